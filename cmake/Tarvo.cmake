@@ -11,6 +11,9 @@
 #                             <lib>/fuzz/corpus/fuzz_<n>/
 
 include(GoogleTest)
+if(TARVO_TESTS)
+  find_package(GTest REQUIRED)
+endif()
 
 find_package(fmt REQUIRED)
 find_package(Threads REQUIRED)

@@ -1,0 +1,157 @@
+#pragma once
+// Error values: a message with a chain of context layers and an optional kind.
+//
+//   Result<Config> load(const Path& p) {
+//     auto bytes = TRY(with_context(read_file(p), "failed to read settings"));
+//     if (bytes.empty()) return fail("empty file", ErrorKind::InvalidData);
+//     ...
+//   }
+//
+// Exceptions never carry ordinary failures; see panic.h for programming errors.
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
+namespace support {
+
+// What callers may branch on. Most errors are Other; a kind is set where a caller needs
+// to tell a failure apart (a missing file counts as absent, a refused size, ...).
+enum class ErrorKind : std::uint8_t {
+  Other,
+  NotFound,
+  PermissionDenied,
+  AlreadyExists,
+  InvalidData,
+  InvalidInput,
+  Io,
+  Timeout,
+  Cancelled,
+  Unsupported,
+  TooLarge,
+  Network,
+};
+
+std::string_view to_string(ErrorKind kind) noexcept;
+
+class Error {
+ public:
+  explicit Error(std::string message, ErrorKind kind = ErrorKind::Other);
+
+  // Wraps the error in an outer message; the previous outermost message becomes a cause.
+  Error& context(std::string message) &;
+  Error&& context(std::string message) &&;
+
+  // The outermost message.
+  const std::string& message() const noexcept { return layers_.back(); }
+  // The innermost message (the original failure).
+  const std::string& root_cause() const noexcept { return layers_.front(); }
+  // Outermost first: message(), then each cause.
+  std::vector<std::string_view> chain() const;
+  std::size_t depth() const noexcept { return layers_.size(); }
+
+  ErrorKind kind() const noexcept { return kind_; }
+  bool is(ErrorKind kind) const noexcept { return kind_ == kind; }
+  Error& set_kind(ErrorKind kind) & noexcept {
+    kind_ = kind;
+    return *this;
+  }
+  Error&& set_kind(ErrorKind kind) && noexcept {
+    kind_ = kind;
+    return std::move(*this);
+  }
+
+  // The form shown to the player and in error dialogs: the message; when there are
+  // causes, a blank line, "Caused by:" and the causes (one cause indented by four spaces,
+  // several numbered from 0 in a five-character field).
+  std::string display() const;
+  // "outer: cause: root", for log lines.
+  std::string one_line() const;
+
+  friend bool operator==(const Error&, const Error&) = default;
+
+ private:
+  std::vector<std::string> layers_;  // innermost first
+  ErrorKind kind_;
+};
+
+template <class T>
+using Result = std::expected<T, Error>;
+
+inline std::unexpected<Error> fail(std::string message, ErrorKind kind = ErrorKind::Other) {
+  return std::unexpected<Error>(std::in_place, std::move(message), kind);
+}
+
+template <class... Args>
+std::unexpected<Error> failf(fmt::format_string<Args...> format, Args&&... args) {
+  return fail(fmt::format(format, std::forward<Args>(args)...));
+}
+
+template <class... Args>
+std::unexpected<Error> failf(ErrorKind kind, fmt::format_string<Args...> format, Args&&... args) {
+  return fail(fmt::format(format, std::forward<Args>(args)...), kind);
+}
+
+template <class T>
+struct is_result : std::false_type {};
+template <class T>
+struct is_result<std::expected<T, Error>> : std::true_type {};
+template <class T>
+concept ResultType = is_result<std::remove_cvref_t<T>>::value;
+
+namespace detail {
+template <class M>
+std::string context_text(M&& message) {
+  if constexpr (std::is_invocable_v<M>) {
+    return std::string(std::forward<M>(message)());
+  } else {
+    return std::string(std::forward<M>(message));
+  }
+}
+}  // namespace detail
+
+// Adds a context layer to a failed result; `message` is a text or a callable returning one
+// (called only on failure).
+template <ResultType R, class M>
+std::remove_cvref_t<R> with_context(R&& result, M&& message) {
+  std::remove_cvref_t<R> out = std::forward<R>(result);
+  if (!out) out.error().context(detail::context_text(std::forward<M>(message)));
+  return out;
+}
+
+}  // namespace support
+
+// Evaluates a Result expression; on failure returns its error from the enclosing
+// function (which returns any Result), otherwise yields the value.
+#define TRY(...)                                                           \
+  ({                                                                       \
+    auto&& tarvo_try_result_ = (__VA_ARGS__);                              \
+    if (!tarvo_try_result_)                                                \
+      return std::unexpected<::support::Error>(                            \
+          std::move(tarvo_try_result_).error());                           \
+    std::move(tarvo_try_result_).value();                                  \
+  })
+
+// TRY for coroutines whose result is a Result.
+#define CO_TRY(...)                                                        \
+  ({                                                                       \
+    auto&& tarvo_try_result_ = (__VA_ARGS__);                              \
+    if (!tarvo_try_result_)                                                \
+      co_return std::unexpected<::support::Error>(                         \
+          std::move(tarvo_try_result_).error());                           \
+    std::move(tarvo_try_result_).value();                                  \
+  })
+
+template <>
+struct fmt::formatter<support::Error> : fmt::formatter<std::string_view> {
+  template <class Ctx>
+  auto format(const support::Error& e, Ctx& ctx) const {
+    return fmt::formatter<std::string_view>::format(e.one_line(), ctx);
+  }
+};

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include "support/error.h"
+
+using support::Error;
+using support::ErrorKind;
+using support::Result;
+
+TEST(Error, DisplayShowsCausesOutermostFirst) {
+  struct Case {
+    std::vector<std::string> layers;  // innermost first
+    std::string display;
+    std::string one_line;
+  };
+  const Case cases[] = {
+      {{"file not found"}, "file not found", "file not found"},
+      {{"file not found", "failed to load chart"},
+       "failed to load chart\n\nCaused by:\n    file not found",
+       "failed to load chart: file not found"},
+      {{"eof", "bad json", "failed to load chart"},
+       "failed to load chart\n\nCaused by:\n    0: bad json\n    1: eof",
+       "failed to load chart: bad json: eof"},
+      // Continuation lines line up under the first line of their cause.
+      {{"line one\nline two", "outer"}, "outer\n\nCaused by:\n    line one\n    line two",
+       "outer: line one\nline two"},
+      {{"a\nb", "mid", "outer"}, "outer\n\nCaused by:\n    0: mid\n    1: a\n       b",
+       "outer: mid: a\nb"},
+  };
+  for (const auto& c : cases) {
+    Error e(c.layers.front());
+    for (std::size_t i = 1; i < c.layers.size(); ++i) e.context(c.layers[i]);
+    EXPECT_EQ(e.display(), c.display);
+    EXPECT_EQ(e.one_line(), c.one_line);
+    EXPECT_EQ(fmt::format("{}", e), c.one_line);
+    EXPECT_EQ(e.message(), c.layers.back());
+    EXPECT_EQ(e.root_cause(), c.layers.front());
+  }
+}
+
+TEST(Error, ElevenCausesKeepTheirNumbersAligned) {
+  Error e("c10");
+  for (int i = 9; i >= 0; --i) e.context(fmt::format("c{}", i));
+  e.context("top");
+  auto text = e.display();
+  EXPECT_NE(text.find("\n    0: c0\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n   10: c10"), std::string::npos) << text;
+}
+
+namespace {
+Result<int> parse_digit(char c) {
+  if (c < '0' || c > '9') return support::failf(ErrorKind::InvalidData, "not a digit: {:?}", c);
+  return c - '0';
+}
+Result<int> parse_pair(std::string_view s) {
+  int a = TRY(parse_digit(s.at(0)));
+  int b = TRY(with_context(parse_digit(s.at(1)), "second digit"));
+  return a * 10 + b;
+}
+Result<void> check_pair(std::string_view s) {
+  int v = TRY(with_context(parse_pair(s), [&] { return fmt::format("reading {:?}", s); }));
+  if (v == 0) return support::fail("zero");
+  return {};
+}
+Result<std::string> describe(std::string_view s) {
+  TRY(check_pair(s));
+  return std::string("ok");
+}
+}  // namespace
+
+TEST(Error, TryPropagatesThroughThreeLevels) {
+  EXPECT_EQ(describe("42"), Result<std::string>("ok"));
+
+  auto bad = describe("4x");
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error().display(),
+            "reading \"4x\"\n\nCaused by:\n    0: second digit\n    1: not a digit: 'x'");
+  EXPECT_EQ(bad.error().kind(), ErrorKind::InvalidData);  // kind survives the layers
+
+  auto zero = describe("00");
+  ASSERT_FALSE(zero);
+  EXPECT_EQ(zero.error().display(), "zero");
+  EXPECT_EQ(zero.error().kind(), ErrorKind::Other);
+}
+
+TEST(Error, ContextMessageIsBuiltOnlyOnFailure) {
+  int calls = 0;
+  auto ok = with_context(Result<int>(1), [&] {
+    ++calls;
+    return std::string("never");
+  });
+  EXPECT_EQ(ok.value(), 1);
+  EXPECT_EQ(calls, 0);
+}

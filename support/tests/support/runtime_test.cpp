@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <future>
+#include <latch>
+#include <set>
+#include <stdexcept>
+#include <thread>
+
+#include "support/frame_task.h"
+#include "support/runtime.h"
+#include "support/task.h"
+#include "support/thread.h"
+
+using namespace std::chrono_literals;
+using support::Result;
+
+namespace {
+
+// Silences the default report for panics the tests raise on purpose.
+struct QuietPanics {
+  support::PanicHook previous = support::take_panic_hook();
+  QuietPanics() { support::set_panic_hook([](const support::PanicInfo&) {}); }
+  ~QuietPanics() { support::set_panic_hook(std::move(previous)); }
+};
+
+template <class T>
+T wait_take(support::Task<T>& task) {
+  for (int i = 0; i < 5000; ++i) {
+    if (auto r = task.take()) return std::move(*r);
+    std::this_thread::sleep_for(1ms);
+  }
+  ADD_FAILURE() << "task never finished";
+  return std::unexpected(support::Error("timeout"));
+}
+
+}  // namespace
+
+TEST(Runtime, ThousandJobsRunOnExactlyFourNamedWorkers) {
+  support::Runtime rt;
+  ASSERT_EQ(rt.worker_count(), 4u);
+  std::mutex m;
+  std::set<std::thread::id> seen;
+  std::set<std::string> names;
+  std::latch done(1000);
+  for (int i = 0; i < 1000; ++i) {
+    rt.spawn([&]() -> asio::awaitable<void> {
+      {
+        std::lock_guard l(m);
+        seen.insert(std::this_thread::get_id());
+        names.insert(support::thread_name().value_or("?"));
+      }
+      std::this_thread::sleep_for(200us);  // long enough that every worker takes a share
+      done.count_down();
+      co_return;
+    });
+  }
+  done.wait();
+  auto ids = rt.worker_ids();
+  EXPECT_EQ(seen, std::set<std::thread::id>(ids.begin(), ids.end()));
+  EXPECT_EQ(names, (std::set<std::string>{"tarvo-worker-0", "tarvo-worker-1", "tarvo-worker-2",
+                                          "tarvo-worker-3"}));
+}
+
+TEST(Runtime, BlockingWorkRunsOnTheBoundedPoolAndResumesOnAWorker) {
+  support::Runtime rt({.workers = 4, .max_blocking_threads = 2});
+  auto guard = rt.enter();
+  std::promise<std::pair<std::string, std::string>> names;
+  rt.spawn([&]() -> asio::awaitable<void> {
+    auto pool_name = co_await support::run_blocking([] { return *support::thread_name(); });
+    names.set_value({pool_name, *support::thread_name()});
+  });
+  auto [pool, after] = names.get_future().get();
+  EXPECT_EQ(pool, "tarvo-blocking");
+  EXPECT_TRUE(after.starts_with("tarvo-worker-")) << after;
+
+  // Ten sleeping jobs never take more than the pool's two threads.
+  std::latch finished(10);
+  for (int i = 0; i < 10; ++i)
+    rt.spawn_blocking([&] {
+      std::this_thread::sleep_for(2ms);
+      finished.count_down();
+    });
+  finished.wait();
+  EXPECT_LE(rt.blocking_thread_count(), 2u);
+}
+
+TEST(Runtime, CurrentIsSetByEnterAndOnRuntimeThreads) {
+  EXPECT_EQ(support::Runtime::current(), nullptr);
+  support::Runtime rt;
+  {
+    auto guard = rt.enter();
+    EXPECT_EQ(support::Runtime::current(), &rt);
+  }
+  EXPECT_EQ(support::Runtime::current(), nullptr);
+  std::promise<support::Runtime*> on_worker;
+  rt.spawn([&]() -> asio::awaitable<void> {
+    on_worker.set_value(support::Runtime::current());
+    co_return;
+  });
+  EXPECT_EQ(on_worker.get_future().get(), &rt);
+}
+
+TEST(Task, TakeYieldsTheResultExactlyOnce) {
+  support::Runtime rt;
+  auto guard = rt.enter();
+  std::promise<void> release;
+  auto gate = release.get_future().share();
+  support::Task<Result<int>> task([gate]() -> asio::awaitable<Result<int>> {
+    co_await support::run_blocking([gate] { gate.wait(); });
+    co_return 42;
+  });
+  EXPECT_FALSE(task.take().has_value());  // still running
+  EXPECT_FALSE(task.peek()->has_value());
+  release.set_value();
+  EXPECT_EQ(wait_take(task), Result<int>(42));
+  EXPECT_FALSE(task.take().has_value());
+}
+
+TEST(Task, PeekLeavesTheResultInPlace) {
+  support::Runtime rt;
+  auto guard = rt.enter();
+  support::Task<Result<std::string>> task(
+      []() -> asio::awaitable<Result<std::string>> { co_return std::string("chart"); });
+  for (int i = 0; i < 5000 && !task.peek()->has_value(); ++i) std::this_thread::sleep_for(1ms);
+  {
+    auto view = task.peek();
+    ASSERT_TRUE(view->has_value());
+    EXPECT_EQ(**view, Result<std::string>("chart"));
+  }
+  EXPECT_EQ(task.take(), Result<std::string>("chart"));
+}
+
+TEST(Task, ErrorsArriveAsTheJobMadeThem) {
+  support::Runtime rt;
+  auto guard = rt.enter();
+  support::Task<Result<int>> task([]() -> asio::awaitable<Result<int>> {
+    co_return with_context(Result<int>(support::fail("404", support::ErrorKind::NotFound)),
+                           "request failed");
+  });
+  auto r = wait_take(task);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().display(), "request failed\n\nCaused by:\n    404");
+  EXPECT_EQ(r.error().kind(), support::ErrorKind::NotFound);
+}
+
+TEST(Task, APanickingJobEndsWithAnErrorInsteadOfLeavingItsOwnerWaiting) {
+  QuietPanics quiet;
+  support::Runtime rt;
+  auto guard = rt.enter();
+  support::Task<Result<int>> in_job([]() -> asio::awaitable<Result<int>> {
+    support::panic("index out of range");
+    co_return 1;
+  });
+  support::Task<Result<int>> in_blocking([]() -> asio::awaitable<Result<int>> {
+    co_return co_await support::run_blocking([]() -> int { throw std::runtime_error("bad zip"); });
+  });
+  auto a = wait_take(in_job);
+  auto b = wait_take(in_blocking);
+  ASSERT_FALSE(a);
+  ASSERT_FALSE(b);
+  EXPECT_EQ(a.error().message(), "background job failed: index out of range");
+  EXPECT_EQ(b.error().message(), "background job failed: bad zip");
+}
+
+TEST(Task, ADroppedTaskStillRunsItsJob) {
+  support::Runtime rt;
+  auto guard = rt.enter();
+  std::promise<void> ran;
+  {
+    support::Task<Result<void>> task([&]() -> asio::awaitable<Result<void>> {
+      co_await support::sleep_for(5ms);
+      ran.set_value();
+      co_return Result<void>{};
+    });
+  }
+  EXPECT_EQ(ran.get_future().wait_for(5s), std::future_status::ready);
+}
+
+TEST(Task, StartingOutsideTheRuntimeIsAProgrammingError) {
+  QuietPanics quiet;
+  auto r = support::catch_panic([] {
+    support::Task<Result<int>> task([]() -> asio::awaitable<Result<int>> { co_return 1; });
+  });
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().payload_or_unknown(), "Task::new called outside the runtime context");
+}
+
+namespace {
+support::FrameTask<int> child_routine(int& steps) {
+  ++steps;
+  co_await support::next_frame();
+  ++steps;
+  co_return 7;
+}
+support::FrameTask<int> parent_routine(int& steps) {
+  co_await support::next_frame();
+  co_await support::next_frame();
+  int v = co_await child_routine(steps);
+  co_return v * 6;
+}
+}  // namespace
+
+TEST(FrameTask, NestedRoutinesAdvanceOneStepPerPoll) {
+  int steps = 0;
+  auto task = parent_routine(steps);
+  EXPECT_EQ(steps, 0);  // nothing runs before the first poll
+  EXPECT_FALSE(task.poll());
+  EXPECT_FALSE(task.poll());
+  EXPECT_FALSE(task.poll());
+  EXPECT_EQ(steps, 1);
+  EXPECT_TRUE(task.poll());
+  EXPECT_EQ(steps, 2);
+  EXPECT_EQ(task.take_result(), 42);
+  EXPECT_TRUE(task.poll());  // a completed routine stays completed
+}
+
+TEST(FrameTask, PollsNeverWaitForABlockingJob) {
+  support::Runtime rt;
+  auto guard = rt.enter();
+  std::promise<void> release;
+  auto gate = release.get_future().share();
+  auto routine = [](std::shared_future<void> gate) -> support::FrameTask<int> {
+    int v = co_await support::run_blocking([gate] {
+      gate.wait();
+      return 5;
+    });
+    co_return v + 1;
+  }(gate);
+  // If a poll blocked on the job, this would never get past the first one.
+  for (int i = 0; i < 20; ++i) ASSERT_FALSE(routine.poll());
+  release.set_value();
+  int polls = 0;
+  while (!routine.poll() && polls < 5000) {
+    ++polls;
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_EQ(routine.take_result(), 6);
+}
+
+TEST(FrameTask, AFiftyMillisecondJobTakesSeveralPolls) {
+  support::Runtime rt;
+  auto guard = rt.enter();
+  auto routine = []() -> support::FrameTask<void> {
+    co_await support::run_blocking([] { std::this_thread::sleep_for(50ms); });
+  }();
+  int polls = 1;
+  auto start = std::chrono::steady_clock::now();
+  while (!routine.poll()) {
+    ++polls;
+    std::this_thread::sleep_for(2ms);  // a frame
+  }
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 50ms);
+  EXPECT_GT(polls, 5);
+}
+
+TEST(FrameTask, APanicInsideReachesThePoller) {
+  QuietPanics quiet;
+  support::Runtime rt;
+  auto guard = rt.enter();
+  auto direct = []() -> support::FrameTask<void> {
+    co_await support::next_frame();
+    support::panic("scene stack empty");
+  }();
+  EXPECT_FALSE(direct.poll());
+  try {
+    direct.poll();
+    FAIL() << "no panic";
+  } catch (const support::Panic& p) {
+    EXPECT_STREQ(p.what(), "scene stack empty");
+  }
+
+  auto via_job = []() -> support::FrameTask<void> {
+    co_await support::run_blocking([] { support::panic("decoder died"); });
+  }();
+  std::optional<std::string> caught;
+  for (int i = 0; i < 5000 && !caught; ++i) {
+    try {
+      if (via_job.poll()) break;
+    } catch (const support::Panic& p) {
+      caught = p.what();
+    }
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_EQ(caught, "decoder died");
+}
