@@ -1,0 +1,91 @@
+#include "support/flags.h"
+
+#include <fmt/format.h>
+
+namespace support {
+
+namespace {
+
+std::string_view trim(std::string_view s) {
+  constexpr std::string_view ws = " \t\n\r\f\v";
+  const auto a = s.find_first_not_of(ws);
+  if (a == std::string_view::npos) return {};
+  return s.substr(a, s.find_last_not_of(ws) - a + 1);
+}
+
+bool parse_hex(std::string_view s, std::uint32_t& out) {
+  bool neg = false;
+  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+    neg = s[0] == '-';
+    s.remove_prefix(1);
+  }
+  if (s.empty()) return false;
+  std::uint64_t v = 0;
+  for (char c : s) {
+    int d;
+    if (c >= '0' && c <= '9') d = c - '0';
+    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    else return false;
+    v = v * 16 + std::uint64_t(d);
+    if (v > 0xFFFFFFFFull) return false;
+  }
+  if (neg) {
+    if (v > 0x80000000ull) return false;
+    out = std::uint32_t(0u - std::uint32_t(v));
+  } else {
+    out = std::uint32_t(v);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string flags_to_text(std::uint32_t bits, std::span<const FlagName> names) {
+  std::string out;
+  std::uint32_t left = bits;
+  for (const auto& f : names) {
+    if (left == 0) break;
+    if (f.bits != 0 && (bits & f.bits) == f.bits && (left & f.bits) != 0) {
+      if (!out.empty()) out += " | ";
+      out += f.name;
+      left &= ~f.bits;
+    }
+  }
+  if (left != 0) {
+    if (!out.empty()) out += " | ";
+    out += fmt::format("0x{:x}", left);
+  }
+  return out;
+}
+
+Result<std::uint32_t> flags_from_text(std::string_view text, std::span<const FlagName> names) {
+  text = trim(text);
+  std::uint32_t bits = 0;
+  if (text.empty()) return bits;
+  std::size_t start = 0;
+  for (;;) {
+    const auto bar = text.find('|', start);
+    const auto part = trim(text.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
+    if (part.empty()) return fail("encountered empty flag", ErrorKind::InvalidData);
+    if (part.starts_with("0x")) {
+      std::uint32_t v;
+      if (!parse_hex(part.substr(2), v)) return fail(fmt::format("invalid hex flag `{}`", part), ErrorKind::InvalidData);
+      bits |= v;
+    } else {
+      bool found = false;
+      for (const auto& f : names)
+        if (f.name == part) {
+          bits |= f.bits;
+          found = true;
+          break;
+        }
+      if (!found) return fail(fmt::format("unrecognized named flag `{}`", part), ErrorKind::InvalidData);
+    }
+    if (bar == std::string_view::npos) break;
+    start = bar + 1;
+  }
+  return bits;
+}
+
+}  // namespace support
