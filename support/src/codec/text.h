@@ -26,6 +26,67 @@ struct NumberToken {
 // Scans a JSON number (-?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?) at the start of s.
 NumberToken scan_json_number(std::string_view s);
 
+// One pass over a JSON number: its shape and, while it fits, its digits as an integer.
+struct ScannedNumber {
+  bool ok = false;
+  bool integer = false;      // no fraction and no exponent
+  bool negative = false;
+  bool exponent = false;
+  bool overflow = false;     // more digits than 64 bits hold
+  std::uint64_t digits = 0;  // every digit, the fraction's included, as one integer
+  unsigned fraction = 0;     // digits after the point
+  std::size_t length = 0;
+};
+// Inline: it runs once per number, and its result should stay in registers.
+inline ScannedNumber scan_number(std::string_view s) {
+  ScannedNumber t;
+  std::size_t i = 0;
+  const std::size_t n = s.size();
+  auto digit = [&](std::size_t k) { return k < n && s[k] >= '0' && s[k] <= '9'; };
+  auto take = [&] {
+    const unsigned d = unsigned(s[i] - '0');
+    if (t.digits > (UINT64_MAX - d) / 10) t.overflow = true;
+    else t.digits = t.digits * 10 + d;
+    ++i;
+  };
+  if (i < n && s[i] == '-') {
+    t.negative = true;
+    ++i;
+  }
+  if (!digit(i)) return t;
+  if (s[i] == '0') {
+    ++i;
+  } else {
+    while (digit(i)) take();
+  }
+  t.integer = true;
+  if (i < n && s[i] == '.') {
+    ++i;
+    if (!digit(i)) return t;
+    while (digit(i)) {
+      take();
+      ++t.fraction;
+    }
+    t.integer = false;
+  }
+  if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+    if (!digit(i)) return t;
+    while (digit(i)) ++i;
+    t.integer = false;
+    t.exponent = true;
+  }
+  t.ok = true;
+  t.length = i;
+  return t;
+}
+
+// Floats straight from a scanned literal: exact shortcuts for short literals, the full
+// conversion otherwise. False when beyond the 64-bit range (as parse_f64).
+bool number_to_f64(const ScannedNumber& n, std::string_view literal, double& out);
+bool number_to_f32(const ScannedNumber& n, std::string_view literal, float& out);
+
 // Magnitude and sign of an integer literal ([+-]?digits); false when it does not fit 64 bits.
 bool parse_integer(std::string_view literal, Integer& out);
 

@@ -2,6 +2,8 @@
 // whole text); this file adds the strict rules on top and walks straight into the records.
 #include <simdjson.h>
 
+#include <mutex>
+
 #include <fmt/format.h>
 
 #include "codec/text.h"
@@ -49,11 +51,25 @@ std::string_view error_text(simdjson::error_code e) {
   }
 }
 
-// Reuses one parser per thread for ordinary documents; large ones get their own so the
-// thread does not keep their buffers.
-constexpr std::size_t kKeepParserBelow = 1 << 20;
-thread_local od::parser t_parser;
-thread_local bool t_parser_busy = false;
+// One parser is kept for the process and lent to one reader at a time (others make their
+// own); one that grew past the limit is dropped rather than kept.
+constexpr std::size_t kKeepParserUpTo = 64u << 20;
+std::mutex g_parser_mutex;
+std::unique_ptr<od::parser> g_parser;
+
+std::unique_ptr<od::parser> take_parser() {
+  {
+    std::lock_guard lock(g_parser_mutex);
+    if (g_parser) return std::move(g_parser);
+  }
+  return std::make_unique<od::parser>();
+}
+
+void return_parser(std::unique_ptr<od::parser> p) {
+  if (!p || p->capacity() > kKeepParserUpTo) return;
+  std::lock_guard lock(g_parser_mutex);
+  if (!g_parser) g_parser = std::move(p);
+}
 
 }  // namespace
 
@@ -105,27 +121,28 @@ class StreamSource final : public codec::Source {
 
   bool read_integer(Cursor& c, std::string_view expected, codec::Integer& out) override {
     std::string_view lit;
-    bool integer;
-    if (!number(c, expected, lit, integer)) return false;
-    if (!integer) return fail(fmt::format("invalid type: floating point `{}`, expected {}", lit, expected));
-    if (!text::parse_integer(lit, out))
-      return fail(fmt::format("invalid value: integer `{}`, expected {}", lit, expected));
+    text::ScannedNumber n;
+    if (!number(c, expected, lit, n)) return false;
+    if (!n.integer) return fail(fmt::format("invalid type: floating point `{}`, expected {}", lit, expected));
+    if (n.overflow) return fail(fmt::format("invalid value: integer `{}`, expected {}", lit, expected));
+    out.negative = n.negative;
+    out.magnitude = n.digits;
     return true;
   }
 
   bool read_f64(Cursor& c, std::string_view expected, double& out) override {
     std::string_view lit;
-    bool integer;
-    if (!number(c, expected, lit, integer)) return false;
-    if (!text::parse_f64(lit, out)) return fail("number out of range");
+    text::ScannedNumber n;
+    if (!number(c, expected, lit, n)) return false;
+    if (!text::number_to_f64(n, lit, out)) return fail("number out of range");
     return true;
   }
 
   bool read_f32(Cursor& c, std::string_view expected, float& out) override {
     std::string_view lit;
-    bool integer;
-    if (!number(c, expected, lit, integer)) return false;
-    if (!text::parse_f32(lit, out)) return fail("number out of range");
+    text::ScannedNumber n;
+    if (!number(c, expected, lit, n)) return false;
+    if (!text::number_to_f32(n, lit, out)) return fail("number out of range");
     return true;
   }
 
@@ -291,7 +308,8 @@ class StreamSource final : public codec::Source {
   void set_pos(const char* p) { pos_ = p; }
 
  private:
-  static od::value& val(Cursor& c) { return c.as<od::value>(); }
+  // The cursor points at a value that lives in the caller's frame while it is read.
+  static od::value& val(Cursor& c) { return *c.as<od::value*>(); }
 
   // Remembers where the value begins, for messages; returns its first character.
   char start(Cursor& c) {
@@ -307,8 +325,15 @@ class StreamSource final : public codec::Source {
   }
 
   bool number(Cursor& c, std::string_view expected, std::string_view& lit, bool& integer) {
+    text::ScannedNumber n;
+    if (!number(c, expected, lit, n)) return false;
+    integer = n.integer;
+    return true;
+  }
+
+  bool number(Cursor& c, std::string_view expected, std::string_view& lit, text::ScannedNumber& t) {
     const std::string_view tok = val(c).raw_json_token();
-    const auto t = text::scan_json_number(tok);
+    t = text::scan_number(tok);
     if (!t.ok) {
       if (!expected.empty() && !tok.empty() && (tok[0] == '"' || tok[0] == '[' || tok[0] == '{' ||
                                                  tok[0] == 't' || tok[0] == 'f' || tok[0] == 'n'))
@@ -318,17 +343,21 @@ class StreamSource final : public codec::Source {
     }
     if (!only_ws(tok.substr(t.length))) return fail("invalid number");
     lit = tok.substr(0, t.length);
-    integer = t.integer;
     return true;
   }
 
   // The raw string must hold no control characters; simdjson checks escapes and UTF-8.
-  bool raw_string_ok(const char* q) {
+  // Tells whether the string holds an escape, and where its closing quote is.
+  bool raw_string_ok(const char* q, bool* escaped = nullptr, const char** close = nullptr) {
     const char* end = text_.data() + text_.size();
     for (const char* p = q + 1; p < end; ++p) {
       const unsigned char ch = static_cast<unsigned char>(*p);
-      if (ch == '"') return true;
+      if (ch == '"') {
+        if (close) *close = p;
+        return true;
+      }
       if (ch == '\\') {
+        if (escaped) *escaped = true;
         ++p;
         continue;
       }
@@ -355,11 +384,15 @@ class StreamSource final : public codec::Source {
       if (auto e = std::move(fr).get(f)) return fail_simdjson(e);
       const char* kq = reinterpret_cast<const char*>(f.key().raw()) - 1;
       pos_ = kq;
-      if (!raw_string_ok(kq)) return false;
-      std::string_view key;
-      if (auto e = f.unescaped_key().get(key)) return fail(std::string(error_text(e)));
+      bool escaped = false;
+      const char* close = nullptr;
+      if (!raw_string_ok(kq, &escaped, &close)) return false;
+      // Keys without escapes are compared as they stand in the text.
+      std::string_view key(kq + 1, std::size_t(close - kq - 1));
+      if (escaped)
+        if (auto e = f.unescaped_key().get(key)) return fail(std::string(error_text(e)));
       Cursor vc;
-      new (vc.raw) od::value(f.value());
+      new (vc.raw) od::value*(&f.value());
       if (!fn(key, vc)) return false;
     }
     return at_end_position();
@@ -372,7 +405,7 @@ class StreamSource final : public codec::Source {
       od::value v;
       if (auto e = std::move(er).get(v)) return fail_simdjson(e);
       Cursor ec;
-      new (ec.raw) od::value(v);
+      new (ec.raw) od::value*(&v);
       if (!fn(ec)) return false;
     }
     return at_end_position();
@@ -418,8 +451,7 @@ struct detail::Document::Impl {
   std::string_view text;
   ReadOptions options;
   simdjson::padded_string padded;
-  std::unique_ptr<od::parser> own_parser;
-  bool leased = false;
+  std::unique_ptr<od::parser> parser;
   std::unique_ptr<StreamSource> stream;
   std::unique_ptr<ValueSource> values;
   Value scalar;
@@ -429,7 +461,7 @@ struct detail::Document::Impl {
 
   ~Impl() {
     stream.reset();
-    if (leased) t_parser_busy = false;
+    return_parser(std::move(parser));
   }
 
   bool early(std::string msg, std::size_t offset) {
@@ -495,15 +527,8 @@ bool detail::Document::run(codec::FnRef<bool(codec::Source&, codec::Cursor&)> fn
   }
 
   d.padded = simdjson::padded_string(t.data(), t.size());
-  od::parser* parser;
-  if (t.size() < kKeepParserBelow && !t_parser_busy) {
-    t_parser_busy = true;
-    d.leased = true;
-    parser = &t_parser;
-  } else {
-    d.own_parser = std::make_unique<od::parser>();
-    parser = d.own_parser.get();
-  }
+  d.parser = take_parser();
+  od::parser* parser = d.parser.get();
   // Every position simdjson hands out points into the padded copy.
   d.stream = std::make_unique<StreamSource>(std::string_view(d.padded.data(), d.padded.size()), d.options.max_depth);
   StreamSource& s = *d.stream;
@@ -514,7 +539,7 @@ bool detail::Document::run(codec::FnRef<bool(codec::Source&, codec::Cursor&)> fn
     return d.from(s);
   }
   codec::Cursor c;
-  new (c.raw) od::value(root);
+  new (c.raw) od::value*(&root);
   if (!fn(s, c)) return d.from(s);
   // Past the last token the location is out of bounds; anything else is trailing text.
   auto loc = s.doc.current_location();
