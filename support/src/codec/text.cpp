@@ -1,4 +1,4 @@
-#include "codec/text.h"
+#include "support/codec/text.h"
 
 #include <charconv>
 #include <cmath>
@@ -83,40 +83,6 @@ NumberToken scan_json_number(std::string_view s) {
   t.ok = true;
   t.length = i;
   return t;
-}
-
-namespace {
-constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr float kPow10f[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-}  // namespace
-
-bool number_to_f64(const ScannedNumber& n, std::string_view literal, double& out) {
-  // Both operands exact and one correctly rounded division: the nearest double.
-  if (!n.exponent && !n.overflow && n.digits <= (1ull << 53) && n.fraction <= 22) {
-    out = double(n.digits) / kPow10[n.fraction];
-    if (n.negative) out = -out;
-    return true;
-  }
-  return parse_f64(literal, out);
-}
-
-bool number_to_f32(const ScannedNumber& n, std::string_view literal, float& out) {
-  if (!n.exponent && !n.overflow) {
-    if (n.digits <= (1u << 24) && n.fraction <= 10) {
-      out = float(n.digits) / kPow10f[n.fraction];
-      if (n.negative) out = -out;
-      return true;
-    }
-    // With at most eight fraction digits the exact value never lies close enough to a
-    // midpoint between two floats for rounding through a double to change the result.
-    if (n.digits <= (1ull << 53) && n.fraction <= 8) {
-      out = float(double(n.digits) / kPow10[n.fraction]);
-      if (n.negative) out = -out;
-      return true;
-    }
-  }
-  return parse_f32(literal, out);
 }
 
 bool parse_integer(std::string_view lit, Integer& out) {

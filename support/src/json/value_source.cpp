@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "codec/text.h"
+#include "support/codec/text.h"
 #include "support/json/read.h"
 
 namespace support::json {

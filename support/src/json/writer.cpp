@@ -3,7 +3,7 @@
 
 #include <fmt/format.h>
 
-#include "codec/text.h"
+#include "support/codec/text.h"
 #include "support/json/write.h"
 
 namespace support::json {
@@ -100,7 +100,9 @@ void write_value(Sink& k, const json::Value& v) {
       if (k.sorted_keys()) {
         std::vector<const json::Member*> sorted;
         for (const auto& m : members) sorted.push_back(&m);
-        std::stable_sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->key < b->key; });
+        // Members with the same key keep their order: the pointers rise with it.
+        std::sort(sorted.begin(), sorted.end(),
+                  [](auto* a, auto* b) { return a->key < b->key || (a->key == b->key && a < b); });
         for (auto* m : sorted) {
           k.key(m->key);
           write_value(k, m->value);

@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "codec/text.h"
+#include "support/codec/text.h"
 #include "support/yaml/read.h"
 #include "yaml/scalar.h"
 

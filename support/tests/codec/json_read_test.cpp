@@ -136,6 +136,8 @@ TEST(JsonRead, NothingRequiredTakesDefaults) {
   EXPECT_EQ(read<Settings>(R"({"mode":"Balanced"})").error().message(),
             "unknown variant `Balanced`, expected one of `default`, `lowLatency`, `balanced` in `mode` of "
             "struct Settings at line 1 column 9");
+  EXPECT_EQ(read<Settings>(R"({"sp\u0065ed":2})")->speed, 2.0f);  // keys match once unescaped
+  EXPECT_FALSE(read<Settings>(R"({"speed":1,"sp\u0065ed":2})"));
   EXPECT_FALSE(read<Settings>(R"({"mode":2})"));
   EXPECT_FALSE(read<Settings>(R"({"fxaa":null})"));
 }
@@ -214,7 +216,11 @@ TEST(JsonRead, TextAroundTheValue) {
       {"{\"playerName\":\"a\xC3\"}", "invalid UTF-8 at line 1 column 17"},
       {"{\"playerName\":\"\xED\xA0\x80\"}", "invalid UTF-8"},
       {"{\"playerName\":\"a\x01\"}", "control character"},
-      {"{\"playerName\":\"\\ud800\"}", "invalid escape in string"},
+      {"{\"playerName\":\"\\ud800\"}", "lone leading surrogate in hex escape"},
+      {"{\"playerName\":\"\\x\"}", "invalid escape in `playerName` of struct Settings at line 1 column 17"},
+      {"{\"speed\":1,}", "trailing comma"},
+      {"{\"speed\" 1}", "expected `:`"},
+      {"[true false]", "expected `,` or `]`"},
       {"null", "invalid type: null, expected struct Settings at line 1 column 1"},
       {"{\n  \"speed\": \"fast\"\n}", "invalid type: string \"fast\", expected f32 in `speed` of struct Settings at line 2 column 12"},
   };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bitset>
 #include <cstdint>
 #include <limits>
@@ -30,9 +31,10 @@ namespace support::codec {
 template <class T>
 struct Codec;
 
-template <class T>
-inline bool read(Source& s, Cursor& c, T& out) {
-  return Codec<T>::read(s, c, out);
+// S is the abstract Source, or a final source whose calls then inline (the JSON text).
+template <class T, class S>
+inline bool read(S& s, Cursor& c, T& out) {
+  return Codec<T>::template read<S>(s, c, out);
 }
 template <class T>
 inline void write(Sink& k, const T& v) {
@@ -49,7 +51,8 @@ void write_value(Sink& k, const json::Value& v);
 
 template <>
 struct Codec<bool> {
-  static bool read(Source& s, Cursor& c, bool& out) { return s.read_bool(c, "a boolean", out); }
+  template <class S>
+  static bool read(S& s, Cursor& c, bool& out) { return s.read_bool(c, "a boolean", out); }
   static void write(Sink& k, bool v) { k.boolean(v); }
 };
 
@@ -67,7 +70,8 @@ constexpr std::string_view integer_name() {
 template <class T>
   requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
 struct Codec<T> {
-  static bool read(Source& s, Cursor& c, T& out) {
+  template <class S>
+  static bool read(S& s, Cursor& c, T& out) {
     Integer i;
     if (!s.read_integer(c, integer_name<T>(), i)) return false;
     if constexpr (std::is_signed_v<T>) {
@@ -91,7 +95,8 @@ struct Codec<T> {
   }
 
  private:
-  static bool out_of_range(Source& s, Integer i) {
+  template <class S>
+  static bool out_of_range(S& s, Integer i) {
     return s.fail(fmt::format("invalid value: integer `{}{}`, expected {}", i.negative ? "-" : "",
                               i.magnitude, integer_name<T>()));
   }
@@ -99,18 +104,21 @@ struct Codec<T> {
 
 template <>
 struct Codec<float> {
-  static bool read(Source& s, Cursor& c, float& out) { return s.read_f32(c, "f32", out); }
+  template <class S>
+  static bool read(S& s, Cursor& c, float& out) { return s.read_f32(c, "f32", out); }
   static void write(Sink& k, float v) { k.f32(v); }
 };
 template <>
 struct Codec<double> {
-  static bool read(Source& s, Cursor& c, double& out) { return s.read_f64(c, "f64", out); }
+  template <class S>
+  static bool read(S& s, Cursor& c, double& out) { return s.read_f64(c, "f64", out); }
   static void write(Sink& k, double v) { k.f64(v); }
 };
 
 template <>
 struct Codec<std::string> {
-  static bool read(Source& s, Cursor& c, std::string& out) {
+  template <class S>
+  static bool read(S& s, Cursor& c, std::string& out) {
     std::string_view v;
     if (!s.read_string(c, "a string", v)) return false;
     out.assign(v);
@@ -121,14 +129,16 @@ struct Codec<std::string> {
 
 template <>
 struct Codec<json::Value> {
-  static bool read(Source& s, Cursor& c, json::Value& out) { return s.capture(c, out); }
+  template <class S>
+  static bool read(S& s, Cursor& c, json::Value& out) { return s.capture(c, out); }
   static void write(Sink& k, const json::Value& v) { write_value(k, v); }
 };
 
 template <TextForm T>
   requires(!Record<T>)
 struct Codec<T> {
-  static bool read(Source& s, Cursor& c, T& out) {
+  template <class S>
+  static bool read(S& s, Cursor& c, T& out) {
     std::string_view v;
     if (!s.read_string(c, T::text_expected, v)) return false;
     auto r = T::from_text(v);
@@ -143,7 +153,8 @@ template <NamedEnum E>
 struct Codec<E> {
   static constexpr auto spec = enum_spec(E{});
 
-  static bool read(Source& s, Cursor& c, E& out) {
+  template <class S>
+  static bool read(S& s, Cursor& c, E& out) {
     Kind kind;
     if (!s.kind(c, kind)) return false;
     if (kind == Kind::string) {
@@ -175,7 +186,8 @@ struct Codec<E> {
 
  private:
   static std::string expected() { return fmt::format("enum {}", spec.name); }
-  static bool from_name(Source& s, std::string_view name, E& out) {
+  template <class S>
+  static bool from_name(S& s, std::string_view name, E& out) {
     for (std::size_t i = 0; i < spec.names.size(); ++i)
       if (spec.names[i] == name) {
         out = static_cast<E>(i);
@@ -193,7 +205,8 @@ struct Codec<E> {
 
 template <class T>
 struct Codec<std::optional<T>> {
-  static bool read(Source& s, Cursor& c, std::optional<T>& out) {
+  template <class S>
+  static bool read(S& s, Cursor& c, std::optional<T>& out) {
     bool was_null = false;
     if (!s.take_null(c, was_null)) return false;
     if (was_null) {
@@ -201,7 +214,7 @@ struct Codec<std::optional<T>> {
       return true;
     }
     out.emplace();
-    return Codec<T>::read(s, c, *out);
+    return Codec<T>::template read<S>(s, c, *out);
   }
   static void write(Sink& k, const std::optional<T>& v) {
     if (v)
@@ -213,16 +226,17 @@ struct Codec<std::optional<T>> {
 
 template <class T, class A>
 struct Codec<std::vector<T, A>> {
-  static bool read(Source& s, Cursor& c, std::vector<T, A>& out) {
+  template <class S>
+  static bool read(S& s, Cursor& c, std::vector<T, A>& out) {
     out.clear();
     return s.read_array(c, "a sequence", [&](Cursor& ec) -> bool {
       if constexpr (std::is_same_v<T, bool>) {
         bool b = false;
-        if (!Codec<bool>::read(s, ec, b)) return false;
+        if (!Codec<bool>::template read<S>(s, ec, b)) return false;
         out.push_back(b);
         return true;
       } else {
-        return Codec<T>::read(s, ec, out.emplace_back());
+        return Codec<T>::template read<S>(s, ec, out.emplace_back());
       }
     });
   }
@@ -235,14 +249,15 @@ struct Codec<std::vector<T, A>> {
 
 template <class T, std::size_t N>
 struct Codec<std::array<T, N>> {
-  static bool read(Source& s, Cursor& c, std::array<T, N>& out) {
+  template <class S>
+  static bool read(S& s, Cursor& c, std::array<T, N>& out) {
     std::size_t n = 0;
     if (!s.read_array(c, "an array", [&](Cursor& ec) -> bool {
           if (n >= N) {
             ++n;
             return s.skip(ec);
           }
-          return Codec<T>::read(s, ec, out[n++]);
+          return Codec<T>::template read<S>(s, ec, out[n++]);
         }))
       return false;
     if (n != N)
@@ -266,11 +281,12 @@ concept StringMap = requires(M m, std::string key) {
 template <StringMap M>
 struct Codec<M> {
   using V = typename M::mapped_type;
-  static bool read(Source& s, Cursor& c, M& out) {
+  template <class S>
+  static bool read(S& s, Cursor& c, M& out) {
     out.clear();
     return s.read_object(c, "a map", [&](std::string_view key, Cursor& vc) -> bool {
       V value{};
-      if (!Codec<V>::read(s, vc, value)) return false;
+      if (!Codec<V>::template read<S>(s, vc, value)) return false;
       out.insert_or_assign(std::string(key), std::move(value));  // a repeated key keeps its last value
       return true;
     });
@@ -323,6 +339,12 @@ struct RecordTraits {
   static constexpr std::array<std::string_view, N> names = []<std::size_t... I>(std::index_sequence<I...>) {
     return std::array<std::string_view, N>{std::get<I>(spec.fields).name...};
   }(std::make_index_sequence<N>{});
+  static_assert([] {
+    for (auto n : names)
+      for (char ch : n)
+        if (ch == '"' || ch == '\\' || static_cast<unsigned char>(ch) < 0x20) return false;
+    return true;
+  }(), "field names may not hold quotes, backslashes or control characters");
   static constexpr int rest_index = [] {
     for (std::size_t i = 0; i < N; ++i)
       if (presences[i] == Presence::rest) return int(i);
@@ -336,11 +358,10 @@ struct RecordTraits {
   }(), "a record has at most one rest field");
   static_assert(!(has_rest && spec.options.tuple), "a tuple record cannot collect further keys");
 
-  using Reader = bool (*)(Source&, Cursor&, T&);
   using Writer = void (*)(Sink&, const T&);
-  template <std::size_t I>
-  static bool read_field(Source& s, Cursor& c, T& rec) {
-    return Codec<member_t<I>>::read(s, c, rec.*(field<I>().member));
+  template <class S, std::size_t I>
+  static bool read_field(S& s, Cursor& c, T& rec) {
+    return Codec<member_t<I>>::template read<S>(s, c, rec.*(field<I>().member));
   }
   template <std::size_t I>
   static void write_field(Sink& k, const T& rec) {
@@ -351,11 +372,14 @@ struct RecordTraits {
       Codec<member_t<I>>::write(k, rec.*(field<I>().member));
     }
   }
-  static const std::array<Reader, N>& readers() {
-    static constexpr std::array<Reader, N> r = []<std::size_t... I>(std::index_sequence<I...>) {
-      return std::array<Reader, N>{&read_field<I>...};
+  // Reads field i; a switch the compiler can inline, rather than a call through a table.
+  template <class S>
+  static bool read_index(std::size_t i, S& s, Cursor& c, T& rec) {
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+      bool ok = false;
+      (void)((i == I ? (ok = read_field<S, I>(s, c, rec), true) : false) || ...);
+      return ok;
     }(std::make_index_sequence<N>{});
-    return r;
   }
   static const std::array<Writer, N>& writers() {
     static constexpr std::array<Writer, N> w = []<std::size_t... I>(std::index_sequence<I...>) {
@@ -364,10 +388,35 @@ struct RecordTraits {
     return w;
   }
 
-  static int index_of(std::string_view key) {
+  // Files of one kind keep their keys in one order, so the search starts with the field that
+  // followed the previous one the last time round.
+  // (A hint shared by all threads: relaxed atomics, as a stale guess only costs a search.)
+  static std::array<std::atomic<std::uint16_t>, N + 1>& next_slots() {
+    static std::array<std::atomic<std::uint16_t>, N + 1> next{};
+    return next;
+  }
+  static int index_of(std::string_view key, int previous) {
+    auto& slot = next_slots()[std::size_t(previous + 1)];
+    const std::size_t guess = slot.load(std::memory_order_relaxed);
+    if (guess < N && matches(guess, key)) return int(guess);
     for (std::size_t i = 0; i < N; ++i)
-      if (names[i] == key && presences[i] != Presence::rest) return int(i);
+      if (matches(i, key)) {
+        slot.store(std::uint16_t(i), std::memory_order_relaxed);
+        return int(i);
+      }
     return -1;
+  }
+  // The key most likely to come after the previous one (see index_of).
+  static std::string_view guess_after(int previous) {
+    const std::size_t g = next_slots()[std::size_t(previous + 1)].load(std::memory_order_relaxed);
+    return g < N && presences[g] != Presence::rest ? names[g] : std::string_view();
+  }
+  static bool matches(std::size_t i, std::string_view key) {
+    const std::string_view n = names[i];
+    if (n.size() != key.size() || presences[i] == Presence::rest) return false;
+    for (std::size_t k = 0; k < n.size(); ++k)
+      if (n[k] != key[k]) return false;
+    return true;
   }
 
   static const std::string& expected() {
@@ -424,7 +473,8 @@ struct Codec<T> {
   using R = RecordTraits<T>;
   static constexpr std::size_t N = R::N;
 
-  static bool read(Source& s, Cursor& c, T& out) {
+  template <class S>
+  static bool read(S& s, Cursor& c, T& out) {
     Kind kind;
     if (!s.kind(c, kind)) return false;
     if (kind == Kind::object && !R::spec.options.tuple) return read_object(s, c, out);
@@ -448,12 +498,15 @@ struct Codec<T> {
   }
 
  private:
-  static bool read_object(Source& s, Cursor& c, T& out) {
+  template <class S>
+  static bool read_object(S& s, Cursor& c, T& out) {
     out = R::start_value();
     std::bitset<N> seen;
     [[maybe_unused]] std::vector<json::Member> rest;
-    const bool ok = s.read_object(c, "", [&](std::string_view key, Cursor& vc) -> bool {
-      const int i = R::index_of(key);
+    int previous = -1;
+    auto member = [&](std::string_view key, Cursor& vc) -> bool {
+      const int i = R::index_of(key, previous);
+      previous = i;
       if (i < 0) {
         if constexpr (R::has_rest) {
           rest.push_back({std::string(key), {}});
@@ -468,12 +521,18 @@ struct Codec<T> {
         return false;
       }
       seen[std::size_t(i)] = true;
-      if (!R::readers()[std::size_t(i)](s, vc, out)) {
+      if (!R::read_index(std::size_t(i), s, vc, out)) {
         s.locate_in(fmt::format("`{}` of {}", key, R::expected()));
         return false;
       }
       return true;
-    });
+    };
+    // A source that can check a likely key in place is told which one to expect.
+    bool ok;
+    if constexpr (requires { s.read_object_expecting(c, member, [] { return std::string_view(); }); })
+      ok = s.read_object_expecting(c, member, [&] { return R::guess_after(previous); });
+    else
+      ok = s.read_object(c, "", member);
     if (!ok) return false;
     for (std::size_t i = 0; i < N; ++i)
       if (R::presences[i] == Presence::required && !seen[i]) {
@@ -481,21 +540,21 @@ struct Codec<T> {
         s.locate_in(R::expected());
         return false;
       }
-    if constexpr (R::has_rest) return read_rest(s, rest, out.*(R::template field<std::size_t(R::rest_index)>().member));
+    if constexpr (R::has_rest) return read_rest<S>(s, rest, out.*(R::template field<std::size_t(R::rest_index)>().member));
     return true;
   }
 
-  template <class M>
-  static bool read_rest(Source& s, std::vector<json::Member>& rest, M& into) {
+  template <class S, class M>
+  static bool read_rest(S& s, std::vector<json::Member>& rest, M& into) {
     if constexpr (Record<M>) {
       json::Value obj(std::move(rest));
-      return read_buffered(s, obj, [&](Source& vs, Cursor& vc) { return Codec<M>::read(vs, vc, into); });
+      return read_buffered(s, obj, [&](Source& vs, Cursor& vc) { return Codec<M>::template read<Source>(vs, vc, into); });
     } else {
       using V = typename M::mapped_type;
       into.clear();
       for (auto& m : rest) {
         V value{};
-        if (!read_buffered(s, m.value, [&](Source& vs, Cursor& vc) { return Codec<V>::read(vs, vc, value); })) {
+        if (!read_buffered(s, m.value, [&](Source& vs, Cursor& vc) { return Codec<V>::template read<Source>(vs, vc, value); })) {
           s.locate_in(fmt::format("`{}` of {}", m.key, R::expected()));
           return false;
         }
@@ -505,7 +564,8 @@ struct Codec<T> {
     }
   }
 
-  static bool read_array(Source& s, Cursor& c, T& out) {
+  template <class S>
+  static bool read_array(S& s, Cursor& c, T& out) {
     out = R::start_value();
     std::size_t n = 0;
     const bool ok = s.read_array(c, "", [&](Cursor& ec) -> bool {
@@ -514,7 +574,7 @@ struct Codec<T> {
         return s.skip(ec);
       }
       const std::size_t i = n++;
-      if (!R::readers()[i](s, ec, out)) {
+      if (!R::read_index(i, s, ec, out)) {
         s.locate_in(fmt::format("element {} of {}", i, R::expected()));
         return false;
       }

@@ -14,6 +14,7 @@
 
 #include "support/codec/codec.h"
 #include "support/error.h"
+#include "support/json/text_source.h"
 #include "support/json/value.h"
 
 namespace support::json {
@@ -24,22 +25,9 @@ struct ReadOptions {
 
 namespace detail {
 
-class Document {
- public:
-  Document(std::string_view text, const ReadOptions& options);
-  ~Document();
-  Document(const Document&) = delete;
-  Document& operator=(const Document&) = delete;
-
-  // Reads the whole value through fn, then checks that only white space follows.
-  bool run(codec::FnRef<bool(codec::Source&, codec::Cursor&)> fn);
-  Error error() const;
-
- private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
-};
-
+bool check_utf8(TextSource& s, std::string_view text);
+bool finish(TextSource& s);  // only white space may follow the value
+Error error_of(const codec::Source& s);
 Result<void> read_from_value(const Value& v, codec::FnRef<bool(codec::Source&, codec::Cursor&)> fn);
 
 }  // namespace detail
@@ -47,9 +35,12 @@ Result<void> read_from_value(const Value& v, codec::FnRef<bool(codec::Source&, c
 template <class T>
 Result<T> read(std::string_view text, const ReadOptions& options = {}) {
   T out{};
-  detail::Document doc(text, options);
-  if (!doc.run([&](codec::Source& s, codec::Cursor& c) { return codec::read(s, c, out); }))
-    return std::unexpected(doc.error());
+  detail::TextSource s(text, options.max_depth);
+  codec::Cursor c;
+  // A byte-order mark is not white space: it fails where the value was expected.
+  if (!detail::check_utf8(s, text)) return std::unexpected(detail::error_of(s));
+  s.ws();
+  if (!codec::read(s, c, out) || !detail::finish(s)) return std::unexpected(detail::error_of(s));
   return out;
 }
 
@@ -60,7 +51,7 @@ Result<Value> read_value(std::string_view text, const ReadOptions& options = {})
 template <class T>
 Result<T> read_from(const Value& v) {
   T out{};
-  auto r = detail::read_from_value(v, [&](codec::Source& s, codec::Cursor& c) { return codec::read(s, c, out); });
+  auto r = detail::read_from_value(v, [&](codec::Source& s, codec::Cursor& c) { return codec::read<T, codec::Source>(s, c, out); });
   if (!r) return std::unexpected(std::move(r).error());
   return out;
 }

@@ -1,0 +1,165 @@
+// Text helpers shared by the JSON and YAML codecs: UTF-8 checks, number literals, float
+// formatting, positions.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "support/codec/source.h"
+
+namespace support::codec::text {
+
+inline constexpr std::size_t npos = std::string_view::npos;
+
+// Offset of the first byte that breaks UTF-8 (overlong forms, surrogates and code points
+// above U+10FFFF included), or npos.
+std::size_t invalid_utf8_at(std::string_view s);
+
+struct NumberToken {
+  bool ok = false;       // a JSON number starts here
+  bool integer = false;  // no fraction and no exponent
+  std::size_t length = 0;
+};
+// Scans a JSON number (-?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?) at the start of s.
+NumberToken scan_json_number(std::string_view s);
+
+// One pass over a JSON number: its shape and, while it fits, its digits as an integer.
+struct ScannedNumber {
+  bool ok = false;
+  bool integer = false;      // no fraction and no exponent
+  bool negative = false;
+  bool exponent = false;
+  bool overflow = false;     // more digits than 64 bits hold
+  std::uint64_t digits = 0;  // every digit, the fraction's included, as one integer
+  unsigned fraction = 0;     // digits after the point
+  std::size_t length = 0;
+};
+// Inline: it runs once per number, and its result should stay in registers.
+[[gnu::always_inline]] inline ScannedNumber scan_number(std::string_view s) {
+  ScannedNumber t;
+  const char* const begin = s.data();
+  const char* const end = begin + s.size();
+  const char* p = begin;
+  std::uint64_t v = 0;
+  if (p < end && *p == '-') {
+    t.negative = true;
+    ++p;
+  }
+  if (p == end || unsigned(*p - '0') >= 10) return t;
+  const char* const int_start = p;
+  if (*p == '0') {
+    ++p;
+  } else {
+    while (p < end && unsigned(*p - '0') < 10) v = v * 10 + unsigned(*p++ - '0');
+  }
+  unsigned count = unsigned(p - int_start);
+  t.integer = true;
+  if (p < end && *p == '.') {
+    ++p;
+    const char* const frac_start = p;
+    while (p < end && unsigned(*p - '0') < 10) v = v * 10 + unsigned(*p++ - '0');
+    if (p == frac_start) return t;
+    t.fraction = unsigned(p - frac_start);
+    count += t.fraction;
+    t.integer = false;
+  }
+  const char* const mantissa_end = p;
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    if (p < end && (*p == '+' || *p == '-')) ++p;
+    const char* const exp_start = p;
+    while (p < end && unsigned(*p - '0') < 10) ++p;
+    if (p == exp_start) return t;
+    t.integer = false;
+    t.exponent = true;
+  }
+  if (count > 19) [[unlikely]] {
+    // Past 19 digits the sum may have wrapped: count again with checks.
+    v = 0;
+    for (const char* q = int_start; q < mantissa_end; ++q) {
+      if (*q == '.') continue;
+      const unsigned d = unsigned(*q - '0');
+      if (v > (UINT64_MAX - d) / 10) {
+        t.overflow = true;
+        break;
+      }
+      v = v * 10 + d;
+    }
+  }
+  t.digits = v;
+  t.ok = true;
+  t.length = std::size_t(p - begin);
+  return t;
+}
+
+bool parse_f64(std::string_view literal, double& out);
+bool parse_f32(std::string_view literal, float& out);
+
+inline constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+inline constexpr float kPow10f[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+
+// Floats straight from a scanned literal: exact shortcuts for short literals, the full
+// conversion otherwise. False when beyond the 64-bit range (as parse_f64).
+inline bool number_to_f64(const ScannedNumber& n, std::string_view literal, double& out) {
+  // Both operands exact and one correctly rounded division: the nearest double.
+  if (!n.exponent && !n.overflow && n.digits <= (1ull << 53) && n.fraction <= 22) {
+    out = double(n.digits) / kPow10[n.fraction];
+    if (n.negative) out = -out;
+    return true;
+  }
+  return parse_f64(literal, out);
+}
+
+inline bool number_to_f32(const ScannedNumber& n, std::string_view literal, float& out) {
+  if (!n.exponent && !n.overflow) {
+    if (n.digits <= (1u << 24) && n.fraction <= 10) {
+      out = float(n.digits) / kPow10f[n.fraction];
+      if (n.negative) out = -out;
+      return true;
+    }
+    // With at most eight fraction digits the exact value never lies close enough to a
+    // midpoint between two floats for rounding through a double to change the result.
+    if (n.digits <= (1ull << 53) && n.fraction <= 8) {
+      out = float(double(n.digits) / kPow10[n.fraction]);
+      if (n.negative) out = -out;
+      return true;
+    }
+  }
+  return parse_f32(literal, out);
+}
+
+// Magnitude and sign of an integer literal ([+-]?digits); false when it does not fit 64 bits.
+bool parse_integer(std::string_view literal, Integer& out);
+
+// parse_f64: a decimal float literal (JSON number grammar, or the same with a leading '+');
+// false when the value is beyond the range of a 64-bit float. parse_f32: the nearest 32-bit
+// float (infinity beyond its range); false as parse_f64.
+
+// Shortest text that reads back to the same value; whole values keep a ".0".
+void append_float(std::string& out, double v, bool single);
+
+// JSON string with only the quote, the backslash and control characters escaped.
+void append_json_string(std::string& out, std::string_view s);
+
+// "string \"...\"", "integer `5`", ... as type errors name the value met.
+std::string describe_number(std::string_view literal);
+std::string describe_string(std::string_view s);
+
+// 1-based line and byte column of an offset; cheap for offsets that only grow.
+class LineCounter {
+ public:
+  explicit LineCounter(std::string_view text = {}) : text_(text) {}
+  std::pair<std::uint32_t, std::uint32_t> locate(std::size_t offset);
+
+ private:
+  std::string_view text_;
+  std::size_t scanned_ = 0;
+  std::size_t line_start_ = 0;
+  std::uint32_t line_ = 1;
+};
+
+}  // namespace support::codec::text

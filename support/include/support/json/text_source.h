@@ -1,0 +1,553 @@
+// The JSON text scanner behind json::read: a strict pull scanner that walks the text once,
+// in order, straight into the records. It is a final Source, so the record layer's calls
+// into it inline when reading JSON text (the abstract Source serves the other formats).
+//
+// simdjson checks the whole text as UTF-8 up front, at SIMD speed. Its On-Demand iteration
+// was measured first as the walk: a bare walk over every value of a chart took more than
+// twice its own DOM parse, so typed reading through it could not reach half the DOM speed.
+// The scanner reads numbers straight from their text, compares keys where they stand, and
+// copies only strings that hold escapes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include <fmt/format.h>
+
+#include "support/codec/source.h"
+#include "support/codec/text.h"
+#include "support/json/value.h"
+
+namespace support::json::detail {
+
+namespace text = codec::text;
+using codec::Cursor;
+using codec::Kind;
+
+// Nesting allowed inside skipped and buffered values, which the depth limit does not
+// cover; it only keeps the stack bounded.
+constexpr unsigned kSkipDepth = 1024;
+
+// Bytes that end a run of plain string characters: the quote, the backslash, controls.
+inline constexpr auto kStringStop = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 0x20; ++c) t[std::size_t(c)] = true;
+  t['"'] = t['\\'] = true;
+  return t;
+}();
+
+inline bool is_ws(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+inline int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+inline void append_utf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out += char(cp);
+  } else if (cp < 0x800) {
+    out += char(0xC0 | (cp >> 6));
+    out += char(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += char(0xE0 | (cp >> 12));
+    out += char(0x80 | ((cp >> 6) & 0x3F));
+    out += char(0x80 | (cp & 0x3F));
+  } else {
+    out += char(0xF0 | (cp >> 18));
+    out += char(0x80 | ((cp >> 12) & 0x3F));
+    out += char(0x80 | ((cp >> 6) & 0x3F));
+    out += char(0x80 | (cp & 0x3F));
+  }
+}
+
+
+// Values are read in text order, so a cursor needs no state of its own: the value under it
+// always starts at the scanner's position.
+class TextSource final : public codec::Source {
+ public:
+  TextSource(std::string_view t, unsigned max_depth)
+      : begin_(t.data()), p_(t.data()), end_(t.data() + t.size()), last_start_(t.data()), lines_(t),
+        max_depth_(max_depth) {}
+
+  void ws() {
+    while (p_ < end_ && is_ws(*p_)) ++p_;
+  }
+  bool at_end() const { return p_ == end_; }
+  const char* pos() const { return p_; }
+  void set_pos(const char* p) { p_ = p; }
+
+  bool kind(Cursor&, Kind& out) override {
+    last_start_ = p_;
+    if (p_ == end_) return eof("EOF while parsing a value");
+    switch (*p_) {
+      case '{': out = Kind::object; return true;
+      case '[': out = Kind::array; return true;
+      case '"': out = Kind::string; return true;
+      case 't':
+      case 'f': out = Kind::boolean; return true;
+      case 'n': out = Kind::null; return true;
+      default:
+        if (*p_ == '-' || (*p_ >= '0' && *p_ <= '9')) {
+          out = Kind::number;
+          return true;
+        }
+        return syntax("expected value");
+    }
+  }
+
+  bool take_null(Cursor&, bool& was_null) override {
+    was_null = false;
+    if (p_ == end_ || *p_ != 'n') return true;
+    if (!word("null")) return false;
+    was_null = true;
+    return true;
+  }
+
+  bool read_bool(Cursor& c, std::string_view expected, bool& out) override {
+    last_start_ = p_;
+    if (p_ < end_ && *p_ == 't') {
+      out = true;
+      return word("true");
+    }
+    if (p_ < end_ && *p_ == 'f') {
+      out = false;
+      return word("false");
+    }
+    return type_error(c, expected);
+  }
+
+  bool read_integer(Cursor& c, std::string_view expected, codec::Integer& out) override {
+    std::string_view lit;
+    text::ScannedNumber n;
+    if (!number(c, expected, lit, n)) return false;
+    if (!n.integer) return fail_at(lit.data(), fmt::format("invalid type: floating point `{}`, expected {}", lit, expected));
+    if (n.overflow) return fail_at(lit.data(), fmt::format("invalid value: integer `{}`, expected {}", lit, expected));
+    out.negative = n.negative;
+    out.magnitude = n.digits;
+    return true;
+  }
+
+  bool read_f64(Cursor& c, std::string_view expected, double& out) override {
+    std::string_view lit;
+    text::ScannedNumber n;
+    if (!number(c, expected, lit, n)) return false;
+    if (!text::number_to_f64(n, lit, out)) return fail_at(lit.data(), "number out of range");
+    return true;
+  }
+
+  bool read_f32(Cursor& c, std::string_view expected, float& out) override {
+    std::string_view lit;
+    text::ScannedNumber n;
+    if (!number(c, expected, lit, n)) return false;
+    if (!text::number_to_f32(n, lit, out)) return fail_at(lit.data(), "number out of range");
+    return true;
+  }
+
+  bool read_string(Cursor& c, std::string_view expected, std::string_view& out) override {
+    last_start_ = p_;
+    if (p_ == end_ || *p_ != '"') return type_error(c, expected);
+    return string(out, scratch_);
+  }
+
+  bool read_object(Cursor& c, std::string_view expected,
+                   codec::FnRef<bool(std::string_view, Cursor&)> fn) override {
+    return object(c, expected, fn);
+  }
+  template <class F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, codec::FnRef<bool(std::string_view, Cursor&)>>)
+  bool read_object(Cursor& c, std::string_view expected, F&& fn) {
+    return object(c, expected, fn);
+  }
+  // read_object for records: before scanning a key, checks in place whether it is the one
+  // named by expect() (a field name, free of escapes), which it mostly is.
+  template <class F, class G>
+  bool read_object_expecting(Cursor& c, F&& fn, G&& expect) {
+    last_start_ = p_;
+    if (p_ == end_ || *p_ != '{') return type_error(c, "");
+    if (depth_ + 1 > max_depth_) return fail("recursion limit exceeded");
+    ++depth_;
+    if (!members(fn, expect)) return false;
+    --depth_;
+    return true;
+  }
+
+  template <class F>
+  bool object(Cursor& c, std::string_view expected, F& fn) {
+    last_start_ = p_;
+    if (p_ == end_ || *p_ != '{') return type_error(c, expected);
+    if (depth_ + 1 > max_depth_) return syntax("recursion limit exceeded");
+    ++depth_;
+    if (!members(fn)) return false;
+    --depth_;
+    return true;
+  }
+
+  bool read_array(Cursor& c, std::string_view expected, codec::FnRef<bool(Cursor&)> fn) override {
+    return array(c, expected, fn);
+  }
+  template <class F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, codec::FnRef<bool(Cursor&)>>)
+  bool read_array(Cursor& c, std::string_view expected, F&& fn) {
+    return array(c, expected, fn);
+  }
+  template <class F>
+  bool array(Cursor& c, std::string_view expected, F& fn) {
+    last_start_ = p_;
+    if (p_ == end_ || *p_ != '[') return type_error(c, expected);
+    if (depth_ + 1 > max_depth_) return syntax("recursion limit exceeded");
+    ++depth_;
+    if (!elements(fn)) return false;
+    --depth_;
+    return true;
+  }
+
+  bool skip(Cursor& c) override {
+    if (p_ == end_) return eof("EOF while parsing a value");
+    switch (*p_) {
+      case '{':
+      case '[': {
+        if (skip_depth_ + 1 > kSkipDepth) return syntax("recursion limit exceeded");
+        ++skip_depth_;
+        const bool ok = *p_ == '{' ? members([&](std::string_view, Cursor& vc) { return skip(vc); })
+                                   : elements([&](Cursor& ec) { return skip(ec); });
+        --skip_depth_;
+        return ok;
+      }
+      case '"': {
+        std::string_view s;
+        return string(s, scratch_);
+      }
+      case 't': return word("true");
+      case 'f': return word("false");
+      case 'n': return word("null");
+      default: {
+        std::string_view lit;
+        text::ScannedNumber n;
+        return number(c, "", lit, n);
+      }
+    }
+  }
+
+  bool capture(Cursor& c, Value& out) override {
+    if (p_ == end_) return eof("EOF while parsing a value");
+    const auto [line, column] = lines_.locate(std::size_t(p_ - begin_));
+    const char ch = *p_;
+    switch (ch) {
+      case '{':
+      case '[': {
+        if (skip_depth_ + 1 > kSkipDepth) return syntax("recursion limit exceeded");
+        ++skip_depth_;
+        bool ok;
+        if (ch == '{') {
+          Value::Object obj;
+          ok = members([&](std::string_view key, Cursor& vc) {
+            obj.push_back({std::string(key), {}});
+            return capture(vc, obj.back().value);
+          });
+          out = Value(std::move(obj));
+        } else {
+          Value::Array arr;
+          ok = elements([&](Cursor& ec) { return capture(ec, arr.emplace_back()); });
+          out = Value(std::move(arr));
+        }
+        --skip_depth_;
+        if (!ok) return false;
+        break;
+      }
+      case '"': {
+        std::string_view s;
+        if (!string(s, scratch_)) return false;
+        out = Value(s);
+        break;
+      }
+      case 't':
+      case 'f':
+        if (!word(ch == 't' ? "true" : "false")) return false;
+        out = Value(ch == 't');
+        break;
+      case 'n':
+        if (!word("null")) return false;
+        out = Value();
+        break;
+      default: {
+        std::string_view lit;
+        text::ScannedNumber n;
+        if (!number(c, "", lit, n)) return false;
+        out = Value::number(std::string(lit));
+      }
+    }
+    out.line = line;
+    out.column = column;
+    return true;
+  }
+
+  bool type_error(Cursor& c, std::string_view expected) override {
+    if (p_ == end_) return eof("EOF while parsing a value");
+    const char* at = p_;
+    std::string what;
+    switch (*p_) {
+      case '{': what = "map"; break;
+      case '[': what = "sequence"; break;
+      case 't':
+      case 'f':
+        if (!word(*p_ == 't' ? "true" : "false")) return false;
+        what = *at == 't' ? "boolean `true`" : "boolean `false`";
+        break;
+      case 'n':
+        if (!word("null")) return false;
+        what = "null";
+        break;
+      case '"': {
+        std::string_view s;
+        if (!string(s, scratch_)) return false;
+        what = text::describe_string(s);
+        break;
+      }
+      default: {
+        std::string_view lit;
+        text::ScannedNumber n;
+        if (!number(c, "", lit, n)) return false;
+        what = text::describe_number(lit);
+      }
+    }
+    return fail_at(at, fmt::format("invalid type: {}, expected {}", what, expected));
+  }
+
+  // Failures the record layer reports about a value: at the start of the value last read
+  // (or just past the container last finished).
+  bool fail(std::string message) override { return fail_at(last_start_, std::move(message)); }
+
+  bool fail_at(const char* at, std::string message) {
+    const auto [line, column] = lines_.locate(std::size_t(at - begin_));
+    return set_error(std::move(message), line, column);
+  }
+
+ private:
+  bool eof(std::string message) { return fail_at(end_, std::move(message)); }
+  // Malformed text: where the scanner stands.
+  bool syntax(std::string message) { return fail_at(p_, std::move(message)); }
+
+  bool word(std::string_view w) {
+    if (std::size_t(end_ - p_) < w.size()) return eof("EOF while parsing a value");
+    if (std::memcmp(p_, w.data(), w.size()) != 0) return syntax("expected ident");
+    p_ += w.size();
+    return true;
+  }
+
+  [[gnu::always_inline]] bool number(Cursor&, std::string_view expected, std::string_view& lit,
+                                     text::ScannedNumber& n) {
+    last_start_ = p_;
+    const std::string_view rest(p_, std::size_t(end_ - p_));
+    n = text::scan_number(rest);
+    if (!n.ok) [[unlikely]]
+      return not_a_number(expected);
+    const char* after = p_ + n.length;
+    // A number ends at white space or at the punctuation that may follow a value.
+    if (after < end_ && !is_ws(*after) && *after != ',' && *after != ']' && *after != '}')
+      return fail_at(p_, "invalid number");
+    lit = std::string_view(p_, n.length);
+    p_ = after;
+    return true;
+  }
+
+  [[gnu::noinline]] bool not_a_number(std::string_view expected) {
+    if (!expected.empty() && p_ < end_ &&
+        (*p_ == '"' || *p_ == '[' || *p_ == '{' || *p_ == 't' || *p_ == 'f' || *p_ == 'n')) {
+      Cursor c;
+      return type_error(c, expected);
+    }
+    if (p_ == end_) return eof("EOF while parsing a value");
+    return syntax(*p_ == '-' || (*p_ >= '0' && *p_ <= '9') ? "invalid number" : "expected value");
+  }
+
+  // A string at p_; the view points into the text when the string has no escapes, else
+  // into buf.
+  bool string(std::string_view& out, std::string& buf) {
+    const char* start = ++p_;
+    for (;;) {
+      // Plain characters up to the closing quote, a backslash or a control character.
+      // Eight bytes at a time: the first byte that is a quote, a backslash or below 0x20
+      // (later flags may be false alarms from borrows, the first never is).
+      constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+      while (end_ - p_ >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p_, 8);
+        const std::uint64_t q = w ^ (ones * '"'), b = w ^ (ones * '\\');
+        const std::uint64_t hit = ((q - ones) & ~q) | ((b - ones) & ~b) | ((w - ones * 0x20) & ~w);
+        if (hit & highs) {
+          p_ += __builtin_ctzll(hit & highs) / 8;
+          break;
+        }
+        p_ += 8;
+      }
+      while (p_ < end_ && !kStringStop[static_cast<unsigned char>(*p_)]) ++p_;
+      if (p_ == end_) return eof("EOF while parsing a string");
+      if (*p_ == '"') {
+        out = std::string_view(start, std::size_t(p_ - start));
+        ++p_;
+        return true;
+      }
+      if (*p_ == '\\') return escaped_string(start, out, buf);
+      return syntax("control character (\\u0000-\\u001F) found while parsing a string");
+    }
+  }
+
+  bool escaped_string(const char* start, std::string_view& out, std::string& buf) {
+    buf.assign(start, std::size_t(p_ - start));
+    while (p_ < end_) {
+      const unsigned char ch = static_cast<unsigned char>(*p_);
+      if (ch == '"') {
+        ++p_;
+        out = buf;
+        return true;
+      }
+      if (ch < 0x20) return syntax("control character (\\u0000-\\u001F) found while parsing a string");
+      if (ch != '\\') {
+        buf += char(ch);
+        ++p_;
+        continue;
+      }
+      if (++p_ == end_) break;
+      switch (*p_++) {
+        case '"': buf += '"'; break;
+        case '\\': buf += '\\'; break;
+        case '/': buf += '/'; break;
+        case 'b': buf += '\b'; break;
+        case 'f': buf += '\f'; break;
+        case 'n': buf += '\n'; break;
+        case 'r': buf += '\r'; break;
+        case 't': buf += '\t'; break;
+        case 'u': {
+          std::uint32_t cp = 0;
+          if (!hex4(cp)) return false;
+          if (cp >= 0xDC00 && cp <= 0xDFFF) return syntax("lone trailing surrogate in hex escape");
+          if (cp >= 0xD800 && cp <= 0xDBFF) {
+            if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return syntax("lone leading surrogate in hex escape");
+            p_ += 2;
+            std::uint32_t low = 0;
+            if (!hex4(low)) return false;
+            if (low < 0xDC00 || low > 0xDFFF) return syntax("lone leading surrogate in hex escape");
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+          }
+          append_utf8(buf, cp);
+          break;
+        }
+        default: --p_; return syntax("invalid escape");
+      }
+    }
+    return eof("EOF while parsing a string");
+  }
+
+  bool hex4(std::uint32_t& cp) {
+    if (end_ - p_ < 4) return eof("EOF while parsing a string");
+    cp = 0;
+    for (int i = 0; i < 4; ++i) {
+      const int d = hex_digit(p_[i]);
+      if (d < 0) return syntax("invalid escape");
+      cp = cp * 16 + std::uint32_t(d);
+    }
+    p_ += 4;
+    return true;
+  }
+
+  // Keys keep their own buffer per level, since a key is still named in messages after
+  // the value under it (with strings and keys of its own) has been read.
+  bool key(std::string_view& out) {
+    if (key_bufs_.size() <= depth_ + skip_depth_) key_bufs_.resize(depth_ + skip_depth_ + 1);
+    return string(out, key_bufs_[depth_ + skip_depth_]);
+  }
+
+  static std::string_view no_expectation() { return {}; }
+  // Keys are short: a plain loop beats a call to memcmp.
+  static bool same(const char* p, std::string_view e) {
+    for (char ch : e)
+      if (*p++ != ch) return false;
+    return true;
+  }
+
+  template <class F, class G = std::string_view (*)()>
+  bool members(F&& fn, G&& expect = no_expectation) {
+    ++p_;
+    ws();
+    if (p_ < end_ && *p_ == '}') {
+      last_start_ = ++p_;
+      return true;
+    }
+    for (;;) {
+      if (p_ == end_) return eof("EOF while parsing an object");
+      if (*p_ != '"') return syntax("key must be a string");
+      std::string_view k;
+      const std::string_view e = expect();
+      if (!e.empty() && std::size_t(end_ - p_) > e.size() + 1 && p_[e.size() + 1] == '"' && same(p_ + 1, e)) {
+        k = std::string_view(p_ + 1, e.size());
+        p_ += e.size() + 2;
+      } else if (!key(k)) {
+        return false;
+      }
+      ws();
+      if (p_ == end_) return eof("EOF while parsing an object");
+      if (*p_ != ':') return syntax("expected `:`");
+      ++p_;
+      ws();
+      last_start_ = p_;
+      Cursor vc;
+      if (!fn(k, vc)) return false;
+      ws();
+      if (p_ == end_) return eof("EOF while parsing an object");
+      if (*p_ == '}') {
+        last_start_ = ++p_;
+        return true;
+      }
+      if (*p_ != ',') return syntax("expected `,` or `}`");
+      ++p_;
+      ws();
+      if (p_ < end_ && *p_ == '}') return syntax("trailing comma");
+    }
+  }
+
+  template <class F>
+  bool elements(F&& fn) {
+    ++p_;
+    ws();
+    if (p_ < end_ && *p_ == ']') {
+      last_start_ = ++p_;
+      return true;
+    }
+    for (;;) {
+      last_start_ = p_;
+      Cursor ec;
+      if (!fn(ec)) return false;
+      ws();
+      if (p_ == end_) return eof("EOF while parsing a list");
+      if (*p_ == ']') {
+        last_start_ = ++p_;
+        return true;
+      }
+      if (*p_ != ',') return syntax("expected `,` or `]`");
+      ++p_;
+      ws();
+      if (p_ < end_ && *p_ == ']') return syntax("trailing comma");
+    }
+  }
+
+  const char* begin_;
+  const char* p_;
+  const char* end_;
+  const char* last_start_;
+  text::LineCounter lines_;
+  std::string scratch_;
+  std::deque<std::string> key_bufs_;  // grows without moving the buffers of outer levels
+  unsigned depth_ = 0;
+  unsigned skip_depth_ = 0;
+  unsigned max_depth_;
+};
+
+}  // namespace support::json::detail
