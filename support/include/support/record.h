@@ -33,6 +33,8 @@
 // `support::rest("values", &S::values)` collects every undeclared key (a map of a value
 // type, or a nested record read from the remaining keys once the object has ended).
 //
+// A std::variant<A, B, ...> member takes the first alternative that reads the value.
+//
 // Enumerations are written by name; declare the names next to the enum, in value order:
 //   enum class AudioMode { Default, LowLatency };
 //   constexpr auto enum_spec(AudioMode) { return support::enum_names("AudioMode", "default", "lowLatency"); }

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "support/codec/text.h"
+
 namespace support {
 
 namespace {
@@ -22,11 +24,8 @@ bool parse_hex(std::string_view s, std::uint32_t& out) {
   if (s.empty()) return false;
   std::uint64_t v = 0;
   for (char c : s) {
-    int d;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else return false;
+    const int d = codec::text::hex_digit(c);
+    if (d < 0) return false;
     v = v * 16 + std::uint64_t(d);
     if (v > 0xFFFFFFFFull) return false;
   }

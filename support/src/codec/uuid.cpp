@@ -6,20 +6,11 @@
 
 #include <fmt/format.h>
 
+#include "support/codec/text.h"
 #include "support/panic.h"
 
 namespace support {
 
-namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
 
 Result<Uuid> Uuid::from_text(std::string_view text) {
   std::string_view t = text;
@@ -39,7 +30,7 @@ Result<Uuid> Uuid::from_text(std::string_view text) {
       if (t[i] != '-') return fail(fmt::format("invalid UUID `{}`: misplaced group separator", text), ErrorKind::InvalidData);
       continue;
     }
-    const int v = hex_value(t[i]);
+    const int v = codec::text::hex_digit(t[i]);
     if (v < 0) return fail(fmt::format("invalid UUID `{}`: invalid character", text), ErrorKind::InvalidData);
     u.bytes[digit / 2] = std::uint8_t(u.bytes[digit / 2] | (digit % 2 ? v : v << 4));
     ++digit;

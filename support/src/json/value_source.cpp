@@ -147,6 +147,13 @@ Result<void> read_from_value(const Value& v, codec::FnRef<bool(codec::Source&, c
 
 namespace support::codec {
 
+bool try_buffered(const json::Value& v, FnRef<bool(Source&, Cursor&)> fn) {
+  json::ValueSource s;
+  Cursor c;
+  json::ValueSource::point(c, v);
+  return fn(s, c);
+}
+
 bool read_buffered(Source& outer, const json::Value& v, FnRef<bool(Source&, Cursor&)> fn) {
   json::ValueSource s;
   Cursor c;

@@ -324,12 +324,7 @@ class NodeSource final : public codec::Source {
     return true;
   }
 
-  bool read_f64(Cursor& c, std::string_view expected, double& out) override {
-    const Node& n = at(c);
-    if (!number(c, expected, out)) return false;
-    (void)n;
-    return true;
-  }
+  bool read_f64(Cursor& c, std::string_view expected, double& out) override { return number(c, expected, out); }
 
   bool read_f32(Cursor& c, std::string_view expected, float& out) override {
     const Node& n = at(c);

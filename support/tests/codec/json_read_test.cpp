@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <variant>
 
 #include "sample_records.h"
 #include "support/json/read.h"
@@ -241,6 +242,21 @@ TEST(JsonRead, FurtherKeysAreCollectedAfterTheRequiredCheck) {
             "invalid type: string \"a\", expected f32 in `alpha` of struct Point at line 1 column 27");
   EXPECT_EQ(read<Point>(R"({"easing":1,"alpha":"a"})").error().message().substr(0, 17), "missing field `x`");
   EXPECT_FALSE(read<Point>(R"({"easing":1,"x":0,"easing":2})"));
+}
+
+struct Loose {
+  std::variant<std::int32_t, std::string, Beat> v;
+  static constexpr auto fields() { return support::record("Loose", support::required("v", &Loose::v)); }
+};
+
+TEST(JsonRead, AlternativesAreTriedInOrder) {
+  EXPECT_EQ(std::get<std::int32_t>(read<Loose>(R"({"v":12})")->v), 12);
+  EXPECT_EQ(std::get<std::string>(read<Loose>(R"({"v":"12"})")->v), "12");
+  EXPECT_EQ(std::get<Beat>(read<Loose>(R"({"v":[1,2,3]})")->v), (Beat{1, 2, 3}));
+  auto bad = read<Loose>(R"({"v": 12.5})");
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error().message(),
+            "data did not match any variant of the alternatives in `v` of struct Loose at line 1 column 7");
 }
 
 }  // namespace

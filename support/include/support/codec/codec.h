@@ -16,6 +16,7 @@
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <fmt/format.h>
@@ -41,9 +42,12 @@ inline void write(Sink& k, const T& v) {
   Codec<T>::write(k, v);
 }
 
-// Reads a buffered value on its own (defined in the JSON module).
+// Reads a buffered value on its own (defined in the JSON module); a failure becomes the
+// outer source's.
 bool read_buffered(Source& outer, const json::Value& v,
                    FnRef<bool(Source&, Cursor&)> fn);
+// The same, for trying: a failure is dropped.
+bool try_buffered(const json::Value& v, FnRef<bool(Source&, Cursor&)> fn);
 void write_value(Sink& k, const json::Value& v);
 
 // ---------------------------------------------------------------------------------------
@@ -202,6 +206,34 @@ struct Codec<E> {
 
 // ---------------------------------------------------------------------------------------
 // Containers
+
+// Alternatives tried in order: the value is kept, then read as each type in turn; the
+// first that reads wins.
+template <class... Ts>
+struct Codec<std::variant<Ts...>> {
+  template <class S>
+  static bool read(S& s, Cursor& c, std::variant<Ts...>& out) {
+    json::Value held;
+    if (!s.capture(c, held)) return false;
+    bool done = false;
+    (try_one<Ts>(held, out, done), ...);
+    return done || s.fail("data did not match any variant of the alternatives");
+  }
+  static void write(Sink& k, const std::variant<Ts...>& v) {
+    std::visit([&](const auto& a) { Codec<std::remove_cvref_t<decltype(a)>>::write(k, a); }, v);
+  }
+
+ private:
+  template <class A>
+  static void try_one(const json::Value& held, std::variant<Ts...>& out, bool& done) {
+    if (done) return;
+    A a{};
+    if (try_buffered(held, [&](Source& vs, Cursor& vc) { return Codec<A>::template read<Source>(vs, vc, a); })) {
+      out = std::move(a);
+      done = true;
+    }
+  }
+};
 
 template <class T>
 struct Codec<std::optional<T>> {

@@ -14,6 +14,14 @@ namespace support::codec::text {
 
 inline constexpr std::size_t npos = std::string_view::npos;
 
+// The value of a hexadecimal digit of either case, or -1.
+constexpr int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 // Offset of the first byte that breaks UTF-8 (overlong forms, surrogates and code points
 // above U+10FFFF included), or npos.
 std::size_t invalid_utf8_at(std::string_view s);

@@ -43,12 +43,6 @@ inline constexpr auto kStringStop = [] {
 
 inline bool is_ws(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
-inline int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 inline void append_utf8(std::string& out, std::uint32_t cp) {
   if (cp < 0x80) {
@@ -450,7 +444,7 @@ class TextSource final : public codec::Source {
     if (end_ - p_ < 4) return eof("EOF while parsing a string");
     cp = 0;
     for (int i = 0; i < 4; ++i) {
-      const int d = hex_digit(p_[i]);
+      const int d = text::hex_digit(p_[i]);
       if (d < 0) return syntax("invalid escape");
       cp = cp * 16 + std::uint32_t(d);
     }
