@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "framework/image.h"
+#include "framework/texture.h"
 
 namespace framework {
 
@@ -16,7 +17,7 @@ class Atlas {
   static constexpr std::uint32_t MAX_SIDE = 4096;
 
   // `max_side` caps the growth of each side (the caller passes min(GL_MAX_TEXTURE_SIZE, 4096)).
-  explicit Atlas(std::uint32_t max_side = MAX_SIDE);
+  explicit Atlas(FilterMode filter = FilterMode::Linear, std::uint32_t max_side = MAX_SIDE);
 
   std::uint64_t new_unique_id() { return ++unique_id_; }
 
@@ -28,6 +29,11 @@ class Atlas {
   // The sprite's rectangle in pixels, or divided by the atlas size.
   std::optional<Rect> get(std::uint64_t key) const;
   std::optional<Rect> get_uv_rect(std::uint64_t key) const;
+
+  // The up-to-date atlas texture: uploads the image, or replaces the texture when the atlas
+  // grew. Needs the graphics context.
+  Texture2D texture();
+  std::optional<Texture2D> current_texture() const { return texture_; }
 
   const Image& image() const { return image_; }
   std::uint32_t width() const { return image_.width; }
@@ -47,6 +53,8 @@ class Atlas {
   std::uint32_t cursor_y_ = 0;
   std::uint32_t max_line_height_ = 0;
   bool dirty_ = false;
+  std::optional<Texture2D> texture_;
+  FilterMode filter_;
   std::uint32_t max_side_;
   std::uint64_t unique_id_ = 100000;
 };

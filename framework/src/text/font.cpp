@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "framework/math.h"
-#include "framework/utf8.h"
+#include "window/text.h"
 #include "support/panic.h"
 
 namespace framework {
@@ -110,7 +110,7 @@ const CharacterInfo& Font::character(char32_t ch, std::uint16_t pixel_size) cons
 TextDimensions Font::measure_text(std::string_view text, float font_size, float sx, float sy,
                                   float dpi) {
   std::uint16_t p = font_pixel_size(font_size, dpi);
-  std::vector<char32_t> chars = decode_utf8(text);
+  std::vector<char32_t> chars = window::decode_utf8(text);
   if (chars.empty()) return {};
   float width = 0;
   float min_y = std::numeric_limits<float>::max();

@@ -6,25 +6,26 @@
 #include <cstring>
 #include <vector>
 
-#include "framework/diagnostics.h"
+#include "window/lib.h"
 
 namespace framework {
 
-Atlas::Atlas(std::uint32_t max_side)
+Atlas::Atlas(FilterMode filter, std::uint32_t max_side)
     : image_(Image::gen_image_color(START_SIDE, START_SIDE, BLANK)),
+      filter_(filter),
       max_side_(std::max(std::min(max_side, MAX_SIDE), START_SIDE)) {}
 
 bool Atlas::cache_sprite(std::uint64_t key, const Image& sprite) {
   std::uint32_t w = sprite.width, h = sprite.height;
   if (w + 2 > max_side_ || h > max_side_) {
-    log_to_stderr(fmt::format("atlas: a {}x{} sprite does not fit a {}-pixel atlas, skipped", w,
+    window::log_to_stderr(fmt::format("atlas: a {}x{} sprite does not fit a {}-pixel atlas, skipped", w,
                               h, max_side_));
     return false;
   }
   while (!place(key, sprite)) {
     if (std::uint64_t{image_.width} * 2 > max_side_ ||
         std::uint64_t{image_.height} * 2 > max_side_) {
-      log_to_stderr(fmt::format("atlas: no room left for a {}x{} sprite, skipped", w, h));
+      window::log_to_stderr(fmt::format("atlas: no room left for a {}x{} sprite, skipped", w, h));
       return false;
     }
     grow();
@@ -87,8 +88,9 @@ std::optional<Rect> Atlas::get(std::uint64_t key) const {
 std::optional<Rect> Atlas::get_uv_rect(std::uint64_t key) const {
   auto r = get(key);
   if (!r) return std::nullopt;
-  float tw = float(image_.width);
-  float th = float(image_.height);
+  // Relative to the texture the sprite is drawn from (the image until one exists).
+  float tw = texture_ ? texture_->width() : float(image_.width);
+  float th = texture_ ? texture_->height() : float(image_.height);
   return Rect{r->x / tw, r->y / th, r->w / tw, r->h / th};
 }
 

@@ -61,7 +61,7 @@ TEST(AtlasPacking, GrowsUntilTallOrWideSpritesFitAndKeepsEarlierPixels) {
 }
 
 TEST(AtlasPacking, SpritesPastTheCapAreRefusedAndNothingChanges) {
-  Atlas atlas(1024);
+  Atlas atlas(framework::FilterMode::Linear, 1024);
   atlas.cache_sprite(1, solid(10, 10, 1));
   EXPECT_FALSE(atlas.cache_sprite(2, solid(1023, 4, 2)));  // needs 1023 + 2 > 1024
   EXPECT_FALSE(atlas.contains(2));
