@@ -16,6 +16,7 @@
 
 #include "engine/crash.h"
 #include "support/thread.h"
+#include "util/utf8.h"
 
 namespace quil::log {
 
@@ -29,24 +30,6 @@ std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   return s;
-}
-
-bool valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    auto c = static_cast<unsigned char>(s[i]);
-    std::size_t extra;
-    if (c < 0x80) extra = 0;
-    else if (c >= 0xC2 && c < 0xE0) extra = 1;
-    else if (c >= 0xE0 && c < 0xF0) extra = 2;
-    else if (c >= 0xF0 && c < 0xF5) extra = 3;
-    else return false;
-    if (i + extra >= s.size() && extra > 0) return false;
-    for (std::size_t k = 1; k <= extra; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    i += extra + 1;
-  }
-  return true;
 }
 
 // Optional level parse that also accepts "off" (as kOff).
@@ -146,7 +129,7 @@ Filter Filter::default_filter() { return parse("debug,http=info,tls=info"); }
 
 Filter Filter::from_env(const char* variable) {
   const char* v = std::getenv(variable);
-  if (v == nullptr || !valid_utf8(v)) return default_filter();
+  if (v == nullptr || !util::valid_utf8(v)) return default_filter();
   return parse(v);
 }
 
