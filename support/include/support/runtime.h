@@ -146,6 +146,11 @@ Outcome<R> run_capturing(F& f) {
 }
 }  // namespace detail
 
+// g++ 12 destroys the captures of a lambda written inside a co_await expression twice.
+// Name the callable first and move it in:
+//   auto read = [path] { return read_file(path); };
+//   auto bytes = co_await run_blocking(std::move(read));
+//
 // Runs `fn` on the current runtime's blocking pool and resumes the awaiting coroutine on
 // its own executor with the result. An exception (a panic) thrown by `fn` is rethrown at
 // the co_await. From a frame-polled routine (frame_task.h) it is awaited the same way.

@@ -91,6 +91,11 @@ TEST(Panic, HookRunsOnThePanickingThreadWithItsName) {
 }
 
 TEST(PanicDeathTest, FatalSignalRunsTheHooksBeforeDying) {
+#if defined(__SANITIZE_THREAD__)
+  // The report after the signal-safe hooks is knowingly not signal-safe, which
+  // ThreadSanitizer reports; the behaviour is covered by the other builds.
+  GTEST_SKIP();
+#endif
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {

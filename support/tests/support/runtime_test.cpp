@@ -25,6 +25,25 @@ struct QuietPanics {
   ~QuietPanics() { support::set_panic_hook(std::move(previous)); }
 };
 
+// Holds a blocking job until the test lets it go.
+class Gate {
+ public:
+  void open() {
+    std::lock_guard l(m_);
+    open_ = true;
+    cv_.notify_all();
+  }
+  void wait() {
+    std::unique_lock l(m_);
+    cv_.wait(l, [this] { return open_; });
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool open_ = false;
+};
+
 template <class T>
 T wait_take(support::Task<T>& task) {
   for (int i = 0; i < 5000; ++i) {
@@ -105,15 +124,15 @@ TEST(Runtime, CurrentIsSetByEnterAndOnRuntimeThreads) {
 TEST(Task, TakeYieldsTheResultExactlyOnce) {
   support::Runtime rt;
   auto guard = rt.enter();
-  std::promise<void> release;
-  auto gate = release.get_future().share();
+  auto gate = std::make_shared<Gate>();
   support::Task<Result<int>> task([gate]() -> asio::awaitable<Result<int>> {
-    co_await support::run_blocking([gate] { gate.wait(); });
+    auto wait_for_gate = [gate] { gate->wait(); };
+    co_await support::run_blocking(std::move(wait_for_gate));
     co_return 42;
   });
   EXPECT_FALSE(task.take().has_value());  // still running
   EXPECT_FALSE(task.peek()->has_value());
-  release.set_value();
+  gate->open();
   EXPECT_EQ(wait_take(task), Result<int>(42));
   EXPECT_FALSE(task.take().has_value());
 }
@@ -219,18 +238,18 @@ TEST(FrameTask, NestedRoutinesAdvanceOneStepPerPoll) {
 TEST(FrameTask, PollsNeverWaitForABlockingJob) {
   support::Runtime rt;
   auto guard = rt.enter();
-  std::promise<void> release;
-  auto gate = release.get_future().share();
-  auto routine = [](std::shared_future<void> gate) -> support::FrameTask<int> {
-    int v = co_await support::run_blocking([gate] {
-      gate.wait();
+  auto gate = std::make_shared<Gate>();
+  auto routine = [](std::shared_ptr<Gate> gate) -> support::FrameTask<int> {
+    auto job = [gate] {
+      gate->wait();
       return 5;
-    });
+    };
+    int v = co_await support::run_blocking(std::move(job));
     co_return v + 1;
   }(gate);
   // If a poll blocked on the job, this would never get past the first one.
   for (int i = 0; i < 20; ++i) ASSERT_FALSE(routine.poll());
-  release.set_value();
+  gate->open();
   int polls = 0;
   while (!routine.poll() && polls < 5000) {
     ++polls;
@@ -284,4 +303,36 @@ TEST(FrameTask, APanicInsideReachesThePoller) {
     std::this_thread::sleep_for(1ms);
   }
   EXPECT_EQ(caught, "decoder died");
+}
+
+namespace {
+// Counts live copies, to show that what a job captures is destroyed exactly once.
+struct Counted {
+  static inline std::atomic<int> live{0};
+  Counted() { ++live; }
+  Counted(const Counted&) { ++live; }
+  Counted(Counted&&) noexcept { ++live; }
+  ~Counted() { --live; }
+};
+}  // namespace
+
+TEST(Task, CapturesOfJobsAndBlockingCallsAreDestroyedOnce) {
+  {
+    support::Runtime rt;
+    auto guard = rt.enter();
+    Counted c;
+    support::Task<Result<int>> task([c]() -> asio::awaitable<Result<int>> {
+      Counted inner;
+      auto blocking = [inner, c] { return 1; };
+      co_return co_await support::run_blocking(std::move(blocking));
+    });
+    EXPECT_EQ(wait_take(task), Result<int>(1));
+    auto routine = [](Counted c) -> support::FrameTask<int> {
+      auto blocking = [c] { return 2; };
+      co_return co_await support::run_blocking(std::move(blocking));
+    }(c);
+    while (!routine.poll()) std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(routine.take_result(), 2);
+  }  // the runtime has joined its threads: every job is gone
+  EXPECT_EQ(Counted::live.load(), 0);
 }
