@@ -179,10 +179,12 @@ float TweenFunction::dy(float x) const {
     return (y(hi) - y(lo)) / (hi - lo);
 }
 
-StaticTween::StaticTween(std::uint8_t id) : id_(checked_id(id)), fn_(EASINGS[id_]) {}
+template <TweenKind K>
+TableTween<K>::TableTween(std::uint8_t id)
+    : id_(checked_id(id)), fn_((K == TweenKind::Static ? EASINGS : EASING_INTEGRALS)[id_]) {}
 
-StaticIntegralTween::StaticIntegralTween(std::uint8_t id)
-    : id_(checked_id(id)), fn_(EASING_INTEGRALS[id_]) {}
+template class TableTween<TweenKind::Static>;
+template class TableTween<TweenKind::StaticIntegral>;
 
 ClampedTween::ClampedTween(std::uint8_t id, float x0, float x1)
     : x0_(x0), x1_(x1), y0_(0), y1_(0), id_(checked_id(id)) {

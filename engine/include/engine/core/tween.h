@@ -101,10 +101,14 @@ public:
 
 using Tween = std::shared_ptr<const TweenFunction>;
 
-class StaticTween final : public TweenFunction {
+// E_id (Static) or I_id (StaticIntegral) straight from the tables.
+template <TweenKind K>
+class TableTween final : public TweenFunction {
+    static_assert(K == TweenKind::Static || K == TweenKind::StaticIntegral);
+
 public:
-    static constexpr TweenKind KIND = TweenKind::Static;
-    explicit StaticTween(std::uint8_t id);
+    static constexpr TweenKind KIND = K;
+    explicit TableTween(std::uint8_t id);
     float y(float x) const override { return fn_(x); }
     TweenKind kind() const override { return KIND; }
     std::uint8_t id() const { return id_; }
@@ -114,18 +118,10 @@ private:
     EasingFn fn_;
 };
 
-class StaticIntegralTween final : public TweenFunction {
-public:
-    static constexpr TweenKind KIND = TweenKind::StaticIntegral;
-    explicit StaticIntegralTween(std::uint8_t id);
-    float y(float x) const override { return fn_(x); }
-    TweenKind kind() const override { return KIND; }
-    std::uint8_t id() const { return id_; }
-
-private:
-    std::uint8_t id_;
-    EasingFn fn_;
-};
+using StaticTween = TableTween<TweenKind::Static>;
+using StaticIntegralTween = TableTween<TweenKind::StaticIntegral>;
+extern template class TableTween<TweenKind::Static>;
+extern template class TableTween<TweenKind::StaticIntegral>;
 
 // The part [x0, x1] of an easing, rescaled to run from 0 to 1.
 class ClampedTween final : public TweenFunction {
