@@ -18,6 +18,7 @@
 #include "framework/quad_gl.h"
 #include "framework/toolkit.h"
 #include "support/frame_task.h"
+#include "window/conf.h"
 #include "window/events.h"
 #include "window/graphics/context.h"
 
@@ -126,6 +127,10 @@ class Stage final : public window::EventHandler {
 // Creates the global context and returns the frame handler (what the window layer's start
 // routine asks for once the graphics context exists).
 std::unique_ptr<window::EventHandler> make_stage(window::GraphicsContext& ctx);
+
+// Stores the main routine and runs the window; returns when the routine has completed and
+// the window closed.
+void run_main_window(const window::Conf& conf, support::FrameTask<void> main);
 
 // Queries of one frame's input, time and size (logical pixels unless said otherwise).
 float screen_width();

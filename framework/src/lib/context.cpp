@@ -13,6 +13,7 @@
 #include "framework/experimental/scene.h"
 #include "framework/telemetry.h"
 #include "support/panic.h"
+#include "window/run.h"
 
 namespace framework {
 
@@ -134,6 +135,11 @@ void resume_main_future() {
 std::unique_ptr<window::EventHandler> make_stage(window::GraphicsContext& ctx) {
   create_global_context(ctx);
   return std::make_unique<Stage>();
+}
+
+void run_main_window(const window::Conf& conf, support::FrameTask<void> main) {
+  set_main_routine(std::move(main));
+  window::run_main_window(conf, [](window::GraphicsContext& ctx) { return make_stage(ctx); });
 }
 
 void reset_global_context_for_tests() {
