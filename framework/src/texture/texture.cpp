@@ -194,7 +194,9 @@ void draw_texture_ex(Texture2D texture, float x, float y, Color tint, const Draw
     h = -h;
   }
   Vec2 pivot = params.pivot.value_or(Vec2{x + w / 2, y + h / 2});
-  float s = std::sin(params.rotation), c = std::cos(params.rotation);
+  // Most quads are not rotated: skip the trigonometry (sin 0 = 0, cos 0 = 1 exactly).
+  const bool turned = params.rotation != 0;
+  float s = turned ? std::sin(params.rotation) : 0.0f, c = turned ? std::cos(params.rotation) : 1.0f;
   auto place = [&](float cx, float cy) {
     return Vec2{pivot.x + (cx - pivot.x) * c - (cy - pivot.y) * s,
                 pivot.y + (cx - pivot.x) * s + (cy - pivot.y) * c};
