@@ -72,12 +72,16 @@ support::Result<Decoded> decode_tga(std::span<const std::uint8_t> d) {
 
   std::size_t pos = 18 + id_len;
   std::vector<std::uint8_t> cmap;  // RGBA entries
+  if (cmap_type > 1) return bad("unknown colour map type");
   if (cmap_type == 1) {
     std::size_t entry = (cmap_bits + 7) / 8;
     if (pos + std::size_t{cmap_len} * entry > d.size()) return bad("truncated colour map");
-    cmap.resize(std::size_t{cmap_len} * 4);
-    for (unsigned i = 0; i < cmap_len; ++i)
-      to_rgba(&d[pos + i * entry], cmap_bits, false, use_alpha || cmap_bits == 32, &cmap[i * 4]);
+    // A true-colour or grey picture may carry a colour map; it is skipped, not decoded.
+    if (mapped) {
+      cmap.resize(std::size_t{cmap_len} * 4);
+      for (unsigned i = 0; i < cmap_len; ++i)
+        to_rgba(&d[pos + i * entry], cmap_bits, false, use_alpha || cmap_bits == 32, &cmap[i * 4]);
+    }
     pos += std::size_t{cmap_len} * entry;
   }
 

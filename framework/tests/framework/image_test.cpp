@@ -218,3 +218,21 @@ TEST(ImageOps, ExportPngWritesBottomRowFirstAndReportsFailures) {
   EXPECT_EQ(failed.error().kind(), ErrorKind::Io);
   std::filesystem::remove_all(dir);
 }
+
+TEST(ImageDecode, TgaColourMapOfATrueColourPictureIsSkipped) {
+  // Found by fuzzing: a colour map with 0-bit entries in front of a run-length true-colour
+  // picture was decoded as if its entries had 32 bits.
+  fixtures::Bytes file = {0, 1, 10, 0, 0, 28, 0, 0, 0, 0, 0, 0, 3, 0, 2, 0, 32, 0,
+                          0xff, 0xff, 0xff, 0xff};
+  auto img = Image::from_file_with_format(file, ImageFormat::Tga);
+  ASSERT_FALSE(img);
+  EXPECT_EQ(img.error().kind(), ErrorKind::InvalidData);
+
+  // The same header with a valid map and pixels decodes; the map is ignored.
+  fixtures::Bytes ok = {0, 1, 2, 0, 0, 1, 0, 24, 0, 0, 0, 0, 1, 0, 1, 0, 24, 0x20,
+                        9, 9, 9,    // the map entry
+                        3, 2, 1};   // one BGR pixel
+  auto px = Image::from_file_with_format(ok, ImageFormat::Tga);
+  ASSERT_TRUE(px) << px.error().one_line();
+  EXPECT_EQ(px->bytes, (std::vector<std::uint8_t>{1, 2, 3, 255}));
+}
