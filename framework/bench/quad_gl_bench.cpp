@@ -7,6 +7,7 @@
 
 #include "framework/camera.h"
 #include "framework/context.h"
+#include "framework/testing/fake_display.h"
 #include "framework/texture.h"
 #include "window/native/gl/gl_functions.h"
 #include "window/testing/recording_gl.h"
@@ -32,27 +33,12 @@ gl::GlFunctions noop_table() {
   return t;
 }
 
-struct FakeDisplay final : window::NativeDisplay {
-  std::pair<float, float> screen_size() const override { return {1280, 720}; }
-  float dpi_scale() const override { return 1; }
-  bool high_dpi() const override { return false; }
-  void order_quit() override {}
-  void request_quit() override {}
-  void cancel_quit() override {}
-  void set_cursor_grab(bool) override {}
-  void show_mouse(bool) override {}
-  void set_mouse_cursor(window::CursorIcon) override {}
-  void set_window_size(std::uint32_t, std::uint32_t) override {}
-  void set_fullscreen(bool) override {}
-  std::optional<std::string> clipboard_get() override { return std::nullopt; }
-  void clipboard_set(const std::string&) override {}
-};
 
 constexpr int kQuads = 10000;
 
 void run(benchmark::State& state, bool alternate) {
   window::testing::RecordingGl recording;  // answers the set-up's shader compiles
-  FakeDisplay display;
+  framework::fake::FakeDisplay display;
   window::GraphicsContext ctx(false);
   ctx.set_display(&display);
   create_global_context(ctx);

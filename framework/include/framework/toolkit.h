@@ -50,10 +50,11 @@ class Toolkit {
   virtual std::optional<Texture2D> atlas_texture() = 0;
 };
 
-// Stands in until the widget toolkit lands: draws nothing.
+// Stands in until the widget toolkit lands: draws nothing, and drains the toolkit's
+// character stack as the toolkit would, so it cannot grow without bound.
 class NullToolkit final : public Toolkit {
  public:
-  void feed_input() override {}
+  void feed_input() override;
   void render(std::vector<UiDrawCall>&) override {}
   void new_frame(float) override {}
   std::optional<Texture2D> atlas_texture() override { return std::nullopt; }

@@ -184,20 +184,28 @@ void Stage::mouse_wheel_event(window::GraphicsContext&, float x, float y) {
   g.queue_event(event::MouseWheel{x, y});
 }
 
-void Stage::mouse_button_down_event(window::GraphicsContext&, MouseButton b, float x, float y) {
-  GlobalContext& g = get_context();
-  g.mouse_down.insert(b);
-  g.mouse_pressed.insert(b);
-  g.queue_event(event::MouseButtonDown{b, x, y});
+namespace {
+// Presses and releases share everything but which sets change.
+template <class Event>
+void mouse_button(GlobalContext& g, MouseButton b, float x, float y, bool down) {
+  if (down) {
+    g.mouse_down.insert(b);
+    g.mouse_pressed.insert(b);
+  } else {
+    g.mouse_down.erase(b);
+    g.mouse_released.insert(b);
+  }
+  g.queue_event(Event{b, x, y});
   if (!g.cursor_grabbed) g.mouse_position = {x, y};
+}
+}  // namespace
+
+void Stage::mouse_button_down_event(window::GraphicsContext&, MouseButton b, float x, float y) {
+  mouse_button<event::MouseButtonDown>(get_context(), b, x, y, true);
 }
 
 void Stage::mouse_button_up_event(window::GraphicsContext&, MouseButton b, float x, float y) {
-  GlobalContext& g = get_context();
-  g.mouse_down.erase(b);
-  g.mouse_released.insert(b);
-  g.queue_event(event::MouseButtonUp{b, x, y});
-  if (!g.cursor_grabbed) g.mouse_position = {x, y};
+  mouse_button<event::MouseButtonUp>(get_context(), b, x, y, false);
 }
 
 void Stage::char_event(window::GraphicsContext&, char32_t c, KeyMods mods, bool repeat) {

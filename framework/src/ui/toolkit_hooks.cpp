@@ -15,6 +15,11 @@ const std::string_view TOOLKIT_FRAGMENT_SHADER =
     "uniform sampler2D Texture;\n\nvoid main() {\n"
     "    gl_FragColor = texture2D(Texture, uv) * color;\n}\n";
 
+void NullToolkit::feed_input() {
+  while (get_char_pressed_ui()) {
+  }
+}
+
 std::optional<std::string> WindowClipboard::get() { return get_quad_context().clipboard_get(); }
 
 void WindowClipboard::set(const std::string& text) { get_quad_context().clipboard_set(text); }

@@ -9,33 +9,14 @@
 #include <string>
 
 #include "framework/context.h"
+#include "framework/testing/fake_display.h"
 #include "support/panic.h"
 #include "window/graphics/context.h"
 #include "window/testing/recording_gl.h"
 
 namespace fwtest {
 
-struct FakeDisplay final : window::NativeDisplay {
-  float width = 1280, height = 720, dpi = 1;
-  int quit_orders = 0, quit_cancels = 0;
-  std::optional<bool> grab;
-  std::optional<std::pair<std::uint32_t, std::uint32_t>> requested_size;
-  std::optional<std::string> clipboard;
-
-  std::pair<float, float> screen_size() const override { return {width, height}; }
-  float dpi_scale() const override { return dpi; }
-  bool high_dpi() const override { return dpi != 1; }
-  void order_quit() override { ++quit_orders; }
-  void request_quit() override {}
-  void cancel_quit() override { ++quit_cancels; }
-  void set_cursor_grab(bool g) override { grab = g; }
-  void show_mouse(bool) override {}
-  void set_mouse_cursor(window::CursorIcon) override {}
-  void set_window_size(std::uint32_t w, std::uint32_t h) override { requested_size = {w, h}; }
-  void set_fullscreen(bool) override {}
-  std::optional<std::string> clipboard_get() override { return clipboard; }
-  void clipboard_set(const std::string& text) override { clipboard = text; }
-};
+using framework::fake::FakeDisplay;
 
 inline std::string panic_message(const std::function<void()>& f) {
   try {

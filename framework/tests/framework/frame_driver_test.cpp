@@ -106,7 +106,10 @@ TEST_F(FrameDriverTest, KeysCharactersWheelAndGrabbedMotionLiveAsLongAsTheyShoul
   stage->char_event(*ctx, U'c', {}, true);
   EXPECT_EQ(get_char_pressed(), U'c');
   EXPECT_EQ(get_char_pressed(), U'b');
-  EXPECT_EQ(get_char_pressed_ui(), U'c');  // the toolkit's own copy (the null toolkit leaves it)
+  EXPECT_EQ(get_char_pressed_ui(), U'c');  // the toolkit's own copy, until its next feed
+  frame();
+  EXPECT_FALSE(get_char_pressed_ui());
+  EXPECT_EQ(get_char_pressed(), U'a');  // the program's characters wait to be taken
 
   stage->mouse_wheel_event(*ctx, 1, 2);
   stage->mouse_wheel_event(*ctx, 0, -3);
