@@ -11,6 +11,9 @@ namespace framework {
 
 // Packs many small pictures (glyphs, interface sprites) into one texture so their quads
 // batch into one draw call. The image is the truth; the texture follows it on `texture()`.
+// The largest atlas side this GL context allows: min(GL_MAX_TEXTURE_SIZE, 4096), asked once.
+std::uint32_t atlas_side_limit();
+
 class Atlas {
  public:
   static constexpr std::uint32_t START_SIDE = 512;

@@ -67,12 +67,12 @@ float dpi() { return get_quad_context().dpi_scale(); }
 }  // namespace
 
 GlobalContext::GlobalContext(window::GraphicsContext& ctx)
-    : quad_gl(ctx), atlas(FilterMode::Linear) {
+    : quad_gl(ctx), atlas(FilterMode::Linear, atlas_side_limit()) {
   auto [w, h] = ctx.screen_size();
   screen_width = w;
   screen_height = h;
 
-  auto font_atlas = std::make_shared<SharedAtlas>(Atlas(FilterMode::Linear));
+  auto font_atlas = std::make_shared<SharedAtlas>(Atlas(FilterMode::Linear, atlas_side_limit()));
   auto font = Font::load_from_bytes(font_atlas, load_default_font_bytes());
   if (!font) support::panic("called `Result::unwrap()` on an `Err` value");
   fonts.push_back(std::move(*font));

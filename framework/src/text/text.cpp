@@ -15,7 +15,7 @@ Font& font_at(std::optional<std::size_t> index) {
 
 std::expected<std::size_t, FontError> load_ttf_font_from_bytes(std::span<const std::uint8_t> bytes) {
   GlobalContext& g = get_context();
-  auto atlas = std::make_shared<SharedAtlas>(Atlas(FilterMode::Linear));
+  auto atlas = std::make_shared<SharedAtlas>(Atlas(FilterMode::Linear, atlas_side_limit()));
   auto font = Font::load_from_bytes(atlas, bytes);
   if (!font) return std::unexpected(font.error());
   g.fonts.push_back(std::move(*font));

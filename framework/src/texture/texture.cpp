@@ -21,6 +21,7 @@ constexpr gl::GLenum GL_DEPTH_COMPONENT = 0x1902;
 constexpr gl::GLenum GL_R8 = 0x8229;
 constexpr gl::GLenum GL_RG = 0x8227;
 constexpr gl::GLenum GL_RGB = 0x1907;
+constexpr gl::GLenum GL_MAX_TEXTURE_SIZE = 0x0D33;
 
 gl::GLenum internal_format(window::TextureFormat f) {
   switch (f) {
@@ -135,6 +136,17 @@ Image get_screen_data() {
   Image img = tex.get_texture_data();
   tex.raw.destroy(ctx);
   return img;
+}
+
+std::uint32_t atlas_side_limit() {
+  static const std::uint32_t limit = [] {
+    get_quad_context();
+    gl::GLint max = 0;
+    gl::glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max);
+    return max > 0 ? std::min<std::uint32_t>(static_cast<std::uint32_t>(max), Atlas::MAX_SIDE)
+                   : Atlas::MAX_SIDE;
+  }();
+  return limit;
 }
 
 // ---- Atlas texture ------------------------------------------------------------------------

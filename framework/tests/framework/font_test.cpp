@@ -97,3 +97,17 @@ TEST(Font, PixelSizeAndSharedAtlasBorrow) {
   auto first = shared.borrow_mut();
   EXPECT_THROW(shared.borrow_mut(), support::Panic);
 }
+
+TEST(Font, AGlyphTooLargeForTheAtlasKeepsItsAdvanceButIsNotDrawn) {
+  auto atlas = std::make_shared<SharedAtlas>(Atlas(FilterMode::Linear, 1024));
+  Font font = load(atlas);
+  testing::internal::CaptureStderr();
+  font.cache_glyph(U'W', 1500);
+  std::string warning = testing::internal::GetCapturedStderr();
+  const CharacterInfo& w = font.character(U'W', 1500);
+  EXPECT_FALSE(w.in_atlas);
+  EXPECT_GT(w.advance, 1000.0f);
+  EXPECT_EQ(std::count(warning.begin(), warning.end(), '\n'), 1);
+  TextDimensions d = font.measure_text("W", 1500, 1, 1, 1);
+  EXPECT_FLOAT_EQ(d.width, w.advance);
+}

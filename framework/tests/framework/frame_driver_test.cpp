@@ -198,3 +198,25 @@ TEST_F(FrameDriverTest, MissingContextsAndTelemetryMisuseStop) {
   EXPECT_EQ(fwtest::panic_message([] { telemetry::reset(); }),
             "New frame started with unpaired begin/end zones.");
 }
+
+TEST_F(FrameDriverTest, AFrameCaptureCoversExactlyTheFrameAfterTheRequest) {
+  telemetry::capture_frame();
+  frame();  // the request is taken at this frame's end
+  EXPECT_TRUE(telemetry::is_capturing());
+  set_main_routine([]() -> support::FrameTask<void> {
+    for (;;) {
+      framework::get_context().quad_gl.geometry(
+          std::span<const QuadVertex>(std::vector<QuadVertex>(3)),
+          std::span<const std::uint16_t>(std::vector<std::uint16_t>{0, 1, 2}));
+      co_await support::next_frame();
+    }
+  }());
+  frame();
+  EXPECT_FALSE(telemetry::is_capturing());
+  auto captured = telemetry::captures();
+  ASSERT_EQ(captured.size(), 1u);
+  EXPECT_EQ(captured[0].index_count, 3);
+  EXPECT_EQ(captured[0].texture.raw.width, 128u);
+  frame();
+  EXPECT_EQ(telemetry::captures().size(), 1u);
+}
