@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "framework/camera.h"
@@ -33,6 +34,11 @@ struct ServerKeeper {
     if (display) XCloseDisplay(display);
   }
 };
+
+// `ctest -L framework` also selects this group (its label is "framework-gl"); without a
+// display the tests skip instead of failing.
+#define REQUIRE_DISPLAY()                                           \
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display"
 
 void run_app(support::FrameTask<void> main) {
   ServerKeeper keeper;
@@ -93,6 +99,7 @@ constexpr std::string_view kAddRed =
 }  // namespace
 
 TEST(FrameworkGl, TwoTexturedQuadsWithAClipOnA720PixelTarget) {
+  REQUIRE_DISPLAY();
   run_app([]() -> support::FrameTask<void> {
     EXPECT_TRUE(get_context().toolkit_material.has_value() == false);
     co_await support::next_frame();
@@ -121,6 +128,7 @@ TEST(FrameworkGl, TwoTexturedQuadsWithAClipOnA720PixelTarget) {
 }
 
 TEST(FrameworkGl, ScreenTextureSeesEarlierDrawsOfItsOwnTarget) {
+  REQUIRE_DISPLAY();
   run_app([]() -> support::FrameTask<void> {
     auto m = load_material(kVertex, kAddRed, {});
     EXPECT_TRUE(m) << (m ? "" : m.error().display());
@@ -169,6 +177,7 @@ TEST(FrameworkGl, ScreenTextureSeesEarlierDrawsOfItsOwnTarget) {
 }
 
 TEST(FrameworkGl, Camera2DIntoARenderTargetReadsBack) {
+  REQUIRE_DISPLAY();
   run_app([]() -> support::FrameTask<void> {
     co_await support::next_frame();
     RenderTarget rt = render_target(64, 64);
@@ -189,6 +198,7 @@ TEST(FrameworkGl, Camera2DIntoARenderTargetReadsBack) {
 }
 
 TEST(FrameworkGl, DrawTextLandsInsideItsMeasuredBox) {
+  REQUIRE_DISPLAY();
   run_app([]() -> support::FrameTask<void> {
     co_await support::next_frame();
     RenderTarget rt = render_target(256, 128);
