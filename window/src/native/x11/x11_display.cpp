@@ -371,6 +371,17 @@ std::optional<std::string> X11Display::clipboard_get() {
     if (data != nullptr) XFree(data);
     return ok;
   };
+  // The owner's own writes of the property (the INCR announcement) are older than the
+  // notification; only values written from now on count.
+  {
+    XEvent stale{};
+    auto is_stale = [](::Display*, XEvent* e, XPointer arg) -> Bool {
+      return e->type == PropertyNotify && e->xproperty.atom == *reinterpret_cast<Atom*>(arg);
+    };
+    while (XCheckIfEvent(display_, &stale, is_stale,
+                         reinterpret_cast<XPointer>(&atoms_.selection_property))) {
+    }
+  }
   std::string text;
   bool incr = false;
   if (!read_property(incr, text)) return std::nullopt;
