@@ -7,6 +7,7 @@
 
 #include "l10n/catalog.h"
 #include "l10n/local.h"
+#include "support/panic.h"
 #include "warnings.h"
 
 QUIL_L10N_MODULE(quil_l10n::sample, l10n_l10n_tests_sample)
@@ -45,6 +46,38 @@ TEST(EmbeddedCatalog, ModuleAccessorLooksUpThroughTheProcessOrder) {
   EXPECT_NE(other, &local);
   EXPECT_EQ(&other->bundles(), &local.bundles());  // bundles are built once per process
   EXPECT_TRUE(warnings.take().empty());
+}
+
+}  // namespace
+}  // namespace quil_l10n
+
+namespace quil_l10n {
+namespace {
+
+L10nLocal* g_reentered = nullptr;
+
+void lookup_from_sink(std::string_view, std::string_view) { g_reentered->format("greeting"); }
+
+TEST(EmbeddedCatalog, LookupInsideALookupOfTheSameLocaliserPanics) {
+  auto& local = sample::module_l10n();
+  g_reentered = &local;
+  WarningSink previous = set_warning_sink(&lookup_from_sink);
+  EXPECT_THROW(local.format("no-such-key"), support::Panic);  // its warning looks up again
+  set_warning_sink(previous);
+  EXPECT_EQ(local.format("action", L10nArgs().set("action", "play")), "Play the chart");  // usable again
+}
+
+struct LateLookup {
+  ~LateLookup() { sample::module_l10n().format("greeting"); }
+};
+
+TEST(EmbeddedCatalogDeathTest, LookupAfterTheThreadsStorageIsGoneIsFatal) {
+  EXPECT_DEATH(std::thread([] {
+                 thread_local LateLookup late;  // destroyed after the localiser made below
+                 (void)&late;
+                 sample::module_l10n().format("greeting");
+               }).join(),
+               "torn down");
 }
 
 }  // namespace
