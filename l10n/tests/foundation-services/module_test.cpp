@@ -10,17 +10,17 @@
 #include "support/panic.h"
 #include "warnings.h"
 
-QUIL_L10N_MODULE(quil_l10n::sample, l10n_l10n_tests_sample)
+QUIL_L10N_MODULE(quil_l10n::sample, l10n_foundation_services_tests_sample)
 
 namespace quil_l10n {
 namespace {
 
 TEST(EmbeddedCatalog, IsRegisteredWithItsLocaleFiles) {
   const auto& all = registered_catalogs();
-  auto it = std::find_if(all.begin(), all.end(), [](const Catalog* c) { return c->module == "l10n_l10n_tests::sample"; });
+  auto it = std::find_if(all.begin(), all.end(), [](const Catalog* c) { return c->module == "l10n_foundation_services_tests::sample"; });
   ASSERT_NE(it, all.end());
   const Catalog& c = **it;
-  EXPECT_EQ(&c, &catalogs::l10n_l10n_tests_sample());
+  EXPECT_EQ(&c, &catalogs::l10n_foundation_services_tests_sample());
   EXPECT_TRUE(c.texts[1].starts_with("# general\ngreeting = Hello\n"));
   EXPECT_TRUE(c.texts[4].starts_with("greeting = こんにちは"));
   EXPECT_TRUE(c.texts[7].empty());  // an empty file
