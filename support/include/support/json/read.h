@@ -1,0 +1,68 @@
+// Strict one-pass JSON reading into records (see support/record.h for declaring them).
+//
+// Rules: keys match exactly; a declared key given twice is an error; unknown keys are
+// skipped with their value (which must still be well-formed); integers are told from
+// fractions by their text (12.0 is no integer) and checked against their type's range;
+// strings must be valid UTF-8; arrays and objects read into values may nest `max_depth`
+// levels (the outer value is level 1; skipped values do not count); nothing but JSON
+// white space may follow the value (a byte-order mark is not white space). Errors name
+// the problem and the record and end with "at line L column C".
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "support/codec/codec.h"
+#include "support/error.h"
+#include "support/json/value.h"
+
+namespace support::json {
+
+struct ReadOptions {
+  unsigned max_depth = 127;
+};
+
+namespace detail {
+
+class Document {
+ public:
+  Document(std::string_view text, const ReadOptions& options);
+  ~Document();
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+
+  // Reads the whole value through fn, then checks that only white space follows.
+  bool run(codec::FnRef<bool(codec::Source&, codec::Cursor&)> fn);
+  Error error() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+Result<void> read_from_value(const Value& v, codec::FnRef<bool(codec::Source&, codec::Cursor&)> fn);
+
+}  // namespace detail
+
+template <class T>
+Result<T> read(std::string_view text, const ReadOptions& options = {}) {
+  T out{};
+  detail::Document doc(text, options);
+  if (!doc.run([&](codec::Source& s, codec::Cursor& c) { return codec::read(s, c, out); }))
+    return std::unexpected(doc.error());
+  return out;
+}
+
+// Any well-formed JSON text as a generic value.
+Result<Value> read_value(std::string_view text, const ReadOptions& options = {});
+
+// A record (or any readable type) from a value already held, by the same rules.
+template <class T>
+Result<T> read_from(const Value& v) {
+  T out{};
+  auto r = detail::read_from_value(v, [&](codec::Source& s, codec::Cursor& c) { return codec::read(s, c, out); });
+  if (!r) return std::unexpected(std::move(r).error());
+  return out;
+}
+
+}  // namespace support::json

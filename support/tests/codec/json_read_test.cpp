@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "sample_records.h"
+#include "support/json/read.h"
+
+namespace {
+
+using namespace codec_test;
+using support::json::read;
+
+const std::string kSample = R"({"u8":1,"u16":2,"i32":-3,"u32":4,"i64":-5,"f32":0.5,"f64":2.5,"flag":true,)"
+                            R"("name":"n","note":null,"beat":[1,2,4]})";
+
+// Replaces (or adds) one key of the sample object.
+std::string with(const std::string& key, const std::string& value) {
+  std::string s = kSample;
+  const auto at = s.find("\"" + key + "\":");
+  if (at == std::string::npos) return s.substr(0, s.size() - 1) + ",\"" + key + "\":" + value + "}";
+  auto end = at + key.size() + 3;
+  int depth = 0;
+  while (end < s.size() && !(depth == 0 && (s[end] == ',' || s[end] == '}'))) {
+    if (s[end] == '[' || s[end] == '{') ++depth;
+    if (s[end] == ']' || s[end] == '}') --depth;
+    ++end;
+  }
+  return s.substr(0, at + key.size() + 3) + value + s.substr(end);
+}
+
+std::string error_of(const std::string& text) {
+  auto r = read<Sample>(text);
+  return r ? std::string("ok") : r.error().message();
+}
+
+TEST(JsonRead, ReadsEveryFieldKind) {
+  auto r = read<Sample>(with("tags", R"({"a":"b"})"));
+  ASSERT_TRUE(r) << r.error().message();
+  EXPECT_EQ(r->u8, 1);
+  EXPECT_EQ(r->i32, -3);
+  EXPECT_EQ(r->i64, -5);
+  EXPECT_EQ(r->f32, 0.5f);
+  EXPECT_TRUE(r->flag);
+  EXPECT_EQ(r->name, "n");
+  EXPECT_FALSE(r->note);
+  EXPECT_EQ(r->beat, (Beat{1, 2, 4}));
+  EXPECT_EQ(r->list, (std::vector<int32_t>{1, 2}));  // default kept
+  EXPECT_EQ(r->tags.at("a"), "b");
+}
+
+TEST(JsonRead, IntegersAreToldFromFractionsByTheirText) {
+  struct Case {
+    const char* key;
+    const char* literal;
+    const char* expect;  // "ok" or the start of the message
+  };
+  const Case cases[] = {
+      {"i32", "12", "ok"},
+      {"i32", "-0", "ok"},
+      {"i32", "12.0", "invalid type: floating point `12.0`, expected i32"},
+      {"i32", "12.5", "invalid type: floating point `12.5`, expected i32"},
+      {"i32", "1e2", "invalid type: floating point `1e2`, expected i32"},
+      {"i32", "\"12\"", "invalid type: string \"12\", expected i32"},
+      {"i32", "2147483647", "ok"},
+      {"i32", "-2147483648", "ok"},
+      {"i32", "2147483648", "invalid value: integer `2147483648`, expected i32"},
+      {"i32", "-2147483649", "invalid value: integer `-2147483649`, expected i32"},
+      {"u8", "255", "ok"},
+      {"u8", "256", "invalid value: integer `256`, expected u8"},
+      {"u8", "-1", "invalid value: integer `-1`, expected u8"},
+      {"u16", "65535", "ok"},
+      {"u16", "65536", "invalid value: integer `65536`, expected u16"},
+      {"u32", "4294967295", "ok"},
+      {"u32", "4294967296", "invalid value: integer `4294967296`, expected u32"},
+      {"i64", "-9223372036854775808", "ok"},
+      {"i64", "9223372036854775808", "invalid value: integer `9223372036854775808`, expected i64"},
+      {"i64", "99999999999999999999", "invalid value: integer `99999999999999999999`, expected i64"},
+      {"f32", "12", "ok"},
+      {"f32", "1e39", "ok"},  // infinity beyond the 32-bit range
+      {"f64", "1e400", "number out of range"},
+      {"f64", "-1e-400", "ok"},
+      {"f64", "01", "invalid number"},
+      {"f64", "1.", "invalid number"},
+      {"flag", "1", "invalid type: integer `1`, expected a boolean"},
+      {"flag", "tru", "expected ident"},
+      {"name", "12", "invalid type: integer `12`, expected a string"},
+  };
+  for (const auto& c : cases) {
+    const auto msg = error_of(with(c.key, c.literal));
+    EXPECT_EQ(msg.substr(0, std::string(c.expect).size()), c.expect) << c.key << " = " << c.literal;
+  }
+  auto big = read<Sample>(with("f32", "1e39"));
+  ASSERT_TRUE(big);
+  EXPECT_TRUE(std::isinf(big->f32));
+}
+
+TEST(JsonRead, PresenceAndNull) {
+  struct Case {
+    std::string text;
+    const char* expect;
+  };
+  const Case cases[] = {
+      {with("note", "\"x\""), "ok"},
+      {with("ratio", "null"), "ok"},
+      {with("ratio", "2"), "ok"},
+      {with("name", "null"), "invalid type: null, expected a string in `name` of struct Sample"},
+      {with("list", "null"), "invalid type: null, expected a sequence in `list` of struct Sample"},
+      {with("mode", "null"), "invalid type: null, expected enum Mode in `mode` of struct Sample"},
+      {R"({"u8":1})", "missing field `u16` in struct Sample"},
+      {with("name", "\"a\",\"name\":\"b\""), "duplicate field `name` in struct Sample"},
+  };
+  for (const auto& c : cases) {
+    const auto msg = error_of(c.text);
+    EXPECT_EQ(msg.substr(0, std::string(c.expect).size()), c.expect) << c.text;
+  }
+  // A missing optional key is none; a missing defaulted key keeps its default.
+  std::string no_note = kSample;
+  no_note.erase(no_note.find(",\"note\":null"), 12);
+  auto r = read<Sample>(no_note);
+  ASSERT_TRUE(r) << r.error().message();
+  EXPECT_FALSE(r->note);
+  EXPECT_EQ(r->mode, Mode::Default);
+  EXPECT_EQ(read<Sample>(with("ratio", "2"))->ratio, 2.0f);
+  EXPECT_FALSE(read<Sample>(with("ratio", "null"))->ratio);
+}
+
+TEST(JsonRead, NothingRequiredTakesDefaults) {
+  auto r = read<Settings>("{}");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(*r, Settings{});
+  auto s = read<Settings>(R"({"speed":2,"mode":{"balanced":null}})");
+  ASSERT_TRUE(s) << s.error().message();
+  EXPECT_EQ(s->speed, 2.0f);
+  EXPECT_EQ(s->mode, Mode::Balanced);
+  EXPECT_EQ(s->player, "player");
+  EXPECT_EQ(read<Settings>(R"({"mode":"Balanced"})").error().message(),
+            "unknown variant `Balanced`, expected one of `default`, `lowLatency`, `balanced` in `mode` of "
+            "struct Settings at line 1 column 9");
+  EXPECT_FALSE(read<Settings>(R"({"mode":2})"));
+  EXPECT_FALSE(read<Settings>(R"({"fxaa":null})"));
+}
+
+TEST(JsonRead, UnknownKeysOfAnyShapeAreSkipped) {
+  const char* values[] = {"1", "-2.5e3", "\"s\"", "null", "true", "[]", "{}", R"([1,{"a":[null,{"b":"c"}]}])",
+                          R"({"name":1,"name":2})", "1e400"};
+  for (const char* v : values) {
+    auto r = read<Settings>(std::string(R"({"other":)") + v + R"(,"other":)" + v + R"(,"speed":3})");
+    ASSERT_TRUE(r) << v << ": " << r.error().message();
+    EXPECT_EQ(r->speed, 3.0f);
+  }
+  // Skipped values must still be well-formed JSON.
+  const char* bad[] = {"tru", "[1,]", "[1 2]", "{\"a\"}", "01", "\"\\x\"", "[", "{\"a\":1,}"};
+  for (const char* v : bad) EXPECT_FALSE(read<Settings>(std::string(R"({"other":)") + v + "}")) << v;
+}
+
+TEST(JsonRead, PositionalForm) {
+  const std::string head = R"([1,2,-3,4,-5,0.5,2.5,true,"n",null,[1,2,4])";
+  struct Case {
+    std::string text;
+    const char* expect;
+  };
+  const Case cases[] = {
+      {head + "]", "ok"},                                   // defaulted values left off
+      {head + R"(,[7],"balanced",null,{}])", "ok"},          // exact
+      {head + R"(,[7],"balanced",null,{},1])", "invalid length 16, expected struct Sample with 15 elements"},
+      {R"([1,2,-3,4,-5,0.5,2.5,true,"n",null])", "invalid length 10, expected struct Sample with 15 elements"},
+      {R"([1,2,-3,4,-5,0.5,2.5,true,"n"])", "invalid length 9, expected struct Sample with 15 elements"},
+      {R"([1,2,-3,4,-5,0.5,2.5,true,"n",null,[1,2]])", "invalid length 2, expected tuple struct Beat with 3 elements"},
+      {R"([1,2,-3,4,-5,0.5,2.5,true,"n",null,[1,2,3,4]])", "invalid length 4, expected tuple struct Beat with 3 elements"},
+      {R"([1,2,-3,4,-5,0.5,2.5,true,"n",null,{"bar":1}])", "invalid type: map, expected tuple struct Beat"},
+      {R"([1,2,-3,4,-5,0.5,2.5,true,7])", "invalid type: integer `7`, expected a string in element 8 of struct Sample"},
+  };
+  for (const auto& c : cases) {
+    const auto msg = error_of(c.text);
+    EXPECT_EQ(msg.substr(0, std::string(c.expect).size()), c.expect) << c.text;
+  }
+  auto exact = read<Sample>(head + R"(,[7],"balanced",null,{}])");
+  ASSERT_TRUE(exact);
+  EXPECT_EQ(exact->mode, Mode::Balanced);
+  EXPECT_EQ(exact->list, std::vector<int32_t>{7});
+  EXPECT_EQ(read<Settings>("[true]")->fxaa, true);
+  EXPECT_FALSE(read<Point>(R"([1,2])"));  // a record that collects further keys has no array form
+}
+
+std::string nested(int levels) {
+  std::string s;
+  for (int i = 1; i <= levels; ++i) s += i == levels ? (i % 2 ? "{}" : "[]") : (i % 2 ? "{\"k\":" : "[");
+  for (int i = levels - 1; i >= 1; --i) s += i % 2 ? "}" : "]";
+  return s;
+}
+
+TEST(JsonRead, NestingLimit) {
+  EXPECT_TRUE(read<Nest>(nested(127)));
+  auto r = read<Nest>(nested(128));
+  ASSERT_FALSE(r);
+  EXPECT_NE(r.error().message().find("recursion limit exceeded"), std::string::npos);
+  // Skipped values do not count.
+  std::string deep(300, '[');
+  deep += std::string(300, ']');
+  EXPECT_TRUE(read<Settings>(R"({"x":)" + deep + "}"));
+}
+
+TEST(JsonRead, TextAroundTheValue) {
+  struct Case {
+    std::string text;
+    const char* expect;
+  };
+  const Case cases[] = {
+      {" \t\r\n{} \n", "ok"},
+      {"{} x", "trailing characters at line 1 column 4"},
+      {"{}{}", "trailing characters at line 1 column 3"},
+      {"\xEF\xBB\xBF{}", "expected value at line 1 column 1"},
+      {"", "EOF while parsing a value"},
+      {"{\"playerName\":\"a\xC3\"}", "invalid UTF-8 at line 1 column 17"},
+      {"{\"playerName\":\"\xED\xA0\x80\"}", "invalid UTF-8"},
+      {"{\"playerName\":\"a\x01\"}", "control character"},
+      {"{\"playerName\":\"\\ud800\"}", "invalid escape in string"},
+      {"null", "invalid type: null, expected struct Settings at line 1 column 1"},
+      {"{\n  \"speed\": \"fast\"\n}", "invalid type: string \"fast\", expected f32 in `speed` of struct Settings at line 2 column 12"},
+  };
+  for (const auto& c : cases) {
+    auto r = read<Settings>(c.text);
+    const std::string msg = r ? "ok" : r.error().message();
+    EXPECT_EQ(msg.substr(0, std::string(c.expect).size()), c.expect) << c.text;
+  }
+}
+
+TEST(JsonRead, FurtherKeysAreCollectedAfterTheRequiredCheck) {
+  auto p = read<Point>(R"({"easing":1,"alpha":1,"x":0.5,"alpha":2,"size":3.5})");
+  ASSERT_TRUE(p) << p.error().message();
+  EXPECT_EQ(p->x, 0.5);
+  EXPECT_EQ(p->values.size(), 2u);
+  EXPECT_EQ(p->values.at("alpha"), 2.0f);  // the last of a repeated further key
+  EXPECT_EQ(read<Point>(R"({"easing":1,"x":0,"alpha":"a"})").error().message(),
+            "invalid type: string \"a\", expected f32 in `alpha` of struct Point at line 1 column 27");
+  EXPECT_EQ(read<Point>(R"({"easing":1,"alpha":"a"})").error().message().substr(0, 17), "missing field `x`");
+  EXPECT_FALSE(read<Point>(R"({"easing":1,"x":0,"easing":2})"));
+}
+
+}  // namespace
