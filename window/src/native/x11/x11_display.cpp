@@ -128,6 +128,7 @@ X11Display::X11Display(::Display* display, const Conf& conf, Visual* visual, int
 
   Bool detectable = False;
   XkbSetDetectableAutoRepeat(display_, True, &detectable);
+  detectable_repeat_ = detectable == True;
 
   XSetLocaleModifiers("");
   im_ = XOpenIM(display_, nullptr, nullptr, nullptr);
@@ -475,6 +476,16 @@ void X11Display::translate(XEvent& event,
       break;
     }
     case KeyRelease:
+      if (!detectable_repeat_ && XEventsQueued(display_, QueuedAfterReading) > 0) {
+        // Without detectable repeat a held key sends release-press pairs with one time stamp;
+        // the release is not real.
+        XEvent next;
+        XPeekEvent(display_, &next);
+        if (next.type == KeyPress && next.xkey.keycode == event.xkey.keycode &&
+            next.xkey.time == event.xkey.time) {
+          break;
+        }
+      }
       dispatch(message::Key{false, static_cast<std::uint32_t>(event.xkey.keycode) - 8, {}});
       break;
     case ButtonPress:
