@@ -122,7 +122,7 @@ TEST_F(WindowStateTest, CancellingTheCloseKeepsTheWindowOpen) {
     if (backend.frames.empty()) ctx.order_quit();
   };
   run();
-  // No WM_CLOSE is posted again: quit_requested_event ran once.
+  // No close is posted again: quit_requested_event ran once.
   EXPECT_EQ(std::count(handler.events.begin(), handler.events.end(), "quit_requested"), 1);
   EXPECT_FALSE(display.state.quit_requested);
   EXPECT_EQ(std::count(handler.events.begin(), handler.events.end(), "swap"), 2);
