@@ -35,8 +35,7 @@ struct ServerKeeper {
   }
 };
 
-// `ctest -L framework` also selects this group (its label is "framework-gl"); without a
-// display the tests skip instead of failing.
+// Without an X display (a run outside xvfb-run) the tests skip instead of failing.
 #define REQUIRE_DISPLAY()                                           \
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display"
 
