@@ -273,7 +273,7 @@ void Stage::quit_requested_event(window::GraphicsContext& ctx) {
 
 namespace {
 
-void draw_toolkit(GlobalContext& g, window::GraphicsContext& ctx) {
+void draw_toolkit(GlobalContext& g) {
   if (!g.toolkit_material) {
     MaterialParams params;
     params.pipeline_params.color_blend = window::BlendState{
@@ -309,7 +309,6 @@ void draw_toolkit(GlobalContext& g, window::GraphicsContext& ctx) {
   q.texture(std::nullopt);
   q.pipeline(std::nullopt);
   g.toolkit->new_frame(get_frame_time());
-  (void)ctx;
 }
 
 }  // namespace
@@ -339,7 +338,7 @@ void Stage::draw(window::GraphicsContext& ctx) {
       telemetry::ZoneGuard end_zone("Event::draw end_frame");
       experimental::scene_step();
       g.perform_render_passes();
-      draw_toolkit(g, ctx);
+      draw_toolkit(g);
       g.quad_gl.draw(ctx, pixel_perfect_projection());
       ctx.commit_frame();
       telemetry::end_gpu_query();

@@ -42,13 +42,15 @@ void draw_text_ex(std::string_view text, float x, float y, const TextParams& par
   const std::uint16_t p = font_pixel_size(params.font_size, dpi);
   const float s = params.font_scale, sx = s * params.font_scale_aspect;
   const float sr = std::sin(params.rotation), cr = std::cos(params.rotation);
+  // Cache every glyph first, so the atlas texture is brought up to date once per text.
+  std::vector<char32_t> chars = window::decode_utf8(text);
+  for (char32_t ch : chars) font.cache_glyph(ch, p);
+  Texture2D tex = font.atlas()->borrow_mut()->texture();
   float pen = 0;
-  for (char32_t ch : window::decode_utf8(text)) {
-    font.cache_glyph(ch, p);
+  for (char32_t ch : chars) {
     const CharacterInfo info = font.character(ch, p);
     if (info.in_atlas) {
       Rect r = *font.atlas()->peek().get(info.sprite_id);
-      Texture2D tex = font.atlas()->borrow_mut()->texture();
       float gx = static_cast<float>(info.offset_x) * sx + pen;
       float gy = -(static_cast<float>(info.offset_y) + r.h) * s;
       float X = (gx * cr - gy * sr) / dpi + x;

@@ -169,6 +169,8 @@ Texture2D Atlas::texture() {
     if (texture_->raw.width == image_.width && texture_->raw.height == image_.height) {
       texture_->update(image_);
     } else {
+      // Draw calls already batched may still sample the old texture: draw them first.
+      if (has_global_context()) get_context().perform_render_passes();
       texture_->raw.destroy(ctx);
       texture_ = make();
     }

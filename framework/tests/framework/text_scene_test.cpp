@@ -196,3 +196,21 @@ TEST_F(SceneTest, TimedWaitsAndAnimatedSprites) {
   sprite.animations = {{0, 10}};
   EXPECT_NE(fwtest::panic_message([&] { sprite.update(); }), "<no panic>");
 }
+
+TEST_F(TextTest, AGrowingAtlasDrawsTheBatchBeforeItsOldTextureGoes) {
+  Atlas& atlas = g().atlas;
+  Texture2D first = atlas.texture();
+  draw_texture(first, 0, 0, WHITE);  // a pending draw call sampling the atlas texture
+  atlas.cache_sprite(1, Image::gen_image_color(600, 600, WHITE));  // grows to 1024
+  gl.clear();
+  Texture2D second = atlas.texture();
+  EXPECT_NE(second.raw.texture, first.raw.texture);
+  auto log = gl.log();
+  auto drawn = std::find_if(log.begin(), log.end(),
+                            [](const std::string& l) { return l.starts_with("glDrawElements"); });
+  auto deleted = std::find(log.begin(), log.end(), fmt::format("glDeleteTextures(1, {})", first.raw.texture));
+  ASSERT_NE(drawn, log.end());
+  ASSERT_NE(deleted, log.end());
+  EXPECT_LT(drawn - log.begin(), deleted - log.begin());
+  EXPECT_EQ(quad().draw_calls_count(), 0u);
+}
