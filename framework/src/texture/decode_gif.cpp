@@ -19,7 +19,7 @@ struct Reader {
 int read_mem(GifFileType* gif, GifByteType* buf, int len) {
   auto* r = static_cast<Reader*>(gif->UserData);
   std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(len), r->data.size() - r->pos);
-  std::memcpy(buf, r->data.data() + r->pos, n);
+  if (n > 0) std::memcpy(buf, r->data.data() + r->pos, n);
   r->pos += n;
   return static_cast<int>(n);
 }
