@@ -53,6 +53,11 @@ class DrawCallCapture {
                        const window::Bindings& bindings, std::int32_t index_count) = 0;
 };
 
+// Source alpha over one minus source alpha, the blending of the built-in pipelines.
+inline const window::BlendState ALPHA_BLEND{
+    window::Equation::Add, window::BlendFactor::of(window::BlendValue::SourceAlpha),
+    window::BlendFactor::one_minus(window::BlendValue::SourceAlpha)};
+
 // The shader texts of the built-in pipelines and of the screen snapshot.
 extern const std::string_view DEFAULT_VERTEX_SHADER;
 extern const std::string_view DEFAULT_FRAGMENT_SHADER;

@@ -273,23 +273,30 @@ void Stage::quit_requested_event(window::GraphicsContext& ctx) {
 
 namespace {
 
+// The toolkit is borrowed by one caller at a time.
+class ToolkitBorrow {
+ public:
+  explicit ToolkitBorrow(GlobalContext& g) : g_(g) {
+    support::check(!g.toolkit_borrowed, "already borrowed: BorrowMutError");
+    g.toolkit_borrowed = true;
+  }
+  ~ToolkitBorrow() { g_.toolkit_borrowed = false; }
+  ToolkitBorrow(const ToolkitBorrow&) = delete;
+  ToolkitBorrow& operator=(const ToolkitBorrow&) = delete;
+
+ private:
+  GlobalContext& g_;
+};
+
 void draw_toolkit(GlobalContext& g) {
   if (!g.toolkit_material) {
     MaterialParams params;
-    params.pipeline_params.color_blend = window::BlendState{
-        window::Equation::Add, window::BlendFactor::of(window::BlendValue::SourceAlpha),
-        window::BlendFactor::one_minus(window::BlendValue::SourceAlpha)};
+    params.pipeline_params.color_blend = ALPHA_BLEND;
     auto m = load_material(TOOLKIT_VERTEX_SHADER, TOOLKIT_FRAGMENT_SHADER, std::move(params));
     if (!m) support::panic("called `Result::unwrap()` on an `Err` value");
     g.toolkit_material = *m;
   }
-  support::check(!g.toolkit_borrowed, "already borrowed: BorrowMutError");
-  g.toolkit_borrowed = true;
-  struct Release {
-    GlobalContext& g;
-    ~Release() { g.toolkit_borrowed = false; }
-  } release{g};
-
+  ToolkitBorrow borrow(g);
   g.toolkit_draw_list.clear();
   g.toolkit->render(g.toolkit_draw_list);
   QuadGl& q = g.quad_gl;
@@ -322,12 +329,7 @@ void Stage::draw(window::GraphicsContext& ctx) {
       telemetry::ZoneGuard begin_zone("Event::draw begin_frame");
       telemetry::begin_gpu_query("GPU");
       {
-        support::check(!g.toolkit_borrowed, "already borrowed: BorrowMutError");
-        g.toolkit_borrowed = true;
-        struct Release {
-          GlobalContext& g;
-          ~Release() { g.toolkit_borrowed = false; }
-        } release{g};
+        ToolkitBorrow borrow(g);
         g.toolkit->feed_input();
       }
       ctx.clear(std::array{0.0f, 0.0f, 0.0f, 1.0f}, std::nullopt, std::nullopt);

@@ -25,9 +25,7 @@ const window::Texture kEmptyTexture{};
 
 window::PipelineParams builtin_params(window::PrimitiveType primitive, bool depth) {
   window::PipelineParams p;
-  p.color_blend = window::BlendState{
-      window::Equation::Add, window::BlendFactor::of(window::BlendValue::SourceAlpha),
-      window::BlendFactor::one_minus(window::BlendValue::SourceAlpha)};
+  p.color_blend = ALPHA_BLEND;
   p.primitive_type = primitive;
   if (depth) {
     p.depth_test = window::Comparison::LessOrEqual;
