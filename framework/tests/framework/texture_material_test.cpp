@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "fixture.h"
 #include "framework/file.h"
@@ -162,4 +163,17 @@ TEST_F(MaterialTest, AScreenTextureMentionInACommentCounts) {
   EXPECT_FALSE(quad().get_pipeline());
   get_internal_gl().flush();
   EXPECT_EQ(gl.count("glCopyTexImage2D"), 1u);
+}
+
+TEST_F(TextureTest, WorkersReadFilesWithoutTheWindowThreadsContext) {
+  auto dir = std::filesystem::temp_directory_path() / "framework-worker-test";
+  std::filesystem::create_directories(dir);
+  { std::ofstream(dir / "w.bin") << "12345"; }
+  set_assets_folder(dir.string());
+  std::optional<FileResult> got;
+  std::thread worker([&] { got = load_file("w.bin").poll(); });  // ready at the first poll
+  worker.join();
+  ASSERT_TRUE(got && *got);
+  EXPECT_EQ((*got)->size(), 5u);
+  std::filesystem::remove_all(dir);
 }
