@@ -10,6 +10,10 @@
 
 namespace quil {
 
+namespace detail {
+std::uint64_t current_game_window();
+}
+
 using window::KeyCode;
 
 namespace {
@@ -162,6 +166,9 @@ int InputPoller::pass(bool keyboard, bool gamepad) {
 }
 
 void set_input_polling(bool keyboard, bool gamepad) {
+  // Called on the window thread: the game window is known here once the window is up.
+  if (keyboard)
+    if (const std::uint64_t id = detail::current_game_window()) set_polled_input_window(id);
   g_keyboard.store(keyboard, std::memory_order_relaxed);
   g_gamepad.store(gamepad, std::memory_order_relaxed);
   if (!keyboard && !gamepad) return;

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <linux/input-event-codes.h>
 
 #include <chrono>
@@ -11,6 +9,10 @@
 
 #include "engine/platform/input.h"
 #include "window/lib.h"
+#include "frame_harness.h"
+#include "window/native/x11/x11_display.h"  // last: Xlib's macros
+
+#include <X11/extensions/XTest.h>
 
 namespace {
 
@@ -43,7 +45,7 @@ std::optional<PolledInputEvent> wait_for_event(std::chrono::milliseconds d) {
 class PolledKeyboardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dpy_ = XOpenDisplay(nullptr);
+    dpy_ = servicestest::open_display();
     ASSERT_NE(dpy_, nullptr) << "needs a display (run under xvfb-run)";
     int ev, err, major, minor;
     ASSERT_TRUE(XTestQueryExtension(dpy_, &ev, &err, &major, &minor));
@@ -123,6 +125,21 @@ TEST_F(PolledKeyboardTest, KeysCountOnlyWhileTheGameWindowHasTheFocus) {
   EXPECT_TRUE(again->pressed);
   key(false);
   ASSERT_TRUE(wait_for_event(2s));
+}
+
+TEST(PolledInputWindow, TheGameWindowGatesTheKeyboardOnceKeyboardPollingIsOn) {
+  quil::set_polled_input_window(0);
+  std::uint64_t expected = 0;
+  servicestest::in_frame([&] {
+    auto& x11 = dynamic_cast<window::x11::X11Display&>(framework::get_quad_context().display().as_any());
+    expected = x11.x_window();
+    quil::set_input_polling(false, false);
+    EXPECT_EQ(quil::polled_input_window(), 0u);
+    quil::set_input_polling(true, false);
+    EXPECT_EQ(quil::polled_input_window(), expected);
+    quil::set_input_polling(false, false);
+  });
+  EXPECT_NE(expected, 0u);
 }
 
 }  // namespace
