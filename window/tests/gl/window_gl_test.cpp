@@ -87,15 +87,45 @@ TEST(WindowGl, OpensTheGameWindowClearsFramesAndClosesOnRequest) {
   EXPECT_EQ(std::count(h.events.begin(), h.events.end(), "quit_requested"), 1);
 }
 
-TEST(WindowGl, ReportsTheLaunchSize) {
+TEST(WindowGl, ReportsTheLaunchSizeIconsAndFixedStyle) {
   ScriptHandler h;
   std::pair<float, float> size;
+  unsigned long icon_longs = 0, first_argb = 0;
+  XSizeHints hints{};
   h.on_frame = [&](GraphicsContext& ctx, int) {
     size = ctx.screen_size();
+    auto& d = test::x11_display(ctx);
+    Atom type;
+    int format;
+    unsigned long after;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(d.x_display(), d.x_window(), XInternAtom(d.x_display(), "_NET_WM_ICON", False),
+                       0, 1 << 16, False, XA_CARDINAL, &type, &format, &icon_longs, &after, &data);
+    if (data != nullptr) {
+      first_argb = reinterpret_cast<unsigned long*>(data)[2 + 8 * 16 + 8];
+      XFree(data);
+    }
+    long supplied = 0;
+    XGetWMNormalHints(d.x_display(), d.x_window(), &hints, &supplied);
     ctx.order_quit();
   };
-  test::run_window(launch_conf(std::nullopt, Icon::builtin()), h);
+  Icon icon;
+  icon.small.fill(0);
+  for (std::size_t i = 0; i < icon.small.size(); i += 4) {
+    icon.small[i] = 0x11, icon.small[i + 1] = 0x22, icon.small[i + 2] = 0x33, icon.small[i + 3] = 0x44;
+  }
+  Conf conf = launch_conf(std::nullopt, icon);
+  conf.resizable = false;
+  test::run_window(conf, h);
   EXPECT_EQ(size, std::pair(973.0f, 608.0f));
+  // Width, height and the pixels of each of the three images.
+  EXPECT_EQ(icon_longs, 2u + 16 * 16 + 2u + 32 * 32 + 2u + 64 * 64);
+  EXPECT_EQ(first_argb, 0x44112233u);
+  EXPECT_TRUE(hints.flags & PMinSize);
+  EXPECT_EQ(hints.min_width, 973);
+  EXPECT_EQ(hints.max_width, 973);
+  EXPECT_EQ(hints.min_height, 608);
+  EXPECT_EQ(hints.max_height, 608);
 }
 
 TEST(WindowGl, XTestKeysArriveAsKeyCodesWithTheirMods) {
@@ -170,10 +200,12 @@ TEST(WindowGl, SetWindowSizeIsClamped) {
   EXPECT_EQ(normal, std::pair(640.0f, 400.0f));
 }
 
-// A second client that owns the clipboard and serves `text` until stopped.
+// A second client that owns the clipboard and serves `text` until stopped: as one property,
+// or in chunks (INCR) when it is large; with `offer_text` false it offers only an image.
 class ClipboardOwner {
  public:
-  explicit ClipboardOwner(std::string text) : text_(std::move(text)) {
+  explicit ClipboardOwner(std::string text, bool offer_text = true)
+      : text_(std::move(text)), offer_text_(offer_text) {
     thread_ = std::thread([this] { serve(); });
     while (!ready_) std::this_thread::yield();
   }
@@ -183,18 +215,37 @@ class ClipboardOwner {
   }
 
  private:
+  static constexpr std::size_t kChunk = 64 * 1024;
+
   void serve() {
     ::Display* d = XOpenDisplay(nullptr);
     ::Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
     const Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
     const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+    const Atom png = XInternAtom(d, "image/png", False);
+    const Atom incr = XInternAtom(d, "INCR", False);
     XSetSelectionOwner(d, clipboard, w, CurrentTime);
     XSync(d, False);
     ready_ = true;
+    // An INCR transfer in progress: the requestor, its property and the next offset.
+    ::Window incr_window = 0;
+    Atom incr_property = 0;
+    std::size_t sent = 0;
     while (!stop_) {
       while (XPending(d) > 0) {
         XEvent ev;
         XNextEvent(d, &ev);
+        if (ev.type == PropertyNotify && ev.xproperty.window == incr_window &&
+            ev.xproperty.atom == incr_property && ev.xproperty.state == PropertyDelete) {
+          const std::size_t n = std::min(kChunk, text_.size() - sent);
+          XChangeProperty(d, incr_window, incr_property, utf8, 8, PropModeReplace,
+                          reinterpret_cast<const unsigned char*>(text_.data() + sent),
+                          static_cast<int>(n));
+          sent += n;
+          if (n == 0) incr_window = 0;
+          XFlush(d);
+          continue;
+        }
         if (ev.type != SelectionRequest) continue;
         const XSelectionRequestEvent& r = ev.xselectionrequest;
         XSelectionEvent reply{};
@@ -204,10 +255,22 @@ class ClipboardOwner {
         reply.target = r.target;
         reply.time = r.time;
         reply.property = None;
-        if (r.target == utf8) {
-          XChangeProperty(d, r.requestor, r.property, utf8, 8, PropModeReplace,
-                          reinterpret_cast<const unsigned char*>(text_.data()),
-                          static_cast<int>(text_.size()));
+        if (r.target == utf8 && offer_text_) {
+          if (text_.size() > kChunk) {
+            XSelectInput(d, r.requestor, PropertyChangeMask);
+            const long size = static_cast<long>(text_.size());
+            XChangeProperty(d, r.requestor, r.property, incr, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&size), 1);
+            incr_window = r.requestor;
+            incr_property = r.property;
+            sent = 0;
+          } else {
+            XChangeProperty(d, r.requestor, r.property, utf8, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(text_.data()),
+                            static_cast<int>(text_.size()));
+          }
+          reply.property = r.property;
+        } else if (r.target == png && !offer_text_) {
           reply.property = r.property;
         }
         XSendEvent(d, r.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
@@ -221,6 +284,7 @@ class ClipboardOwner {
   }
 
   std::string text_;
+  bool offer_text_;
   std::atomic<bool> ready_{false}, stop_{false};
   std::thread thread_;
 };
@@ -272,6 +336,31 @@ TEST(WindowGl, ClipboardWorksBothWaysWithAnotherClient) {
   EXPECT_EQ(own_read, ours);
   EXPECT_EQ(read_by_other, ours);
   EXPECT_EQ(read_by_us, theirs);
+}
+
+TEST(WindowGl, ClipboardReadsLargeTextInChunksAndNoTextAsNone) {
+  std::string large;
+  for (int i = 0; large.size() < 300000; ++i) large += fmt::format("line {} \xF0\x9F\x98\x80\n", i);
+  ScriptHandler h;
+  std::optional<std::string> large_read, image_read = std::string("unset");
+  h.on_frame = [&](GraphicsContext& ctx, int) {
+    {
+      ClipboardOwner owner(large);
+      large_read = ctx.clipboard_get();
+    }
+    {
+      ClipboardOwner owner("", false);
+      image_read = ctx.clipboard_get();
+    }
+    ctx.order_quit();
+  };
+  Conf conf = launch_conf(std::nullopt, Icon::builtin());
+  conf.hidden = true;
+  test::run_window(conf, h);
+  ASSERT_TRUE(large_read.has_value());
+  EXPECT_EQ(large_read->size(), large.size());
+  EXPECT_TRUE(*large_read == large);
+  EXPECT_EQ(image_read, std::nullopt);
 }
 
 TEST(WindowGl, Xft144WithHighDpiGivesScale15) {

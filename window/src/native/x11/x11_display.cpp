@@ -128,6 +128,7 @@ X11Display::X11Display(::Display* display, const Conf& conf, Visual* visual, int
 
   Bool detectable = False;
   XkbSetDetectableAutoRepeat(display_, True, &detectable);
+  detectable_repeat_ = detectable == True;
 
   XSetLocaleModifiers("");
   im_ = XOpenIM(display_, nullptr, nullptr, nullptr);
@@ -371,6 +372,17 @@ std::optional<std::string> X11Display::clipboard_get() {
     if (data != nullptr) XFree(data);
     return ok;
   };
+  // The owner's own writes of the property (the INCR announcement) are older than the
+  // notification; only values written from now on count.
+  {
+    XEvent stale{};
+    auto is_stale = [](::Display*, XEvent* e, XPointer arg) -> Bool {
+      return e->type == PropertyNotify && e->xproperty.atom == *reinterpret_cast<Atom*>(arg);
+    };
+    while (XCheckIfEvent(display_, &stale, is_stale,
+                         reinterpret_cast<XPointer>(&atoms_.selection_property))) {
+    }
+  }
   std::string text;
   bool incr = false;
   if (!read_property(incr, text)) return std::nullopt;
@@ -464,6 +476,16 @@ void X11Display::translate(XEvent& event,
       break;
     }
     case KeyRelease:
+      if (!detectable_repeat_ && XEventsQueued(display_, QueuedAfterReading) > 0) {
+        // Without detectable repeat a held key sends release-press pairs with one time stamp;
+        // the release is not real.
+        XEvent next;
+        XPeekEvent(display_, &next);
+        if (next.type == KeyPress && next.xkey.keycode == event.xkey.keycode &&
+            next.xkey.time == event.xkey.time) {
+          break;
+        }
+      }
       dispatch(message::Key{false, static_cast<std::uint32_t>(event.xkey.keycode) - 8, {}});
       break;
     case ButtonPress:

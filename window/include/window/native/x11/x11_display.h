@@ -62,6 +62,7 @@ class X11Display final : public DisplayBase {
   int xi_opcode_ = -1;
   Cursor cursor_ = 0;
   bool mapped_ = false;
+  bool detectable_repeat_ = false;
   std::pair<std::int32_t, std::int32_t> client_size_{1, 1};
   std::optional<std::string> owned_clipboard_;
   ServerTimeMapper touch_clock_;
