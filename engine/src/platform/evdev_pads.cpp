@@ -94,6 +94,7 @@ struct OpenPad {
 
 class EvdevPadSource final : public PadSource {
  public:
+  explicit EvdevPadSource(std::filesystem::path root) : root_(std::move(root)) {}
   ~EvdevPadSource() override {
     for (auto& slot : slots_) close_slot(slot);
   }
@@ -162,7 +163,7 @@ class EvdevPadSource final : public PadSource {
 
     std::vector<std::pair<unsigned, std::string>> nodes;
     std::error_code ec;
-    for (std::filesystem::directory_iterator it("/dev/input", ec), end; !ec && it != end;
+    for (std::filesystem::directory_iterator it(root_, ec), end; !ec && it != end;
          it.increment(ec)) {
       const std::string name = it->path().filename().string();
       if (!name.starts_with("event")) continue;
@@ -186,6 +187,7 @@ class EvdevPadSource final : public PadSource {
     }
   }
 
+  std::filesystem::path root_;
   std::array<OpenPad, 4> slots_;
   bool scanned_ = false;
   std::chrono::steady_clock::time_point last_scan_;
@@ -193,6 +195,8 @@ class EvdevPadSource final : public PadSource {
 
 }  // namespace
 
-std::unique_ptr<PadSource> make_evdev_pad_source() { return std::make_unique<EvdevPadSource>(); }
+std::unique_ptr<PadSource> make_evdev_pad_source(std::filesystem::path root) {
+  return std::make_unique<EvdevPadSource>(std::move(root));
+}
 
 }  // namespace quil

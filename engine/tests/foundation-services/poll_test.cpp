@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <array>
 #include <optional>
 #include <string>
@@ -7,6 +9,7 @@
 
 #include "engine/platform/input.h"
 #include "engine/platform/keep_awake.h"
+#include "foundation-core/test_util.h"
 #include "platform/evdev_pad.h"
 
 namespace {
@@ -240,6 +243,19 @@ TEST(PollTest, EvdevControllersMapOntoXInputButtons) {
     EXPECT_EQ(got.left_trigger, c.expected.left_trigger);
     EXPECT_EQ(got.right_trigger, c.expected.right_trigger);
   }
+}
+
+TEST(PollTest, NodesThatAreNoReadablePadsAreNotConnected) {
+  testutil::TempDir dir;
+  testutil::write_file(dir / "event0", "not a device");
+  testutil::write_file(dir / "event7", "");
+  ::chmod((dir / "event7").c_str(), 0);
+  testutil::write_file(dir / "mouse0", "");
+  std::filesystem::create_directory(dir / "event3");
+  auto pads = quil::make_evdev_pad_source(dir.path());
+  for (std::uint32_t pad = 0; pad < 6; ++pad) EXPECT_FALSE(pads->read(pad)) << pad;
+  auto none = quil::make_evdev_pad_source(dir / "missing");
+  EXPECT_FALSE(none->read(0));
 }
 
 TEST(PollTest, ProcessQueueDrainsOnce) {

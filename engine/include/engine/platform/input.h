@@ -8,6 +8,7 @@
 #include <bitset>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -144,8 +145,8 @@ class InputPoller {
 };
 
 // The Linux sources the thread uses: the keyboard over the thread's own X display
-// connection (no display: nothing down), gamepads over evdev.
+// connection (no display: nothing down), gamepads over the evdev nodes "event<N>" of `root`.
 std::unique_ptr<KeySource> make_x11_key_source();
-std::unique_ptr<PadSource> make_evdev_pad_source();
+std::unique_ptr<PadSource> make_evdev_pad_source(std::filesystem::path root = "/dev/input");
 
 }  // namespace quil
