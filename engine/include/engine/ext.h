@@ -41,7 +41,6 @@ class SharedTexture {
   std::uint32_t id() const { return holder_->texture.raw.texture; }
   float width() const { return holder_->texture.width(); }
   float height() const { return holder_->texture.height(); }
-  long use_count() const { return holder_.use_count(); }
 
  private:
   struct Holder {
