@@ -7,7 +7,7 @@
 
 #include "framework/camera.h"
 #include "framework/context.h"
-#include "framework/testing/fake_display.h"
+#include "window/testing/fake_display.h"
 #include "framework/texture.h"
 #include "window/native/gl/gl_functions.h"
 #include "window/testing/recording_gl.h"
@@ -38,7 +38,7 @@ constexpr int kQuads = 10000;
 
 void run(benchmark::State& state, bool alternate) {
   window::testing::RecordingGl recording;  // answers the set-up's shader compiles
-  framework::fake::FakeDisplay display;
+  window::testing::FakeDisplay display(1280, 720);
   window::GraphicsContext ctx(false);
   ctx.set_display(&display);
   create_global_context(ctx);

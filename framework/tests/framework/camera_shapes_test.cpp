@@ -119,7 +119,7 @@ TEST_F(CameraTest, ClearRequestsAndCapacityGoToTheWindowAndBatcher) {
   get_internal_gl().flush();
   EXPECT_EQ(gl.count("glDrawElementsInstanced"), 0u);
 
-  display.dpi = 1.5f;
+  display.state.window_scale = 1.5f;
   request_new_screen_size(800, 600);
   EXPECT_EQ(display.requested_size, (std::pair<std::uint32_t, std::uint32_t>{1200, 900}));
   set_drawcall_capacity(256, 384);

@@ -9,28 +9,21 @@
 #include <string>
 
 #include "framework/context.h"
-#include "framework/testing/fake_display.h"
 #include "support/panic.h"
+#include "support/testing.h"
 #include "window/graphics/context.h"
+#include "window/testing/fake_display.h"
 #include "window/testing/recording_gl.h"
 
 namespace fwtest {
 
-using framework::fake::FakeDisplay;
-
-inline std::string panic_message(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const support::Panic& p) {
-    return std::string(p.payload_or_unknown());
-  }
-  return "<no panic>";
-}
-
-struct QuietPanics {
-  QuietPanics() { support::set_panic_hook([](const support::PanicInfo&) {}); }
-  ~QuietPanics() { support::set_panic_hook(nullptr); }
+// The framework's tests run on a 1280 × 720 window.
+struct FakeDisplay : window::testing::FakeDisplay {
+  FakeDisplay() : window::testing::FakeDisplay(1280, 720) {}
 };
+
+using support::testing::panic_message;
+using support::testing::QuietPanics;
 
 class FrameworkTest : public ::testing::Test {
  protected:

@@ -119,7 +119,7 @@ TEST_F(FrameDriverTest, KeysCharactersWheelAndGrabbedMotionLiveAsLongAsTheyShoul
 
   stage->mouse_motion_event(*ctx, 100, 100);
   set_cursor_grab(true);
-  EXPECT_EQ(display.grab, true);
+  EXPECT_TRUE(display.cursor_grabbed);
   stage->mouse_motion_event(*ctx, 300, 300);
   EXPECT_EQ(mouse_position(), (Vec2{100, 100}));
   stage->raw_mouse_motion(*ctx, 5, -5);
@@ -133,9 +133,9 @@ TEST_F(FrameDriverTest, FrameTimeSizesAndQuitNegotiation) {
   EXPECT_LT(get_frame_time(), 1.0f);
   EXPECT_GE(get_time(), 0.0);
 
-  display.width = 1920;
-  display.height = 1080;
-  display.dpi = 1.5;
+  display.state.width = 1920;
+  display.state.height = 1080;
+  display.state.window_scale = 1.5;
   start();
   EXPECT_FLOAT_EQ(screen_width(), 1280);
   EXPECT_FLOAT_EQ(screen_height(), 720);

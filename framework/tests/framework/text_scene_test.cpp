@@ -82,7 +82,7 @@ TEST_F(TextTest, RotationTurnsTheLineAboutItsStart) {
 
 TEST_F(TextTest, HighDpiRasterisesLargerAndMeasuresLogical) {
   TextDimensions one = measure_text("Hello", std::nullopt, 16);
-  display.dpi = 2;
+  display.state.window_scale = 2;
   TextDimensions two = measure_text("Hello", std::nullopt, 16);
   EXPECT_TRUE(font_at(std::nullopt).has_cached(U'H', 32));
   EXPECT_NEAR(two.width, one.width, 0.05f);

@@ -11,6 +11,7 @@
 #include "support/frame_task.h"
 #include "support/runtime.h"
 #include "support/task.h"
+#include "support/testing.h"
 #include "support/thread.h"
 
 using namespace std::chrono_literals;
@@ -18,12 +19,7 @@ using support::Result;
 
 namespace {
 
-// Silences the default report for panics the tests raise on purpose.
-struct QuietPanics {
-  support::PanicHook previous = support::take_panic_hook();
-  QuietPanics() { support::set_panic_hook([](const support::PanicInfo&) {}); }
-  ~QuietPanics() { support::set_panic_hook(std::move(previous)); }
-};
+using support::testing::QuietPanics;
 
 // Holds a blocking job until the test lets it go.
 class Gate {

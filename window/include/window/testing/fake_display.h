@@ -23,6 +23,17 @@ class FakeDisplay : public DisplayBase {
   std::optional<std::pair<std::uint32_t, std::uint32_t>> requested_size;
   bool cursor_grabbed = false;
   bool mouse_shown = true;
+  int quit_orders = 0;   // how often the window was ordered to quit
+  int quit_cancels = 0;  // how often a requested close was cancelled
+
+  void order_quit() override {
+    ++quit_orders;
+    DisplayBase::order_quit();
+  }
+  void cancel_quit() override {
+    ++quit_cancels;
+    DisplayBase::cancel_quit();
+  }
 
   void set_cursor_grab(bool grab) override { cursor_grabbed = grab; }
   void show_mouse(bool shown) override { mouse_shown = shown; }
