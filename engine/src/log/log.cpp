@@ -1,4 +1,5 @@
 #include "engine/log.h"
+#include "l10n/warn.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -646,6 +647,10 @@ void init_logging(const std::filesystem::path& folder) {
     auto* s = new Subscriber{std::move(filter), LogLayer(std::move(sink)), verbose ? int(*verbose) : kOff};
     const Subscriber* expected = nullptr;
     if (!g_subscriber.compare_exchange_strong(expected, s, std::memory_order_acq_rel)) delete s;
+    // The localisation library sits below logging and reports through this hook.
+    quil_l10n::set_warning_sink([](std::string_view target, std::string_view message) {
+      log_bridge(target, Level::Warn, message);
+    });
   });
 }
 

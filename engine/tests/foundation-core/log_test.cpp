@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/log.h"
+#include "l10n/warn.h"
 #include "test_util.h"
 
 using namespace quil::log;
@@ -316,12 +317,15 @@ TEST(InitLogging, FilterFileAndConsole) {
         QUIL_WARN("jni::env", "shown");
         log_bridge("tls", Level::Info, "bridged");
         log_bridge("tls", Level::Debug, "dropped");
+        quil_l10n::warn("quil_l10n::local", "no translation found for x, returning key");
         sink->flush();
         std::string file = read_file(log_file_path(dir.path() / "logs", system_clock::now()));
         bool ok = evaluated == 1 && file.find("DEBUG tarvo::scene::song {n=1}: entered\n") != std::string::npos &&
                   file.find("skipped") == std::string::npos && file.find("hidden") == std::string::npos &&
                   file.find(" WARN jni::env: shown\n") != std::string::npos &&
                   file.find(" INFO tls: bridged\n") != std::string::npos && file.find("dropped") == std::string::npos &&
+                  file.find(" WARN quil_l10n::local: no translation found for x, returning key\n") !=
+                      std::string::npos &&
                   max_level() == Level::Debug;
         std::_Exit(ok ? 0 : 1);
       },
