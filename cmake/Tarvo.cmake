@@ -49,11 +49,19 @@ function(tarvo_library name)
       target_compile_definitions(${exe} PRIVATE TARVO_TEST_DATA="${dir}/tests/data"
                                                TARVO_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
       if(group STREQUAL "gl" OR group MATCHES "-gl$")
-        set(labels "gl;${name}-gl")
+        # Only "gl": a label naming the library would let `ctest -L <lib>` pick up tests
+        # that need a display.
+        set(labels "gl")
       else()
         set(labels "${name};${group}")
       endif()
-      gtest_discover_tests(${exe} PROPERTIES LABELS "${labels}" DISCOVERY_TIMEOUT 60)
+      gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60)
+      # Labels are set after discovery: a list passed through gtest_discover_tests'
+      # PROPERTIES keeps only its first element.
+      set(label_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_labels.cmake)
+      file(WRITE ${label_file}
+           "if(${exe}_TESTS)\n  set_tests_properties(\${${exe}_TESTS} PROPERTIES LABELS \"${labels}\")\nendif()\n")
+      set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_file})
     endforeach()
   endif()
 

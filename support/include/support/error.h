@@ -138,7 +138,8 @@ std::remove_cvref_t<R> with_context(R&& result, M&& message) {
     std::move(tarvo_try_result_).value();                                  \
   })
 
-// TRY for coroutines whose result is a Result.
+// TRY for coroutines whose result is a Result. g++ 12 fails on CO_TRY(co_await ...):
+// await into a variable first.
 #define CO_TRY(...)                                                        \
   ({                                                                       \
     auto&& tarvo_try_result_ = (__VA_ARGS__);                              \

@@ -11,6 +11,7 @@
 #include "support/frame_task.h"
 #include "support/runtime.h"
 #include "support/task.h"
+#include "support/testing.h"
 #include "support/thread.h"
 
 using namespace std::chrono_literals;
@@ -18,12 +19,7 @@ using support::Result;
 
 namespace {
 
-// Silences the default report for panics the tests raise on purpose.
-struct QuietPanics {
-  support::PanicHook previous = support::take_panic_hook();
-  QuietPanics() { support::set_panic_hook([](const support::PanicInfo&) {}); }
-  ~QuietPanics() { support::set_panic_hook(std::move(previous)); }
-};
+using support::testing::QuietPanics;
 
 // Holds a blocking job until the test lets it go.
 class Gate {
@@ -264,14 +260,23 @@ TEST(FrameTask, AFiftyMillisecondJobTakesSeveralPolls) {
   auto routine = []() -> support::FrameTask<void> {
     co_await support::run_blocking([] { std::this_thread::sleep_for(50ms); });
   }();
-  int polls = 1;
   auto start = std::chrono::steady_clock::now();
-  while (!routine.poll()) {
+  int polls = 0;
+  int early_polls = 0;  // polls made while the job cannot have finished yet
+  while (true) {
+    auto before = std::chrono::steady_clock::now();
+    bool done = routine.poll();
     ++polls;
+    if (before - start < 50ms) {
+      ASSERT_FALSE(done) << "completed before its job could have";
+      ++early_polls;
+    }
+    if (done) break;
     std::this_thread::sleep_for(2ms);  // a frame
   }
   EXPECT_GE(std::chrono::steady_clock::now() - start, 50ms);
-  EXPECT_GT(polls, 5);
+  EXPECT_GE(early_polls, 1);
+  EXPECT_GT(polls, early_polls);
 }
 
 TEST(FrameTask, APanicInsideReachesThePoller) {

@@ -1,0 +1,46 @@
+#pragma once
+// Panic hook, crash slot of the window thread, and the log export archive.
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/log.h"
+#include "support/error.h"
+#include "support/panic.h"
+
+namespace quil::log {
+
+struct CrashInfo {
+  std::string payload;  // the panic message
+  std::string report;   // the full crash report
+  bool operator==(const CrashInfo&) const = default;
+};
+
+// Once per process: records the calling thread as the main thread and puts panic_hook
+// in front of the hook installed before.
+void install_panic_hook();
+
+// Builds the report, keeps it in the crash slot when on the main thread, writes
+// "PANIC: {report}" into the sink and waits (bounded) for it to reach the day file, then
+// calls the previous hook.
+void panic_hook(const support::PanicInfo& info);
+
+// "thread={}\nlocation={}\npayload={}\nbacktrace:\n{}".
+std::string crash_report(std::string_view thread, std::string_view location, std::string_view payload,
+                         std::string_view backtrace);
+
+// First report wins; later ones are dropped.
+void set_crash_info(CrashInfo info);
+std::optional<CrashInfo> crash_info();
+
+// The local calendar date now.
+std::chrono::year_month_day local_today();
+
+// Flushes the log, then writes a zip archive to `fd` (closed in every case): the day files
+// dated from 6 days before `today` to the day after, "log-tail.txt" and "crash.txt".
+support::Result<void> export_logs(LogWriter& writer, int fd, std::string_view crash_text,
+                                  std::chrono::year_month_day today = local_today());
+
+}  // namespace quil::log

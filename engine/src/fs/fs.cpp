@@ -1,0 +1,456 @@
+#include "engine/fs.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include "engine/log.h"
+#include "support/panic.h"
+#include "support/runtime.h"
+#include "util/utf8.h"
+
+namespace quil::fs {
+
+using support::Error;
+using support::ErrorKind;
+using support::fail;
+using support::failf;
+
+namespace {
+
+constexpr std::string_view kTarget = "quil::fs";
+
+Error errno_error(int e) {
+  ErrorKind kind = e == ENOENT || e == ENOTDIR ? ErrorKind::NotFound
+                   : e == EACCES || e == EPERM ? ErrorKind::PermissionDenied
+                                               : ErrorKind::Io;
+  return Error(fmt::format("{} (os error {})", std::strerror(e), e), kind);
+}
+
+class UniqueFd {
+ public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  UniqueFd(UniqueFd&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+  UniqueFd& operator=(UniqueFd&& o) noexcept {
+    if (this != &o) {
+      reset();
+      fd_ = std::exchange(o.fd_, -1);
+    }
+    return *this;
+  }
+  ~UniqueFd() { reset(); }
+  void reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
+
+// Splits a relative path text the way the game's own platform does: "/" and "\" both
+// separate; prefixes and ".." above the start are refused.
+Result<std::vector<std::string>> split_inside(std::string_view path) {
+  if (path.find('\0') != std::string_view::npos) return fail("invalid path", ErrorKind::InvalidInput);
+  auto sep = [](char c) { return c == '/' || c == '\\'; };
+  // A drive ("C:"), or two separators at the start (UNC share, "\\.\" device,
+  // "\\?\" verbatim).
+  bool drive = path.size() >= 2 && path[1] == ':' &&
+               ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  if (drive || (path.size() >= 2 && sep(path[0]) && sep(path[1])))
+    return fail("prefix inside dir", ErrorKind::InvalidInput);
+  std::vector<std::string> parts;
+  std::size_t i = 0;
+  while (i < path.size()) {
+    while (i < path.size() && sep(path[i])) ++i;
+    std::size_t j = i;
+    while (j < path.size() && !sep(path[j])) ++j;
+    std::string_view c = path.substr(i, j - i);
+    i = j;
+    if (c.empty() || c == ".") continue;
+    if (c == "..") {
+      if (parts.empty()) return fail("path traversal", ErrorKind::InvalidInput);
+      parts.pop_back();
+      continue;
+    }
+    parts.emplace_back(c);
+  }
+  return parts;
+}
+
+std::string relative_text(const std::vector<std::string>& parts) {
+  std::string out;
+  for (const std::string& p : parts) {
+    if (!out.empty()) out += '/';
+    out += p;
+  }
+  return out.empty() ? std::string(".") : out;
+}
+
+// Opens `relative` beneath `root`: no step may leave the root, symlinks included.
+// An escape is "path traversal".
+Result<UniqueFd> open_beneath(const std::filesystem::path& root, const std::string& relative, int flags) {
+  UniqueFd dir(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() < 0) return std::unexpected(errno_error(errno));
+  open_how how{};
+  how.flags = std::uint64_t(flags | O_CLOEXEC);
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+  long fd;
+  do {
+    fd = ::syscall(SYS_openat2, dir.get(), relative.c_str(), &how, sizeof how);
+  } while (fd < 0 && (errno == EINTR || errno == EAGAIN));
+  if (fd >= 0) return UniqueFd(int(fd));
+  if (errno == EXDEV) return fail("path traversal", ErrorKind::InvalidInput);
+  if (errno != ENOSYS) return std::unexpected(errno_error(errno));
+
+  // Kernels without openat2: resolve and check that the result stays under the root.
+  char real_root[PATH_MAX], real_path[PATH_MAX];
+  if (::realpath(root.c_str(), real_root) == nullptr) return std::unexpected(errno_error(errno));
+  std::string full = (root / relative).string();
+  if (::realpath(full.c_str(), real_path) == nullptr) return std::unexpected(errno_error(errno));
+  std::string_view r(real_root), p(real_path);
+  if (!(p == r || (p.starts_with(r) && (r == "/" || p[r.size()] == '/'))))
+    return fail("path traversal", ErrorKind::InvalidInput);
+  int plain = ::open(real_path, flags | O_CLOEXEC);
+  if (plain < 0) return std::unexpected(errno_error(errno));
+  return UniqueFd(plain);
+}
+
+// Opens a regular file for reading without blocking on FIFOs or devices.
+Result<UniqueFd> open_regular(const std::filesystem::path& root, std::string_view path) {
+  auto parts = TRY(split_inside(path));
+  UniqueFd fd = TRY(open_beneath(root, relative_text(parts), O_RDONLY | O_NONBLOCK | O_NOCTTY));
+  struct stat st;
+  if (::fstat(fd.get(), &st) < 0) return std::unexpected(errno_error(errno));
+  if (S_ISDIR(st.st_mode)) return std::unexpected(errno_error(EISDIR));
+  if (!S_ISREG(st.st_mode)) return fail("not a regular file", ErrorKind::InvalidInput);
+  if (std::uint64_t(st.st_size) > kMaxFileBytes)
+    return fail(fmt::format("file too large: {}", path), ErrorKind::TooLarge);
+  return fd;
+}
+
+// Reads to the end; more than `limit` bytes (the file grew) is too large.
+Result<Bytes> read_all(int fd, std::uint64_t limit, std::string_view what, std::string_view too_large) {
+  Bytes out;
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) out.reserve(std::min<std::uint64_t>(std::uint64_t(st.st_size), limit));
+  std::uint8_t buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::unexpected(errno_error(errno));
+    if (n == 0) break;
+    if (out.size() + std::size_t(n) > limit) return fail(fmt::format("{}{}", too_large, what), ErrorKind::TooLarge);
+    out.insert(out.end(), buf, buf + n);
+  }
+  return out;
+}
+
+// Existence beneath the root, following links inside it; an escape is an error.
+Result<bool> exists_beneath(const std::filesystem::path& root, std::string_view path) {
+  auto parts = TRY(split_inside(path));
+  auto fd = open_beneath(root, relative_text(parts), O_PATH);
+  if (fd) return true;
+  if (fd.error().message() == "path traversal") return std::unexpected(std::move(fd).error());
+  return false;
+}
+
+// g++ 12 mis-copies a lambda with captures that is passed straight into an awaited call
+// inside a coroutine (its captures are destroyed twice), so these jobs are named first.
+asio::awaitable<Result<Bytes>> read_on_pool(UniqueFd fd, std::string path) {
+  auto job = [fd = std::move(fd), path = std::move(path)]() {
+    return read_all(fd.get(), kMaxFileBytes, path, "file too large: ");
+  };
+  co_return co_await support::run_blocking(std::move(job));
+}
+
+std::mutex g_assets_mutex;
+std::filesystem::path g_assets_folder = "assets";
+
+}  // namespace
+
+Result<std::filesystem::path> join_inside(const std::filesystem::path& root, std::string_view path) {
+  auto parts = TRY(split_inside(path));
+  std::filesystem::path out = root;
+  for (const std::string& p : parts) out /= p;
+  return out;
+}
+
+// ---- folders ----
+
+Result<DirFileSystem> DirFileSystem::open(std::filesystem::path root) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(root, ec)) return fail("not dir", ErrorKind::InvalidInput);
+  return DirFileSystem(std::make_shared<const std::filesystem::path>(std::move(root)));
+}
+
+asio::awaitable<Result<Bytes>> DirFileSystem::load_file(std::string path) {
+  auto root = root_;
+  auto fd = open_regular(*root, path);
+  if (!fd) co_return std::unexpected(std::move(fd).error());
+  co_return co_await read_on_pool(std::move(*fd), std::move(path));
+}
+
+asio::awaitable<Result<bool>> DirFileSystem::exists(std::string path) {
+  co_return exists_beneath(*root_, path);
+}
+
+Result<std::vector<std::string>> DirFileSystem::list_root() {
+  DIR* dir = ::opendir(root_->c_str());
+  if (dir == nullptr) return std::unexpected(errno_error(errno));
+  std::vector<std::string> names;
+  while (dirent* e = ::readdir(dir)) {
+    std::string_view name(e->d_name);
+    if (name == "." || name == "..") continue;
+    // Names that are not valid text cannot be asked for again.
+    if (util::valid_utf8(name)) names.emplace_back(name);
+  }
+  ::closedir(dir);
+  return names;
+}
+
+std::unique_ptr<FileSystem> DirFileSystem::clone_box() const { return std::unique_ptr<FileSystem>(new DirFileSystem(root_)); }
+
+// ---- zip archives ----
+
+struct ZipFileSystem::Archive {
+  std::mutex mutex;
+  Bytes bytes;
+  zip_t* zip = nullptr;
+  std::vector<std::string> names;                         // archive order
+  std::unordered_map<std::string, zip_uint64_t> index;  // exact name -> entry
+
+  ~Archive() {
+    if (zip) zip_discard(zip);
+  }
+
+  // Under the lock.
+  Result<Bytes> read(const std::string& name) {
+    auto it = index.find(name);
+    if (it == index.end()) return fail(fmt::format("No such file: {}", name), ErrorKind::NotFound);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(zip, it->second, 0, &st) < 0) return fail(zip_strerror(zip), ErrorKind::InvalidData);
+    if ((st.valid & ZIP_STAT_SIZE) && st.size > kMaxFileBytes)
+      return fail(fmt::format("file too large: {}", name), ErrorKind::TooLarge);
+    zip_file_t* f = zip_fopen_index(zip, it->second, 0);
+    if (f == nullptr) return fail(zip_strerror(zip), ErrorKind::InvalidData);
+    // The declared size is only a claim: allocate what the compressed data can plausibly
+    // give (deflate expands at most about 1032:1), grow if more arrives, and stop one byte
+    // past the declared size. Reading to the end checks the CRC.
+    std::uint64_t plausible = st.size;
+    if (st.valid & ZIP_STAT_COMP_SIZE) plausible = std::min<std::uint64_t>(plausible, st.comp_size * 1032 + 65536);
+    Bytes out(std::size_t(plausible) + 1);
+    std::size_t len = 0;
+    std::string err;
+    while (len <= st.size) {
+      if (len == out.size()) out.resize(std::size_t(std::min<std::uint64_t>(std::uint64_t(out.size()) * 2, st.size + 1)));
+      zip_int64_t n = zip_fread(f, out.data() + len, out.size() - len);
+      if (n < 0) {
+        err = zip_file_strerror(f);
+        break;
+      }
+      if (n == 0) break;
+      len += std::size_t(n);
+    }
+    out.resize(len);
+    zip_fclose(f);
+    if (!err.empty()) return fail(err, ErrorKind::InvalidData);
+    if (out.size() != st.size) return fail("CRC error", ErrorKind::InvalidData);
+    return out;
+  }
+
+  bool can_open(const std::string& name) {
+    auto it = index.find(name);
+    if (it == index.end()) return false;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(zip, it->second, 0, &st) < 0) return false;
+    if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) return false;
+    if ((st.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(st.comp_method, 0)) return false;
+    return true;
+  }
+};
+
+Result<ZipFileSystem> ZipFileSystem::open(Bytes bytes) {
+  if (bytes.size() > kMaxArchiveBytes) return fail("archive too large", ErrorKind::TooLarge);
+  auto archive = std::make_shared<Archive>();
+  archive->bytes = std::move(bytes);
+  zip_error_t err;
+  zip_error_init(&err);
+  zip_source_t* src = zip_source_buffer_create(archive->bytes.data(), archive->bytes.size(), 0, &err);
+  if (src == nullptr) {
+    Error e(zip_error_strerror(&err), ErrorKind::InvalidData);
+    zip_error_fini(&err);
+    return std::unexpected(std::move(e));
+  }
+  archive->zip = zip_open_from_source(src, ZIP_RDONLY, &err);
+  if (archive->zip == nullptr) {
+    zip_source_free(src);
+    Error e(zip_error_strerror(&err), ErrorKind::InvalidData);
+    zip_error_fini(&err);
+    return std::unexpected(std::move(e));
+  }
+  zip_int64_t count = zip_get_num_entries(archive->zip, 0);
+  if (count < 0 || std::uint64_t(count) > kMaxEntries) return fail("too many entries", ErrorKind::TooLarge);
+  std::string prefix;
+  int folders = 0;
+  for (zip_uint64_t i = 0; i < zip_uint64_t(count); ++i) {
+    const char* raw = zip_get_name(archive->zip, i, ZIP_FL_ENC_GUESS);
+    std::string name = raw ? raw : "";
+    // A top-level folder entry: one component and its "/".
+    if (!name.empty() && name.back() == '/' && name.find('/') == name.size() - 1) {
+      ++folders;
+      prefix = name;
+    }
+    archive->index.emplace(name, i);
+    archive->names.push_back(std::move(name));
+  }
+  if (folders != 1) prefix.clear();
+  return ZipFileSystem(std::move(prefix), std::move(archive));
+}
+
+asio::awaitable<Result<Bytes>> ZipFileSystem::load_file(std::string path) {
+  auto job = [archive = archive_, name = prefix_ + path]() {
+    std::lock_guard lock(archive->mutex);
+    return archive->read(name);
+  };
+  co_return co_await support::run_blocking(std::move(job));
+}
+
+asio::awaitable<Result<bool>> ZipFileSystem::exists(std::string path) {
+  std::lock_guard lock(archive_->mutex);
+  co_return archive_->can_open(prefix_ + path);
+}
+
+Result<std::vector<std::string>> ZipFileSystem::list_root() {
+  std::lock_guard lock(archive_->mutex);
+  std::vector<std::string> out;
+  for (const std::string& name : archive_->names) {
+    if (!name.starts_with(prefix_)) continue;
+    std::string_view rest = std::string_view(name).substr(prefix_.size());
+    if (rest.empty() || rest.find('/') != std::string_view::npos) continue;
+    out.emplace_back(rest);
+  }
+  return out;
+}
+
+std::unique_ptr<FileSystem> ZipFileSystem::clone_box() const {
+  return std::unique_ptr<FileSystem>(new ZipFileSystem(prefix_, archive_));
+}
+
+// ---- assets ----
+
+void set_assets_folder(std::filesystem::path folder) {
+  std::lock_guard lock(g_assets_mutex);
+  g_assets_folder = std::move(folder);
+}
+
+std::filesystem::path assets_folder() {
+  std::lock_guard lock(g_assets_mutex);
+  return g_assets_folder;
+}
+
+asio::awaitable<Result<Bytes>> AssetFileSystem::load_file(std::string path) {
+  std::string name = prefix_ + path;
+  auto fd = open_regular(assets_folder(), name);
+  if (!fd) co_return std::unexpected(std::move(fd).error());
+  co_return co_await read_on_pool(std::move(*fd), std::move(name));
+}
+
+asio::awaitable<Result<bool>> AssetFileSystem::exists(std::string path) {
+  co_return open_regular(assets_folder(), prefix_ + path).has_value();
+}
+
+std::unique_ptr<FileSystem> fs_from_assets(std::string prefix) {
+  return std::make_unique<AssetFileSystem>(std::move(prefix));
+}
+
+std::optional<std::filesystem::path> find_assets_root() {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec || exe.empty()) return std::nullopt;
+  for (std::filesystem::path dir = exe.parent_path();; dir = dir.parent_path()) {
+    struct stat st;
+    if (::stat((dir / "assets").c_str(), &st) == 0) return dir;
+    if (dir == dir.parent_path()) return std::nullopt;
+  }
+}
+
+void init_assets() {
+  if (auto root = find_assets_root()) {
+    // Start-up goes on in the previous working folder rather than stopping.
+    if (::chdir(root->c_str()) != 0)
+      QUIL_WARN(kTarget, {log::field("err", errno_error(errno))}, "cannot enter the assets root {}", root->string());
+  }
+  set_assets_folder("assets");
+}
+
+// ---- overlay ----
+
+asio::awaitable<Result<Bytes>> OverlayFileSystem::load_file(std::string path) {
+  if (auto it = files_.find(path); it != files_.end()) co_return it->second;
+  co_return co_await inner_->load_file(std::move(path));
+}
+
+asio::awaitable<Result<bool>> OverlayFileSystem::exists(std::string path) {
+  auto inner = co_await inner_->exists(path);
+  if (!inner || *inner) co_return inner;
+  co_return files_.contains(path);
+}
+
+Result<std::vector<std::string>> OverlayFileSystem::list_root() {
+  auto names = TRY(inner_->list_root());
+  for (const auto& [name, bytes] : files_) names.push_back(name);
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
+}
+
+std::unique_ptr<FileSystem> OverlayFileSystem::clone_box() const {
+  support::panic("the overlay file system cannot be cloned");
+}
+
+// ---- constructors ----
+
+Result<std::unique_ptr<FileSystem>> fs_from_path(const std::string& path) {
+  struct stat st;
+  if (path.find('\0') != std::string::npos) return fail("invalid path", ErrorKind::InvalidInput);
+  if (::stat(path.c_str(), &st) != 0) return std::unexpected(errno_error(errno));
+  if (!S_ISREG(st.st_mode)) {
+    auto dir = TRY(DirFileSystem::open(path));
+    return std::unique_ptr<FileSystem>(std::make_unique<DirFileSystem>(std::move(dir)));
+  }
+  auto read = [&]() -> Result<Bytes> {
+    if (std::uint64_t(st.st_size) > kMaxArchiveBytes) return fail("archive too large", ErrorKind::TooLarge);
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0) return std::unexpected(errno_error(errno));
+    return read_all(fd.get(), kMaxArchiveBytes, "", "archive too large");
+  };
+  auto bytes = TRY(with_context(read(), [&] { return fmt::format("failed to read from {}", path); }));
+  auto zip = TRY(with_context(ZipFileSystem::open(std::move(bytes)),
+                              [&] { return fmt::format("cannot open {} as zip archive", path); }));
+  return std::unique_ptr<FileSystem>(std::make_unique<ZipFileSystem>(std::move(zip)));
+}
+
+asio::awaitable<Result<std::optional<std::string>>> keep_if_exists(FileSystem& fs, std::string& candidate) {
+  auto present = co_await fs.exists(candidate);
+  if (!present) co_return std::unexpected(std::move(present).error());
+  if (!*present) co_return std::optional<std::string>();
+  co_return std::optional<std::string>(std::exchange(candidate, std::string()));
+}
+
+}  // namespace quil::fs

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "framework/color.h"
+#include "support/error.h"
+
+namespace framework {
+
+enum class ImageFormat { Png, Jpeg, Gif, WebP, Bmp, Tga };
+
+// Limits checked on the header before any pixel storage is allocated.
+inline constexpr std::uint32_t MAX_IMAGE_SIDE = 16384;
+inline constexpr std::uint64_t MAX_IMAGE_PIXELS = std::uint64_t{1} << 26;
+
+// The format recognised from the leading bytes, if any (TGA has no signature).
+std::optional<ImageFormat> sniff_image_format(std::span<const std::uint8_t> data);
+
+// A CPU-side RGBA8 picture, rows from the top, 4 bytes per pixel.
+struct Image {
+  std::vector<std::uint8_t> bytes;
+  std::uint16_t width = 0;
+  std::uint16_t height = 0;
+
+  // Decodes PNG, JPEG, GIF (first frame), WebP, BMP or TGA into RGBA8. Without a format
+  // the format is sniffed from the data. Undecodable or oversized pictures are errors.
+  static support::Result<Image> from_file_with_format(std::span<const std::uint8_t> data,
+                                                      std::optional<ImageFormat> format);
+
+  static Image gen_image_color(std::uint16_t width, std::uint16_t height, Color color);
+  static Image empty() { return {}; }
+
+  Image sub_image(Rect rect) const;
+  void update(std::span<const Color> colors);
+
+  // Writes an 8-bit RGBA PNG with the rows in reverse order (bottom row first).
+  support::Result<void> export_png(const std::string& path) const;
+
+  std::size_t len() const { return bytes.size(); }
+};
+
+}  // namespace framework

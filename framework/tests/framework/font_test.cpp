@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "framework/font.h"
+#include "support/panic.h"
+
+using namespace framework;
+
+namespace {
+
+const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+std::vector<std::uint8_t> font_bytes() {
+  std::ifstream in(kFontPath, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+Font load(std::shared_ptr<SharedAtlas> atlas = std::make_shared<SharedAtlas>(Atlas())) {
+  auto f = Font::load_from_bytes(std::move(atlas), font_bytes());
+  if (!f) ADD_FAILURE() << f.error().display();
+  return std::move(*f);
+}
+
+}  // namespace
+
+TEST(Font, LoadingGarbageIsAFontError) {
+  std::vector<std::uint8_t> junk(100, 7);
+  auto f = Font::load_from_bytes(std::make_shared<SharedAtlas>(Atlas()), junk);
+  ASSERT_FALSE(f);
+  EXPECT_TRUE(f.error().display().starts_with("FontError("));
+}
+
+TEST(Font, GlyphCacheIsKeyedByCharacterAndPixelSize) {
+  auto atlas = std::make_shared<SharedAtlas>(Atlas());
+  Font font = load(atlas);
+  font.cache_glyph(U'A', 20);
+  font.cache_glyph(U'A', 20);
+  font.cache_glyph(U'A', 40);
+  EXPECT_EQ(font.cached_count(), 2u);
+  const CharacterInfo& small = font.character(U'A', 20);
+  const CharacterInfo& big = font.character(U'A', 40);
+  EXPECT_NE(small.sprite_id, big.sprite_id);
+  EXPECT_NEAR(big.advance, 2 * small.advance, 1e-3);
+  EXPECT_GT(small.advance, 5.0f);
+  // The sprite is in the shared atlas with the rasterised size and white pixels.
+  auto r = atlas->peek().get(big.sprite_id);
+  ASSERT_TRUE(r);
+  EXPECT_GT(r->h, 20.0f);
+  EXPECT_LT(r->h, 40.0f);
+  EXPECT_EQ(big.offset_y, 0);  // 'A' sits on the baseline
+  // A character the font lacks uses the missing glyph, cached under that character.
+  font.cache_glyph(U'\uE000', 20);
+  EXPECT_TRUE(font.has_cached(U'\uE000', 20));
+  EXPECT_GT(font.character(U'\uE000', 20).advance, 0.0f);
+  EXPECT_THROW(font.character(U'B', 20), support::Panic);
+}
+
+TEST(Font, MeasureTextPinsWidthHeightAndBaseline) {
+  Font font = load();
+  TextDimensions empty = font.measure_text("", 16, 1, 1, 1);
+  EXPECT_EQ(empty.width, 0.0f);
+  EXPECT_EQ(empty.height, 0.0f);
+  EXPECT_EQ(empty.offset_y, 0.0f);
+
+  TextDimensions hello = font.measure_text("Hello", 20, 1, 1, 1);
+  float advances = 0;
+  for (char32_t c : U"Hello") {
+    if (c) advances += font.character(c, 20).advance;
+  }
+  EXPECT_FLOAT_EQ(hello.width, advances);
+  // Cap height of DejaVu is about 0.73 em; no descender in "Hello".
+  EXPECT_NEAR(hello.offset_y, 20 * 0.73f, 1.5f);
+  EXPECT_NEAR(hello.height, hello.offset_y, 1.01f);  // round letters overshoot by a pixel
+
+  TextDimensions low = font.measure_text("gy", 20, 1, 1, 1);
+  EXPECT_GT(low.height, low.offset_y);  // descenders reach below the baseline
+
+  // DPI 2: rasterised at 40 pixels, measured in logical pixels.
+  TextDimensions hi = font.measure_text("Hello", 20, 1, 1, 2);
+  EXPECT_TRUE(font.has_cached(U'H', 40));
+  EXPECT_NEAR(hi.width, hello.width, 0.05f);
+  EXPECT_NEAR(hi.height, hello.height, 1.0f);
+
+  TextDimensions scaled = font.measure_text("Hello", 20, 2, 3, 1);
+  EXPECT_FLOAT_EQ(scaled.width, 2 * hello.width);
+  EXPECT_NEAR(scaled.height, 3 * hello.height, 1e-3);
+}
+
+TEST(Font, PixelSizeAndSharedAtlasBorrow) {
+  EXPECT_EQ(font_pixel_size(16, 2), 32);
+  EXPECT_EQ(font_pixel_size(13, 1.5f), 20);  // ceil(19.5)
+  EXPECT_EQ(font_pixel_size(-4, 1), 0);
+  EXPECT_EQ(font_pixel_size(70000, 1), 65535);
+
+  SharedAtlas shared{Atlas()};
+  auto first = shared.borrow_mut();
+  EXPECT_THROW(shared.borrow_mut(), support::Panic);
+}
+
+TEST(Font, AGlyphTooLargeForTheAtlasKeepsItsAdvanceButIsNotDrawn) {
+  auto atlas = std::make_shared<SharedAtlas>(Atlas(FilterMode::Linear, 1024));
+  Font font = load(atlas);
+  testing::internal::CaptureStderr();
+  font.cache_glyph(U'W', 1500);
+  std::string warning = testing::internal::GetCapturedStderr();
+  const CharacterInfo& w = font.character(U'W', 1500);
+  EXPECT_FALSE(w.in_atlas);
+  EXPECT_GT(w.advance, 1000.0f);
+  EXPECT_EQ(std::count(warning.begin(), warning.end(), '\n'), 1);
+  TextDimensions d = font.measure_text("W", 1500, 1, 1, 1);
+  EXPECT_FLOAT_EQ(d.width, w.advance);
+}

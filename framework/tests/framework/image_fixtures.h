@@ -1,0 +1,24 @@
+#pragma once
+// Encoders for tiny pictures of every decoded format, so tests can check exact pixels.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fixtures {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A w x h RGBA picture with distinct, fully opaque pixel values.
+Bytes pattern_rgba(unsigned w, unsigned h);
+
+Bytes encode_png(const Bytes& rgba, unsigned w, unsigned h);
+Bytes encode_jpeg(const Bytes& rgba, unsigned w, unsigned h, int quality = 100);
+Bytes encode_webp_lossless(const Bytes& rgba, unsigned w, unsigned h);
+// Palette GIF with up to 256 distinct colours; `transparent` marks index 0 transparent.
+Bytes encode_gif(const Bytes& rgba, unsigned w, unsigned h, bool transparent = false);
+Bytes encode_bmp24(const Bytes& rgba, unsigned w, unsigned h, bool top_down = false);
+Bytes encode_bmp32_bitfields(const Bytes& rgba, unsigned w, unsigned h);
+Bytes encode_tga(const Bytes& rgba, unsigned w, unsigned h, bool rle, bool top_down);
+
+}  // namespace fixtures

@@ -1,0 +1,78 @@
+#pragma once
+// A GL function table that records every call instead of drawing, for tests of code that
+// issues GL calls (the graphics context, the batcher, the texture code). While a RecordingGl
+// lives it is the installed table; destroying it puts the previous table back. One at a time.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "window/native/gl/gl_functions.h"
+
+namespace window::testing {
+
+// Integers and enums as int64, floats as double, pointers as themselves, names and shader
+// texts as strings.
+using GlArg = std::variant<std::int64_t, double, const void*, std::string>;
+
+struct GlCall {
+  std::string name;
+  std::vector<GlArg> args;
+  std::optional<std::int64_t> result;  // generated or queried value, where there is one
+
+  // "glBindTexture(3553, 4)", "glGenTextures(1) -> 4", "glGetUniformLocation(3, \"Model\") -> 1".
+  // Pointers print as their value when small (buffer offsets), "null", or "ptr".
+  std::string str() const;
+  std::int64_t int_arg(std::size_t i) const { return std::get<std::int64_t>(args.at(i)); }
+  const void* ptr_arg(std::size_t i) const { return std::get<const void*>(args.at(i)); }
+};
+
+class RecordingGl {
+ public:
+  RecordingGl();
+  ~RecordingGl();
+  RecordingGl(const RecordingGl&) = delete;
+  RecordingGl& operator=(const RecordingGl&) = delete;
+
+  // --- what the fake answers -------------------------------------------------------------
+  std::optional<std::string> version = std::string("4.5 (Core Profile) Mesa 22.3.6");
+  gl::GLint framebuffer_binding = 0;  // GL_FRAMEBUFFER_BINDING
+  // Whether a shader compiles, by GL shader type and source; compiles by default.
+  std::function<bool(gl::GLenum type, std::string_view source)> compiles;
+  std::string compile_log;  // the info log of a failed compile
+  bool links = true;
+  std::string link_log;
+  // glGetAttribLocation / glGetUniformLocation answers; unknown names give -1.
+  std::map<std::string, gl::GLint, std::less<>> attrib_locations;
+  std::map<std::string, gl::GLint, std::less<>> uniform_locations;
+  gl::GLuint next_name = 1;  // every glGen*/glCreate* hands out the next name
+
+  // --- what was called -------------------------------------------------------------------
+  std::vector<GlCall> calls;
+  std::vector<std::string> log() const;                   // str() of each call
+  std::vector<std::string> log(std::string_view name) const;  // of the calls with that name
+  std::size_t count(std::string_view name) const;
+  void clear() { calls.clear(); }
+
+  // The table in use; tests may empty entries to play a driver that lacks them.
+  gl::GlFunctions& table() { return table_; }
+
+  static RecordingGl& active();
+
+ private:
+  friend struct FakeAccess;
+  struct ShaderInfo {
+    gl::GLenum type = 0;
+    std::string source;
+  };
+  std::map<gl::GLuint, ShaderInfo> shaders_;
+  gl::GlFunctions table_;
+  gl::GlFunctions* previous_ = nullptr;
+};
+
+}  // namespace window::testing

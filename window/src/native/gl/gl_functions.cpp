@@ -1,0 +1,59 @@
+#include "window/native/gl/gl_functions.h"
+
+#include <cstdio>
+#include <string>
+
+#include <support/panic.h>
+
+#include "window/text.h"
+
+namespace window::gl {
+
+namespace {
+GlFunctions g_process_table;
+}
+
+namespace detail {
+GlFunctions* current_table = &g_process_table;
+
+void missing_entry_point() { support::panic("called `Option::unwrap()` on a `None` value"); }
+}  // namespace detail
+
+GlFunctions& process_gl_table() { return g_process_table; }
+
+GlFunctions* install_gl_table(GlFunctions* table) {
+  GlFunctions* previous = detail::current_table;
+  detail::current_table = table;
+  return previous;
+}
+
+void load_gl_functions(const GlProcLookup& lookup, GlFunctions& table) {
+  auto load = [&](auto& entry, std::string_view name) {
+    std::string zname(name);
+    void* proc = lookup(zname.c_str());
+    if (proc == nullptr) {
+      std::printf("Load GL func \"%s\" failed.\n", zname.c_str());
+      std::fflush(stdout);
+    }
+    entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(proc);
+  };
+#define TARVO_GL_LOAD(ret, name, params, args) load(table.name, #name);
+  TARVO_GL_FUNCTIONS(TARVO_GL_LOAD)
+#undef TARVO_GL_LOAD
+}
+
+bool is_gl2_class_version(std::string_view version) {
+  return version.empty() || version.starts_with("2") || version.starts_with("OpenGL ES 2");
+}
+
+bool is_gl2_class() {
+  const GLubyte* raw = glGetString(GL_VERSION);
+  std::string_view version;
+  if (raw != nullptr) version = reinterpret_cast<const char*>(raw);
+  support::check(is_valid_utf8(version), "called `Result::unwrap()` on an `Err` value");
+  std::printf("GL_VERSION: %.*s\n", static_cast<int>(version.size()), version.data());
+  std::fflush(stdout);
+  return is_gl2_class_version(version);
+}
+
+}  // namespace window::gl
