@@ -32,10 +32,18 @@ namespace support::codec {
 template <class T>
 struct Codec;
 
-// S is the abstract Source, or a final source whose calls then inline (the JSON text).
+// S is the abstract Source, or a final source whose calls then inline (the JSON text). A
+// specialisation may also define a plain `static bool read(Source&, Cursor&, T&)`.
+template <class T, class S>
+inline bool read_as(S& s, Cursor& c, T& out) {
+  if constexpr (requires { Codec<T>::template read<S>(s, c, out); })
+    return Codec<T>::template read<S>(s, c, out);
+  else
+    return Codec<T>::read(static_cast<Source&>(s), c, out);
+}
 template <class T, class S>
 inline bool read(S& s, Cursor& c, T& out) {
-  return Codec<T>::template read<S>(s, c, out);
+  return read_as<T>(s, c, out);
 }
 template <class T>
 inline void write(Sink& k, const T& v) {
@@ -159,7 +167,7 @@ struct Codec<E> {
 
   template <class S>
   static bool read(S& s, Cursor& c, E& out) {
-    Kind kind;
+    Kind kind = Kind::null;
     if (!s.kind(c, kind)) return false;
     if (kind == Kind::string) {
       std::string_view name;
@@ -228,7 +236,7 @@ struct Codec<std::variant<Ts...>> {
   static void try_one(const json::Value& held, std::variant<Ts...>& out, bool& done) {
     if (done) return;
     A a{};
-    if (try_buffered(held, [&](Source& vs, Cursor& vc) { return Codec<A>::template read<Source>(vs, vc, a); })) {
+    if (try_buffered(held, [&](Source& vs, Cursor& vc) { return read_as<A>(vs, vc, a); })) {
       out = std::move(a);
       done = true;
     }
@@ -246,7 +254,7 @@ struct Codec<std::optional<T>> {
       return true;
     }
     out.emplace();
-    return Codec<T>::template read<S>(s, c, *out);
+    return read_as<T>(s, c, *out);
   }
   static void write(Sink& k, const std::optional<T>& v) {
     if (v)
@@ -264,11 +272,11 @@ struct Codec<std::vector<T, A>> {
     return s.read_array(c, "a sequence", [&](Cursor& ec) -> bool {
       if constexpr (std::is_same_v<T, bool>) {
         bool b = false;
-        if (!Codec<bool>::template read<S>(s, ec, b)) return false;
+        if (!read_as<bool>(s, ec, b)) return false;
         out.push_back(b);
         return true;
       } else {
-        return Codec<T>::template read<S>(s, ec, out.emplace_back());
+        return read_as<T>(s, ec, out.emplace_back());
       }
     });
   }
@@ -289,7 +297,7 @@ struct Codec<std::array<T, N>> {
             ++n;
             return s.skip(ec);
           }
-          return Codec<T>::template read<S>(s, ec, out[n++]);
+          return read_as<T>(s, ec, out[n++]);
         }))
       return false;
     if (n != N)
@@ -318,7 +326,7 @@ struct Codec<M> {
     out.clear();
     return s.read_object(c, "a map", [&](std::string_view key, Cursor& vc) -> bool {
       V value{};
-      if (!Codec<V>::template read<S>(s, vc, value)) return false;
+      if (!read_as<V>(s, vc, value)) return false;
       out.insert_or_assign(std::string(key), std::move(value));  // a repeated key keeps its last value
       return true;
     });
@@ -393,7 +401,7 @@ struct RecordTraits {
   using Writer = void (*)(Sink&, const T&);
   template <class S, std::size_t I>
   static bool read_field(S& s, Cursor& c, T& rec) {
-    return Codec<member_t<I>>::template read<S>(s, c, rec.*(field<I>().member));
+    return read_as<member_t<I>>(s, c, rec.*(field<I>().member));
   }
   template <std::size_t I>
   static void write_field(Sink& k, const T& rec) {
@@ -507,7 +515,7 @@ struct Codec<T> {
 
   template <class S>
   static bool read(S& s, Cursor& c, T& out) {
-    Kind kind;
+    Kind kind = Kind::null;
     if (!s.kind(c, kind)) return false;
     if (kind == Kind::object && !R::spec.options.tuple) return read_object(s, c, out);
     if (kind == Kind::array && !R::has_rest && (R::spec.options.positional || R::spec.options.tuple))
@@ -580,13 +588,13 @@ struct Codec<T> {
   static bool read_rest(S& s, std::vector<json::Member>& rest, M& into) {
     if constexpr (Record<M>) {
       json::Value obj(std::move(rest));
-      return read_buffered(s, obj, [&](Source& vs, Cursor& vc) { return Codec<M>::template read<Source>(vs, vc, into); });
+      return read_buffered(s, obj, [&](Source& vs, Cursor& vc) { return read_as<M>(vs, vc, into); });
     } else {
       using V = typename M::mapped_type;
       into.clear();
       for (auto& m : rest) {
         V value{};
-        if (!read_buffered(s, m.value, [&](Source& vs, Cursor& vc) { return Codec<V>::template read<Source>(vs, vc, value); })) {
+        if (!read_buffered(s, m.value, [&](Source& vs, Cursor& vc) { return read_as<V>(vs, vc, value); })) {
           s.locate_in(fmt::format("`{}` of {}", m.key, R::expected()));
           return false;
         }
