@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/info.h"
+#include "foundation-services/info_print.h"
 #include "engine/log.h"
 #include "util/utf8.h"
 

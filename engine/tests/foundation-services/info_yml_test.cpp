@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/info.h"
+#include "foundation-services/info_print.h"
 #include "foundation-core/test_util.h"
 
 using namespace quil;
