@@ -12,8 +12,8 @@ namespace text = codec::text;
 
 struct YamlSink::Node {
   enum class Type { scalar, sequence, mapping } type = Type::scalar;
-  std::string scalar;  // already in its written form, or the raw text of a literal block
-  std::vector<std::pair<std::string, Node>> members;
+  std::string scalar;             // already in its written form, or the raw text of a literal block
+  std::vector<std::string> keys;  // a mapping's keys, one per item
   std::vector<Node> items;
   bool block = false;  // `scalar` is written as a literal block
 };
@@ -122,7 +122,7 @@ void render_value(std::string& out, const YamlSink::Node& v, std::size_t indent,
     out += ' ';
     out += v.scalar;
     out += '\n';
-  } else if (v.type == T::mapping && v.members.empty()) {
+  } else if (v.type == T::mapping && v.items.empty()) {
     out += " {}\n";
   } else if (v.type == T::sequence && v.items.empty()) {
     out += " []\n";
@@ -145,11 +145,11 @@ void render(std::string& out, const YamlSink::Node& n, std::size_t indent, bool 
     first = false;
   };
   if (n.type == T::mapping) {
-    for (const auto& [k, v] : n.members) {
+    for (std::size_t i = 0; i < n.items.size(); ++i) {
       start_line();
-      out += scalar_text(k);
+      out += scalar_text(n.keys[i]);
       out += ':';
-      render_value(out, v, indent + 2, false);
+      render_value(out, n.items[i], indent + 2, false);
     }
   } else {
     for (const auto& item : n.items) {
@@ -193,14 +193,9 @@ void YamlSink::add(Node node) {
     return;
   }
   Node& parent = *open_.back();
-  Node* placed;
-  if (parent.type == Node::Type::mapping) {
-    parent.members.emplace_back(std::move(pending_key_), std::move(node));
-    placed = &parent.members.back().second;
-  } else {
-    parent.items.push_back(std::move(node));
-    placed = &parent.items.back();
-  }
+  if (parent.type == Node::Type::mapping) parent.keys.push_back(std::move(pending_key_));
+  parent.items.push_back(std::move(node));
+  Node* placed = &parent.items.back();
   if (placed->type != Node::Type::scalar) open_.push_back(placed);
 }
 
@@ -244,7 +239,7 @@ std::string YamlSink::finish() {
   const Node& r = *root_;
   if (r.type == Node::Type::scalar) {
     out = (r.block ? double_quoted(r.scalar) : r.scalar) + "\n";
-  } else if (r.type == Node::Type::mapping && r.members.empty()) {
+  } else if (r.type == Node::Type::mapping && r.items.empty()) {
     out = "{}\n";
   } else if (r.type == Node::Type::sequence && r.items.empty()) {
     out = "[]\n";

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -22,20 +23,21 @@ class Value {
   using Array = std::vector<Value>;
   using Object = std::vector<Member>;  // file order; a generic value keeps repeated keys
 
-  Value() = default;
-  Value(std::nullptr_t) {}
-  Value(bool b) : v_(b) {}
-  Value(const char* s) : v_(std::string(s)) {}
-  Value(std::string s) : v_(std::move(s)) {}
-  Value(std::string_view s) : v_(std::string(s)) {}
-  Value(Number n) : v_(std::move(n)) {}
-  Value(Array a) : v_(std::move(a)) {}
-  Value(Object o) : v_(std::move(o)) {}
+  // Constructors are defined below, where Member is complete.
+  Value();
+  Value(std::nullptr_t);
+  Value(bool b);
+  Value(const char* s);
+  Value(std::string s);
+  Value(std::string_view s);
+  Value(Number n);
+  Value(Array a);
+  Value(Object o);
   template <class I>
     requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
-  Value(I i) : v_(Number{std::to_string(i)}) {}
+  Value(I i);
 
-  static Value number(std::string text) { return Value(Number{std::move(text)}); }
+  static Value number(std::string text);
 
   Type type() const { return static_cast<Type>(v_.index()); }
   bool is_null() const { return type() == Type::null; }
@@ -50,13 +52,13 @@ class Value {
   const std::string& as_string() const { return std::get<std::string>(v_); }
   const Array& as_array() const { return std::get<Array>(v_); }
   Array& as_array() { return std::get<Array>(v_); }
-  const Object& as_object() const { return std::get<Object>(v_); }
-  Object& as_object() { return std::get<Object>(v_); }
+  const Object& as_object() const;
+  Object& as_object();
 
   // First member with this key, or nullptr.
   const Value* find(std::string_view key) const;
 
-  bool operator==(const Value& o) const { return v_ == o.v_; }
+  bool operator==(const Value& o) const;
 
   // Where the value began in the text it was read from (1-based; 0 when made in code).
   std::uint32_t line = 0;
@@ -71,6 +73,24 @@ struct Member {
   Value value;
   bool operator==(const Member&) const = default;
 };
+
+// Defined here, where Member is complete.
+inline Value::Value() = default;
+inline Value::Value(std::nullptr_t) {}
+inline Value::Value(bool b) : v_(b) {}
+inline Value::Value(const char* s) : v_(std::string(s)) {}
+inline Value::Value(std::string s) : v_(std::move(s)) {}
+inline Value::Value(std::string_view s) : v_(std::string(s)) {}
+inline Value::Value(Number n) : v_(std::move(n)) {}
+inline Value::Value(Array a) : v_(std::move(a)) {}
+inline Value::Value(Object o) : v_(std::move(o)) {}
+inline Value Value::number(std::string text) { return Value(Number{std::move(text)}); }
+template <class I>
+  requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
+inline Value::Value(I i) : v_(Number{std::to_string(i)}) {}
+inline const Value::Object& Value::as_object() const { return std::get<Object>(v_); }
+inline Value::Object& Value::as_object() { return std::get<Object>(v_); }
+inline bool Value::operator==(const Value& o) const { return v_ == o.v_; }
 
 inline const Value* Value::find(std::string_view key) const {
   if (!is_object()) return nullptr;
