@@ -16,8 +16,8 @@
 
 #include <asio/awaitable.hpp>
 
-#include "engine/datetime.h"
 #include "engine/fs.h"
+#include "support/datetime.h"
 #include "support/error.h"
 #include "support/record.h"
 
@@ -62,9 +62,9 @@ struct ChartInfo {
   bool force_aspect_ratio = false;
   std::optional<bool> use_rpe_170_speed;  // none differs from false
   std::optional<bool> use_attach_ui_fix;  // none differs from false
-  std::optional<DateTime> created;
-  std::optional<DateTime> updated;
-  std::optional<DateTime> chart_updated;
+  std::optional<support::UtcTime> created;
+  std::optional<support::UtcTime> updated;
+  std::optional<support::UtcTime> chart_updated;
 
   bool operator==(const ChartInfo&) const = default;
 

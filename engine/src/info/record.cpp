@@ -38,11 +38,13 @@ Result<void> check_chart_info(const ChartInfo& info) {
   if (!(info.aspect_ratio > 0.0f))
     return support::failf(ErrorKind::InvalidData, "invalid value: `aspectRatio` must be above 0, not {}",
                           info.aspect_ratio);
-  const std::pair<std::string_view, const std::optional<DateTime>*> dates[] = {
+  // Dates stay within the years RFC 3339 can write, 0000 to 9999 in UTC.
+  constexpr std::int64_t kFirst = -62167219200;  // 0000-01-01T00:00:00Z
+  constexpr std::int64_t kLast = 253402300799;   // 9999-12-31T23:59:59Z
+  const std::pair<std::string_view, const std::optional<support::UtcTime>*> dates[] = {
       {"created", &info.created}, {"updated", &info.updated}, {"chartUpdated", &info.chart_updated}};
   for (const auto& [key, date] : dates)
-    if (*date && ((*date)->nanos >= 1'000'000'000 || (*date)->unix_seconds < DateTime::kMinSeconds ||
-                  (*date)->unix_seconds > DateTime::kMaxSeconds))
+    if (*date && ((*date)->nanos >= 1'000'000'000 || (*date)->seconds < kFirst || (*date)->seconds > kLast))
       return support::failf(ErrorKind::InvalidData, "invalid value: `{}` is no date-time between the years 0000 and 9999",
                             key);
   return {};

@@ -18,10 +18,10 @@ using testing::HasSubstr;
 
 namespace {
 
-DateTime date(std::string_view text) {
-  auto d = DateTime::from_text(text);
+support::UtcTime date(std::string_view text) {
+  auto d = support::UtcTime::parse_rfc3339(text);
   EXPECT_TRUE(d) << text << ": " << d.error().message();
-  return d.value_or(DateTime{});
+  return d.value_or(support::UtcTime{});
 }
 
 constexpr std::string_view kDefaultText =
@@ -120,6 +120,13 @@ TEST(ChartInfoYaml, ReadingTable) {
       {"created: 2024-03-01 12:00:00+08:00\n", [](ChartInfo& i) { i.created = date("2024-03-01T04:00:00Z"); }, ""},
       {"updated: 2024-03-01t12:00:00.25z\n", [](ChartInfo& i) { i.updated = date("2024-03-01T12:00:00.250Z"); }, ""},
       {"chartUpdated: 2024-03-01T12:00:00\n", none, "invalid date-time"},
+      {"updated: 2024-02-30T00:00:00Z\n", none, "invalid date-time"},
+      {"created: 1969-12-31T23:59:59.000001-00:30\n",
+       [](ChartInfo& i) { i.created = date("1970-01-01T00:29:59.000001Z"); }, ""},
+      {"created: 9999-12-31T23:59:59.999999999Z\n",
+       [](ChartInfo& i) { i.created = date("9999-12-31T23:59:59.999999999Z"); }, ""},
+      {"created: 0000-01-01T00:30:00+01:00\n", none, "`created` is no date-time between the years 0000 and 9999"},
+      {"updated: 9999-12-31T23:30:00-01:00\n", none, "`updated` is no date-time between the years 0000 and 9999"},
       // A top node that is no mapping, a second document.
       {"null\n", none, "invalid type: null, expected struct ChartInfo"},
       {"~\n", none, "invalid type: null, expected struct ChartInfo"},
@@ -211,35 +218,6 @@ TEST(ChartInfoYaml, WriterRefusesRecordsNoReaderTakesBack) {
   EXPECT_FALSE(write_chart_info(info));
 }
 
-TEST(DateTimeText, FormsAndLimits) {
-  const std::pair<std::string_view, std::string_view> ok[] = {
-      {"2024-03-01T12:00:00Z", "2024-03-01T12:00:00Z"},
-      {"2024-03-01 12:00:00+08:00", "2024-03-01T04:00:00Z"},
-      {"2024-03-01T00:30:00-01:30", "2024-03-01T02:00:00Z"},
-      {"2024-02-29T23:59:59.1z", "2024-02-29T23:59:59.100Z"},
-      {"2024-03-01T12:00:00.123456Z", "2024-03-01T12:00:00.123456Z"},
-      {"2024-03-01T12:00:00.1234567Z", "2024-03-01T12:00:00.123456700Z"},
-      {"2024-03-01T12:00:00.1234567891Z", "2024-03-01T12:00:00.123456789Z"},  // past nine digits: dropped
-      {"2024-03-01T12:00:00.000Z", "2024-03-01T12:00:00Z"},
-      {"1969-12-31T23:59:59.5Z", "1969-12-31T23:59:59.500Z"},
-      {"0000-01-01T00:00:00Z", "0000-01-01T00:00:00Z"},
-      {"9999-12-31T23:59:59.999999999Z", "9999-12-31T23:59:59.999999999Z"},
-  };
-  for (const auto& [in, out] : ok) {
-    auto d = DateTime::from_text(in);
-    ASSERT_TRUE(d) << in << ": " << d.error().message();
-    EXPECT_EQ(d->to_text(), out) << in;
-    EXPECT_EQ(DateTime::from_text(d->to_text()), d) << in;
-  }
-  for (std::string_view bad : {"2024-03-01T12:00:00", "2024-02-30T00:00:00Z", "2023-02-29T00:00:00Z",
-                               "2024-03-01T24:00:00Z", "2024-03-01T12:60:00Z", "2024-03-01T23:59:60Z",
-                               "2024-03-01T12:00:00.Z", "2024-03-01T12:00:00+0800", "2024-03-01T12:00:00+24:00",
-                               "2024-3-01T12:00:00Z", "2024-03-01X12:00:00Z", "2024-03-01T12:00:00Z ",
-                               "0000-01-01T00:30:00+01:00", "9999-12-31T23:30:00-01:00", ""}) {
-    EXPECT_FALSE(DateTime::from_text(bad)) << bad;
-  }
-}
-
 // Arbitrary records, written and read back, come back equal.
 TEST(ChartInfoYaml, RoundTripOfVariedRecords) {
   std::mt19937 rng(20261221);
@@ -264,8 +242,8 @@ TEST(ChartInfoYaml, RoundTripOfVariedRecords) {
   };
   auto some_date = [&] {
     static constexpr std::uint32_t scales[] = {0, 1'000'000, 1'000, 1};
-    DateTime d;
-    d.unix_seconds = std::uniform_int_distribution<std::int64_t>(DateTime::kMinSeconds, DateTime::kMaxSeconds)(rng);
+    support::UtcTime d;
+    d.seconds = std::uniform_int_distribution<std::int64_t>(-62167219200, 253402300799)(rng);  // years 0000 to 9999
     const std::uint32_t scale = scales[pick(std::size(scales))];
     d.nanos = scale ? std::uint32_t(rng() % (1'000'000'000u / scale)) * scale : 0;
     return d;

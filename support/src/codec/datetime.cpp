@@ -1,0 +1,190 @@
+#include "support/datetime.h"
+
+#include <fmt/format.h>
+
+namespace support {
+
+namespace {
+
+// Days since 1970-01-01 of a proleptic Gregorian date, and back.
+std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = unsigned(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + std::int64_t(doe) - 719468;
+}
+
+void civil_from_days(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) {
+  z += 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = unsigned(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  y = std::int64_t(yoe) + era * 400;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  d = doy - (153 * mp + 2) / 5 + 1;
+  m = mp < 10 ? mp + 3 : mp - 9;
+  y += m <= 2;
+}
+
+bool leap(std::int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+unsigned days_in_month(std::int64_t y, unsigned m) {
+  static constexpr unsigned days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return m == 2 && leap(y) ? 29 : days[m - 1];
+}
+
+class Scanner {
+ public:
+  explicit Scanner(std::string_view t) : t_(t) {}
+  bool digits(std::size_t n, unsigned& out) {
+    if (i_ + n > t_.size()) return fail(premature);
+    out = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+      const char c = t_[i_ + k];
+      if (c < '0' || c > '9') return fail(invalid);
+      out = out * 10 + unsigned(c - '0');
+    }
+    i_ += n;
+    return true;
+  }
+  bool expect(char c) {
+    if (i_ >= t_.size()) return fail(premature);
+    if (t_[i_] != c) return fail(invalid);
+    ++i_;
+    return true;
+  }
+  bool at_end() const { return i_ >= t_.size(); }
+  char peek() const { return i_ < t_.size() ? t_[i_] : '\0'; }
+  void advance() { ++i_; }
+  std::string_view rest() const { return t_.substr(i_); }
+  void skip(std::size_t n) { i_ += n; }
+  bool fail(const char* why) {
+    if (!why_) why_ = why;
+    return false;
+  }
+  const char* why() const { return why_ ? why_ : invalid; }
+
+  static constexpr const char* premature = "premature end of input";
+  static constexpr const char* invalid = "input contains invalid characters";
+  static constexpr const char* range = "input is out of range";
+  static constexpr const char* trailing = "trailing input";
+
+ private:
+  std::string_view t_;
+  std::size_t i_ = 0;
+  const char* why_ = nullptr;
+};
+
+Result<UtcTime> parse(std::string_view text, bool service) {
+  Scanner s(text);
+  unsigned year, month, day, hour, minute, second;
+  auto bad = [&](const char* why) { return fail(fmt::format("invalid date-time `{}`: {}", text, why), ErrorKind::InvalidData); };
+  if (!s.digits(4, year) || !s.expect('-') || !s.digits(2, month) || !s.expect('-') || !s.digits(2, day))
+    return bad(s.why());
+  const char sep = s.peek();
+  if (sep != 'T' && sep != 't' && sep != ' ') return bad(s.at_end() ? Scanner::premature : Scanner::invalid);
+  s.advance();
+  if (!s.digits(2, hour) || !s.expect(':') || !s.digits(2, minute) || !s.expect(':') || !s.digits(2, second))
+    return bad(s.why());
+  std::uint32_t nanos = 0;
+  if (s.peek() == '.') {
+    s.advance();
+    int n = 0;
+    while (s.peek() >= '0' && s.peek() <= '9') {
+      if (n < 9) nanos = nanos * 10 + std::uint32_t(s.peek() - '0');
+      ++n;
+      s.advance();
+    }
+    if (n == 0) return bad(s.at_end() ? Scanner::premature : Scanner::invalid);
+    for (int k = n; k < 9; ++k) nanos *= 10;
+  }
+  int offset = 0;  // seconds east of UTC
+  const char o = s.peek();
+  if (o == 'Z' || o == 'z') {
+    s.advance();
+  } else if (o == '+' || o == '-') {
+    s.advance();
+    unsigned oh, om;
+    if (!s.digits(2, oh) || !s.expect(':') || !s.digits(2, om)) return bad(s.why());
+    if (oh > 23 || om > 59) return bad(Scanner::range);
+    offset = (o == '-' ? -1 : 1) * int(oh * 3600 + om * 60);
+  } else if (service) {
+    std::string_view rest = s.rest();
+    if (!rest.empty() && rest[0] == ' ') rest.remove_prefix(1);
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
+    if (rest.size() < 3 || lower(rest[0]) != 'u' || lower(rest[1]) != 't' || lower(rest[2]) != 'c')
+      return bad(s.at_end() ? Scanner::premature : Scanner::invalid);
+    s.skip(s.rest().size() - rest.size() + 3);
+  } else {
+    return bad(s.at_end() ? Scanner::premature : Scanner::invalid);
+  }
+  if (!s.at_end()) return bad(Scanner::trailing);
+  if (month < 1 || month > 12 || day < 1 || day > days_in_month(year, month) || hour > 23 || minute > 59 ||
+      second > 59)
+    return bad(Scanner::range);
+  UtcTime t = UtcTime::from_civil(int(year), month, day, hour, minute, second, nanos);
+  t.seconds -= offset;
+  return t;
+}
+
+}  // namespace
+
+Result<UtcTime> UtcTime::parse_rfc3339(std::string_view text) { return parse(text, false); }
+Result<UtcTime> UtcTime::parse_service(std::string_view text) { return parse(text, true); }
+
+UtcTime UtcTime::from_civil(int year, unsigned month, unsigned day, unsigned hour, unsigned minute, unsigned second,
+                            std::uint32_t nanos) {
+  return {days_from_civil(year, month, day) * 86400 + std::int64_t(hour) * 3600 + std::int64_t(minute) * 60 +
+              std::int64_t(second),
+          nanos};
+}
+
+UtcTime UtcTime::now() { return from_sys(std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now())); }
+
+std::chrono::sys_time<std::chrono::nanoseconds> UtcTime::to_sys() const {
+  return std::chrono::sys_time<std::chrono::nanoseconds>(std::chrono::seconds(seconds) + std::chrono::nanoseconds(nanos));
+}
+
+UtcTime UtcTime::from_sys(std::chrono::sys_time<std::chrono::nanoseconds> t) {
+  const auto ns = t.time_since_epoch().count();
+  std::int64_t s = ns / 1'000'000'000;
+  std::int64_t r = ns % 1'000'000'000;
+  if (r < 0) {
+    r += 1'000'000'000;
+    --s;
+  }
+  return {s, std::uint32_t(r)};
+}
+
+std::string UtcTime::to_text() const {
+  std::int64_t days = seconds / 86400;
+  std::int64_t rem = seconds % 86400;
+  if (rem < 0) {
+    rem += 86400;
+    --days;
+  }
+  std::int64_t y;
+  unsigned m, d;
+  civil_from_days(days, y, m, d);
+  std::string out;
+  if (y >= 0 && y <= 9999)
+    out = fmt::format("{:04}", y);
+  else
+    out = fmt::format("{}{:04}", y < 0 ? '-' : '+', y < 0 ? -y : y);
+  out += fmt::format("-{:02}-{:02}T{:02}:{:02}:{:02}", m, d, rem / 3600, rem / 60 % 60, rem % 60);
+  if (nanos != 0) {
+    if (nanos % 1'000'000 == 0)
+      out += fmt::format(".{:03}", nanos / 1'000'000);
+    else if (nanos % 1000 == 0)
+      out += fmt::format(".{:06}", nanos / 1000);
+    else
+      out += fmt::format(".{:09}", nanos);
+  }
+  out += 'Z';
+  return out;
+}
+
+}  // namespace support
