@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/info.h"
-#include "foundation-services/info_print.h"
+#include "foundation-services/info_cases.h"
 #include "engine/log.h"
 #include "engine/parse/rpe/meta.h"
 #include "foundation-core/test_util.h"

@@ -5,40 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "engine/info.h"
-#include "foundation-services/info_print.h"
+#include "foundation-services/info_cases.h"
 #include "engine/log.h"
 #include "util/utf8.h"
 
 using namespace quil;
 using testing::HasSubstr;
+using testing_info::run_cases;
 
 namespace {
-
-struct FormCase {
-  std::string_view text;
-  std::function<void(ChartInfo&)> expect;  // applied to the default
-  std::string_view error;                  // empty: the read succeeds
-  std::string_view cause = {};             // the error's root cause, when it has one
-};
-
-void run_cases(const std::vector<FormCase>& cases, Result<ChartInfo> (*parse)(std::string_view)) {
-  for (const FormCase& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
-    auto r = parse(c.text);
-    if (c.error.empty()) {
-      ASSERT_TRUE(r) << r.error().one_line();
-      ChartInfo expected;
-      c.expect(expected);
-      EXPECT_EQ(*r, expected);
-    } else {
-      ASSERT_FALSE(r);
-      EXPECT_EQ(r.error().message(), c.error);
-      if (!c.cause.empty()) {
-        EXPECT_EQ(r.error().root_cause(), c.cause);
-      }
-    }
-  }
-}
 
 const auto kSame = [](ChartInfo&) {};
 constexpr std::string_view kFirstLine = "expected the first line to be #";

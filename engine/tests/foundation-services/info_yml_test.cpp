@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/info.h"
-#include "foundation-services/info_print.h"
+#include "foundation-services/info_cases.h"
 #include "foundation-core/test_util.h"
 
 using namespace quil;
@@ -74,13 +74,8 @@ TEST(ChartInfoYaml, DefaultValues) {
 // Every reading rule, each as one document and the change it makes to the default (or
 // the error it gives).
 TEST(ChartInfoYaml, ReadingTable) {
-  struct Case {
-    std::string_view yaml;
-    std::function<void(ChartInfo&)> expect;  // applied to the default
-    std::string_view error;                  // empty: the read succeeds
-  };
   const auto none = [](ChartInfo&) {};
-  const Case cases[] = {
+  testing_info::run_cases({
       // Nothing there: the full default.
       {"", none, ""},
       {"   \n\n", none, ""},
@@ -142,20 +137,8 @@ TEST(ChartInfoYaml, ReadingTable) {
       {"aspectRatio: -1.5\n", none, "`aspectRatio` must be above 0"},
       {"aspectRatio: 1e-50\n", none, "`aspectRatio` must be above 0"},
       {"backgroundDim: -0.5\nlineLength: 1e-50\n", [](ChartInfo& i) { i.background_dim = -0.5f, i.line_length = 0; }, ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.yaml);
-    auto r = read_chart_info(c.yaml);
-    if (c.error.empty()) {
-      ASSERT_TRUE(r) << r.error().message();
-      ChartInfo expected;
-      c.expect(expected);
-      EXPECT_EQ(*r, expected);
-    } else {
-      ASSERT_FALSE(r);
-      EXPECT_THAT(r.error().message(), HasSubstr(c.error));
-    }
-  }
+      },
+      read_chart_info, testing_info::Match::Contains);
 }
 
 TEST(ChartInfoYaml, ReadErrorsCarryThePosition) {
