@@ -49,7 +49,9 @@ function(tarvo_library name)
       target_compile_definitions(${exe} PRIVATE TARVO_TEST_DATA="${dir}/tests/data"
                                                TARVO_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
       if(group STREQUAL "gl" OR group MATCHES "-gl$")
-        set(labels "gl;${name}-gl")
+        # Only "gl": a label naming the library would let `ctest -L <lib>` pick up tests
+        # that need a display.
+        set(labels "gl")
       else()
         set(labels "${name};${group}")
       endif()

@@ -12,6 +12,7 @@
 #include "engine/core/anim.h"
 #include "engine/core/bpm.h"
 #include "engine/core/tween.h"
+#include "engine/log.h"
 #include "engine/parse/kvl/events.h"
 #include "engine/parse/pec/events.h"
 #include "engine/parse/rpe/events.h"
@@ -120,6 +121,8 @@ void evaluate(core::Anim<T>& anim, FuzzedDataProvider& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
+    // Collecting the events makes the builders format their warnings.
+    log::LogCapture warnings;
 
     std::vector<std::pair<double, double>> tempo;
     for (std::size_t i = in.ConsumeIntegralInRange<std::size_t>(1, 4); i > 0; --i) {

@@ -1,6 +1,7 @@
 #include "l10n/fluent.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -376,14 +377,29 @@ const ArgValue* L10nArgs::get(std::string_view name) const {
   return nullptr;
 }
 
-std::string format_number(const ArgValue& value) {
-  if (const auto* s = std::get_if<std::string>(&value)) return *s;
-  if (const auto* i = std::get_if<std::int64_t>(&value)) return fmt::format("{}", *i);
-  double d = std::get<double>(value);
-  if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9007199254740992.0) {
-    return fmt::format("{}", static_cast<std::int64_t>(d));
+namespace {
+
+void append_value(std::string& out, const ArgValue& value) {
+  if (const auto* s = std::get_if<std::string>(&value)) {
+    out += *s;
+  } else if (const auto* i = std::get_if<std::int64_t>(&value)) {
+    fmt::format_to(std::back_inserter(out), "{}", *i);
+  } else {
+    double d = std::get<double>(value);
+    if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9007199254740992.0) {
+      fmt::format_to(std::back_inserter(out), "{}", static_cast<std::int64_t>(d));
+    } else {
+      fmt::format_to(std::back_inserter(out), "{}", d);
+    }
   }
-  return fmt::format("{}", d);
+}
+
+}  // namespace
+
+std::string format_number(const ArgValue& value) {
+  std::string out;
+  append_value(out, value);
+  return out;
 }
 
 Bundle::Bundle(Resource resource) {
@@ -398,12 +414,12 @@ const Pattern* Bundle::find(std::string_view id) const {
 
 void Bundle::format(const Pattern& pattern, const L10nArgs* args, std::string& out,
                     std::vector<std::string>& errors) const {
-  std::vector<const Pattern*> active{&pattern};
-  format_into(pattern, args, out, errors, active);
+  ActiveFrame top{&pattern, nullptr};
+  format_into(pattern, args, out, errors, top);
 }
 
 void Bundle::format_into(const Pattern& pattern, const L10nArgs* args, std::string& out,
-                         std::vector<std::string>& errors, std::vector<const Pattern*>& active) const {
+                         std::vector<std::string>& errors, const ActiveFrame& active) const {
   if (pattern.plain) {
     out += pattern.text;
     return;
@@ -417,20 +433,19 @@ void Bundle::format_into(const Pattern& pattern, const L10nArgs* args, std::stri
         errors.push_back(fmt::format("unknown variable: ${}", var->name));
         out += fmt::format("{{${}}}", var->name);
       } else {
-        out += format_number(*value);
+        append_value(out, *value);
       }
     } else if (const auto* ref = std::get_if<MessageRef>(&element)) {
       const Pattern* target = find(ref->id);
       if (target == nullptr) {
         errors.push_back(fmt::format("unknown message: {}", ref->id));
         out += fmt::format("{{{}}}", ref->id);
-      } else if (std::find(active.begin(), active.end(), target) != active.end()) {
+      } else if (active.contains(target)) {
         errors.push_back(fmt::format("cyclic reference: {}", ref->id));
         out += fmt::format("{{{}}}", ref->id);
       } else {
-        active.push_back(target);
-        format_into(*target, args, out, errors, active);
-        active.pop_back();
+        ActiveFrame frame{target, &active};
+        format_into(*target, args, out, errors, frame);
       }
     } else {
       const auto& select = std::get<Select>(element);
@@ -439,7 +454,9 @@ void Bundle::format_into(const Pattern& pattern, const L10nArgs* args, std::stri
       if (value == nullptr) {
         errors.push_back(fmt::format("unknown variable: ${}", select.variable));
       } else {
-        std::string key = format_number(*value);
+        const auto* text = std::get_if<std::string>(value);
+        std::string number = text != nullptr ? std::string() : format_number(*value);
+        std::string_view key = text != nullptr ? std::string_view(*text) : std::string_view(number);
         for (const auto& v : select.variants) {
           if (v.key == key) chosen = &v;
         }

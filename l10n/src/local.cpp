@@ -68,6 +68,7 @@ L10nText L10nLocal::format_pattern(std::string_view key, const L10nArgs* args, s
   const Pattern& pattern = *entry->pattern;
   if (pattern.plain) return L10nText::borrowed(pattern.text);
   std::string out;
+  out.reserve(64);
   bundles_.bundle(entry->locale).format(pattern, args, out, errors);
   return L10nText::owned(std::move(out));
 }

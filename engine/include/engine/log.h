@@ -167,8 +167,13 @@ class LogWriter {
  private:
   LogWriter() = default;
   std::filesystem::path folder_;
+  // The tail is tail_buffer_[tail_start_, end): dropping old lines only moves the start,
+  // and the kept bytes move to the front once the buffer would outgrow twice the limit.
+  std::string_view tail_view() const { return std::string_view(tail_buffer_).substr(tail_start_); }
+  void append_tail(std::string_view line);
   mutable std::mutex tail_mutex_;
-  std::string tail_;
+  std::string tail_buffer_;
+  std::size_t tail_start_ = 0;
   std::shared_ptr<Channel> channel_;
 };
 

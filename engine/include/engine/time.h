@@ -8,6 +8,10 @@
 
 namespace quil {
 
+namespace config {
+struct Config;
+}
+
 class TimeManager {
  public:
   // Seconds of real time; must never go backwards.
@@ -16,6 +20,8 @@ class TimeManager {
   // Speed 1, adjust off, over the default source (monotonic seconds since creation).
   TimeManager() : TimeManager(1.0, false) {}
   TimeManager(double speed, bool adjust);
+  // Speed 1, adjust from the settings' adjust_time_new.
+  static TimeManager from_config(const config::Config& config);
   // A running clock over `source`, speed 1, adjust off.
   static TimeManager manual(TimeSource source);
 

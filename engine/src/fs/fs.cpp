@@ -249,15 +249,28 @@ struct ZipFileSystem::Archive {
       return fail(fmt::format("file too large: {}", name), ErrorKind::TooLarge);
     zip_file_t* f = zip_fopen_index(zip, it->second, 0);
     if (f == nullptr) return fail(zip_strerror(zip), ErrorKind::InvalidData);
-    Bytes out(std::size_t(st.size));
-    zip_int64_t got = out.empty() ? 0 : zip_fread(f, out.data(), out.size());
-    // One more read reaches the end of the entry, where the CRC is checked.
-    std::uint8_t extra;
-    zip_int64_t more = got < 0 ? -1 : zip_fread(f, &extra, 1);
-    std::string err = got < 0 || more < 0 ? zip_file_strerror(f) : "";
+    // The declared size is only a claim: allocate what the compressed data can plausibly
+    // give (deflate expands at most about 1032:1), grow if more arrives, and stop one byte
+    // past the declared size. Reading to the end checks the CRC.
+    std::uint64_t plausible = st.size;
+    if (st.valid & ZIP_STAT_COMP_SIZE) plausible = std::min<std::uint64_t>(plausible, st.comp_size * 1032 + 65536);
+    Bytes out(std::size_t(plausible) + 1);
+    std::size_t len = 0;
+    std::string err;
+    while (len <= st.size) {
+      if (len == out.size()) out.resize(std::size_t(std::min<std::uint64_t>(std::uint64_t(out.size()) * 2, st.size + 1)));
+      zip_int64_t n = zip_fread(f, out.data() + len, out.size() - len);
+      if (n < 0) {
+        err = zip_file_strerror(f);
+        break;
+      }
+      if (n == 0) break;
+      len += std::size_t(n);
+    }
+    out.resize(len);
     zip_fclose(f);
     if (!err.empty()) return fail(err, ErrorKind::InvalidData);
-    if (std::uint64_t(got) != st.size || more != 0) return fail("CRC error", ErrorKind::InvalidData);
+    if (out.size() != st.size) return fail("CRC error", ErrorKind::InvalidData);
     return out;
   }
 

@@ -165,10 +165,13 @@ support::Result<void> export_into(LogWriter& writer, int fd, std::string_view cr
     if (!date) continue;
     auto day = std::chrono::sys_days(*date);
     if (day < first || day > last) continue;
+    // Day files are plain files; a folder or link of that name is not one.
+    std::error_code kind_ec;
+    if (it->is_symlink(kind_ec) || !it->is_regular_file(kind_ec)) continue;
     std::ifstream in(it->path(), std::ios::binary);
+    if (!in.is_open()) return support::failf("cannot read {}: {}", it->path().string(), std::strerror(errno));
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) return support::failf("cannot read {}", it->path().string());
-    if (!in.is_open()) return support::failf("cannot read {}", it->path().string());
+    if (in.bad()) return support::failf("cannot read {}", it->path().string());
     contents.push_back(std::move(bytes));
     TRY(add_entry(z.archive, name, contents.back()));
   }

@@ -482,14 +482,17 @@ struct LogWriter::Channel {
   std::deque<Message> queue;
   bool senders_closed = false;
   bool receiver_gone = false;
+  bool receiver_waiting = false;  // only then does a send need to wake it
 
   bool send(Message m) {
+    bool wake;
     {
       std::lock_guard lock(mutex);
       if (receiver_gone) return false;
       queue.push_back(std::move(m));
+      wake = receiver_waiting;
     }
-    cv.notify_one();
+    if (wake) cv.notify_one();
     return true;
   }
 };
@@ -499,29 +502,35 @@ namespace {
 void log_writer_thread(std::unique_ptr<DayFileWriter> file, std::shared_ptr<LogWriter::Channel> channel) {
   t_on_writer_thread = true;
   support::set_thread_name("log-writer");
+  auto handle = [&](Message& m) {
+    if (auto* line = std::get_if<std::string>(&m)) {
+      if (auto r = file->write(*line); !r)
+        write_stderr_line(fmt::format("failed to write log line: {}", r.error()));
+      return;
+    }
+    auto& reply = std::get<std::shared_ptr<FlushReply>>(m);
+    {
+      std::lock_guard lock(reply->mutex);
+      reply->done = true;
+    }
+    reply->cv.notify_all();
+  };
+  // Takes everything queued at once, so a burst of lines costs one wake-up.
+  std::deque<Message> batch;
   for (;;) {
-    Message m;
     {
       std::unique_lock lock(channel->mutex);
+      channel->receiver_waiting = true;
       channel->cv.wait(lock, [&] { return !channel->queue.empty() || channel->senders_closed; });
+      channel->receiver_waiting = false;
       if (channel->queue.empty()) {
         channel->receiver_gone = true;
         return;
       }
-      m = std::move(channel->queue.front());
-      channel->queue.pop_front();
+      batch.swap(channel->queue);
     }
-    if (auto* line = std::get_if<std::string>(&m)) {
-      if (auto r = file->write(*line); !r)
-        write_stderr_line(fmt::format("failed to write log line: {}", r.error()));
-    } else {
-      auto& reply = std::get<std::shared_ptr<FlushReply>>(m);
-      {
-        std::lock_guard lock(reply->mutex);
-        reply->done = true;
-      }
-      reply->cv.notify_all();
-    }
+    for (Message& m : batch) handle(m);
+    batch.clear();
   }
 }
 
@@ -557,15 +566,29 @@ LogWriter::~LogWriter() {
 support::Result<void> LogWriter::write(std::string_view text, bool try_tail) {
   std::string line(text);
   if (line.empty() || line.back() != '\n') line += '\n';
-  if (std::unique_lock lock(tail_mutex_, std::defer_lock); try_tail ? lock.try_lock() : (lock.lock(), true)) {
-    tail_ += line;
-    if (tail_.size() > kTailLimit) {
-      std::size_t cut = tail_.find('\n', tail_.size() - kTailLimit);
-      tail_.erase(0, cut + 1);
-    }
-  }
+  if (std::unique_lock lock(tail_mutex_, std::defer_lock); try_tail ? lock.try_lock() : (lock.lock(), true))
+    append_tail(line);
   if (!channel_->send(std::move(line))) return support::fail("log writer thread has stopped");
   return {};
+}
+
+// `line` ends with a line feed. Keeps the longest run of whole trailing lines of at most
+// kTailLimit - 1 bytes once the tail would pass kTailLimit.
+void LogWriter::append_tail(std::string_view line) {
+  if (tail_buffer_.size() + line.size() > 2 * kTailLimit && tail_start_ > 0) {
+    tail_buffer_.erase(0, tail_start_);
+    tail_start_ = 0;
+  }
+  tail_buffer_ += line;
+  std::size_t size = tail_buffer_.size() - tail_start_;
+  if (size > kTailLimit) {
+    std::size_t cut = tail_buffer_.find('\n', tail_buffer_.size() - kTailLimit);
+    tail_start_ = cut + 1;
+  }
+  if (tail_start_ == tail_buffer_.size()) {
+    tail_buffer_.clear();
+    tail_start_ = 0;
+  }
 }
 
 bool LogWriter::flush_for(std::chrono::milliseconds timeout) {
@@ -584,18 +607,18 @@ void LogWriter::flush() {
 
 std::string LogWriter::tail() const {
   std::lock_guard lock(tail_mutex_);
-  return tail_;
+  return std::string(tail_view());
 }
 
 void LogWriter::with_tail(const std::function<void(std::string_view)>& fn) const {
   std::lock_guard lock(tail_mutex_);
-  fn(tail_);
+  fn(tail_view());
 }
 
 bool LogWriter::try_with_tail(const std::function<void(std::string_view)>& fn) const {
   std::unique_lock lock(tail_mutex_, std::try_to_lock);
   if (!lock.owns_lock()) return false;
-  fn(tail_);
+  fn(tail_view());
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "engine/config.h"
 #include "support/panic.h"
 
 namespace quil {
@@ -23,6 +24,10 @@ TimeManager::TimeManager(TimeSource source, double speed_, bool adjust_)
 }
 
 TimeManager::TimeManager(double speed_, bool adjust_) : TimeManager(since_now(), speed_, adjust_) {}
+
+TimeManager TimeManager::from_config(const config::Config& config) {
+  return TimeManager(1.0, config.adjust_time_new);
+}
 
 TimeManager TimeManager::manual(TimeSource source) { return TimeManager(std::move(source), 1.0, false); }
 

@@ -157,6 +157,18 @@ TEST(Builders, WorkedExamples) {
          {{"quil::parse::pec",
            "Overlap detected in alpha events: [0.5, 1.75) and [1.5, 2.125). Clipping the last "
            "one to [1.75, 2.125)"}}},
+        {"pec: times print in plain decimals, never with an exponent",
+         pec({{0, 0, 1, 0}, {0, 2e-5, 2, 2}, {1e-5, 3e-5, 3, 2}, {1e20, 1.5e21, 4, 2},
+              {1.25e21, 2e21, 5, 2}}),
+         {{0, 1, stay}, {0, 1, linear}, {2e-5, 2, stay}, {2e-5, 2, linear}, {3e-5, 3, stay},
+          {1e20, 3, linear}, {1.5e21, 4, stay}, {1.5e21, 4, linear}, {2e21, 5, stay}},
+         {{"quil::parse::pec",
+           "Overlap detected in alpha events: [0, 0.00002) and [0.00001, 0.00003). Clipping "
+           "the last one to [0.00002, 0.00003)"},
+          {"quil::parse::pec",
+           "Overlap detected in alpha events: [100000000000000000000, 1500000000000000000000) "
+           "and [1250000000000000000000, 2000000000000000000000). Clipping the last one to "
+           "[1500000000000000000000, 2000000000000000000000)"}}},
         {"pec: a moving event before any value",
          pec({{3, 3, 5, 0}, {1, 2, 1, 2}}), {},
          {},

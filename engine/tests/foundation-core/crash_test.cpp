@@ -142,9 +142,10 @@ TEST(ExportLogs, DayWindowTailAndCrashText) {
   auto writer = LogWriter::open(dir.path() / "logs", [] { return noon(sys_days{2026y / 12 / 15}); });
   ASSERT_TRUE(writer);
   for (int d = 8; d <= 16; ++d)
-    if (d != 15) testutil::write_file(dir.path() / "logs" / fmt::format("tarvo.2026-12-{:02}.log", d), fmt::format("day {}\n", d));
+    if (d != 15 && d != 11) testutil::write_file(dir.path() / "logs" / fmt::format("tarvo.2026-12-{:02}.log", d), fmt::format("day {}\n", d));
   for (const char* skipped : {"tarvo.notadate.log", "other.log", "xtarvo.2026-12-10.log", "tarvo.2026-12-10.txt"})
     testutil::write_file(dir.path() / "logs" / skipped, "no");
+  std::filesystem::create_directory(dir.path() / "logs" / "tarvo.2026-12-11.log");
   ASSERT_TRUE((*writer)->write("just before export"));
 
   auto out = dir.path() / "export.zip";
@@ -154,17 +155,19 @@ TEST(ExportLogs, DayWindowTailAndCrashText) {
   EXPECT_EQ(fcntl(fd, F_GETFD), -1);  // closed
 
   auto entries = read_zip(out);
-  ASSERT_EQ(entries.size(), 10u);
+  // The day of 2026-12-11 is a folder here, which is skipped.
+  ASSERT_EQ(entries.size(), 9u);
   std::vector<std::string> day_names;
-  for (std::size_t i = 0; i < 8; ++i) day_names.push_back(entries[i].name);
+  for (std::size_t i = 0; i < 7; ++i) day_names.push_back(entries[i].name);
   std::sort(day_names.begin(), day_names.end());
   std::vector<std::string> expected;
-  for (int d = 9; d <= 16; ++d) expected.push_back(fmt::format("tarvo.2026-12-{:02}.log", d));
+  for (int d = 9; d <= 16; ++d)
+    if (d != 11) expected.push_back(fmt::format("tarvo.2026-12-{:02}.log", d));
   EXPECT_EQ(day_names, expected);
-  EXPECT_EQ(entries[8].name, "log-tail.txt");
-  EXPECT_EQ(entries[9].name, "crash.txt");
-  EXPECT_EQ(entries[8].bytes, "just before export\n");
-  EXPECT_EQ(entries[9].bytes, "crash text");
+  EXPECT_EQ(entries[7].name, "log-tail.txt");
+  EXPECT_EQ(entries[8].name, "crash.txt");
+  EXPECT_EQ(entries[7].bytes, "just before export\n");
+  EXPECT_EQ(entries[8].bytes, "crash text");
   for (const ZipEntry& e : entries) {
     EXPECT_EQ(e.method, ZIP_CM_DEFLATE) << e.name;
     EXPECT_EQ(e.opsys, ZIP_OPSYS_UNIX) << e.name;

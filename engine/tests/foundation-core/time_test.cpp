@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/config.h"
 #include "engine/time.h"
 #include "support/panic.h"
 
@@ -37,6 +38,10 @@ TEST(TimeManager, DefaultSourceStartsNearZero) {
   EXPECT_FALSE(clock.adjust);
   EXPECT_DOUBLE_EQ(clock.adjust_gain, 0.003);
   EXPECT_TRUE(TimeManager(1.0, true).adjust);
+  quil::config::Config settings;
+  settings.adjust_time_new = true;
+  EXPECT_TRUE(TimeManager::from_config(settings).adjust);
+  EXPECT_DOUBLE_EQ(TimeManager::from_config(settings).speed, 1.0);
 }
 
 TEST(TimeManager, PauseResumeSeek) {

@@ -114,8 +114,19 @@ class Bundle {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
+  // The messages being formatted, innermost first, to refuse a reference cycle.
+  struct ActiveFrame {
+    const Pattern* pattern;
+    const ActiveFrame* outer;
+    bool contains(const Pattern* p) const {
+      for (const ActiveFrame* f = this; f != nullptr; f = f->outer) {
+        if (f->pattern == p) return true;
+      }
+      return false;
+    }
+  };
   void format_into(const Pattern& pattern, const L10nArgs* args, std::string& out,
-                   std::vector<std::string>& errors, std::vector<const Pattern*>& active) const;
+                   std::vector<std::string>& errors, const ActiveFrame& active) const;
   std::unordered_map<std::string, Pattern, Hash, std::equal_to<>> messages_;
 };
 

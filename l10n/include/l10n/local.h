@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "l10n/bundles.h"
 #include "l10n/fluent.h"
 #include "l10n/global.h"
@@ -37,8 +39,10 @@ class L10nText {
     return t;
   }
 
+  // An owned text lives in this object: keep the object while the view is used.
   std::string_view view() const { return is_owned_ ? std::string_view(owned_) : view_; }
-  operator std::string_view() const { return view(); }
+  operator std::string_view() const& { return view(); }
+  operator std::string_view() const&& = delete;  // would dangle for an owned text
   bool is_borrowed() const { return !is_owned_; }
   std::string str() && { return is_owned_ ? std::move(owned_) : std::string(view_); }
   std::string str() const& { return std::string(view()); }
@@ -120,6 +124,13 @@ L10nLocal& module_local() {
 
 }  // namespace detail
 }  // namespace quil_l10n
+
+template <>
+struct fmt::formatter<quil_l10n::L10nText> : fmt::formatter<std::string_view> {
+  auto format(const quil_l10n::L10nText& text, fmt::format_context& ctx) const {
+    return fmt::formatter<std::string_view>::format(text.view(), ctx);
+  }
+};
 
 // Declares `module_l10n()` in namespace NS: the calling thread's localiser over the embedded
 // catalog CATALOG_ID (tarvo_embed_catalogs' identifier, e.g. engine_scene_game). Use at

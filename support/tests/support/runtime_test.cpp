@@ -264,14 +264,23 @@ TEST(FrameTask, AFiftyMillisecondJobTakesSeveralPolls) {
   auto routine = []() -> support::FrameTask<void> {
     co_await support::run_blocking([] { std::this_thread::sleep_for(50ms); });
   }();
-  int polls = 1;
   auto start = std::chrono::steady_clock::now();
-  while (!routine.poll()) {
+  int polls = 0;
+  int early_polls = 0;  // polls made while the job cannot have finished yet
+  while (true) {
+    auto before = std::chrono::steady_clock::now();
+    bool done = routine.poll();
     ++polls;
+    if (before - start < 50ms) {
+      ASSERT_FALSE(done) << "completed before its job could have";
+      ++early_polls;
+    }
+    if (done) break;
     std::this_thread::sleep_for(2ms);  // a frame
   }
   EXPECT_GE(std::chrono::steady_clock::now() - start, 50ms);
-  EXPECT_GT(polls, 5);
+  EXPECT_GE(early_polls, 1);
+  EXPECT_GT(polls, early_polls);
 }
 
 TEST(FrameTask, APanicInsideReachesThePoller) {

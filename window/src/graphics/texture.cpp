@@ -10,11 +10,7 @@ using namespace gl;
 
 namespace {
 
-struct FormatGl {
-  GLint internal_format;
-  GLenum format;
-  GLenum pixel_type;
-};
+using FormatGl = TextureFormatGl;
 
 FormatGl format_gl(TextureFormat format, bool gl2_class) {
   switch (format) {
@@ -43,6 +39,10 @@ const void* data_of(std::optional<std::span<const std::uint8_t>> bytes) {
 }
 
 }  // namespace
+
+TextureFormatGl texture_format_gl(TextureFormat format, bool gl2_class) {
+  return format_gl(format, gl2_class);
+}
 
 std::size_t texture_format_bytes_per_pixel(TextureFormat format) {
   switch (format) {

@@ -7,6 +7,7 @@
 
 #include "test_support.h"
 #include "window/graphics/context.h"
+#include "window/testing/fake_display.h"
 #include "window/testing/recording_gl.h"
 
 namespace window {
@@ -16,24 +17,6 @@ using namespace gl;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using test::panic_message;
-
-class FakeDisplay final : public NativeDisplay {
- public:
-  std::pair<float, float> size{973.0f, 608.0f};
-  std::pair<float, float> screen_size() const override { return size; }
-  float dpi_scale() const override { return 1.0f; }
-  bool high_dpi() const override { return false; }
-  void order_quit() override {}
-  void request_quit() override {}
-  void cancel_quit() override {}
-  void set_cursor_grab(bool) override {}
-  void show_mouse(bool) override {}
-  void set_mouse_cursor(CursorIcon) override {}
-  void set_window_size(std::uint32_t, std::uint32_t) override {}
-  void set_fullscreen(bool) override {}
-  std::optional<std::string> clipboard_get() override { return std::nullopt; }
-  void clipboard_set(const std::string&) override {}
-};
 
 class GraphicsContextTest : public ::testing::Test {
  protected:
@@ -66,7 +49,7 @@ class GraphicsContextTest : public ::testing::Test {
 
   test::QuietPanics quiet;
   testing::RecordingGl gl;
-  FakeDisplay display;
+  testing::FakeDisplay display;
   std::unique_ptr<GraphicsContext> ctx_holder;
   GraphicsContext& ctx;
 };
@@ -81,8 +64,14 @@ TEST_F(GraphicsContextTest, DefaultPassTruncatesTheWindowSize) {
                         Case{{nan, 1.0f}, "glViewport(0, 0, 0, 1)"},
                         Case{{1e12f, -1e12f}, "glViewport(0, 0, 2147483647, -2147483648)"}}) {
     gl.clear();
-    display.size = c.size;
+    struct FloatDisplay : testing::FakeDisplay {
+      std::pair<float, float> size;
+      std::pair<float, float> screen_size() const override { return size; }
+    } fractional;
+    fractional.size = c.size;
+    ctx.set_display(&fractional);
     ctx.begin_default_pass(PassAction::nothing());
+    ctx.set_display(&display);
     EXPECT_EQ(gl.log("glViewport"), std::vector<std::string>{c.viewport});
   }
 }
@@ -93,7 +82,7 @@ TEST_F(GraphicsContextTest, WindowQueriesNeedADisplay) {
   EXPECT_EQ(panic_message([&] { ctx.begin_default_pass(PassAction::nothing()); }),
             "called `Option::unwrap()` on a `None` value");
   ctx.set_display(&display);
-  EXPECT_EQ(ctx.screen_size(), display.size);
+  EXPECT_EQ(ctx.screen_size(), std::pair(973.0f, 608.0f));
 }
 
 TEST(GraphicsContextCreation, ReadsTheFramebufferAndBindsOneVertexArray) {

@@ -9,6 +9,7 @@
 
 #include "test_support.h"
 #include "window/graphics/context.h"
+#include "window/testing/fake_display.h"
 #include "window/testing/recording_gl.h"
 #include "window/window_state.h"
 
@@ -16,17 +17,6 @@ namespace window {
 namespace {
 
 using ::testing::ElementsAre;
-
-class TestDisplay final : public DisplayBase {
- public:
-  void set_cursor_grab(bool) override {}
-  void show_mouse(bool) override {}
-  void set_mouse_cursor(CursorIcon) override {}
-  void set_window_size(std::uint32_t, std::uint32_t) override {}
-  void set_fullscreen(bool) override {}
-  std::optional<std::string> clipboard_get() override { return std::nullopt; }
-  void clipboard_set(const std::string&) override {}
-};
 
 // Writes every call as a line; hooks let a test act from inside a call.
 class RecordingHandler final : public EventHandler {
@@ -112,7 +102,7 @@ class WindowStateTest : public ::testing::Test {
   test::QuietPanics quiet;
   testing::RecordingGl gl;
   GraphicsContext ctx{false};
-  TestDisplay display;
+  testing::FakeDisplay display;
   RecordingHandler handler;
   ScriptedBackend backend;
 };
@@ -132,7 +122,7 @@ TEST_F(WindowStateTest, CancellingTheCloseKeepsTheWindowOpen) {
     if (backend.frames.empty()) ctx.order_quit();
   };
   run();
-  // No WM_CLOSE is posted again: quit_requested_event ran once.
+  // No close is posted again: quit_requested_event ran once.
   EXPECT_EQ(std::count(handler.events.begin(), handler.events.end(), "quit_requested"), 1);
   EXPECT_FALSE(display.state.quit_requested);
   EXPECT_EQ(std::count(handler.events.begin(), handler.events.end(), "swap"), 2);
@@ -244,12 +234,12 @@ TEST(WindowDimensions, DpiScalesAndTruncation) {
   EXPECT_EQ(hi.height, 607);  // 608 / 1.5 = 405.33 → 405 → 607.5 → 607
   EXPECT_EQ(hi.window_scale, 1.5f);
   EXPECT_EQ(hi.mouse_scale, 1.0f);
-  TestDisplay d;
+  testing::FakeDisplay d;
   d.state = hi;
   EXPECT_EQ(d.dpi_scale(), 1.5f);
   EXPECT_TRUE(d.high_dpi());
 
-  TestDisplay at96;
+  testing::FakeDisplay at96;
   apply_dpi(at96.state, true, 96.0f);
   EXPECT_FALSE(at96.high_dpi());
 

@@ -1,8 +1,12 @@
 #include "engine/parse/pec/events.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
+
+#include <fmt/format.h>
 
 #include "engine/log.h"
 
@@ -15,6 +19,29 @@ bool nan_last_less(double a, double b) {
     if (std::isnan(a)) return false;
     if (std::isnan(b)) return true;
     return a < b;
+}
+
+// The shortest text that reads back as v, always in plain decimal notation (1e-05 is
+// written 0.00001).
+std::string decimal(double v) {
+    std::string s = fmt::format("{}", v);
+    const std::size_t e = s.find('e');
+    if (e == std::string::npos) return s;
+    int exponent = 0;
+    std::from_chars(s.data() + e + 1 + (s[e + 1] == '+'), s.data() + s.size(), exponent);
+    std::string sign;
+    std::string digits;
+    for (char c : std::string_view(s).substr(0, e)) {
+        if (c == '-') sign = "-";
+        else if (c != '.') digits += c;
+    }
+    // The decimal point sits after the first digit, moved by the exponent.
+    const long point = 1L + exponent;
+    const long n = static_cast<long>(digits.size());
+    if (point <= 0) return sign + "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
+    if (point >= n) return sign + digits + std::string(static_cast<std::size_t>(point - n), '0');
+    return sign + digits.substr(0, static_cast<std::size_t>(point)) + "." +
+           digits.substr(static_cast<std::size_t>(point));
 }
 
 }  // namespace
@@ -34,7 +61,8 @@ support::Result<core::AnimFloat> pec_spans_to_anim(std::vector<PecSpan> spans,
             QUIL_WARN("quil::parse::pec",
                       "Overlap detected in {} events: [{}, {}) and [{}, {}). Clipping the last "
                       "one to [{}, {})",
-                      name, prev_start, prev_end, s.start, s.end, prev_end, s.end);
+                      name, decimal(prev_start), decimal(prev_end), decimal(s.start), decimal(s.end),
+                      decimal(prev_end), decimal(s.end));
             s.start = prev_end;
         }
         prev_start = s.start;

@@ -86,6 +86,15 @@ std::size_t texture_format_bytes_per_pixel(TextureFormat format);
 // width × height × bytes per pixel.
 std::size_t texture_format_size(TextureFormat format, std::uint32_t width, std::uint32_t height);
 
+// The GL formats of a texture format: GL 3 forms, or the alpha and luminance-alpha ones on a
+// GL2-class context.
+struct TextureFormatGl {
+  gl::GLint internal_format;
+  gl::GLenum format;
+  gl::GLenum pixel_type;
+};
+TextureFormatGl texture_format_gl(TextureFormat format, bool gl2_class);
+
 enum class TextureWrap : gl::GLenum { Repeat = gl::GL_REPEAT, Clamp = gl::GL_CLAMP_TO_EDGE };
 enum class FilterMode : gl::GLenum { Linear = gl::GL_LINEAR, Nearest = gl::GL_NEAREST };
 

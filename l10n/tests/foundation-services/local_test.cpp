@@ -48,7 +48,7 @@ using L10nLocalTest = Fixture;
 TEST_F(L10nLocalTest, FallsThroughTheOrder) {
   L10nLocal local(bundles, global);
   // [fr-FR, en-US]
-  EXPECT_EQ(local.format("greeting"), "Bonjour");
+  EXPECT_EQ(fmt::format("[{}]", local.format("greeting")), "[Bonjour]");
   EXPECT_EQ(local.format("only-en"), "English only");
   choose("ja-JP");  // [ja-JP, fr-FR, en-US]
   struct Case {

@@ -1,0 +1,77 @@
+#pragma once
+// Includes Xlib, whose macros (Always, None, Bool, ...) clash with ordinary names: include
+// this after every other window header.
+// The X11 window: the native display behind the graphics context, and the source of the
+// window messages that the platform-free handling turns into events.
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "window/conf.h"
+#include "window/window_state.h"
+
+namespace window::x11 {
+
+class X11Display final : public DisplayBase {
+ public:
+  // Takes a display connection it does not own; the window is created with `visual`.
+  X11Display(::Display* display, const Conf& conf, Visual* visual, int depth);
+  ~X11Display() override;
+  X11Display(const X11Display&) = delete;
+  X11Display& operator=(const X11Display&) = delete;
+
+  ::Display* x_display() const { return display_; }
+  ::Window x_window() const { return window_; }
+
+  // NativeDisplay
+  void set_cursor_grab(bool) override {}
+  void show_mouse(bool) override {}
+  void set_mouse_cursor(CursorIcon icon) override;
+  void set_window_size(std::uint32_t width, std::uint32_t height) override;
+  void set_fullscreen(bool fullscreen) override;
+  std::optional<std::string> clipboard_get() override;
+  void clipboard_set(const std::string& text) override;
+
+  // Takes every queued X event, turning those that matter into window messages.
+  void drain(const std::function<void(const WindowMessage&)>& dispatch);
+  // The size of the last configure notification (the client area).
+  std::pair<std::int32_t, std::int32_t> client_size() const { return client_size_; }
+
+ private:
+  void translate(XEvent& event, const std::function<void(const WindowMessage&)>& dispatch);
+  void answer_selection_request(const XSelectionRequestEvent& request);
+  std::string key_text(XKeyEvent& event);
+  bool window_manager_supports(Atom state) const;
+  void set_fixed_size_hints(std::int32_t width, std::int32_t height, bool fixed);
+  void set_icon(const Icon& icon);
+  void enter_fullscreen(bool entering);
+  bool wait_for_event(XEvent& out, int type, Atom property,
+                      std::chrono::steady_clock::time_point deadline);
+
+  ::Display* display_;
+  ::Window window_ = 0;
+  ::Window root_ = 0;
+  int screen_ = 0;
+  Colormap colormap_ = 0;
+  XIM im_ = nullptr;
+  XIC ic_ = nullptr;
+  int xi_opcode_ = -1;
+  Cursor cursor_ = 0;
+  bool mapped_ = false;
+  bool detectable_repeat_ = false;
+  std::pair<std::int32_t, std::int32_t> client_size_{1, 1};
+  std::optional<std::string> owned_clipboard_;
+  ServerTimeMapper touch_clock_;
+
+  struct Atoms {
+    Atom wm_protocols, wm_delete_window, wm_state, net_wm_name, net_wm_icon, net_wm_state,
+        net_wm_state_fullscreen, net_supported, net_supporting_wm_check, utf8_string, clipboard,
+        targets, text, incr, selection_property;
+  } atoms_{};
+};
+
+}  // namespace window::x11
