@@ -12,9 +12,10 @@ namespace text = codec::text;
 
 struct YamlSink::Node {
   enum class Type { scalar, sequence, mapping } type = Type::scalar;
-  std::string scalar;             // already in its written form
+  std::string scalar;             // already in its written form, or the raw text of a literal block
   std::vector<std::string> keys;  // a mapping's keys, one per item
   std::vector<Node> items;
+  bool block = false;  // `scalar` is written as a literal block
 };
 
 namespace {
@@ -68,12 +69,56 @@ std::string double_quoted(std::string_view s) {
 
 std::string scalar_text(std::string_view s) { return plain_safe(s) ? std::string(s) : double_quoted(s); }
 
+// Whether a text with line breaks can stand as a literal block and read back as itself:
+// only printable characters and tabs between the breaks, no carriage return (a reader
+// folds it into a line feed), and something on at least one line.
+bool literal_safe(std::string_view s) {
+  if (s.find('\n') == std::string_view::npos) return false;
+  bool content = false;
+  for (std::size_t i = 0; i < s.size();) {
+    std::uint32_t cp;
+    const std::size_t len = decode(s, i, cp);
+    if (cp != '\n' && cp != '\t' && !printable(cp)) return false;
+    content = content || cp != '\n';
+    i += len;
+  }
+  return content;
+}
+
+// "|" with an indentation indicator when the first line starts with white space or is
+// empty (the reader could not tell the indentation otherwise), and the chomping indicator
+// that keeps exactly the trailing line breaks of the text; then each line at `indent`.
+void literal_block(std::string& out, std::string_view s, std::size_t indent) {
+  std::size_t trailing = 0;
+  while (trailing < s.size() && s[s.size() - 1 - trailing] == '\n') ++trailing;
+  out += '|';
+  if (s.front() == ' ' || s.front() == '\t' || s.front() == '\n') out += '2';
+  out += trailing == 0 ? "-" : trailing == 1 ? "" : "+";
+  out += '\n';
+  const std::string_view body = s.substr(0, s.size() - trailing);
+  for (std::size_t pos = 0;;) {
+    const std::size_t end = std::min(body.find('\n', pos), body.size());
+    const std::string_view line = body.substr(pos, end - pos);
+    if (!line.empty()) out.append(indent, ' ').append(line);
+    out += '\n';
+    if (end == body.size()) break;
+    pos = end + 1;
+  }
+  // Kept breaks beyond the last line's own.
+  for (std::size_t i = 1; i < trailing; ++i) out += '\n';
+}
+
 void render(std::string& out, const YamlSink::Node& n, std::size_t indent, bool inline_first);
 
 // A value after "key:" or "- ".
 void render_value(std::string& out, const YamlSink::Node& v, std::size_t indent, bool after_dash) {
   using T = YamlSink::Node::Type;
-  if (v.type == T::scalar) {
+  if (v.type == T::scalar && v.block) {
+    out += ' ';
+    // The block's lines go two columns in from the collection that holds it, which is
+    // what the indentation indicator 2 says.
+    literal_block(out, v.scalar, indent);
+  } else if (v.type == T::scalar) {
     out += ' ';
     out += v.scalar;
     out += '\n';
@@ -173,7 +218,10 @@ void YamlSink::number_text(std::string_view t) { add({Node::Type::scalar, std::s
 
 void YamlSink::string(std::string_view s) {
   if (text::invalid_utf8_at(s) != text::npos) return fail("cannot write a string that is not valid UTF-8");
-  add({Node::Type::scalar, scalar_text(s), {}, {}});
+  if (literal_safe(s))
+    add({Node::Type::scalar, std::string(s), {}, {}, true});
+  else
+    add({Node::Type::scalar, scalar_text(s), {}, {}});
 }
 
 void YamlSink::begin_object(std::size_t) { add({Node::Type::mapping, {}, {}, {}}); }
@@ -190,7 +238,7 @@ std::string YamlSink::finish() {
   if (!root_) return out;
   const Node& r = *root_;
   if (r.type == Node::Type::scalar) {
-    out = r.scalar + "\n";
+    out = (r.block ? double_quoted(r.scalar) : r.scalar) + "\n";
   } else if (r.type == Node::Type::mapping && r.items.empty()) {
     out = "{}\n";
   } else if (r.type == Node::Type::sequence && r.items.empty()) {

@@ -123,7 +123,8 @@ TEST(YamlWrite, QuotingReadsBack) {
                          "0x1F", ".inf", "", "a: b", "a #b", "- x", "-", "[x]", "{y}", "'q'", "\"dq\"", "UK Lv.10",
                          "key:", "@at", "`tick", "%p", "!bang", "&amp", "*star", "|pipe", ">gt", "?q", ",comma",
                          "line\nbreak", "tab\tx", "\x01\x7f", "é漢字", "\xC2\x85next", "\xE2\x80\xA8", "<<", "=",
-                         "plain text", "1e-45"};
+                         "plain text", "1e-45", "a\nb", "a\n", "a\n\n", " lead\nx", "\nfirst empty", "x\n  \n",
+                         "tab\n\tx", "\n\nx\n\n\n", "- a\n- b", "# c\nd", "k: v\n---\n...", "cr\r\nlf", "\n", "a\n b\n  c "};
   for (const char* t : texts) {
     Info in;
     in.name = t;
@@ -154,6 +155,13 @@ TEST(YamlWrite, LayoutAndRoundTrip) {
   EXPECT_EQ(*yaml::write(Info{}),
             "id: null\nname: UK\ndifficulty: 10.0\nformat: null\ntags: []\nholdPartialCover: false\n"
             "useFix: null\npreviewEnd: null\n");
+  // Texts with line breaks go out as literal blocks, at every depth.
+  Info multi;
+  multi.name = "two\nlines";
+  multi.tags = {" lead\n", "end\n\n"};
+  EXPECT_EQ(*yaml::write(multi),
+            "id: null\nname: |-\n  two\n  lines\ndifficulty: 10.0\nformat: null\ntags:\n  - |2\n     lead\n"
+            "  - |+\n    end\n\nholdPartialCover: false\nuseFix: null\npreviewEnd: null\n");
   for (float f : {0.1f, 1e-45f, 3.4028235e38f, 0.6f}) {
     in.preview_end = f;
     auto back = yaml::read<Info>(*yaml::write(in));

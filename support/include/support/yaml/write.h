@@ -2,7 +2,9 @@
 // records and lists in block style (empty ones as {} and []), null for absent values, the
 // shortest float text that reads back to the same value, and texts quoted whenever a
 // plain scalar could read back as anything else (a number, a boolean, null, an indicator,
-// surrounding spaces, line breaks). Reading the output gives back the same record.
+// surrounding spaces, line breaks). A text with line breaks is written as a literal block
+// ("|", with the indicators it needs) unless it holds characters a block cannot carry.
+// Reading the output gives back the same record.
 #pragma once
 
 #include <memory>
