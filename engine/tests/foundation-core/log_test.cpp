@@ -167,8 +167,11 @@ TEST(LogFilter, FromEnvironment) {
   EXPECT_TRUE(Filter::from_env("TARVO_TEST_FILTER").enabled(Level::Debug, "quil::core"));
   setenv("TARVO_TEST_FILTER", "error", 1);
   EXPECT_FALSE(Filter::from_env("TARVO_TEST_FILTER").enabled(Level::Warn, "quil::core"));
-  setenv("TARVO_TEST_FILTER", "error,\xff", 1);  // not valid text: default applies
-  EXPECT_TRUE(Filter::from_env("TARVO_TEST_FILTER").enabled(Level::Debug, "quil::core"));
+  // Not valid text (a stray byte, an encoded surrogate, an overlong slash): default applies.
+  for (const char* bad : {"error,\xff", "error,\xed\xa0\x80", "error,\xe0\x80\xaf"}) {
+    setenv("TARVO_TEST_FILTER", bad, 1);
+    EXPECT_TRUE(Filter::from_env("TARVO_TEST_FILTER").enabled(Level::Debug, "quil::core")) << bad;
+  }
   unsetenv("TARVO_TEST_FILTER");
 }
 
