@@ -1,6 +1,7 @@
 // Bytes of a description file to text. Old description files come from editors on
 // systems with legacy code pages, so without a byte-order mark the encoding is guessed the
 // way a browser guesses for an unlabelled page.
+#include "support/utf8.h"
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 #include <unicode/ucsdet.h>
@@ -80,25 +81,6 @@ void to_unicode_replacement(const void*, UConverterToUnicodeArgs* args, const ch
   ucnv_cbToUWriteUChars(args, &replacement, 1, 0, status);
 }
 
-// Appends code point `cp` as UTF-8.
-void append_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += char(cp);
-  } else if (cp < 0x800) {
-    out += char(0xC0 | (cp >> 6));
-    out += char(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += char(0xE0 | (cp >> 12));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  } else {
-    out += char(0xF0 | (cp >> 18));
-    out += char(0x80 | ((cp >> 12) & 0x3F));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  }
-}
-
 std::string decode_with(std::string_view bytes, const char* converter_name) {
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<UConverter, ConverterClose> conv(ucnv_open(converter_name, &status));
@@ -132,7 +114,7 @@ std::string decode_with(std::string_view bytes, const char* converter_name) {
     } else if (cp >= 0xD800 && cp <= 0xDFFF) {
       cp = 0xFFFD;
     }
-    append_utf8(out, cp);
+    support::append_utf8(out, cp);
   }
   return out;
 }

@@ -2,6 +2,7 @@
 // Small text helpers of the window layer: UTF-8 checks and repairs, and the debug-quoted
 // form used in diagnostic texts.
 
+#include "support/utf8.h"
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,9 +16,7 @@ bool is_valid_utf8(std::string_view text);
 // Replaces every invalid sequence by U+FFFD.
 std::string utf8_lossy(std::string_view bytes);
 
-// Appends the UTF-8 form of a Unicode scalar value (surrogates and values past 0x10FFFF
-// become U+FFFD).
-void append_utf8(std::string& out, char32_t c);
+using support::append_utf8;
 
 // Decodes valid UTF-8 into scalar values; invalid sequences give U+FFFD.
 std::vector<char32_t> decode_utf8(std::string_view text);
