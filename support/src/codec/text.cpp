@@ -284,8 +284,10 @@ std::pair<std::uint32_t, std::uint32_t> LineCounter::locate(std::size_t offset) 
     line_ = 1;
   }
   const char* base = text_.data();
-  for (const char* p = base + scanned_;;) {
-    p = static_cast<const char*>(std::memchr(p, '\n', std::size_t(base + offset - p)));
+  const char* stop = base + offset;
+  // An empty text may have no storage at all; memchr must not see its null pointer.
+  for (const char* p = base + scanned_; p < stop;) {
+    p = static_cast<const char*>(std::memchr(p, '\n', std::size_t(stop - p)));
     if (!p) break;
     ++line_;
     line_start_ = std::size_t(p - base) + 1;
