@@ -330,6 +330,7 @@ class NodeSource final : public codec::Source {
     const Node& n = at(c);
     const Resolved r = n.type == Node::Type::scalar ? resolve(n) : Resolved::string;
     if (r == Resolved::floating && !is_special_float(n.text)) {
+      if (!is_decimal_float(n.text)) return not_a_float(expected);
       // Straight to the nearest 32-bit value, without a detour through 64 bits.
       if (!text::parse_f32(normalised(n.text), out)) out = n.text[0] == '-' ? -INFINITY : INFINITY;
       return true;
@@ -499,8 +500,10 @@ class NodeSource final : public codec::Source {
     if (r == Resolved::integer) {
       codec::Integer i;
       if (!integer(n.text, i)) {
-        // Beyond 64 bits: still a number to a float.
-        if (!text::parse_f64(normalised(n.text), out)) out = n.text[0] == '-' ? -INFINITY : INFINITY;
+        // Beyond 64 bits: still a number to a float. (Under an explicit tag the text may be
+        // no integer at all.)
+        if (!wide_integer(n.text, out))
+          return fail(fmt::format("invalid value: integer `{}`, expected {}", n.text, expected));
         return true;
       }
       out = i.negative ? -double(i.magnitude) : double(i.magnitude);
@@ -516,7 +519,29 @@ class NodeSource final : public codec::Source {
       out = NAN;
       return true;
     }
+    if (!is_decimal_float(n.text)) return not_a_float(expected);
     if (!text::parse_f64(normalised(n.text), out)) out = n.text[0] == '-' ? -INFINITY : INFINITY;
+    return true;
+  }
+
+  // Only an explicit tag makes a float of text that is none.
+  bool not_a_float(std::string_view expected) {
+    return fail(fmt::format("invalid value: floating point `{}`, expected {}", nodes_[cur_].text, expected));
+  }
+
+  // An integer literal too wide for 64 bits, as the float nearest to it; false when the
+  // text is no integer literal.
+  static bool wide_integer(std::string_view t, double& out) {
+    if (t.starts_with("0x") || t.starts_with("0o")) {
+      const bool hex = t[1] == 'x';
+      const std::string_view digits = t.substr(2);
+      if (!is_digits(digits, hex, !hex)) return false;
+      out = 0.0;
+      for (char c : digits) out = out * (hex ? 16.0 : 8.0) + double(text::hex_digit(c));
+      return true;
+    }
+    if (!is_digits(unsign(t))) return false;
+    if (!text::parse_f64(normalised(t), out)) out = t[0] == '-' ? -INFINITY : INFINITY;
     return true;
   }
 

@@ -99,6 +99,40 @@ TEST(YamlRead, ValueKinds) {
   EXPECT_TRUE(std::isinf(yaml::read<Info>("difficulty: -.inf")->difficulty));
 }
 
+// A scalar that resolves to a number (by its form or by an explicit tag) is read whole, or
+// is an error; it never becomes some other number.
+TEST(YamlRead, NumbersReadWholeOrFail) {
+  struct Case {
+    const char* text;
+    const char* expect;
+  };
+  const Case bad[] = {
+      {"difficulty: !!float abc", "invalid value: floating point `abc`, expected f32"},
+      {"difficulty: !!float 1.5abc", "invalid value: floating point `1.5abc`, expected f32"},
+      {"difficulty: !!int abc", "invalid value: integer `abc`, expected f32"},
+      {"id: !!int abc", "invalid value: integer `abc`, expected i32"},
+      {"id: !!int ''", "invalid value: integer ``, expected i32"},
+      {"id: !!int '-'", "invalid value: integer `-`, expected i32"},
+  };
+  for (const auto& c : bad) {
+    const auto msg = error_of(c.text);
+    EXPECT_EQ(msg.substr(0, std::string(c.expect).size()), c.expect) << c.text;
+  }
+  // Integers beyond 64 bits are still numbers to a float field, in every base.
+  const std::pair<const char*, float> wide[] = {
+      {"difficulty: 0x10000000000000000", 18446744073709551616.0f},
+      {"difficulty: 0o2000000000000000000000", 18446744073709551616.0f},
+      {"difficulty: -100000000000000000000", -1e20f},
+      {"difficulty: !!float 2.5", 2.5f},
+      {"difficulty: !!int 7", 7.0f},
+  };
+  for (const auto& [text, value] : wide) {
+    auto r = yaml::read<Info>(text);
+    ASSERT_TRUE(r) << text << ": " << r.error().message();
+    EXPECT_EQ(r->difficulty, value) << text;
+  }
+}
+
 TEST(YamlRead, AliasesResolveWithinCaps) {
   auto r = yaml::read<Info>("name: &n shared\ntags: [*n, *n]\n");
   ASSERT_TRUE(r) << r.error().message();
