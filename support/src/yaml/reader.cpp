@@ -99,6 +99,7 @@ struct Node {
   std::uint32_t line = 0, column = 0;
   std::uint64_t expanded = 1;  // nodes once every alias is expanded
   std::uint32_t depth = 0;     // nesting once every alias is expanded
+  std::uint64_t bytes = 0;     // scalar text once every alias is expanded
   bool done = false;
 };
 
@@ -142,6 +143,7 @@ struct Parser {
   bool initialised = false;
   std::vector<Node> nodes;
   int root = -1;
+  std::uint64_t expanded_bytes = 0;  // scalar text attached so far, aliases expanded
   std::string message;
   std::uint32_t line = 0, column = 0;
 
@@ -165,6 +167,8 @@ struct Parser {
     yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char*>(input.data()), input.size());
     yaml_parser_set_encoding(&parser, YAML_UTF8_ENCODING);
 
+    // A document without aliases is never more text than its input.
+    const std::uint64_t byte_cap = std::max<std::uint64_t>(options.max_bytes, input.size());
     std::unordered_map<std::string, std::uint32_t> anchors;
     std::vector<std::uint32_t> open;  // containers being filled
     std::vector<std::unordered_set<std::string>> keys;  // keys seen, per open container
@@ -183,6 +187,11 @@ struct Parser {
       const yaml_mark_t mark = ev.start_mark;
 
       auto attach = [&](std::uint32_t idx) -> bool {
+        // Counted as the text is attached, before a key of it is copied: each alias to a
+        // long text costs a copy of it when read.
+        expanded_bytes += nodes[idx].bytes;
+        if (expanded_bytes > byte_cap)
+          return fail(fmt::format("document expands to more than {} bytes of text", byte_cap), mark);
         if (open.empty()) {
           root = int(idx);
           return true;
@@ -214,6 +223,7 @@ struct Parser {
           n.type = Node::Type::scalar;
           n.text.assign(reinterpret_cast<const char*>(ev.data.scalar.value), ev.data.scalar.length);
           n.plain = ev.data.scalar.style == YAML_PLAIN_SCALAR_STYLE;
+          n.bytes = n.text.size();
           n.tag = tag_of(ev.data.scalar.tag, n.text);
           if (n.tag == Tag::other) {
             return fail(fmt::format("unsupported tag `{}`", reinterpret_cast<const char*>(ev.data.scalar.tag)),
@@ -248,11 +258,14 @@ struct Parser {
           Node& n = nodes[open.back()];
           std::uint64_t size = 1;
           std::uint32_t depth = 0;
+          std::uint64_t bytes = 0;
           for (auto c : n.items) {
             size += nodes[c].expanded;
+            bytes += nodes[c].bytes;
             depth = std::max(depth, nodes[c].depth);
           }
           n.expanded = size;
+          n.bytes = bytes;
           n.depth = depth + 1;
           n.done = true;
           if (n.expanded > options.max_nodes)

@@ -147,6 +147,17 @@ TEST(YamlRead, AliasesResolveWithinCaps) {
   auto b = yaml::read<Info>(bomb);
   ASSERT_FALSE(b);
   EXPECT_NE(b.error().message().find("expands to more than"), std::string::npos) << b.error().message();
+  // Few nodes, but each alias repeats a long text: the copies would take gigabytes.
+  std::string wide = "tags: [&t " + std::string(100'000, 'x');
+  for (int i = 0; i < 20'000; ++i) wide += ", *t";
+  wide += "]\n";
+  auto w = yaml::read<Info>(wide);
+  ASSERT_FALSE(w);
+  EXPECT_NE(w.error().message().find("expands to more than"), std::string::npos) << w.error().message();
+  // Repeating a key that long in many small mappings is stopped as early.
+  std::string keys = "tags: [&k " + std::string(100'000, 'y') + "]\nother:\n";
+  for (int i = 0; i < 20'000; ++i) keys += "  - {*k : 1}\n";
+  EXPECT_FALSE(yaml::read<Info>(keys));
   EXPECT_FALSE(yaml::read<Info>("tags: *missing"));
   EXPECT_FALSE(yaml::read<Info>("a: &a [*a]"));
   EXPECT_FALSE(yaml::read<Info>(std::string(200, '[') + std::string(200, ']')));
