@@ -92,6 +92,7 @@ bool parse_integer(std::string_view lit, Integer& out) {
     out.negative = lit[i] == '-';
     ++i;
   }
+  if (i == lit.size()) return false;  // a sign alone, or nothing
   std::uint64_t v = 0;
   for (; i < lit.size(); ++i) {
     const unsigned d = unsigned(lit[i] - '0');

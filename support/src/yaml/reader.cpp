@@ -99,6 +99,7 @@ struct Node {
   std::uint32_t line = 0, column = 0;
   std::uint64_t expanded = 1;  // nodes once every alias is expanded
   std::uint32_t depth = 0;     // nesting once every alias is expanded
+  std::uint64_t bytes = 0;     // scalar text once every alias is expanded
   bool done = false;
 };
 
@@ -142,6 +143,7 @@ struct Parser {
   bool initialised = false;
   std::vector<Node> nodes;
   int root = -1;
+  std::uint64_t expanded_bytes = 0;  // scalar text attached so far, aliases expanded
   std::string message;
   std::uint32_t line = 0, column = 0;
 
@@ -165,6 +167,8 @@ struct Parser {
     yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char*>(input.data()), input.size());
     yaml_parser_set_encoding(&parser, YAML_UTF8_ENCODING);
 
+    // A document without aliases is never more text than its input.
+    const std::uint64_t byte_cap = std::max<std::uint64_t>(options.max_bytes, input.size());
     std::unordered_map<std::string, std::uint32_t> anchors;
     std::vector<std::uint32_t> open;  // containers being filled
     std::vector<std::unordered_set<std::string>> keys;  // keys seen, per open container
@@ -183,6 +187,11 @@ struct Parser {
       const yaml_mark_t mark = ev.start_mark;
 
       auto attach = [&](std::uint32_t idx) -> bool {
+        // Counted as the text is attached, before a key of it is copied: each alias to a
+        // long text costs a copy of it when read.
+        expanded_bytes += nodes[idx].bytes;
+        if (expanded_bytes > byte_cap)
+          return fail(fmt::format("document expands to more than {} bytes of text", byte_cap), mark);
         if (open.empty()) {
           root = int(idx);
           return true;
@@ -214,6 +223,7 @@ struct Parser {
           n.type = Node::Type::scalar;
           n.text.assign(reinterpret_cast<const char*>(ev.data.scalar.value), ev.data.scalar.length);
           n.plain = ev.data.scalar.style == YAML_PLAIN_SCALAR_STYLE;
+          n.bytes = n.text.size();
           n.tag = tag_of(ev.data.scalar.tag, n.text);
           if (n.tag == Tag::other) {
             return fail(fmt::format("unsupported tag `{}`", reinterpret_cast<const char*>(ev.data.scalar.tag)),
@@ -248,11 +258,14 @@ struct Parser {
           Node& n = nodes[open.back()];
           std::uint64_t size = 1;
           std::uint32_t depth = 0;
+          std::uint64_t bytes = 0;
           for (auto c : n.items) {
             size += nodes[c].expanded;
+            bytes += nodes[c].bytes;
             depth = std::max(depth, nodes[c].depth);
           }
           n.expanded = size;
+          n.bytes = bytes;
           n.depth = depth + 1;
           n.done = true;
           if (n.expanded > options.max_nodes)
@@ -330,6 +343,7 @@ class NodeSource final : public codec::Source {
     const Node& n = at(c);
     const Resolved r = n.type == Node::Type::scalar ? resolve(n) : Resolved::string;
     if (r == Resolved::floating && !is_special_float(n.text)) {
+      if (!is_decimal_float(n.text)) return not_a_float(expected);
       // Straight to the nearest 32-bit value, without a detour through 64 bits.
       if (!text::parse_f32(normalised(n.text), out)) out = n.text[0] == '-' ? -INFINITY : INFINITY;
       return true;
@@ -499,8 +513,10 @@ class NodeSource final : public codec::Source {
     if (r == Resolved::integer) {
       codec::Integer i;
       if (!integer(n.text, i)) {
-        // Beyond 64 bits: still a number to a float.
-        if (!text::parse_f64(normalised(n.text), out)) out = n.text[0] == '-' ? -INFINITY : INFINITY;
+        // Beyond 64 bits: still a number to a float. (Under an explicit tag the text may be
+        // no integer at all.)
+        if (!wide_integer(n.text, out))
+          return fail(fmt::format("invalid value: integer `{}`, expected {}", n.text, expected));
         return true;
       }
       out = i.negative ? -double(i.magnitude) : double(i.magnitude);
@@ -516,7 +532,29 @@ class NodeSource final : public codec::Source {
       out = NAN;
       return true;
     }
+    if (!is_decimal_float(n.text)) return not_a_float(expected);
     if (!text::parse_f64(normalised(n.text), out)) out = n.text[0] == '-' ? -INFINITY : INFINITY;
+    return true;
+  }
+
+  // Only an explicit tag makes a float of text that is none.
+  bool not_a_float(std::string_view expected) {
+    return fail(fmt::format("invalid value: floating point `{}`, expected {}", nodes_[cur_].text, expected));
+  }
+
+  // An integer literal too wide for 64 bits, as the float nearest to it; false when the
+  // text is no integer literal.
+  static bool wide_integer(std::string_view t, double& out) {
+    if (t.starts_with("0x") || t.starts_with("0o")) {
+      const bool hex = t[1] == 'x';
+      const std::string_view digits = t.substr(2);
+      if (!is_digits(digits, hex, !hex)) return false;
+      out = 0.0;
+      for (char c : digits) out = out * (hex ? 16.0 : 8.0) + double(text::hex_digit(c));
+      return true;
+    }
+    if (!is_digits(unsign(t))) return false;
+    if (!text::parse_f64(normalised(t), out)) out = t[0] == '-' ? -INFINITY : INFINITY;
     return true;
   }
 

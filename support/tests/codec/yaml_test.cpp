@@ -99,6 +99,40 @@ TEST(YamlRead, ValueKinds) {
   EXPECT_TRUE(std::isinf(yaml::read<Info>("difficulty: -.inf")->difficulty));
 }
 
+// A scalar that resolves to a number (by its form or by an explicit tag) is read whole, or
+// is an error; it never becomes some other number.
+TEST(YamlRead, NumbersReadWholeOrFail) {
+  struct Case {
+    const char* text;
+    const char* expect;
+  };
+  const Case bad[] = {
+      {"difficulty: !!float abc", "invalid value: floating point `abc`, expected f32"},
+      {"difficulty: !!float 1.5abc", "invalid value: floating point `1.5abc`, expected f32"},
+      {"difficulty: !!int abc", "invalid value: integer `abc`, expected f32"},
+      {"id: !!int abc", "invalid value: integer `abc`, expected i32"},
+      {"id: !!int ''", "invalid value: integer ``, expected i32"},
+      {"id: !!int '-'", "invalid value: integer `-`, expected i32"},
+  };
+  for (const auto& c : bad) {
+    const auto msg = error_of(c.text);
+    EXPECT_EQ(msg.substr(0, std::string(c.expect).size()), c.expect) << c.text;
+  }
+  // Integers beyond 64 bits are still numbers to a float field, in every base.
+  const std::pair<const char*, float> wide[] = {
+      {"difficulty: 0x10000000000000000", 18446744073709551616.0f},
+      {"difficulty: 0o2000000000000000000000", 18446744073709551616.0f},
+      {"difficulty: -100000000000000000000", -1e20f},
+      {"difficulty: !!float 2.5", 2.5f},
+      {"difficulty: !!int 7", 7.0f},
+  };
+  for (const auto& [text, value] : wide) {
+    auto r = yaml::read<Info>(text);
+    ASSERT_TRUE(r) << text << ": " << r.error().message();
+    EXPECT_EQ(r->difficulty, value) << text;
+  }
+}
+
 TEST(YamlRead, AliasesResolveWithinCaps) {
   auto r = yaml::read<Info>("name: &n shared\ntags: [*n, *n]\n");
   ASSERT_TRUE(r) << r.error().message();
@@ -113,6 +147,17 @@ TEST(YamlRead, AliasesResolveWithinCaps) {
   auto b = yaml::read<Info>(bomb);
   ASSERT_FALSE(b);
   EXPECT_NE(b.error().message().find("expands to more than"), std::string::npos) << b.error().message();
+  // Few nodes, but each alias repeats a long text: the copies would take gigabytes.
+  std::string wide = "tags: [&t " + std::string(100'000, 'x');
+  for (int i = 0; i < 20'000; ++i) wide += ", *t";
+  wide += "]\n";
+  auto w = yaml::read<Info>(wide);
+  ASSERT_FALSE(w);
+  EXPECT_NE(w.error().message().find("expands to more than"), std::string::npos) << w.error().message();
+  // Repeating a key that long in many small mappings is stopped as early.
+  std::string keys = "tags: [&k " + std::string(100'000, 'y') + "]\nother:\n";
+  for (int i = 0; i < 20'000; ++i) keys += "  - {*k : 1}\n";
+  EXPECT_FALSE(yaml::read<Info>(keys));
   EXPECT_FALSE(yaml::read<Info>("tags: *missing"));
   EXPECT_FALSE(yaml::read<Info>("a: &a [*a]"));
   EXPECT_FALSE(yaml::read<Info>(std::string(200, '[') + std::string(200, ']')));

@@ -140,7 +140,7 @@ inline bool number_to_f32(const ScannedNumber& n, std::string_view literal, floa
   return parse_f32(literal, out);
 }
 
-// Magnitude and sign of an integer literal ([+-]?digits); false when it does not fit 64 bits.
+// Magnitude and sign of an integer literal ([+-]?digits); false when it is none or does not fit 64 bits.
 bool parse_integer(std::string_view literal, Integer& out);
 
 // parse_f64: a decimal float literal (JSON number grammar, or the same with a leading '+');

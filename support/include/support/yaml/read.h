@@ -6,8 +6,8 @@
 // ("duplicate field `k`"); a value of the wrong kind is an error; null (empty, ~, null,
 // Null, NULL) means absent for optional values; a text takes any scalar as written;
 // booleans are true/True/TRUE/false/False/FALSE unquoted; numbers are unquoted YAML
-// numbers. Anchors and aliases are resolved, with caps on the expanded node count and
-// depth. Errors end with "at line L column C".
+// numbers. Anchors and aliases are resolved, with caps on the expanded node count, text
+// and depth. Errors end with "at line L column C".
 #pragma once
 
 #include <memory>
@@ -21,6 +21,7 @@ namespace support::yaml {
 struct ReadOptions {
   unsigned max_depth = 128;         // nesting of sequences and mappings, aliases expanded
   std::size_t max_nodes = 100'000;  // nodes after expanding every alias
+  std::size_t max_bytes = 16 << 20; // scalar text after expanding every alias (at least the input's size)
 };
 
 namespace detail {
