@@ -76,7 +76,9 @@ void Font::cache_glyph(char32_t ch, std::uint16_t pixel_size) {
   Image img;
   CharacterInfo info;
   if (pixel_size > 0 && FT_Set_Pixel_Sizes(f, 0, pixel_size) == 0 &&
-      FT_Load_Glyph(f, index, FT_LOAD_RENDER | FT_LOAD_NO_HINTING) == 0) {
+      // Outlines only: an embedded bitmap strike may be one bit a pixel (or colour), which
+      // the coverage copy below cannot read.
+      FT_Load_Glyph(f, index, FT_LOAD_RENDER | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0) {
     const FT_GlyphSlot g = f->glyph;
     const FT_Bitmap& bm = g->bitmap;
     img.width = static_cast<std::uint16_t>(bm.width);

@@ -111,3 +111,23 @@ TEST(Font, AGlyphTooLargeForTheAtlasKeepsItsAdvanceButIsNotDrawn) {
   TextDimensions d = font.measure_text("W", 1500, 1, 1, 1);
   EXPECT_FLOAT_EQ(d.width, w.advance);
 }
+
+// The fixture's "A" is a full-em square outline with a 13x10 one-bit bitmap embedded for
+// 20 pixels per em. Glyphs always come from the outline: the embedded strike is packed
+// eight pixels a byte and would be read past its rows as 8-bit coverage.
+TEST(Font, EmbeddedBitmapStrikesAreIgnoredForTheOutline) {
+  std::ifstream in(std::string(TARVO_TEST_DATA) + "/square-with-1bit-strike.ttf", std::ios::binary);
+  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_FALSE(bytes.empty());
+  auto atlas = std::make_shared<SharedAtlas>(Atlas());
+  auto font = Font::load_from_bytes(atlas, bytes);
+  ASSERT_TRUE(font) << font.error().display();
+  font->cache_glyph(U'A', 20);
+  const CharacterInfo& a = font->character(U'A', 20);
+  ASSERT_TRUE(a.in_atlas);
+  auto rect = atlas->peek().get(a.sprite_id);
+  ASSERT_TRUE(rect);
+  EXPECT_EQ(rect->w, 20.0f);
+  EXPECT_EQ(rect->h, 20.0f);
+  EXPECT_NEAR(a.advance, 20.0f, 0.01f);
+}
