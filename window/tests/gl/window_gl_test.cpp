@@ -201,11 +201,13 @@ TEST(WindowGl, SetWindowSizeIsClamped) {
 }
 
 // A second client that owns the clipboard and serves `text` until stopped: as one property,
-// or in chunks (INCR) when it is large; with `offer_text` false it offers only an image.
+// or in chunks (INCR) of `chunk` bytes, each `chunk_delay` after the last was taken, when it
+// is larger than one chunk; with `offer_text` false it offers only an image.
 class ClipboardOwner {
  public:
-  explicit ClipboardOwner(std::string text, bool offer_text = true)
-      : text_(std::move(text)), offer_text_(offer_text) {
+  explicit ClipboardOwner(std::string text, bool offer_text = true, std::size_t chunk = 64 * 1024,
+                          std::chrono::milliseconds chunk_delay = {})
+      : text_(std::move(text)), offer_text_(offer_text), chunk_(chunk), chunk_delay_(chunk_delay) {
     thread_ = std::thread([this] { serve(); });
     while (!ready_) std::this_thread::yield();
   }
@@ -215,8 +217,6 @@ class ClipboardOwner {
   }
 
  private:
-  static constexpr std::size_t kChunk = 64 * 1024;
-
   void serve() {
     ::Display* d = XOpenDisplay(nullptr);
     ::Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
@@ -237,7 +237,8 @@ class ClipboardOwner {
         XNextEvent(d, &ev);
         if (ev.type == PropertyNotify && ev.xproperty.window == incr_window &&
             ev.xproperty.atom == incr_property && ev.xproperty.state == PropertyDelete) {
-          const std::size_t n = std::min(kChunk, text_.size() - sent);
+          std::this_thread::sleep_for(chunk_delay_);
+          const std::size_t n = std::min(chunk_, text_.size() - sent);
           XChangeProperty(d, incr_window, incr_property, utf8, 8, PropModeReplace,
                           reinterpret_cast<const unsigned char*>(text_.data() + sent),
                           static_cast<int>(n));
@@ -256,7 +257,7 @@ class ClipboardOwner {
         reply.time = r.time;
         reply.property = None;
         if (r.target == utf8 && offer_text_) {
-          if (text_.size() > kChunk) {
+          if (text_.size() > chunk_) {
             XSelectInput(d, r.requestor, PropertyChangeMask);
             const long size = static_cast<long>(text_.size());
             XChangeProperty(d, r.requestor, r.property, incr, 32, PropModeReplace,
@@ -285,6 +286,8 @@ class ClipboardOwner {
 
   std::string text_;
   bool offer_text_;
+  std::size_t chunk_;
+  std::chrono::milliseconds chunk_delay_;
   std::atomic<bool> ready_{false}, stop_{false};
   std::thread thread_;
 };
@@ -434,6 +437,27 @@ TEST(WindowGl, ARefused32ContextFallsBackTo21) {
   EXPECT_THAT(g_majors, ElementsAre(3, 2));
   EXPECT_EQ(pixel, (std::array<std::uint8_t, 4>{255, 0, 255, 255}));
 }
+
+// An owner that hands its text over a byte at a time, each just inside the wait for the
+// next chunk, would hold the window thread for a minute; the transfer is given up instead.
+TEST(WindowGl, ClipboardGivesUpOnAnOwnerThatTricklesItsText) {
+  ScriptHandler h;
+  std::optional<std::string> read = std::string("unset");
+  std::chrono::steady_clock::duration took{};
+  h.on_frame = [&](GraphicsContext& ctx, int) {
+    ClipboardOwner owner(std::string(3000, 'x'), true, 1, std::chrono::milliseconds(20));
+    const auto start = std::chrono::steady_clock::now();
+    read = ctx.clipboard_get();
+    took = std::chrono::steady_clock::now() - start;
+    ctx.order_quit();
+  };
+  Conf conf = launch_conf(std::nullopt, Icon::builtin());
+  conf.hidden = true;
+  test::run_window(conf, h);
+  EXPECT_FALSE(read.has_value());
+  EXPECT_LT(took, std::chrono::seconds(10));
+}
+
 
 }  // namespace
 }  // namespace window

@@ -24,6 +24,9 @@ namespace {
 
 constexpr long kClipboardMaxBytes = 16L * 1024 * 1024;
 constexpr auto kClipboardWait = std::chrono::milliseconds(100);
+// A whole chunked transfer; an owner that trickles its text would otherwise hold the
+// window thread for as long as it likes.
+constexpr auto kClipboardTransferWait = std::chrono::seconds(2);
 constexpr long kWmStateIconic = 3;
 
 std::uint32_t clamp_side(std::uint32_t v) { return std::clamp<std::uint32_t>(v, 1, kMaxWindowSide); }
@@ -390,10 +393,12 @@ std::optional<std::string> X11Display::clipboard_get() {
     // The owner sends the text in chunks, each announced by a new value of the property;
     // an empty chunk ends it.
     XFlush(display_);
+    const auto transfer_deadline = std::chrono::steady_clock::now() + kClipboardTransferWait;
     for (;;) {
       XEvent pe{};
-      if (!wait_for_event(pe, PropertyNotify, atoms_.selection_property,
-                          std::chrono::steady_clock::now() + kClipboardWait)) {
+      const auto deadline =
+          std::min(std::chrono::steady_clock::now() + kClipboardWait, transfer_deadline);
+      if (!wait_for_event(pe, PropertyNotify, atoms_.selection_property, deadline)) {
         return std::nullopt;
       }
       const std::size_t before = text.size();
