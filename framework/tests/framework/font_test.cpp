@@ -2,6 +2,9 @@
 
 #include <fstream>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "framework/font.h"
 #include "support/panic.h"
 
@@ -130,4 +133,34 @@ TEST(Font, EmbeddedBitmapStrikesAreIgnoredForTheOutline) {
   EXPECT_EQ(rect->w, 20.0f);
   EXPECT_EQ(rect->h, 20.0f);
   EXPECT_NEAR(a.advance, 20.0f, 0.01f);
+}
+
+// The fixture's "A" is a square 2000 em wide: about 30000 pixels a side at 15 pixels per
+// em, gigabytes as a bitmap. It cannot go into any atlas, so it must not be rendered; the
+// address space is capped a little above what the process holds to show it is not.
+TEST(Font, AGlyphLargerThanAnyAtlasIsNotRendered) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "sanitizers reserve address space beyond any cap";
+#else
+  std::ifstream in(std::string(TARVO_TEST_DATA) + "/huge-square.ttf", std::ios::binary);
+  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_FALSE(bytes.empty());
+  auto atlas = std::make_shared<SharedAtlas>(Atlas());
+  auto font = Font::load_from_bytes(atlas, bytes);
+  ASSERT_TRUE(font) << font.error().display();
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto capped = [&] {
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t cap = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t{512} << 20);
+    const rlimit limit{cap, cap};
+    ::setrlimit(RLIMIT_AS, &limit);
+    ::testing::internal::CaptureStderr();
+    font->cache_glyph(U'A', 15);
+    const CharacterInfo& a = font->character(U'A', 15);
+    std::exit(!a.in_atlas && a.advance > 14.9f && a.advance < 15.1f ? 0 : 1);
+  };
+  EXPECT_EXIT(capped(),
+      ::testing::ExitedWithCode(0), "");
+#endif
 }
