@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -179,6 +180,58 @@ TEST(WindowGl, LeavingFullscreenGivesTheResizableLaunchSize) {
   EXPECT_EQ(fullscreen_size, std::pair(1280.0f, 1024.0f));
   EXPECT_EQ(windowed_size, std::pair(973.0f, 608.0f));
   EXPECT_EQ(h.last_resize, std::pair(973.0f, 608.0f));
+}
+
+// What the window manager supports is read from a list of atoms on the root window; a
+// list written in 8-bit units is no list of atoms, even when its bytes spell one.
+TEST(WindowGl, FullscreenIsAskedOfTheWindowManagerOnlyWhenItListsIt) {
+  ::Display* other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  const ::Window root = DefaultRootWindow(other);
+  ::Window wm = XCreateSimpleWindow(other, root, 0, 0, 1, 1, 0, 0, 0);
+  const Atom check = XInternAtom(other, "_NET_SUPPORTING_WM_CHECK", False);
+  const Atom supported = XInternAtom(other, "_NET_SUPPORTED", False);
+  const Atom fullscreen = XInternAtom(other, "_NET_WM_STATE_FULLSCREEN", False);
+  const Atom wm_state = XInternAtom(other, "_NET_WM_STATE", False);
+  XChangeProperty(other, root, check, XA_WINDOW, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&wm), 1);
+  SavedDisplaySettings saved;
+  saved.fullscreen_mode = true;
+  auto launch_asks_fullscreen = [&](int format) {
+    const long list[] = {static_cast<long>(fullscreen)};
+    unsigned char bytes[sizeof(long)];
+    std::memcpy(bytes, list, sizeof bytes);
+    if (format == 32)
+      XChangeProperty(other, root, supported, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(list), 1);
+    else
+      XChangeProperty(other, root, supported, XA_ATOM, 8, PropModeReplace, bytes, sizeof bytes);
+    XSync(other, False);
+    ScriptHandler h;
+    bool asked = false;
+    h.on_frame = [&](GraphicsContext& ctx, int) {
+      auto& d = test::x11_display(ctx);
+      Atom type = 0;
+      int fmt = 0;
+      unsigned long count = 0, after = 0;
+      unsigned char* data = nullptr;
+      XGetWindowProperty(d.x_display(), d.x_window(), wm_state, 0, 16, False, XA_ATOM, &type, &fmt,
+                         &count, &after, &data);
+      asked = data != nullptr && count == 1 && *reinterpret_cast<const Atom*>(data) == fullscreen;
+      if (data != nullptr) XFree(data);
+      ctx.order_quit();
+    };
+    Conf conf = launch_conf(saved, Icon::builtin());
+    conf.hidden = true;
+    test::run_window(conf, h);
+    return asked;
+  };
+  EXPECT_TRUE(launch_asks_fullscreen(32));
+  EXPECT_FALSE(launch_asks_fullscreen(8));
+  XDeleteProperty(other, root, supported);
+  XDeleteProperty(other, root, check);
+  XDestroyWindow(other, wm);
+  XCloseDisplay(other);
 }
 
 TEST(WindowGl, SetWindowSizeIsClamped) {

@@ -223,7 +223,7 @@ bool X11Display::window_manager_supports(Atom wanted) const {
   unsigned char* data = nullptr;
   if (XGetWindowProperty(display_, root_, atoms_.net_supporting_wm_check, 0, 1, False, XA_WINDOW,
                          &type, &format, &count, &after, &data) != Success ||
-      data == nullptr || count == 0) {
+      data == nullptr || count == 0 || format != 32) {
     if (data != nullptr) XFree(data);
     return false;
   }
@@ -232,7 +232,8 @@ bool X11Display::window_manager_supports(Atom wanted) const {
   bool found = false;
   if (XGetWindowProperty(display_, root_, atoms_.net_supported, 0, 4096, False, XA_ATOM, &type,
                          &format, &count, &after, &data) == Success &&
-      data != nullptr) {
+      data != nullptr && format == 32) {
+    // Xlib hands 32-bit items over as longs.
     const auto* atoms = reinterpret_cast<const Atom*>(data);
     found = std::find(atoms, atoms + count, wanted) != atoms + count;
   }
@@ -532,7 +533,7 @@ void X11Display::translate(XEvent& event,
         unsigned char* data = nullptr;
         if (XGetWindowProperty(display_, window_, atoms_.wm_state, 0, 2, False, atoms_.wm_state,
                                &type, &format, &count, &after, &data) == Success &&
-            data != nullptr && count > 0) {
+            data != nullptr && count > 0 && format == 32) {
           const long wm_state = *reinterpret_cast<const long*>(data);
           dispatch(message::Size{wm_state == kWmStateIconic});
         }
