@@ -255,12 +255,17 @@ TEST(WindowGl, SetWindowSizeIsClamped) {
 
 // A second client that owns the clipboard and serves `text` until stopped: as one property,
 // or in chunks (INCR) of `chunk` bytes, each `chunk_delay` after the last was taken, when it
-// is larger than one chunk; with `offer_text` false it offers only an image.
+// is larger than one chunk; with `offer_text` false it offers only an image. With
+// `format` 32 the single property holds the text four bytes to an item, as no owner should.
 class ClipboardOwner {
  public:
   explicit ClipboardOwner(std::string text, bool offer_text = true, std::size_t chunk = 64 * 1024,
-                          std::chrono::milliseconds chunk_delay = {})
-      : text_(std::move(text)), offer_text_(offer_text), chunk_(chunk), chunk_delay_(chunk_delay) {
+                          std::chrono::milliseconds chunk_delay = {}, int format = 8)
+      : text_(std::move(text)),
+        offer_text_(offer_text),
+        chunk_(chunk),
+        chunk_delay_(chunk_delay),
+        format_(format) {
     thread_ = std::thread([this] { serve(); });
     while (!ready_) std::this_thread::yield();
   }
@@ -318,6 +323,13 @@ class ClipboardOwner {
             incr_window = r.requestor;
             incr_property = r.property;
             sent = 0;
+          } else if (format_ == 32) {
+            std::vector<long> items((text_.size() + 3) / 4, 0);
+            for (std::size_t i = 0; i < text_.size(); ++i)
+              items[i / 4] |= long{static_cast<unsigned char>(text_[i])} << (8 * (i % 4));
+            XChangeProperty(d, r.requestor, r.property, utf8, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(items.data()),
+                            static_cast<int>(items.size()));
           } else {
             XChangeProperty(d, r.requestor, r.property, utf8, 8, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(text_.data()),
@@ -341,6 +353,7 @@ class ClipboardOwner {
   bool offer_text_;
   std::size_t chunk_;
   std::chrono::milliseconds chunk_delay_;
+  int format_;
   std::atomic<bool> ready_{false}, stop_{false};
   std::thread thread_;
 };
@@ -398,7 +411,8 @@ TEST(WindowGl, ClipboardReadsLargeTextInChunksAndNoTextAsNone) {
   std::string large;
   for (int i = 0; large.size() < 300000; ++i) large += fmt::format("line {} \xF0\x9F\x98\x80\n", i);
   ScriptHandler h;
-  std::optional<std::string> large_read, image_read = std::string("unset");
+  std::optional<std::string> large_read, image_read = std::string("unset"),
+                                         wide_read = std::string("unset");
   h.on_frame = [&](GraphicsContext& ctx, int) {
     {
       ClipboardOwner owner(large);
@@ -407,6 +421,10 @@ TEST(WindowGl, ClipboardReadsLargeTextInChunksAndNoTextAsNone) {
     {
       ClipboardOwner owner("", false);
       image_read = ctx.clipboard_get();
+    }
+    {
+      ClipboardOwner owner("abcdefgh", true, 64 * 1024, {}, 32);
+      wide_read = ctx.clipboard_get();
     }
     ctx.order_quit();
   };
@@ -417,6 +435,7 @@ TEST(WindowGl, ClipboardReadsLargeTextInChunksAndNoTextAsNone) {
   EXPECT_EQ(large_read->size(), large.size());
   EXPECT_TRUE(*large_read == large);
   EXPECT_EQ(image_read, std::nullopt);
+  EXPECT_EQ(wide_read, std::nullopt);  // text comes in bytes; 32-bit items are not text
 }
 
 TEST(WindowGl, Xft144WithHighDpiGivesScale15) {

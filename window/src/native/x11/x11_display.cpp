@@ -368,8 +368,10 @@ std::optional<std::string> X11Display::clipboard_get() {
     incr = type == atoms_.incr;
     bool ok = true;
     if (!incr && data != nullptr) {
+      // Text is a list of bytes; Xlib would hand wider items over as shorts or longs.
       if (type != atoms_.utf8_string && type != XA_STRING && type != atoms_.text) ok = false;
-      const std::size_t bytes = count * static_cast<std::size_t>(format / 8);
+      if (format != 8) ok = false;
+      const std::size_t bytes = count;
       if (ok && out.size() + bytes + after > static_cast<std::size_t>(kClipboardMaxBytes)) ok = false;
       if (ok) out.append(reinterpret_cast<const char*>(data), bytes);
     }
