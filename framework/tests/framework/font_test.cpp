@@ -14,8 +14,10 @@ namespace {
 
 const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-std::vector<std::uint8_t> font_bytes() {
-  std::ifstream in(kFontPath, std::ios::binary);
+std::string fixture(const char* name) { return std::string(TARVO_TEST_DATA) + "/" + name; }
+
+std::vector<std::uint8_t> font_bytes(const std::string& path = kFontPath) {
+  std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
@@ -119,11 +121,8 @@ TEST(Font, AGlyphTooLargeForTheAtlasKeepsItsAdvanceButIsNotDrawn) {
 // 20 pixels per em. Glyphs always come from the outline: the embedded strike is packed
 // eight pixels a byte and would be read past its rows as 8-bit coverage.
 TEST(Font, EmbeddedBitmapStrikesAreIgnoredForTheOutline) {
-  std::ifstream in(std::string(TARVO_TEST_DATA) + "/square-with-1bit-strike.ttf", std::ios::binary);
-  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-  ASSERT_FALSE(bytes.empty());
   auto atlas = std::make_shared<SharedAtlas>(Atlas());
-  auto font = Font::load_from_bytes(atlas, bytes);
+  auto font = Font::load_from_bytes(atlas, font_bytes(fixture("square-with-1bit-strike.ttf")));
   ASSERT_TRUE(font) << font.error().display();
   font->cache_glyph(U'A', 20);
   const CharacterInfo& a = font->character(U'A', 20);
@@ -142,11 +141,8 @@ TEST(Font, AGlyphLargerThanAnyAtlasIsNotRendered) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "sanitizers reserve address space beyond any cap";
 #else
-  std::ifstream in(std::string(TARVO_TEST_DATA) + "/huge-square.ttf", std::ios::binary);
-  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-  ASSERT_FALSE(bytes.empty());
   auto atlas = std::make_shared<SharedAtlas>(Atlas());
-  auto font = Font::load_from_bytes(atlas, bytes);
+  auto font = Font::load_from_bytes(atlas, font_bytes(fixture("huge-square.ttf")));
   ASSERT_TRUE(font) << font.error().display();
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   auto capped = [&] {
