@@ -249,11 +249,13 @@ struct ZipFileSystem::Archive {
       return fail(fmt::format("file too large: {}", name), ErrorKind::TooLarge);
     zip_file_t* f = zip_fopen_index(zip, it->second, 0);
     if (f == nullptr) return fail(zip_strerror(zip), ErrorKind::InvalidData);
-    // The declared size is only a claim: allocate what the compressed data can plausibly
-    // give (deflate expands at most about 1032:1), grow if more arrives, and stop one byte
-    // past the declared size. Reading to the end checks the CRC.
-    std::uint64_t plausible = st.size;
-    if (st.valid & ZIP_STAT_COMP_SIZE) plausible = std::min<std::uint64_t>(plausible, st.comp_size * 1032 + 65536);
+    // The declared sizes are only claims: allocate what the compressed data can plausibly
+    // give (deflate expands at most about 1032:1; the compressed data lies inside the
+    // archive), grow if more arrives, and stop one byte past the declared size. Reading to
+    // the end checks the CRC.
+    std::uint64_t compressed = bytes.size();
+    if (st.valid & ZIP_STAT_COMP_SIZE) compressed = std::min<std::uint64_t>(compressed, st.comp_size);
+    std::uint64_t plausible = std::min<std::uint64_t>(st.size, compressed * 1032 + 65536);
     Bytes out(std::size_t(plausible) + 1);
     std::size_t len = 0;
     std::string err;

@@ -1,9 +1,11 @@
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
 #include <atomic>
 #include <cstdio>
+#include <fstream>
 #include <thread>
 
 #include <asio/co_spawn.hpp>
@@ -189,6 +191,43 @@ TEST_F(FsTest, ZipDeclaredSizeIsCapped) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().message(), "file too large: big.bin");
   EXPECT_EQ(r.error().kind(), ErrorKind::TooLarge);
+}
+
+// A stored entry whose directory record claims 496 MiB, compressed and not, inside an
+// archive of a few hundred bytes. Reading it must fail as truncated without first setting
+// aside the claimed size: the address space is capped a little above what the process
+// already holds while it is read.
+TEST_F(FsTest, ZipEntryBufferIsBoundedByTheArchive) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "sanitizers reserve address space beyond any cap";
+#else
+  Bytes bytes = make_zip({{"big.bin", "small"}}, /*deflate=*/false);
+  const std::uint8_t sig[] = {'P', 'K', 1, 2};
+  auto cd = std::search(bytes.begin(), bytes.end(), std::begin(sig), std::end(sig));
+  ASSERT_NE(cd, bytes.end());
+  const std::uint32_t claimed = 0x1F000000;
+  std::memcpy(&*(cd + 20), &claimed, 4);  // compressed size
+  std::memcpy(&*(cd + 24), &claimed, 4);  // uncompressed size
+  auto z = ZipFileSystem::open(bytes);
+  ASSERT_TRUE(z) << z.error().one_line();
+  EXPECT_TRUE(exists(*z, "big.bin"));
+
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_AS, &old), 0);
+  long pages = 0;
+  std::ifstream("/proc/self/statm") >> pages;
+  struct Restore {
+    rlimit old;
+    ~Restore() { ::setrlimit(RLIMIT_AS, &old); }
+  } restore{old};
+  const rlimit capped{rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t{128} << 20),
+                      old.rlim_max};
+  ASSERT_EQ(::setrlimit(RLIMIT_AS, &capped), 0);
+  auto r = run(z->load_file("big.bin"));
+  ::setrlimit(RLIMIT_AS, &old);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind(), ErrorKind::InvalidData) << r.error().one_line();
+#endif
 }
 
 TEST_F(FsTest, ZipTooManyEntries) {

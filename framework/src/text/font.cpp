@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "framework/math.h"
+#include "window/lib.h"
 #include "window/text.h"
 #include "support/panic.h"
 
@@ -75,28 +76,41 @@ void Font::cache_glyph(char32_t ch, std::uint16_t pixel_size) {
   FT_UInt index = FT_Get_Char_Index(f, ch);  // 0 is the missing glyph
   Image img;
   CharacterInfo info;
+  bool too_large = false;
+  // Outlines only: an embedded bitmap strike may be one bit a pixel (or colour), which
+  // the coverage copy below cannot read.
   if (pixel_size > 0 && FT_Set_Pixel_Sizes(f, 0, pixel_size) == 0 &&
-      FT_Load_Glyph(f, index, FT_LOAD_RENDER | FT_LOAD_NO_HINTING) == 0) {
+      FT_Load_Glyph(f, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0) {
     const FT_GlyphSlot g = f->glyph;
-    const FT_Bitmap& bm = g->bitmap;
-    img.width = static_cast<std::uint16_t>(bm.width);
-    img.height = static_cast<std::uint16_t>(bm.rows);
-    img.bytes.resize(std::size_t{img.width} * img.height * 4);
-    for (unsigned r = 0; r < bm.rows; ++r)
-      for (unsigned c = 0; c < bm.width; ++c) {
-        std::uint8_t cov = bm.buffer[static_cast<std::ptrdiff_t>(r) * bm.pitch + c];
-        std::uint8_t* p = &img.bytes[(std::size_t{r} * img.width + c) * 4];
-        p[0] = p[1] = p[2] = 255;
-        p[3] = cov;
+    // Loading sets the size the bitmap will have. One that no atlas can take is not
+    // rendered: a small font can draw an outline thousands of ems wide, gigabytes of pixels.
+    too_large = g->bitmap.width + 2 > Atlas::MAX_SIDE || g->bitmap.rows > Atlas::MAX_SIDE;
+    if (too_large)
+      window::log_to_stderr(fmt::format("font: a {}x{} glyph does not fit any atlas, skipped",
+                                        g->bitmap.width, g->bitmap.rows));
+    if (too_large || FT_Render_Glyph(g, FT_RENDER_MODE_NORMAL) == 0) {
+      const FT_Bitmap& bm = g->bitmap;
+      if (!too_large) {
+        img.width = static_cast<std::uint16_t>(bm.width);
+        img.height = static_cast<std::uint16_t>(bm.rows);
+        img.bytes.resize(std::size_t{img.width} * img.height * 4);
+        for (unsigned r = 0; r < bm.rows; ++r)
+          for (unsigned c = 0; c < bm.width; ++c) {
+            std::uint8_t cov = bm.buffer[static_cast<std::ptrdiff_t>(r) * bm.pitch + c];
+            std::uint8_t* p = &img.bytes[(std::size_t{r} * img.width + c) * 4];
+            p[0] = p[1] = p[2] = 255;
+            p[3] = cov;
+          }
       }
-    info.offset_x = g->bitmap_left;
-    info.offset_y = g->bitmap_top - static_cast<std::int32_t>(bm.rows);
-    info.advance = static_cast<float>(g->linearHoriAdvance) / 65536.0f;
+      info.offset_x = g->bitmap_left;
+      info.offset_y = g->bitmap_top - static_cast<std::int32_t>(bm.rows);
+      info.advance = static_cast<float>(g->linearHoriAdvance) / 65536.0f;
+    }
   }
   {
     auto atlas = atlas_->borrow_mut();
     info.sprite_id = atlas->new_unique_id();
-    info.in_atlas = atlas->cache_sprite(info.sprite_id, img);
+    info.in_atlas = !too_large && atlas->cache_sprite(info.sprite_id, img);
   }
   characters_[{ch, pixel_size}] = info;
 }

@@ -2,6 +2,9 @@
 
 #include <fstream>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "framework/font.h"
 #include "support/panic.h"
 
@@ -11,8 +14,10 @@ namespace {
 
 const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-std::vector<std::uint8_t> font_bytes() {
-  std::ifstream in(kFontPath, std::ios::binary);
+std::string fixture(const char* name) { return std::string(TARVO_TEST_DATA) + "/" + name; }
+
+std::vector<std::uint8_t> font_bytes(const std::string& path = kFontPath) {
+  std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
@@ -110,4 +115,48 @@ TEST(Font, AGlyphTooLargeForTheAtlasKeepsItsAdvanceButIsNotDrawn) {
   EXPECT_EQ(std::count(warning.begin(), warning.end(), '\n'), 1);
   TextDimensions d = font.measure_text("W", 1500, 1, 1, 1);
   EXPECT_FLOAT_EQ(d.width, w.advance);
+}
+
+// The fixture's "A" is a full-em square outline with a 13x10 one-bit bitmap embedded for
+// 20 pixels per em. Glyphs always come from the outline: the embedded strike is packed
+// eight pixels a byte and would be read past its rows as 8-bit coverage.
+TEST(Font, EmbeddedBitmapStrikesAreIgnoredForTheOutline) {
+  auto atlas = std::make_shared<SharedAtlas>(Atlas());
+  auto font = Font::load_from_bytes(atlas, font_bytes(fixture("square-with-1bit-strike.ttf")));
+  ASSERT_TRUE(font) << font.error().display();
+  font->cache_glyph(U'A', 20);
+  const CharacterInfo& a = font->character(U'A', 20);
+  ASSERT_TRUE(a.in_atlas);
+  auto rect = atlas->peek().get(a.sprite_id);
+  ASSERT_TRUE(rect);
+  EXPECT_EQ(rect->w, 20.0f);
+  EXPECT_EQ(rect->h, 20.0f);
+  EXPECT_NEAR(a.advance, 20.0f, 0.01f);
+}
+
+// The fixture's "A" is a square 2000 em wide: about 30000 pixels a side at 15 pixels per
+// em, gigabytes as a bitmap. It cannot go into any atlas, so it must not be rendered; the
+// address space is capped a little above what the process holds to show it is not.
+TEST(Font, AGlyphLargerThanAnyAtlasIsNotRendered) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "sanitizers reserve address space beyond any cap";
+#else
+  auto atlas = std::make_shared<SharedAtlas>(Atlas());
+  auto font = Font::load_from_bytes(atlas, font_bytes(fixture("huge-square.ttf")));
+  ASSERT_TRUE(font) << font.error().display();
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto capped = [&] {
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t cap = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t{512} << 20);
+    const rlimit limit{cap, cap};
+    ::setrlimit(RLIMIT_AS, &limit);
+    ::testing::internal::CaptureStderr();
+    font->cache_glyph(U'A', 15);
+    const CharacterInfo& a = font->character(U'A', 15);
+    std::exit(!a.in_atlas && a.advance > 14.9f && a.advance < 15.1f ? 0 : 1);
+  };
+  EXPECT_EXIT(capped(),
+      ::testing::ExitedWithCode(0), "");
+#endif
 }

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -181,6 +182,58 @@ TEST(WindowGl, LeavingFullscreenGivesTheResizableLaunchSize) {
   EXPECT_EQ(h.last_resize, std::pair(973.0f, 608.0f));
 }
 
+// What the window manager supports is read from a list of atoms on the root window; a
+// list written in 8-bit units is no list of atoms, even when its bytes spell one.
+TEST(WindowGl, FullscreenIsAskedOfTheWindowManagerOnlyWhenItListsIt) {
+  ::Display* other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  const ::Window root = DefaultRootWindow(other);
+  ::Window wm = XCreateSimpleWindow(other, root, 0, 0, 1, 1, 0, 0, 0);
+  const Atom check = XInternAtom(other, "_NET_SUPPORTING_WM_CHECK", False);
+  const Atom supported = XInternAtom(other, "_NET_SUPPORTED", False);
+  const Atom fullscreen = XInternAtom(other, "_NET_WM_STATE_FULLSCREEN", False);
+  const Atom wm_state = XInternAtom(other, "_NET_WM_STATE", False);
+  XChangeProperty(other, root, check, XA_WINDOW, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&wm), 1);
+  SavedDisplaySettings saved;
+  saved.fullscreen_mode = true;
+  auto launch_asks_fullscreen = [&](int format) {
+    const long list[] = {static_cast<long>(fullscreen)};
+    unsigned char bytes[sizeof(long)];
+    std::memcpy(bytes, list, sizeof bytes);
+    if (format == 32)
+      XChangeProperty(other, root, supported, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(list), 1);
+    else
+      XChangeProperty(other, root, supported, XA_ATOM, 8, PropModeReplace, bytes, sizeof bytes);
+    XSync(other, False);
+    ScriptHandler h;
+    bool asked = false;
+    h.on_frame = [&](GraphicsContext& ctx, int) {
+      auto& d = test::x11_display(ctx);
+      Atom type = 0;
+      int fmt = 0;
+      unsigned long count = 0, after = 0;
+      unsigned char* data = nullptr;
+      XGetWindowProperty(d.x_display(), d.x_window(), wm_state, 0, 16, False, XA_ATOM, &type, &fmt,
+                         &count, &after, &data);
+      asked = data != nullptr && count == 1 && *reinterpret_cast<const Atom*>(data) == fullscreen;
+      if (data != nullptr) XFree(data);
+      ctx.order_quit();
+    };
+    Conf conf = launch_conf(saved, Icon::builtin());
+    conf.hidden = true;
+    test::run_window(conf, h);
+    return asked;
+  };
+  EXPECT_TRUE(launch_asks_fullscreen(32));
+  EXPECT_FALSE(launch_asks_fullscreen(8));
+  XDeleteProperty(other, root, supported);
+  XDeleteProperty(other, root, check);
+  XDestroyWindow(other, wm);
+  XCloseDisplay(other);
+}
+
 TEST(WindowGl, SetWindowSizeIsClamped) {
   ScriptHandler h;
   std::pair<float, float> tiny, normal;
@@ -201,11 +254,18 @@ TEST(WindowGl, SetWindowSizeIsClamped) {
 }
 
 // A second client that owns the clipboard and serves `text` until stopped: as one property,
-// or in chunks (INCR) when it is large; with `offer_text` false it offers only an image.
+// or in chunks (INCR) of `chunk` bytes, each `chunk_delay` after the last was taken, when it
+// is larger than one chunk; with `offer_text` false it offers only an image. With
+// `format` 32 the single property holds the text four bytes to an item, as no owner should.
 class ClipboardOwner {
  public:
-  explicit ClipboardOwner(std::string text, bool offer_text = true)
-      : text_(std::move(text)), offer_text_(offer_text) {
+  explicit ClipboardOwner(std::string text, bool offer_text = true, std::size_t chunk = 64 * 1024,
+                          std::chrono::milliseconds chunk_delay = {}, int format = 8)
+      : text_(std::move(text)),
+        offer_text_(offer_text),
+        chunk_(chunk),
+        chunk_delay_(chunk_delay),
+        format_(format) {
     thread_ = std::thread([this] { serve(); });
     while (!ready_) std::this_thread::yield();
   }
@@ -215,8 +275,6 @@ class ClipboardOwner {
   }
 
  private:
-  static constexpr std::size_t kChunk = 64 * 1024;
-
   void serve() {
     ::Display* d = XOpenDisplay(nullptr);
     ::Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
@@ -237,7 +295,8 @@ class ClipboardOwner {
         XNextEvent(d, &ev);
         if (ev.type == PropertyNotify && ev.xproperty.window == incr_window &&
             ev.xproperty.atom == incr_property && ev.xproperty.state == PropertyDelete) {
-          const std::size_t n = std::min(kChunk, text_.size() - sent);
+          std::this_thread::sleep_for(chunk_delay_);
+          const std::size_t n = std::min(chunk_, text_.size() - sent);
           XChangeProperty(d, incr_window, incr_property, utf8, 8, PropModeReplace,
                           reinterpret_cast<const unsigned char*>(text_.data() + sent),
                           static_cast<int>(n));
@@ -256,7 +315,7 @@ class ClipboardOwner {
         reply.time = r.time;
         reply.property = None;
         if (r.target == utf8 && offer_text_) {
-          if (text_.size() > kChunk) {
+          if (text_.size() > chunk_) {
             XSelectInput(d, r.requestor, PropertyChangeMask);
             const long size = static_cast<long>(text_.size());
             XChangeProperty(d, r.requestor, r.property, incr, 32, PropModeReplace,
@@ -264,6 +323,13 @@ class ClipboardOwner {
             incr_window = r.requestor;
             incr_property = r.property;
             sent = 0;
+          } else if (format_ == 32) {
+            std::vector<long> items((text_.size() + 3) / 4, 0);
+            for (std::size_t i = 0; i < text_.size(); ++i)
+              items[i / 4] |= long{static_cast<unsigned char>(text_[i])} << (8 * (i % 4));
+            XChangeProperty(d, r.requestor, r.property, utf8, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(items.data()),
+                            static_cast<int>(items.size()));
           } else {
             XChangeProperty(d, r.requestor, r.property, utf8, 8, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(text_.data()),
@@ -285,6 +351,9 @@ class ClipboardOwner {
 
   std::string text_;
   bool offer_text_;
+  std::size_t chunk_;
+  std::chrono::milliseconds chunk_delay_;
+  int format_;
   std::atomic<bool> ready_{false}, stop_{false};
   std::thread thread_;
 };
@@ -342,7 +411,8 @@ TEST(WindowGl, ClipboardReadsLargeTextInChunksAndNoTextAsNone) {
   std::string large;
   for (int i = 0; large.size() < 300000; ++i) large += fmt::format("line {} \xF0\x9F\x98\x80\n", i);
   ScriptHandler h;
-  std::optional<std::string> large_read, image_read = std::string("unset");
+  std::optional<std::string> large_read, image_read = std::string("unset"),
+                                         wide_read = std::string("unset");
   h.on_frame = [&](GraphicsContext& ctx, int) {
     {
       ClipboardOwner owner(large);
@@ -351,6 +421,10 @@ TEST(WindowGl, ClipboardReadsLargeTextInChunksAndNoTextAsNone) {
     {
       ClipboardOwner owner("", false);
       image_read = ctx.clipboard_get();
+    }
+    {
+      ClipboardOwner owner("abcdefgh", true, 64 * 1024, {}, 32);
+      wide_read = ctx.clipboard_get();
     }
     ctx.order_quit();
   };
@@ -361,6 +435,7 @@ TEST(WindowGl, ClipboardReadsLargeTextInChunksAndNoTextAsNone) {
   EXPECT_EQ(large_read->size(), large.size());
   EXPECT_TRUE(*large_read == large);
   EXPECT_EQ(image_read, std::nullopt);
+  EXPECT_EQ(wide_read, std::nullopt);  // text comes in bytes; 32-bit items are not text
 }
 
 TEST(WindowGl, Xft144WithHighDpiGivesScale15) {
@@ -434,6 +509,27 @@ TEST(WindowGl, ARefused32ContextFallsBackTo21) {
   EXPECT_THAT(g_majors, ElementsAre(3, 2));
   EXPECT_EQ(pixel, (std::array<std::uint8_t, 4>{255, 0, 255, 255}));
 }
+
+// An owner that hands its text over a byte at a time, each just inside the wait for the
+// next chunk, would hold the window thread for a minute; the transfer is given up instead.
+TEST(WindowGl, ClipboardGivesUpOnAnOwnerThatTricklesItsText) {
+  ScriptHandler h;
+  std::optional<std::string> read = std::string("unset");
+  std::chrono::steady_clock::duration took{};
+  h.on_frame = [&](GraphicsContext& ctx, int) {
+    ClipboardOwner owner(std::string(3000, 'x'), true, 1, std::chrono::milliseconds(20));
+    const auto start = std::chrono::steady_clock::now();
+    read = ctx.clipboard_get();
+    took = std::chrono::steady_clock::now() - start;
+    ctx.order_quit();
+  };
+  Conf conf = launch_conf(std::nullopt, Icon::builtin());
+  conf.hidden = true;
+  test::run_window(conf, h);
+  EXPECT_FALSE(read.has_value());
+  EXPECT_LT(took, std::chrono::seconds(10));
+}
+
 
 }  // namespace
 }  // namespace window

@@ -24,6 +24,9 @@ namespace {
 
 constexpr long kClipboardMaxBytes = 16L * 1024 * 1024;
 constexpr auto kClipboardWait = std::chrono::milliseconds(100);
+// A whole chunked transfer; an owner that trickles its text would otherwise hold the
+// window thread for as long as it likes.
+constexpr auto kClipboardTransferWait = std::chrono::seconds(2);
 constexpr long kWmStateIconic = 3;
 
 std::uint32_t clamp_side(std::uint32_t v) { return std::clamp<std::uint32_t>(v, 1, kMaxWindowSide); }
@@ -220,7 +223,7 @@ bool X11Display::window_manager_supports(Atom wanted) const {
   unsigned char* data = nullptr;
   if (XGetWindowProperty(display_, root_, atoms_.net_supporting_wm_check, 0, 1, False, XA_WINDOW,
                          &type, &format, &count, &after, &data) != Success ||
-      data == nullptr || count == 0) {
+      data == nullptr || count == 0 || format != 32) {
     if (data != nullptr) XFree(data);
     return false;
   }
@@ -229,7 +232,8 @@ bool X11Display::window_manager_supports(Atom wanted) const {
   bool found = false;
   if (XGetWindowProperty(display_, root_, atoms_.net_supported, 0, 4096, False, XA_ATOM, &type,
                          &format, &count, &after, &data) == Success &&
-      data != nullptr) {
+      data != nullptr && format == 32) {
+    // Xlib hands 32-bit items over as longs.
     const auto* atoms = reinterpret_cast<const Atom*>(data);
     found = std::find(atoms, atoms + count, wanted) != atoms + count;
   }
@@ -364,8 +368,10 @@ std::optional<std::string> X11Display::clipboard_get() {
     incr = type == atoms_.incr;
     bool ok = true;
     if (!incr && data != nullptr) {
+      // Text is a list of bytes; Xlib would hand wider items over as shorts or longs.
       if (type != atoms_.utf8_string && type != XA_STRING && type != atoms_.text) ok = false;
-      const std::size_t bytes = count * static_cast<std::size_t>(format / 8);
+      if (format != 8) ok = false;
+      const std::size_t bytes = count;
       if (ok && out.size() + bytes + after > static_cast<std::size_t>(kClipboardMaxBytes)) ok = false;
       if (ok) out.append(reinterpret_cast<const char*>(data), bytes);
     }
@@ -390,10 +396,12 @@ std::optional<std::string> X11Display::clipboard_get() {
     // The owner sends the text in chunks, each announced by a new value of the property;
     // an empty chunk ends it.
     XFlush(display_);
+    const auto transfer_deadline = std::chrono::steady_clock::now() + kClipboardTransferWait;
     for (;;) {
       XEvent pe{};
-      if (!wait_for_event(pe, PropertyNotify, atoms_.selection_property,
-                          std::chrono::steady_clock::now() + kClipboardWait)) {
+      const auto deadline =
+          std::min(std::chrono::steady_clock::now() + kClipboardWait, transfer_deadline);
+      if (!wait_for_event(pe, PropertyNotify, atoms_.selection_property, deadline)) {
         return std::nullopt;
       }
       const std::size_t before = text.size();
@@ -527,7 +535,7 @@ void X11Display::translate(XEvent& event,
         unsigned char* data = nullptr;
         if (XGetWindowProperty(display_, window_, atoms_.wm_state, 0, 2, False, atoms_.wm_state,
                                &type, &format, &count, &after, &data) == Success &&
-            data != nullptr && count > 0) {
+            data != nullptr && count > 0 && format == 32) {
           const long wm_state = *reinterpret_cast<const long*>(data);
           dispatch(message::Size{wm_state == kWmStateIconic});
         }
