@@ -16,6 +16,7 @@
 #include "engine/parse/kvl/events.h"
 #include "engine/parse/pec/events.h"
 #include "engine/parse/rpe/events.h"
+#include "../tests/anim/event_records.h"
 
 using namespace quil;
 
@@ -26,23 +27,10 @@ struct RpeEv {
     core::Triple start_time, end_time;
     core::Tween tween;
 };
-struct RpeTextEv {
-    std::string start, end;
-    core::Triple start_time, end_time;
-};
-struct KvlEv {
-    double start_time, end_time;
-    float start, end;
-};
-struct KvlSpeedEv {
-    double start_time, end_time;
-    float value;
-};
-struct PecEv {
-    double start, end;
-    float value;
-    std::uint8_t easing;
-};
+using test_events::KvlEv;
+using test_events::KvlSpeedEv;
+using test_events::PecEv;
+using test_events::RpeTextEv;
 
 // Mostly plain numbers with equal values likely, and now and then a special one.
 double any_time(FuzzedDataProvider& in) {

@@ -10,6 +10,7 @@
 #include "engine/parse/kvl/events.h"
 #include "engine/parse/pec/events.h"
 #include "engine/parse/rpe/events.h"
+#include "anim/event_records.h"
 
 using namespace quil;
 using core::Easing;
@@ -23,23 +24,10 @@ struct RpeEv {
     Triple start_time, end_time;
     std::uint8_t easing = 2;
 };
-struct RpeTextEv {
-    std::string start, end;
-    Triple start_time, end_time;
-};
-struct KvlEv {
-    double start_time, end_time;
-    float start, end;
-};
-struct KvlSpeedEv {
-    double start_time, end_time;
-    float value;
-};
-struct PecEv {
-    double start, end;
-    float value;
-    std::uint8_t easing;
-};
+using test_events::KvlEv;
+using test_events::KvlSpeedEv;
+using test_events::PecEv;
+using test_events::RpeTextEv;
 
 Triple beat(std::int32_t b) { return Triple{b, 0, 1}; }
 
