@@ -37,7 +37,8 @@ void BM_ZipEntryRead(benchmark::State& state) {
   std::mt19937 rng(7);
   std::string body;
   while (body.size() < std::size_t(state.range(0)))
-    body += fmt::format("{{\"startTime\":[{},{},{}],\"value\":{:.4f}}},", rng() % 500, rng() % 8, 8, (rng() % 10000) / 7.0);
+    body += fmt::format("{{\"startTime\":[{},{},{}],\"value\":{:.4f}}},", rng() % 500, rng() % 8, 8,
+                        (rng() % 10000) / 7.0);
   auto fs = quil::fs::ZipFileSystem::open(archive_with("chart.json", body));
   if (!fs) {
     state.SkipWithError("cannot open archive");

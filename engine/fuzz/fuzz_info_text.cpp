@@ -17,7 +17,8 @@ namespace {
 void must_write(const quil::Result<quil::ChartInfo>& info, const char* form) {
   if (!info) return;
   if (auto w = quil::write_chart_info(*info); !w) {
-    std::fprintf(stderr, "%s accepted a description that does not write: %s\n", form, w.error().message().c_str());
+    std::fprintf(stderr, "%s accepted a description that does not write: %s\n", form,
+                 w.error().message().c_str());
     std::abort();
   }
 }

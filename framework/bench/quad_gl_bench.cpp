@@ -33,7 +33,6 @@ gl::GlFunctions noop_table() {
   return t;
 }
 
-
 constexpr int kQuads = 10000;
 
 void run(benchmark::State& state, bool alternate) {

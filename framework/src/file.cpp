@@ -10,7 +10,6 @@
 
 namespace framework {
 
-
 std::string FileError::display() const {
   return fmt::format("Couldn't load file {}: Error: {}", path, kind.display());
 }

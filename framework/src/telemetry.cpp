@@ -22,11 +22,10 @@ struct QueryEntry {
 
 enum class Pending { NoChange, On, Off };
 
-
 // Captured draw calls are rendered alone into their own small texture.
 struct Capturer final : DrawCallCapture {
-  void capture(window::GraphicsContext& ctx, window::Pipeline pipeline,
-               const window::Bindings& bindings, std::int32_t index_count) override;
+  void capture(window::GraphicsContext& ctx, window::Pipeline pipeline, const window::Bindings& bindings,
+               std::int32_t index_count) override;
 };
 
 struct State {
@@ -62,8 +61,7 @@ void Capturer::capture(window::GraphicsContext& ctx, window::Pipeline pipeline,
   p.height = 128;
   window::Texture tex = window::Texture::new_render_texture(ctx, p);
   window::RenderPass pass = window::RenderPass::create(ctx, tex, std::nullopt);
-  ctx.begin_pass(pass, window::PassAction::clear(std::array{0.4f, 0.8f, 0.4f, 1.0f}, 1.0f,
-                                                 std::nullopt));
+  ctx.begin_pass(pass, window::PassAction::clear(std::array{0.4f, 0.8f, 0.4f, 1.0f}, 1.0f, std::nullopt));
   ctx.apply_pipeline(pipeline);
   ctx.apply_bindings(bindings);
   ctx.draw(0, index_count, 1);

@@ -203,7 +203,8 @@ class Parser {
       }
       first = false;
     }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\r'))
+      text.pop_back();
     flush();
     if (out.elements.empty()) {
       out.plain = true;
@@ -314,7 +315,10 @@ class Parser {
         std::uint32_t cp = 0;
         for (std::size_t i = 0; i < digits; ++i) {
           char h = eof() ? '\0' : s_[p_];
-          int v = is_digit(h) ? h - '0' : (h >= 'a' && h <= 'f') ? h - 'a' + 10 : (h >= 'A' && h <= 'F') ? h - 'A' + 10 : -1;
+          int v = is_digit(h)              ? h - '0'
+                  : (h >= 'a' && h <= 'f') ? h - 'a' + 10
+                  : (h >= 'A' && h <= 'F') ? h - 'A' + 10
+                                           : -1;
           if (v < 0) fail("invalid unicode escape");
           cp = cp * 16 + static_cast<std::uint32_t>(v);
           ++p_;
@@ -342,7 +346,9 @@ std::expected<Resource, CatalogError> parse_resource(std::string_view text) {
   }
 }
 
-L10nArgs& L10nArgs::set(std::string_view name, std::string value) { return set_value(name, ArgValue(std::move(value))); }
+L10nArgs& L10nArgs::set(std::string_view name, std::string value) {
+  return set_value(name, ArgValue(std::move(value)));
+}
 
 L10nArgs& L10nArgs::set_value(std::string_view name, ArgValue value) {
   for (auto& [n, v] : values_) {

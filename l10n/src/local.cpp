@@ -14,7 +14,8 @@ constexpr std::string_view kTarget = "quil_l10n::local";
 
 L10nLocal::L10nLocal(const L10nBundles& bundles, L10nGlobal& global) : bundles_(bundles), global_(global) {}
 
-L10nText L10nLocal::format_pattern(std::string_view key, const L10nArgs* args, std::vector<std::string>& errors) {
+L10nText L10nLocal::format_pattern(std::string_view key, const L10nArgs* args,
+                                   std::vector<std::string>& errors) {
   // The localiser is one thread's and is not re-entrant: a lookup that starts another on
   // the same localiser (from a warning sink, say) would corrupt the cache.
   support::check(!busy_, "localiser already in use on this thread");
@@ -40,12 +41,13 @@ L10nText L10nLocal::format_pattern(std::string_view key, const L10nArgs* args, s
   }
 
   if (entry == nullptr) {
-    auto found = global_.with_order([&](const std::vector<std::size_t>& order) -> std::optional<std::pair<std::size_t, const Pattern*>> {
-      for (std::size_t locale : order) {
-        if (const Pattern* p = bundles_.bundle(locale).find(key)) return std::pair{locale, p};
-      }
-      return std::nullopt;
-    });
+    auto found = global_.with_order(
+        [&](const std::vector<std::size_t>& order) -> std::optional<std::pair<std::size_t, const Pattern*>> {
+          for (std::size_t locale : order) {
+            if (const Pattern* p = bundles_.bundle(locale).find(key)) return std::pair{locale, p};
+          }
+          return std::nullopt;
+        });
     if (!found) {
       warn(kTarget, fmt::format("no translation found for {}, returning key", key));
       return L10nText::owned(std::string(key));

@@ -25,12 +25,15 @@ struct Rng {
   double real(double lo, double hi) { return lo + (hi - lo) * (next() % 1000000) / 1e6; }
 };
 
-void triple(std::string& out, Rng& r) { out += fmt::format("[{},{},{}]", r.range(0, 400), r.range(0, 7), r.range(1, 8)); }
+void triple(std::string& out, Rng& r) {
+  out += fmt::format("[{},{},{}]", r.range(0, 400), r.range(0, 7), r.range(1, 8));
+}
 
 void event(std::string& out, Rng& r) {
-  out += fmt::format("{{\"bezier\":0,\"bezierPoints\":[0.0,0.0,0.0,0.0],\"easingLeft\":0.0,\"easingRight\":1.0,"
-                     "\"easingType\":{},\"end\":{:.3f},\"linkgroup\":0,\"start\":{:.3f},\"endTime\":",
-                     r.range(1, 28), r.real(-900, 900), r.real(-900, 900));
+  out += fmt::format(
+      "{{\"bezier\":0,\"bezierPoints\":[0.0,0.0,0.0,0.0],\"easingLeft\":0.0,\"easingRight\":1.0,"
+      "\"easingType\":{},\"end\":{:.3f},\"linkgroup\":0,\"start\":{:.3f},\"endTime\":",
+      r.range(1, 28), r.real(-900, 900), r.real(-900, 900));
   triple(out, r);
   out += ",\"startTime\":";
   triple(out, r);
@@ -40,8 +43,8 @@ void event(std::string& out, Rng& r) {
 void note(std::string& out, Rng& r) {
   out += fmt::format("{{\"above\":1,\"alpha\":255,\"endTime\":");
   triple(out, r);
-  out += fmt::format(",\"isFake\":0,\"positionX\":{:.4f},\"size\":1.0,\"speed\":{:.2f},\"startTime\":", r.real(-675, 675),
-                     r.real(0.5, 2));
+  out += fmt::format(",\"isFake\":0,\"positionX\":{:.4f},\"size\":1.0,\"speed\":{:.2f},\"startTime\":",
+                     r.real(-675, 675), r.real(0.5, 2));
   triple(out, r);
   out += fmt::format(",\"type\":{},\"visibleTime\":999999.0,\"yOffset\":0.0}}", r.range(1, 4));
 }
@@ -53,9 +56,10 @@ std::string make_chart(std::size_t target) {
                     R"("level":"IN Lv.15","name":"bench","offset":-40,"song":"song.ogg"},"judgeLineList":[)";
   for (int line = 0; out.size() < target; ++line) {
     if (line) out += ',';
-    out += fmt::format(R"({{"Group":0,"Name":"line {}","Texture":"line.png","alphaControl":[{{"alpha":1.0,"easing":1,"x":0.0}}],)"
-                       R"("bpmfactor":1.0,"eventLayers":[{{)",
-                       line);
+    out += fmt::format(
+        R"({{"Group":0,"Name":"line {}","Texture":"line.png","alphaControl":[{{"alpha":1.0,"easing":1,"x":0.0}}],)"
+        R"("bpmfactor":1.0,"eventLayers":[{{)",
+        line);
     const char* lists[] = {"alphaEvents", "moveXEvents", "moveYEvents", "rotateEvents", "speedEvents"};
     for (int l = 0; l < 5; ++l) {
       out += fmt::format("{}\"{}\":[", l ? "," : "", lists[l]);

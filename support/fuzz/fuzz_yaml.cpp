@@ -26,11 +26,12 @@ struct Info {
   std::optional<std::uint64_t> big;
   static constexpr auto fields() {
     using S = Info;
-    return support::record("ChartInfo", {.fields = support::Presence::defaulted}, support::field("id", &S::id),
-                           support::field("name", &S::name), support::field("difficulty", &S::difficulty),
-                           support::field("level", &S::level), support::field("previewEnd", &S::preview_end),
-                           support::field("tags", &S::tags), support::field("holdPartialCover", &S::hold),
-                           support::field("useFix", &S::fix), support::field("big", &S::big));
+    return support::record("ChartInfo", {.fields = support::Presence::defaulted},
+                           support::field("id", &S::id), support::field("name", &S::name),
+                           support::field("difficulty", &S::difficulty), support::field("level", &S::level),
+                           support::field("previewEnd", &S::preview_end), support::field("tags", &S::tags),
+                           support::field("holdPartialCover", &S::hold), support::field("useFix", &S::fix),
+                           support::field("big", &S::big));
   }
 };
 

@@ -6,25 +6,35 @@ namespace support {
 
 std::string_view to_string(ErrorKind kind) noexcept {
   switch (kind) {
-    case ErrorKind::Other: return "other";
-    case ErrorKind::NotFound: return "not found";
-    case ErrorKind::PermissionDenied: return "permission denied";
-    case ErrorKind::AlreadyExists: return "already exists";
-    case ErrorKind::InvalidData: return "invalid data";
-    case ErrorKind::InvalidInput: return "invalid input";
-    case ErrorKind::Io: return "i/o error";
-    case ErrorKind::Timeout: return "timed out";
-    case ErrorKind::Cancelled: return "cancelled";
-    case ErrorKind::Unsupported: return "unsupported";
-    case ErrorKind::TooLarge: return "too large";
-    case ErrorKind::Network: return "network error";
+    case ErrorKind::Other:
+      return "other";
+    case ErrorKind::NotFound:
+      return "not found";
+    case ErrorKind::PermissionDenied:
+      return "permission denied";
+    case ErrorKind::AlreadyExists:
+      return "already exists";
+    case ErrorKind::InvalidData:
+      return "invalid data";
+    case ErrorKind::InvalidInput:
+      return "invalid input";
+    case ErrorKind::Io:
+      return "i/o error";
+    case ErrorKind::Timeout:
+      return "timed out";
+    case ErrorKind::Cancelled:
+      return "cancelled";
+    case ErrorKind::Unsupported:
+      return "unsupported";
+    case ErrorKind::TooLarge:
+      return "too large";
+    case ErrorKind::Network:
+      return "network error";
   }
   return "other";
 }
 
-Error::Error(std::string message, ErrorKind kind) : kind_(kind) {
-  layers_.push_back(std::move(message));
-}
+Error::Error(std::string message, ErrorKind kind) : kind_(kind) { layers_.push_back(std::move(message)); }
 
 Error& Error::context(std::string message) & {
   layers_.push_back(std::move(message));
@@ -36,9 +46,7 @@ Error&& Error::context(std::string message) && {
   return std::move(*this);
 }
 
-std::vector<std::string_view> Error::chain() const {
-  return {layers_.rbegin(), layers_.rend()};
-}
+std::vector<std::string_view> Error::chain() const { return {layers_.rbegin(), layers_.rend()}; }
 
 namespace {
 // Appends `text`, indenting every line after the first by `indent` spaces.

@@ -53,8 +53,8 @@ Conf launch_conf(const std::optional<SavedDisplaySettings>& saved, const Icon& i
         conf.width = static_cast<std::int32_t>(w);
         conf.height = static_cast<std::int32_t>(h);
       } else {
-        log_to_stderr(fmt::format("saved display size {}x{} is out of range; using {}x{}", w, h,
-                                  kLaunchWidth, kLaunchHeight));
+        log_to_stderr(fmt::format("saved display size {}x{} is out of range; using {}x{}", w, h, kLaunchWidth,
+                                  kLaunchHeight));
       }
     }
     conf.fullscreen = saved->fullscreen_mode;

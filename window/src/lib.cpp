@@ -35,16 +35,19 @@ std::string FileError::display() const {
   switch (kind) {
     case Kind::IOError:
       return fmt::format("IOError({} (os error {}))", std::strerror(os_error), os_error);
-    case Kind::DownloadFailed: return "DownloadFailed";
-    case Kind::AndroidAssetLoadingError: return "AndroidAssetLoadingError";
-    case Kind::IOSAssetNoSuchFile: return "IOSAssetNoSuchFile";
-    case Kind::IOSAssetNoData: return "IOSAssetNoData";
+    case Kind::DownloadFailed:
+      return "DownloadFailed";
+    case Kind::AndroidAssetLoadingError:
+      return "AndroidAssetLoadingError";
+    case Kind::IOSAssetNoSuchFile:
+      return "IOSAssetNoSuchFile";
+    case Kind::IOSAssetNoData:
+      return "IOSAssetNoData";
   }
   return "IOError";
 }
 
-std::expected<std::vector<std::uint8_t>, FileError> load_file_native(
-    const std::filesystem::path& path) {
+std::expected<std::vector<std::uint8_t>, FileError> load_file_native(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::unexpected(FileError{FileError::Kind::IOError, errno});
   std::vector<std::uint8_t> bytes;

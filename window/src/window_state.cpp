@@ -49,20 +49,29 @@ bool update_dimensions(DisplayState& state,
 
 std::optional<MouseButton> mouse_button_from_x11(unsigned button) {
   switch (button) {
-    case 1: return MouseButton::Left;
-    case 2: return MouseButton::Middle;
-    case 3: return MouseButton::Right;
-    default: return std::nullopt;
+    case 1:
+      return MouseButton::Left;
+    case 2:
+      return MouseButton::Middle;
+    case 3:
+      return MouseButton::Right;
+    default:
+      return std::nullopt;
   }
 }
 
 std::optional<message::Wheel> wheel_from_x11(unsigned button) {
   switch (button) {
-    case 4: return message::Wheel{false, 120};
-    case 5: return message::Wheel{false, -120};
-    case 6: return message::Wheel{true, -120};
-    case 7: return message::Wheel{true, 120};
-    default: return std::nullopt;
+    case 4:
+      return message::Wheel{false, 120};
+    case 5:
+      return message::Wheel{false, -120};
+    case 6:
+      return message::Wheel{true, -120};
+    case 7:
+      return message::Wheel{true, 120};
+    default:
+      return std::nullopt;
   }
 }
 
@@ -168,7 +177,7 @@ void run_message_loop(LoopBackend& backend, DisplayBase& display, EventHandler& 
 }
 
 double ServerTimeMapper::map(std::uint32_t server_ms, double receipt_seconds) {
-  if (last_ms_ && server_ms < *last_ms_ && *last_ms_ - server_ms > 0x80000000u) ++wraps_;
+  if (last_ms_ && server_ms<*last_ms_&& * last_ms_ - server_ms> 0x80000000u) ++wraps_;
   last_ms_ = server_ms;
   const double server = static_cast<double>((wraps_ << 32) + server_ms) / 1000.0;
   const double candidate = receipt_seconds - server;
@@ -198,8 +207,8 @@ float xft_dpi_from_resources(std::string_view resources) {
     }
     double dpi = 0;
     auto [ptr, ec] = std::from_chars(line.data(), line.data() + line.size(), dpi);
-    if (ec != std::errc() || ptr != line.data() + line.size() || !std::isfinite(dpi) ||
-        dpi < 48.0 || dpi > 480.0) {
+    if (ec != std::errc() || ptr != line.data() + line.size() || !std::isfinite(dpi) || dpi < 48.0 ||
+        dpi > 480.0) {
       return 96.0f;
     }
     return static_cast<float>(dpi);

@@ -19,7 +19,9 @@ constexpr auto enum_spec(AudioMode) {
 }
 
 enum class KeyPreset : std::uint8_t { Any, Four, Six, Eight };
-constexpr auto enum_spec(KeyPreset) { return support::enum_names("KeyPreset", "any", "four", "six", "eight"); }
+constexpr auto enum_spec(KeyPreset) {
+  return support::enum_names("KeyPreset", "any", "four", "six", "eight");
+}
 
 // Play modifiers as flag bits of a signed 32-bit word; bits without a name are kept.
 struct Mods {
@@ -115,21 +117,23 @@ struct ConfigValues {
         field("aspectRatio", &S::aspect_ratio), field("audioBufferSize", &S::audio_buffer_size),
         field("chartDebug", &S::chart_debug), field("disableEffect", &S::disable_effect),
         field("doubleClickToPause", &S::double_click_to_pause), field("doubleHint", &S::double_hint),
-        field("fullscreenMode", &S::fullscreen_mode), field("fxaa", &S::fxaa), field("interactive", &S::interactive),
-        field("mods", &S::mods), field("mpAddress", &S::mp_address), field("mpEnabled", &S::mp_enabled),
-        field("noteScale", &S::note_scale), field("offlineMode", &S::offline_mode), field("offset", &S::offset),
-        field("particle", &S::particle), field("playerName", &S::player_name), field("playerRks", &S::player_rks),
+        field("fullscreenMode", &S::fullscreen_mode), field("fxaa", &S::fxaa),
+        field("interactive", &S::interactive), field("mods", &S::mods), field("mpAddress", &S::mp_address),
+        field("mpEnabled", &S::mp_enabled), field("noteScale", &S::note_scale),
+        field("offlineMode", &S::offline_mode), field("offset", &S::offset), field("particle", &S::particle),
+        field("playerName", &S::player_name), field("playerRks", &S::player_rks),
         field("preferredSampleRate", &S::preferred_sample_rate), field("resPackPath", &S::res_pack_path),
         field("sampleCount", &S::sample_count), field("showAcc", &S::show_acc),
-        field("showAvgFps", &S::show_avg_fps), field("speed", &S::speed), field("touchDebug", &S::touch_debug),
-        field("useKeyboard", &S::use_keyboard), field("volumeBgm", &S::volume_bgm),
-        field("volumeMusic", &S::volume_music), field("volumeSfx", &S::volume_sfx),
-        field("audioMode", &S::audio_mode), field("audioOutputDevice", &S::audio_output_device),
-        field("autoUpdate", &S::auto_update), field("displayHeight", &S::display_height),
-        field("displayMonitor", &S::display_monitor), field("displayWidth", &S::display_width),
-        field("discordClientId", &S::discord_client_id), field("discordEnabled", &S::discord_enabled),
-        field("gamepadEnabled", &S::gamepad_enabled), field("ghostWarning", &S::ghost_warning),
-        field("highDpi", &S::high_dpi), field("keepAwake", &S::keep_awake), field("keyPreset", &S::key_preset),
+        field("showAvgFps", &S::show_avg_fps), field("speed", &S::speed),
+        field("touchDebug", &S::touch_debug), field("useKeyboard", &S::use_keyboard),
+        field("volumeBgm", &S::volume_bgm), field("volumeMusic", &S::volume_music),
+        field("volumeSfx", &S::volume_sfx), field("audioMode", &S::audio_mode),
+        field("audioOutputDevice", &S::audio_output_device), field("autoUpdate", &S::auto_update),
+        field("displayHeight", &S::display_height), field("displayMonitor", &S::display_monitor),
+        field("displayWidth", &S::display_width), field("discordClientId", &S::discord_client_id),
+        field("discordEnabled", &S::discord_enabled), field("gamepadEnabled", &S::gamepad_enabled),
+        field("ghostWarning", &S::ghost_warning), field("highDpi", &S::high_dpi),
+        field("keepAwake", &S::keep_awake), field("keyPreset", &S::key_preset),
         field("rawInput", &S::raw_input), field("vsync", &S::vsync), field("autoplay", &S::autoplay));
   }
 };
@@ -169,5 +173,7 @@ struct support::codec::Codec<quil::config::Config> {
     }
     return true;
   }
-  static void write(Sink& k, const quil::config::Config& v) { Codec<quil::config::ConfigValues>::write(k, v.finite()); }
+  static void write(Sink& k, const quil::config::Config& v) {
+    Codec<quil::config::ConfigValues>::write(k, v.finite());
+  }
 };

@@ -68,8 +68,8 @@ constexpr auto enum_spec(ScaleType) {
 
 // The texture rectangle (in 0..1 texture coordinates) that shows a texture of the given
 // pixel size in the target. An empty texture or target shows the whole texture.
-framework::Rect texture_fill_uv(float texture_width, float texture_height,
-                                const framework::Rect& target, ScaleType scale);
+framework::Rect texture_fill_uv(float texture_width, float texture_height, const framework::Rect& target,
+                                ScaleType scale);
 
 // The texture fill of the toolkit's rectangle and path filling.
 struct TextureShading {
@@ -78,8 +78,8 @@ struct TextureShading {
   framework::Rect target;
   framework::Color color;
 
-  static TextureShading create(framework::Texture2D texture, framework::Rect target,
-                               ScaleType scale, framework::Color color);
+  static TextureShading create(framework::Texture2D texture, framework::Rect target, ScaleType scale,
+                               framework::Color color);
 };
 
 struct Viewport {

@@ -93,7 +93,9 @@ class AssetFileSystem final : public FileSystem {
   asio::awaitable<Result<Bytes>> load_file(std::string path) override;
   asio::awaitable<Result<bool>> exists(std::string path) override;
   Result<std::vector<std::string>> list_root() override { return std::vector<std::string>{}; }
-  std::unique_ptr<FileSystem> clone_box() const override { return std::make_unique<AssetFileSystem>(prefix_); }
+  std::unique_ptr<FileSystem> clone_box() const override {
+    return std::make_unique<AssetFileSystem>(prefix_);
+  }
 
  private:
   std::string prefix_;

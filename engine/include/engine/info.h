@@ -29,7 +29,9 @@ using support::Result;
 // the engine's own binary format.
 enum class ChartFormat : std::uint8_t { Rpe, Pec, Kvl, Vbk };
 
-constexpr auto enum_spec(ChartFormat) { return support::enum_names("ChartFormat", "rpe", "pec", "kvl", "vbk"); }
+constexpr auto enum_spec(ChartFormat) {
+  return support::enum_names("ChartFormat", "rpe", "pec", "kvl", "vbk");
+}
 
 // "rpe", "pec", "kvl" or "vbk".
 std::string_view chart_format_name(ChartFormat format);
@@ -53,7 +55,7 @@ struct ChartInfo {
   float aspect_ratio = 16.0f / 9.0f;  // width over height of the play field
   float background_dim = 0.6f;
   float line_length = 6.0f;
-  float offset = 0.0f;  // seconds
+  float offset = 0.0f;             // seconds
   std::optional<std::string> tip;  // none: the loading screen picks one of its own
   std::vector<std::string> tags;
   std::string intro;  // the chart's description
@@ -81,11 +83,12 @@ struct ChartInfo {
         field("unlockVideo", &S::unlock_video), field("previewStart", &S::preview_start),
         field("previewEnd", &S::preview_end), field("aspectRatio", &S::aspect_ratio),
         field("backgroundDim", &S::background_dim), field("lineLength", &S::line_length),
-        field("offset", &S::offset), field("tip", &S::tip), field("tags", &S::tags), field("intro", &S::intro),
-        field("holdPartialCover", &S::hold_partial_cover), field("noteUniformScale", &S::note_uniform_scale),
-        field("forceAspectRatio", &S::force_aspect_ratio), field("useRpe170Speed", &S::use_rpe_170_speed),
-        field("useAttachUiFix", &S::use_attach_ui_fix), field("created", &S::created),
-        field("updated", &S::updated), field("chartUpdated", &S::chart_updated));
+        field("offset", &S::offset), field("tip", &S::tip), field("tags", &S::tags),
+        field("intro", &S::intro), field("holdPartialCover", &S::hold_partial_cover),
+        field("noteUniformScale", &S::note_uniform_scale), field("forceAspectRatio", &S::force_aspect_ratio),
+        field("useRpe170Speed", &S::use_rpe_170_speed), field("useAttachUiFix", &S::use_attach_ui_fix),
+        field("created", &S::created), field("updated", &S::updated),
+        field("chartUpdated", &S::chart_updated));
   }
 };
 

@@ -91,7 +91,7 @@ class Filter {
     std::string prefix;
     int min_level;
   };
-  int fallback_ = 5;  // targets no prefix matches
+  int fallback_ = 5;                   // targets no prefix matches
   std::vector<Directive> directives_;  // longest prefix first
 };
 
@@ -137,8 +137,7 @@ class LogWriter {
 
   // Creates the folder, opens today's day file (UTC) for appending, prunes old day files
   // and starts the "log-writer" thread. `clock` decides the day of each line.
-  static support::Result<std::shared_ptr<LogWriter>> open(std::filesystem::path folder,
-                                                          WallClock clock = {});
+  static support::Result<std::shared_ptr<LogWriter>> open(std::filesystem::path folder, WallClock clock = {});
   ~LogWriter();
   LogWriter(const LogWriter&) = delete;
   LogWriter& operator=(const LogWriter&) = delete;
@@ -245,10 +244,9 @@ void emit(Level level, std::string_view target, std::initializer_list<Field> fie
 // QUIL_WARN(target, {quil::log::field("err", e)}, "format {}", args...)
 // QUIL_WARN(target, {quil::log::field("line", 3)})
 // Nothing after the target is evaluated unless the level is enabled for it.
-#define QUIL_LOG(level, target, ...)                                  \
-  do {                                                                \
-    if (::quil::log::enabled((level), (target)))                      \
-      ::quil::log::detail::emit((level), (target), __VA_ARGS__);      \
+#define QUIL_LOG(level, target, ...)                                                                        \
+  do {                                                                                                      \
+    if (::quil::log::enabled((level), (target))) ::quil::log::detail::emit((level), (target), __VA_ARGS__); \
   } while (0)
 #define QUIL_ERROR(target, ...) QUIL_LOG(::quil::log::Level::Error, target, __VA_ARGS__)
 #define QUIL_WARN(target, ...) QUIL_LOG(::quil::log::Level::Warn, target, __VA_ARGS__)

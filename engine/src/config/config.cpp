@@ -38,7 +38,9 @@ constexpr std::array<NamedFlag, 10> kFlags{{
 }};
 
 std::string_view trim(std::string_view s) {
-  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  auto space = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+  };
   while (!s.empty() && space(s.front())) s.remove_prefix(1);
   while (!s.empty() && space(s.back())) s.remove_suffix(1);
   return s;
@@ -55,7 +57,10 @@ std::optional<std::int32_t> parse_hex_bits(std::string_view s) {
   if (s.empty()) return std::nullopt;
   std::uint64_t v = 0;
   for (char c : s) {
-    int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    int d = c >= '0' && c <= '9'   ? c - '0'
+            : c >= 'a' && c <= 'f' ? c - 'a' + 10
+            : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                   : -1;
     if (d < 0) return std::nullopt;
     v = v * 16 + std::uint64_t(d);
     if (v > 0xffffffffull) return std::nullopt;
@@ -94,15 +99,18 @@ support::Result<Mods> Mods::from_text(std::string_view text) {
   std::size_t start = 0;
   for (;;) {
     std::size_t bar = text.find('|', start);
-    std::string_view part = trim(text.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
+    std::string_view part =
+        trim(text.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
     if (part.empty()) return support::fail("encountered empty flag", support::ErrorKind::InvalidData);
     if (part.starts_with("0x")) {
       auto v = parse_hex_bits(part.substr(2));
       if (!v) return support::fail("invalid hex flag", support::ErrorKind::InvalidData);
       mods.insert(*v);
     } else {
-      auto it = std::find_if(kFlags.begin(), kFlags.end(), [&](const NamedFlag& f) { return f.name == part; });
-      if (it == kFlags.end()) return support::fail("unrecognized named flag", support::ErrorKind::InvalidData);
+      auto it =
+          std::find_if(kFlags.begin(), kFlags.end(), [&](const NamedFlag& f) { return f.name == part; });
+      if (it == kFlags.end())
+        return support::fail("unrecognized named flag", support::ErrorKind::InvalidData);
       mods.insert(it->bits);
     }
     if (bar == std::string_view::npos) break;
@@ -116,10 +124,13 @@ std::string default_mp_address() { return std::string(TARVO_MP_HOST) + ":12345";
 std::optional<std::uint32_t> Config::effective_buffer_size() const {
   if (audio_buffer_size) return audio_buffer_size;
   switch (audio_mode) {
-    case AudioMode::LowLatency: return 256;
-    case AudioMode::Balanced: return 512;
+    case AudioMode::LowLatency:
+      return 256;
+    case AudioMode::Balanced:
+      return 512;
     case AudioMode::Default:
-    case AudioMode::HighQuality: return std::nullopt;
+    case AudioMode::HighQuality:
+      return std::nullopt;
   }
   return std::nullopt;
 }

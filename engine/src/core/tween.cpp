@@ -24,22 +24,22 @@ float expo_in(float x) { return std::exp2((x - 1.0f) * 10.0f); }
 float circ_in(float x) { return 1.0f - std::sqrt(1.0f - x * x); }
 float back_in(float x) { return (2.70158f * x - 1.70158f) * x * x; }
 float elastic_in(float x) {
-    return std::exp2(10.0f * x - 10.0f) * std::sin((10.0f * x - 10.75f) * -2.0943952f);
+  return std::exp2(10.0f * x - 10.0f) * std::sin((10.0f * x - 10.75f) * -2.0943952f);
 }
 
 // The bounce-out curve; the comparisons are strict.
 float bounce_b(float t) {
-    if (t < 0.36363637f) return 7.5625f * t * t;
-    if (t < 0.72727275f) {
-        float u = t - 0.54545456f;
-        return 7.5625f * u * u + 0.75f;
-    }
-    if (t < 0.90909094f) {
-        float u = t - 0.8181818f;
-        return 7.5625f * u * u + 0.9375f;
-    }
-    float u = t - 0.95454544f;
-    return 7.5625f * u * u + 0.984375f;
+  if (t < 0.36363637f) return 7.5625f * t * t;
+  if (t < 0.72727275f) {
+    float u = t - 0.54545456f;
+    return 7.5625f * u * u + 0.75f;
+  }
+  if (t < 0.90909094f) {
+    float u = t - 0.8181818f;
+    return 7.5625f * u * u + 0.9375f;
+  }
+  float u = t - 0.95454544f;
+  return 7.5625f * u * u + 0.984375f;
 }
 float bounce_in(float x) { return 1.0f - bounce_b(1.0f - x); }
 
@@ -50,31 +50,31 @@ float quad_int(float x) { return x * x * x / 3.0f; }
 float cubic_int(float x) { return (x * x) * (x * x) * 0.25f; }
 float quart_int(float x) { return x * x * x * x * x / 5.0f; }
 float quint_int(float x) {
-    float x2 = x * x;
-    return x2 * x2 * x2 / 6.0f;
+  float x2 = x * x;
+  return x2 * x2 * x2 / 6.0f;
 }
 float expo_int(float x) { return (std::exp2(10.0f * x - 10.0f) - 0.0009765625f) / 6.931472f; }
 float circ_int(float x) { return x - (std::asin(x) + x * std::sqrt(1.0f - x * x)) * 0.5f; }
 float back_int(float x) { return (2.70158f * x * 0.25f - 0.5671933f) * (x * x * x); }
 float elastic_int(float x) {
-    float theta = (10.0f * x - 10.75f) * 2.0943952f;
-    return std::exp2(10.0f * x - 10.0f) / -48.66944f *
-               (0.6931472f * std::sin(theta) - 2.0943952f * std::cos(theta)) +
-           0.000043348333f;
+  float theta = (10.0f * x - 10.75f) * 2.0943952f;
+  return std::exp2(10.0f * x - 10.0f) / -48.66944f *
+             (0.6931472f * std::sin(theta) - 2.0943952f * std::cos(theta)) +
+         0.000043348333f;
 }
 // The integral of bounce_b from 0, with the same breakpoints.
 float bounce_c(float t) {
-    if (t < 0.36363637f) return 2.5208333f * t * t * t;
-    if (t < 0.72727275f) {
-        float u = t - 0.54545456f;
-        return 0.75f * t + 2.5208333f * (u * u * u) - 0.13636363f;
-    }
-    if (t < 0.90909094f) {
-        float u = t - 0.8181818f;
-        return 0.9375f * t + 2.5208333f * (u * u * u) - 0.2556818f;
-    }
-    float u = t - 0.95454544f;
-    return 0.984375f * t + 2.5208333f * (u * u * u) - 0.29616475f;
+  if (t < 0.36363637f) return 2.5208333f * t * t * t;
+  if (t < 0.72727275f) {
+    float u = t - 0.54545456f;
+    return 0.75f * t + 2.5208333f * (u * u * u) - 0.13636363f;
+  }
+  if (t < 0.90909094f) {
+    float u = t - 0.8181818f;
+    return 0.9375f * t + 2.5208333f * (u * u * u) - 0.2556818f;
+  }
+  float u = t - 0.95454544f;
+  return 0.984375f * t + 2.5208333f * (u * u * u) - 0.29616475f;
 }
 float bounce_int(float x) { return x - 0.688447f + bounce_c(1.0f - x); }
 
@@ -82,27 +82,27 @@ float bounce_int(float x) { return x - 0.688447f + bounce_c(1.0f - x); }
 
 template <EasingFn F>
 float out_of(float x) {
-    return 1.0f - F(1.0f - x);
+  return 1.0f - F(1.0f - x);
 }
 
 template <EasingFn F>
 float in_out_of(float x) {
-    float x2 = x + x;
-    if (x2 < 1.0f) return F(x2) * 0.5f;
-    return 1.0f - F(2.0f - x2) * 0.5f;
+  float x2 = x + x;
+  if (x2 < 1.0f) return F(x2) * 0.5f;
+  return 1.0f - F(2.0f - x2) * 0.5f;
 }
 
 // F1 is F(1) as a stored constant, not recomputed.
 template <EasingFn F, float F1>
 float out_int_of(float x) {
-    return x - F1 + F(1.0f - x);
+  return x - F1 + F(1.0f - x);
 }
 
 template <EasingFn F>
 float in_out_int_of(float x) {
-    float x2 = x + x;
-    if (x2 < 1.0f) return F(x2) * 0.25f;
-    return (x - 0.5f) + F(2.0f - x2) * 0.25f;
+  float x2 = x + x;
+  if (x2 < 1.0f) return F(x2) * 0.25f;
+  return (x - 0.5f) + F(2.0f - x2) * 0.25f;
 }
 
 float stay(float) { return 0.0f; }
@@ -159,24 +159,24 @@ const std::array<std::uint8_t, 30> RPE_EASING_MAP = {
 };
 
 std::uint8_t tween_id_from_easing(std::int32_t n) {
-    if (n < 0 || n > 29) return static_cast<std::uint8_t>(Easing::Linear);
-    return RPE_EASING_MAP[static_cast<std::size_t>(n)];
+  if (n < 0 || n > 29) return static_cast<std::uint8_t>(Easing::Linear);
+  return RPE_EASING_MAP[static_cast<std::size_t>(n)];
 }
 
 namespace {
 
 std::uint8_t checked_id(std::uint8_t id) {
-    if (id > MAX_EASING_ID) PANIC("easing id {} is out of range (at most 32)", id);
-    return id;
+  if (id > MAX_EASING_ID) PANIC("easing id {} is out of range (at most 32)", id);
+  return id;
 }
 
 }  // namespace
 
 float TweenFunction::dy(float x) const {
-    float lo = std::max(x - 0.000001f, 0.0000001f);
-    float hi = std::min(x + 0.000001f, 0.9999999f);
-    if (lo >= hi) return 0.0f;
-    return (y(hi) - y(lo)) / (hi - lo);
+  float lo = std::max(x - 0.000001f, 0.0000001f);
+  float hi = std::min(x + 0.000001f, 0.9999999f);
+  if (lo >= hi) return 0.0f;
+  return (y(hi) - y(lo)) / (hi - lo);
 }
 
 template <TweenKind K>
@@ -188,8 +188,8 @@ template class TableTween<TweenKind::StaticIntegral>;
 
 ClampedTween::ClampedTween(std::uint8_t id, float x0, float x1)
     : x0_(x0), x1_(x1), y0_(0), y1_(0), id_(checked_id(id)) {
-    y0_ = EASINGS[id_](x0);
-    y1_ = EASINGS[id_](x1);
+  y0_ = EASINGS[id_](x0);
+  y1_ = EASINGS[id_](x1);
 }
 
 namespace {
@@ -200,136 +200,132 @@ bool flat_rise(float d) { return !std::isfinite(d) || std::fabs(d) < 0.00000001f
 }  // namespace
 
 float ClampedTween::y(float x) const {
-    float d = y1_ - y0_;
-    if (flat_rise(d)) return x;
-    float u = x0_ + x * (x1_ - x0_);
-    return (EASINGS[id_](u) - y0_) / d;
+  float d = y1_ - y0_;
+  if (flat_rise(d)) return x;
+  float u = x0_ + x * (x1_ - x0_);
+  return (EASINGS[id_](u) - y0_) / d;
 }
 
 ClampedIntegralTween::ClampedIntegralTween(std::uint8_t id, float x0, float x1)
     : x0_(x0), x1_(x1), y0_(0), y1_(0), i0_(0), id_(checked_id(id)) {
-    y0_ = EASINGS[id_](x0);
-    y1_ = EASINGS[id_](x1);
-    i0_ = EASING_INTEGRALS[id_](x0);
+  y0_ = EASINGS[id_](x0);
+  y1_ = EASINGS[id_](x1);
+  i0_ = EASING_INTEGRALS[id_](x0);
 }
 
 float ClampedIntegralTween::y(float x) const {
-    float d = y1_ - y0_;
-    if (flat_rise(d)) return x * x * 0.5f;
-    float w = x1_ - x0_;
-    float u = x0_ + x * w;
-    return (EASING_INTEGRALS[id_](u) - i0_ - y0_ * (u - x0_)) / (d * w);
+  float d = y1_ - y0_;
+  if (flat_rise(d)) return x * x * 0.5f;
+  float w = x1_ - x0_;
+  float u = x0_ + x * w;
+  return (EASING_INTEGRALS[id_](u) - i0_ - y0_ * (u - x0_)) / (d * w);
 }
 
 BezierTween::BezierTween(std::pair<float, float> p1, std::pair<float, float> p2)
     : x1_(p1.first), y1_(p1.second), x2_(p2.first), y2_(p2.second) {
-    cx_ = (x1_ - x2_) * 3.0f + 1.0f;
-    dx_ = -6.0f * x1_ + 3.0f * x2_;
-    ex_ = 3.0f * x1_;
-    cy_ = (y1_ - y2_) * 3.0f + 1.0f;
-    dy_ = -6.0f * y1_ + 3.0f * y2_;
-    ey_ = 3.0f * y1_;
-    for (std::size_t i = 0; i + 1 < SAMPLES; ++i) {
-        samples_[i] = sample_x(static_cast<float>(i) * 0.05f);
-    }
-    samples_[SAMPLES - 1] = cx_ + dx_ + ex_;
+  cx_ = (x1_ - x2_) * 3.0f + 1.0f;
+  dx_ = -6.0f * x1_ + 3.0f * x2_;
+  ex_ = 3.0f * x1_;
+  cy_ = (y1_ - y2_) * 3.0f + 1.0f;
+  dy_ = -6.0f * y1_ + 3.0f * y2_;
+  ey_ = 3.0f * y1_;
+  for (std::size_t i = 0; i + 1 < SAMPLES; ++i) {
+    samples_[i] = sample_x(static_cast<float>(i) * 0.05f);
+  }
+  samples_[SAMPLES - 1] = cx_ + dx_ + ex_;
 }
 
 float BezierTween::t_for_x(float x) const {
-    if (x == 0.0f || x == 1.0f) return x;
+  if (x == 0.0f || x == 1.0f) return x;
 
-    std::size_t i = std::min<std::size_t>(saturating_cast<std::size_t>(std::floor(x / 0.05f)), 19);
-    float s0 = samples_[i];
-    float s1 = samples_[i + 1];
-    float fi = static_cast<float>(i);
-    float t = ((x - s0) / (s1 - s0) + fi) * 0.05f;
+  std::size_t i = std::min<std::size_t>(saturating_cast<std::size_t>(std::floor(x / 0.05f)), 19);
+  float s0 = samples_[i];
+  float s1 = samples_[i + 1];
+  float fi = static_cast<float>(i);
+  float t = ((x - s0) / (s1 - s0) + fi) * 0.05f;
 
-    auto slope_at = [&](float tt) { return (3.0f * cx_ * tt + 2.0f * dx_) * tt + ex_; };
-    float slope = slope_at(t);
-    if (slope <= 0.0000001f) return t;
+  auto slope_at = [&](float tt) { return (3.0f * cx_ * tt + 2.0f * dx_) * tt + ex_; };
+  float slope = slope_at(t);
+  if (slope <= 0.0000001f) return t;
 
-    if (slope >= 0.001f) {
-        for (int step = 0; step < 4; ++step) {
-            t -= (sample_x(t) - x) / slope;
-            if (step == 3) break;
-            slope = slope_at(t);
-            if (slope <= 0.0000001f) return t;
-        }
-        return t;
-    }
-
-    float lower = 0.05f * fi;
-    float upper = 0.05f * (fi + 1.0f);
-    t = (lower + upper) * 0.5f;
-    for (int iter = 0; iter < 10; ++iter) {
-        float err = sample_x(t) - x;
-        if (std::fabs(err) <= 0.0000001f) return t;
-        if (err > 0.0f) {
-            upper = t;
-        } else {
-            lower = t;
-        }
-        t = (lower + upper) * 0.5f;
+  if (slope >= 0.001f) {
+    for (int step = 0; step < 4; ++step) {
+      t -= (sample_x(t) - x) / slope;
+      if (step == 3) break;
+      slope = slope_at(t);
+      if (slope <= 0.0000001f) return t;
     }
     return t;
+  }
+
+  float lower = 0.05f * fi;
+  float upper = 0.05f * (fi + 1.0f);
+  t = (lower + upper) * 0.5f;
+  for (int iter = 0; iter < 10; ++iter) {
+    float err = sample_x(t) - x;
+    if (std::fabs(err) <= 0.0000001f) return t;
+    if (err > 0.0f) {
+      upper = t;
+    } else {
+      lower = t;
+    }
+    t = (lower + upper) * 0.5f;
+  }
+  return t;
 }
 
 float BezierTween::y(float x) const {
-    float t = t_for_x(x);
-    return ((cy_ * t + dy_) * t + ey_) * t;
+  float t = t_for_x(x);
+  return ((cy_ * t + dy_) * t + ey_) * t;
 }
 
 float IntegralTween::y(float x) const {
-    float h = x * 0.5f;
-    return (0.5555556f * inner_->y(0.2254033f * h) + 0.8888889f * inner_->y(h) +
-            0.5555556f * inner_->y(1.7745967f * h)) *
-           h;
+  float h = x * 0.5f;
+  return (0.5555556f * inner_->y(0.2254033f * h) + 0.8888889f * inner_->y(h) +
+          0.5555556f * inner_->y(1.7745967f * h)) *
+         h;
 }
 
-std::optional<std::pair<Tween, float>> SpeedTween::make(Tween inner, float speed_change,
-                                                        float start_speed) {
-    float total = start_speed + speed_change * inner->y(1.0f);
-    if (!std::isfinite(total) || std::fabs(total) < 0.00001f) return std::nullopt;
-    Tween tween =
-        std::make_shared<const SpeedTween>(Key{}, std::move(inner), speed_change, start_speed, total);
-    return std::pair{std::move(tween), total};
+std::optional<std::pair<Tween, float>> SpeedTween::make(Tween inner, float speed_change, float start_speed) {
+  float total = start_speed + speed_change * inner->y(1.0f);
+  if (!std::isfinite(total) || std::fabs(total) < 0.00001f) return std::nullopt;
+  Tween tween = std::make_shared<const SpeedTween>(Key{}, std::move(inner), speed_change, start_speed, total);
+  return std::pair{std::move(tween), total};
 }
 
 float SpeedTween::y(float x) const {
-    if (x <= 0.0f) return 0.0f;
-    if (x >= 1.0f) return 1.0f;
-    float r = (speed_change_ * inner_->y(x) + start_speed_ * x) / total_;
-    return std::isfinite(r) ? r : x;
+  if (x <= 0.0f) return 0.0f;
+  if (x >= 1.0f) return 1.0f;
+  float r = (speed_change_ * inner_->y(x) + start_speed_ * x) / total_;
+  return std::isfinite(r) ? r : x;
 }
 
 namespace {
 
 template <class T>
 const std::array<Tween, EASING_COUNT>& thread_table() {
-    thread_local const std::array<Tween, EASING_COUNT> table = [] {
-        std::array<Tween, EASING_COUNT> t;
-        for (std::size_t id = 0; id < EASING_COUNT; ++id) {
-            t[id] = std::make_shared<const T>(static_cast<std::uint8_t>(id));
-        }
-        return t;
-    }();
-    return table;
+  thread_local const std::array<Tween, EASING_COUNT> table = [] {
+    std::array<Tween, EASING_COUNT> t;
+    for (std::size_t id = 0; id < EASING_COUNT; ++id) {
+      t[id] = std::make_shared<const T>(static_cast<std::uint8_t>(id));
+    }
+    return t;
+  }();
+  return table;
 }
 
 }  // namespace
 
 Tween static_tween(std::uint8_t id) { return thread_table<StaticTween>()[checked_id(id)]; }
 
-Tween static_integral_tween(std::uint8_t id) {
-    return thread_table<StaticIntegralTween>()[checked_id(id)];
-}
+Tween static_integral_tween(std::uint8_t id) { return thread_table<StaticIntegralTween>()[checked_id(id)]; }
 
 Tween integral_tween(const Tween& tween) {
-    if (auto s = tween->as_any<StaticTween>()) return static_integral_tween(s->id());
-    if (auto c = tween->as_any<ClampedTween>()) {
-        return std::make_shared<const ClampedIntegralTween>(c->id(), c->x0(), c->x1());
-    }
-    return std::make_shared<const IntegralTween>(tween);
+  if (auto s = tween->as_any<StaticTween>()) return static_integral_tween(s->id());
+  if (auto c = tween->as_any<ClampedTween>()) {
+    return std::make_shared<const ClampedIntegralTween>(c->id(), c->x0(), c->x1());
+  }
+  return std::make_shared<const IntegralTween>(tween);
 }
 
 }  // namespace quil::core

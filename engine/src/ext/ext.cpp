@@ -25,8 +25,8 @@ namespace quil {
 // ---------------------------------------------------------------------------------------
 // Texture fill
 
-framework::Rect texture_fill_uv(float texture_width, float texture_height,
-                                const framework::Rect& target, ScaleType scale) {
+framework::Rect texture_fill_uv(float texture_width, float texture_height, const framework::Rect& target,
+                                ScaleType scale) {
   const framework::Rect whole{0, 0, 1, 1};
   const float rt = target.w / target.h;
   const float ri = texture_width / texture_height;
@@ -50,13 +50,14 @@ framework::Rect texture_fill_uv(float texture_width, float texture_height,
         const float h = ri / rt;
         return {0, 0.5f - h / 2, 1, h};
       }
-    case ScaleType::Fit: return whole;
+    case ScaleType::Fit:
+      return whole;
   }
   return whole;
 }
 
-TextureShading TextureShading::create(framework::Texture2D texture, framework::Rect target,
-                                      ScaleType scale, framework::Color color) {
+TextureShading TextureShading::create(framework::Texture2D texture, framework::Rect target, ScaleType scale,
+                                      framework::Color color) {
   const framework::Rect uv = texture_fill_uv(texture.width(), texture.height(), target, scale);
   return {texture, uv, target, color};
 }
@@ -93,8 +94,7 @@ Viewport current_viewport() {
     const window::Texture t = pass->texture(framework::get_quad_context());
     target = {{t.width, t.height}};
   }
-  return choose_viewport(gl.get_viewport(), target, framework::screen_width(),
-                         framework::screen_height());
+  return choose_viewport(gl.get_viewport(), target, framework::screen_width(), framework::screen_height());
 }
 
 float viewport_aspect() {
@@ -210,8 +210,7 @@ support::Result<void> open_path(const std::filesystem::path& path) {
   std::error_code ec;
   const auto absolute = std::filesystem::absolute(path, ec);
   if (ec || !std::filesystem::exists(absolute, ec))
-    return support::failf(support::ErrorKind::NotFound, "cannot open {}: it does not exist",
-                          path.string());
+    return support::failf(support::ErrorKind::NotFound, "cannot open {}: it does not exist", path.string());
   // Absolute, so it can never read as an option of xdg-open.
   return spawn_opener(absolute.string());
 }

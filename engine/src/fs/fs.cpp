@@ -147,14 +147,16 @@ Result<UniqueFd> open_regular(const std::filesystem::path& root, std::string_vie
 Result<Bytes> read_all(int fd, std::uint64_t limit, std::string_view what, std::string_view too_large) {
   Bytes out;
   struct stat st;
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) out.reserve(std::min<std::uint64_t>(std::uint64_t(st.st_size), limit));
+  if (::fstat(fd, &st) == 0 && st.st_size > 0)
+    out.reserve(std::min<std::uint64_t>(std::uint64_t(st.st_size), limit));
   std::uint8_t buf[65536];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return std::unexpected(errno_error(errno));
     if (n == 0) break;
-    if (out.size() + std::size_t(n) > limit) return fail(fmt::format("{}{}", too_large, what), ErrorKind::TooLarge);
+    if (out.size() + std::size_t(n) > limit)
+      return fail(fmt::format("{}{}", too_large, what), ErrorKind::TooLarge);
     out.insert(out.end(), buf, buf + n);
   }
   return out;
@@ -223,7 +225,9 @@ Result<std::vector<std::string>> DirFileSystem::list_root() {
   return names;
 }
 
-std::unique_ptr<FileSystem> DirFileSystem::clone_box() const { return std::unique_ptr<FileSystem>(new DirFileSystem(root_)); }
+std::unique_ptr<FileSystem> DirFileSystem::clone_box() const {
+  return std::unique_ptr<FileSystem>(new DirFileSystem(root_));
+}
 
 // ---- zip archives ----
 
@@ -231,7 +235,7 @@ struct ZipFileSystem::Archive {
   std::mutex mutex;
   Bytes bytes;
   zip_t* zip = nullptr;
-  std::vector<std::string> names;                         // archive order
+  std::vector<std::string> names;                       // archive order
   std::unordered_map<std::string, zip_uint64_t> index;  // exact name -> entry
 
   ~Archive() {
@@ -260,7 +264,8 @@ struct ZipFileSystem::Archive {
     std::size_t len = 0;
     std::string err;
     while (len <= st.size) {
-      if (len == out.size()) out.resize(std::size_t(std::min<std::uint64_t>(std::uint64_t(out.size()) * 2, st.size + 1)));
+      if (len == out.size())
+        out.resize(std::size_t(std::min<std::uint64_t>(std::uint64_t(out.size()) * 2, st.size + 1)));
       zip_int64_t n = zip_fread(f, out.data() + len, out.size() - len);
       if (n < 0) {
         err = zip_file_strerror(f);
@@ -283,7 +288,8 @@ struct ZipFileSystem::Archive {
     zip_stat_init(&st);
     if (zip_stat_index(zip, it->second, 0, &st) < 0) return false;
     if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) return false;
-    if ((st.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(st.comp_method, 0)) return false;
+    if ((st.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(st.comp_method, 0))
+      return false;
     return true;
   }
 };
@@ -397,7 +403,8 @@ void init_assets() {
   if (auto root = find_assets_root()) {
     // Start-up goes on in the previous working folder rather than stopping.
     if (::chdir(root->c_str()) != 0)
-      QUIL_WARN(kTarget, {log::field("err", errno_error(errno))}, "cannot enter the assets root {}", root->string());
+      QUIL_WARN(kTarget, {log::field("err", errno_error(errno))}, "cannot enter the assets root {}",
+                root->string());
   }
   set_assets_folder("assets");
 }

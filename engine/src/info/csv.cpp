@@ -5,7 +5,9 @@ namespace quil::info {
 using support::ErrorKind;
 
 support::Result<std::optional<std::vector<std::string>>> CsvReader::next() {
-  auto at_line_end = [&](std::size_t p) { return p < text_.size() && (text_[p] == '\n' || text_[p] == '\r'); };
+  auto at_line_end = [&](std::size_t p) {
+    return p < text_.size() && (text_[p] == '\n' || text_[p] == '\r');
+  };
   // Takes the line end at pos_ ("\r\n" counts once).
   auto take_line_end = [&] {
     if (text_[pos_] == '\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n') ++pos_;
@@ -23,7 +25,8 @@ support::Result<std::optional<std::vector<std::string>>> CsvReader::next() {
       ++pos_;
       for (;;) {
         if (pos_ >= text_.size())
-          return support::failf(ErrorKind::InvalidData, "unterminated quoted cell starting on line {}", start_line);
+          return support::failf(ErrorKind::InvalidData, "unterminated quoted cell starting on line {}",
+                                start_line);
         const char c = text_[pos_];
         if (c == '"') {
           if (pos_ + 1 < text_.size() && text_[pos_ + 1] == '"') {
@@ -39,7 +42,8 @@ support::Result<std::optional<std::vector<std::string>>> CsvReader::next() {
         ++pos_;
       }
       if (pos_ < text_.size() && text_[pos_] != ',' && !at_line_end(pos_))
-        return support::failf(ErrorKind::InvalidData, "unexpected text after a closing quote on line {}", line_);
+        return support::failf(ErrorKind::InvalidData, "unexpected text after a closing quote on line {}",
+                              line_);
     } else {
       const std::size_t from = pos_;
       while (pos_ < text_.size() && text_[pos_] != ',' && !at_line_end(pos_)) ++pos_;

@@ -73,8 +73,8 @@ const char* guess_converter(std::string_view bytes) {
 }
 
 // Every malformed or unmapped sequence becomes one U+FFFD.
-void to_unicode_replacement(const void*, UConverterToUnicodeArgs* args, const char*, int32_t, UConverterCallbackReason reason,
-                            UErrorCode* status) {
+void to_unicode_replacement(const void*, UConverterToUnicodeArgs* args, const char*, int32_t,
+                            UConverterCallbackReason reason, UErrorCode* status) {
   if (reason > UCNV_IRREGULAR) return;  // reset, close, clone: nothing to write
   static const UChar replacement = 0xFFFD;
   *status = U_ZERO_ERROR;
@@ -99,7 +99,8 @@ std::string decode_with(std::string_view bytes, const char* converter_name) {
   std::vector<UChar> units(std::size_t(needed) + 1);
   ucnv_reset(conv.get());
   status = U_ZERO_ERROR;
-  const int32_t got = ucnv_toUChars(conv.get(), units.data(), int32_t(units.size()), bytes.data(), length, &status);
+  const int32_t got =
+      ucnv_toUChars(conv.get(), units.data(), int32_t(units.size()), bytes.data(), length, &status);
   if (U_FAILURE(status)) return {};
 
   // UTF-16 to UTF-8; an unpaired surrogate (the converters make none) becomes U+FFFD.

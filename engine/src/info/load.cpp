@@ -23,9 +23,12 @@ constexpr std::string_view kTarget = "quil::fs";
 
 std::string_view kind_word(InfoFileKind kind) {
   switch (kind) {
-    case InfoFileKind::Chart: return "charts";
-    case InfoFileKind::Music: return "music files";
-    case InfoFileKind::Illustration: return "illustrations";
+    case InfoFileKind::Chart:
+      return "charts";
+    case InfoFileKind::Music:
+      return "music files";
+    case InfoFileKind::Illustration:
+      return "illustrations";
   }
   return "files";
 }
@@ -40,9 +43,12 @@ Result<ChartInfo> read_form(Form form, std::string_view name, const fs::Bytes& b
     return support::failf(ErrorKind::TooLarge, "{} is larger than {} bytes", name, kMaxInfoFileBytes);
   const std::string text = decode_info_text(std::span<const std::uint8_t>(bytes));
   switch (form) {
-    case Form::Yaml: return read_chart_info(text);
-    case Form::Txt: return parse_info_txt(text);
-    case Form::Csv: return parse_info_csv(text);
+    case Form::Yaml:
+      return read_chart_info(text);
+    case Form::Txt:
+      return parse_info_txt(text);
+    case Form::Csv:
+      return parse_info_csv(text);
   }
   return support::fail("unknown description form");
 }
@@ -79,11 +85,14 @@ std::optional<InfoFileKind> info_file_kind(std::string_view file_name) {
   for (char& c : ext)
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
   static constexpr std::pair<std::string_view, InfoFileKind> table[] = {
-      {"pec", InfoFileKind::Chart},         {"json", InfoFileKind::Chart},        {"mp3", InfoFileKind::Music},
-      {"ogg", InfoFileKind::Music},         {"wav", InfoFileKind::Music},         {"flac", InfoFileKind::Music},
-      {"aac", InfoFileKind::Music},         {"png", InfoFileKind::Illustration},  {"jpg", InfoFileKind::Illustration},
-      {"jpeg", InfoFileKind::Illustration}, {"bmp", InfoFileKind::Illustration},  {"gif", InfoFileKind::Illustration},
-      {"webp", InfoFileKind::Illustration}, {"avif", InfoFileKind::Illustration}, {"ppm", InfoFileKind::Illustration},
+      {"pec", InfoFileKind::Chart},         {"json", InfoFileKind::Chart},
+      {"mp3", InfoFileKind::Music},         {"ogg", InfoFileKind::Music},
+      {"wav", InfoFileKind::Music},         {"flac", InfoFileKind::Music},
+      {"aac", InfoFileKind::Music},         {"png", InfoFileKind::Illustration},
+      {"jpg", InfoFileKind::Illustration},  {"jpeg", InfoFileKind::Illustration},
+      {"bmp", InfoFileKind::Illustration},  {"gif", InfoFileKind::Illustration},
+      {"webp", InfoFileKind::Illustration}, {"avif", InfoFileKind::Illustration},
+      {"ppm", InfoFileKind::Illustration},
   };
   for (const auto& [e, kind] : table)
     if (e == ext) return kind;
@@ -115,7 +124,8 @@ asio::awaitable<Result<void>> infer_info(fs::FileSystem& fs, ChartInfo& info, bo
 
   auto bytes = co_await fs.load_file(info.chart);
   if (!bytes) co_return std::unexpected(std::move(bytes).error());
-  auto meta = parse::find_rpe_meta(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+  auto meta =
+      parse::find_rpe_meta(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
   bytes->clear();
   bytes->shrink_to_fit();
   if (meta) {

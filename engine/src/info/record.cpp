@@ -27,14 +27,18 @@ std::string_view chart_format_name(ChartFormat format) {
 
 Result<void> check_chart_info(const ChartInfo& info) {
   const std::pair<std::string_view, float> floats[] = {
-      {"difficulty", info.difficulty},         {"previewStart", info.preview_start},
-      {"previewEnd", info.preview_end.value_or(0.0f)}, {"aspectRatio", info.aspect_ratio},
-      {"backgroundDim", info.background_dim}, {"lineLength", info.line_length},
+      {"difficulty", info.difficulty},
+      {"previewStart", info.preview_start},
+      {"previewEnd", info.preview_end.value_or(0.0f)},
+      {"aspectRatio", info.aspect_ratio},
+      {"backgroundDim", info.background_dim},
+      {"lineLength", info.line_length},
       {"offset", info.offset},
   };
   for (const auto& [key, value] : floats)
     if (!std::isfinite(value))
-      return support::failf(ErrorKind::InvalidData, "invalid value: `{}` must be a finite number, not {}", key, value);
+      return support::failf(ErrorKind::InvalidData, "invalid value: `{}` must be a finite number, not {}",
+                            key, value);
   if (!(info.aspect_ratio > 0.0f))
     return support::failf(ErrorKind::InvalidData, "invalid value: `aspectRatio` must be above 0, not {}",
                           info.aspect_ratio);
@@ -45,8 +49,8 @@ Result<void> check_chart_info(const ChartInfo& info) {
       {"created", &info.created}, {"updated", &info.updated}, {"chartUpdated", &info.chart_updated}};
   for (const auto& [key, date] : dates)
     if (*date && ((*date)->nanos >= 1'000'000'000 || (*date)->seconds < kFirst || (*date)->seconds > kLast))
-      return support::failf(ErrorKind::InvalidData, "invalid value: `{}` is no date-time between the years 0000 and 9999",
-                            key);
+      return support::failf(ErrorKind::InvalidData,
+                            "invalid value: `{}` is no date-time between the years 0000 and 9999", key);
   return {};
 }
 
@@ -118,7 +122,8 @@ Result<void> save_chart_info(const std::filesystem::path& folder, const ChartInf
   int fd = -1;
   for (int attempt = 0; fd < 0; ++attempt) {
     std::uint64_t r = 0;
-    if (::getrandom(&r, sizeof r, 0) != sizeof r) r = std::uint64_t(::getpid()) * 1000003u + std::uint64_t(attempt);
+    if (::getrandom(&r, sizeof r, 0) != sizeof r)
+      r = std::uint64_t(::getpid()) * 1000003u + std::uint64_t(attempt);
     temp = fmt::format(".info.yml.{:016x}.tmp", r);
     fd = ::openat(dir.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0 && (errno != EEXIST || attempt >= 16))

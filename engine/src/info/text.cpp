@@ -6,7 +6,8 @@ namespace {
 
 bool white(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
 }
 
 // The code point of the well-formed sequence of `len` bytes at `p`, or U+FFFD.
@@ -16,10 +17,14 @@ char32_t decode(std::string_view s, std::size_t p, std::size_t len) {
   for (std::size_t i = 1; i < len; ++i)
     if ((b(i) & 0xC0) != 0x80) return 0xFFFD;
   switch (len) {
-    case 1: return b(0);
-    case 2: return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
-    case 3: return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
-    default: return 0xFFFD;
+    case 1:
+      return b(0);
+    case 2:
+      return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+    case 3:
+      return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+    default:
+      return 0xFFFD;
   }
 }
 
@@ -43,7 +48,8 @@ std::string_view trim_white_space(std::string_view s) {
       s.remove_suffix(1);
       continue;
     }
-    if (s.size() >= 2 && static_cast<unsigned char>(s[s.size() - 2]) == 0xC2 && white(decode(s, s.size() - 2, 2))) {
+    if (s.size() >= 2 && static_cast<unsigned char>(s[s.size() - 2]) == 0xC2 &&
+        white(decode(s, s.size() - 2, 2))) {
       s.remove_suffix(2);
       continue;
     }

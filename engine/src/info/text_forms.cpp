@@ -128,7 +128,8 @@ Result<void> set_info_field(ChartInfo& info, std::string_view raw_key, std::stri
     info.illustrator = std::move(value);
   } else if (key == "AspectRatio") {
     auto ratio = parse_info_float(value);
-    if (ratio && !(*ratio > 0.0f)) ratio = support::fail("the aspect ratio must be above 0", ErrorKind::InvalidData);
+    if (ratio && !(*ratio > 0.0f))
+      ratio = support::fail("the aspect ratio must be above 0", ErrorKind::InvalidData);
     if (!ratio) return std::unexpected(std::move(ratio).error().context("invalid aspect ratio"));
     info.aspect_ratio = *ratio;
   } else if (key == "BackgroundDim") {

@@ -35,7 +35,8 @@ constexpr std::chrono::seconds kPanicFlushLimit{2};
 
 std::string crash_report(std::string_view thread, std::string_view location, std::string_view payload,
                          std::string_view backtrace) {
-  return fmt::format("thread={}\nlocation={}\npayload={}\nbacktrace:\n{}", thread, location, payload, backtrace);
+  return fmt::format("thread={}\nlocation={}\npayload={}\nbacktrace:\n{}", thread, location, payload,
+                     backtrace);
 }
 
 void set_crash_info(CrashInfo info) {
@@ -88,7 +89,8 @@ std::chrono::year_month_day local_today() {
   std::time_t now = std::time(nullptr);
   std::tm tm{};
   localtime_r(&now, &tm);
-  return std::chrono::year_month_day{std::chrono::year(tm.tm_year + 1900), std::chrono::month(unsigned(tm.tm_mon + 1)),
+  return std::chrono::year_month_day{std::chrono::year(tm.tm_year + 1900),
+                                     std::chrono::month(unsigned(tm.tm_mon + 1)),
                                      std::chrono::day(unsigned(tm.tm_mday))};
 }
 
@@ -206,7 +208,8 @@ support::Result<void> export_into(LogWriter& writer, int fd, std::string_view cr
 support::Result<void> export_logs(LogWriter& writer, int fd, std::string_view crash_text,
                                   std::chrono::year_month_day today) {
   auto result = export_into(writer, fd, crash_text, today);
-  if (fd >= 0 && ::close(fd) < 0 && result) return support::failf("cannot close log archive: {}", std::strerror(errno));
+  if (fd >= 0 && ::close(fd) < 0 && result)
+    return support::failf("cannot close log archive: {}", std::strerror(errno));
   return result;
 }
 

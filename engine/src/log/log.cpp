@@ -46,11 +46,16 @@ std::optional<int> parse_level_or_off(std::string_view text) {
 
 std::string_view level_name(Level level) {
   switch (level) {
-    case Level::Trace: return "TRACE";
-    case Level::Debug: return "DEBUG";
-    case Level::Info: return "INFO";
-    case Level::Warn: return "WARN";
-    case Level::Error: return "ERROR";
+    case Level::Trace:
+      return "TRACE";
+    case Level::Debug:
+      return "DEBUG";
+    case Level::Info:
+      return "INFO";
+    case Level::Warn:
+      return "WARN";
+    case Level::Error:
+      return "ERROR";
   }
   return "?";
 }
@@ -263,7 +268,9 @@ std::string format_timestamp(std::chrono::system_clock::time_point when) {
 
 namespace {
 
-bool suppressed(const LogRecord& r) { return r.target.starts_with("jni::") && int(r.level) < int(Level::Warn); }
+bool suppressed(const LogRecord& r) {
+  return r.target.starts_with("jni::") && int(r.level) < int(Level::Warn);
+}
 
 std::string padded_level(Level level) { return fmt::format("{:>5}", level_name(level)); }
 
@@ -288,11 +295,16 @@ std::string plain_line(const LogRecord& r, std::string_view timestamp) {
 
 int level_colour(Level level) {
   switch (level) {
-    case Level::Trace: return 90;
-    case Level::Debug: return 35;
-    case Level::Info: return 32;
-    case Level::Warn: return 33;
-    case Level::Error: return 31;
+    case Level::Trace:
+      return 90;
+    case Level::Debug:
+      return 35;
+    case Level::Info:
+      return 32;
+    case Level::Warn:
+      return 33;
+    case Level::Error:
+      return 31;
   }
   return 0;
 }
@@ -394,8 +406,10 @@ std::optional<std::chrono::year_month_day> parse_day_file_name(std::string_view 
     return true;
   };
   int y, m, day;
-  if (d[4] != '-' || d[7] != '-' || !digits(0, 4, y) || !digits(5, 2, m) || !digits(8, 2, day)) return std::nullopt;
-  std::chrono::year_month_day ymd{std::chrono::year(y), std::chrono::month(unsigned(m)), std::chrono::day(unsigned(day))};
+  if (d[4] != '-' || d[7] != '-' || !digits(0, 4, y) || !digits(5, 2, m) || !digits(8, 2, day))
+    return std::nullopt;
+  std::chrono::year_month_day ymd{std::chrono::year(y), std::chrono::month(unsigned(m)),
+                                  std::chrono::day(unsigned(day))};
   if (!ymd.ok()) return std::nullopt;
   return ymd;
 }
@@ -406,7 +420,8 @@ namespace {
 // line after UTC midnight and keeping at most seven day files.
 class DayFileWriter {
  public:
-  DayFileWriter(std::filesystem::path folder, WallClock clock) : folder_(std::move(folder)), clock_(std::move(clock)) {}
+  DayFileWriter(std::filesystem::path folder, WallClock clock)
+      : folder_(std::move(folder)), clock_(std::move(clock)) {}
   ~DayFileWriter() {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -442,8 +457,8 @@ class DayFileWriter {
   void prune(const std::string& keep) {
     std::error_code ec;
     std::vector<std::pair<std::chrono::year_month_day, std::filesystem::path>> files;
-    for (auto it = std::filesystem::directory_iterator(folder_, ec); !ec && it != std::filesystem::directory_iterator();
-         it.increment(ec)) {
+    for (auto it = std::filesystem::directory_iterator(folder_, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
       std::string name = it->path().filename().string();
       if (name == keep) continue;
       auto date = parse_day_file_name(name);
@@ -648,9 +663,8 @@ void init_logging(const std::filesystem::path& folder) {
     const Subscriber* expected = nullptr;
     if (!g_subscriber.compare_exchange_strong(expected, s, std::memory_order_acq_rel)) delete s;
     // The localisation library sits below logging and reports through this hook.
-    quil_l10n::set_warning_sink([](std::string_view target, std::string_view message) {
-      log_bridge(target, Level::Warn, message);
-    });
+    quil_l10n::set_warning_sink(
+        [](std::string_view target, std::string_view message) { log_bridge(target, Level::Warn, message); });
   });
 }
 

@@ -22,8 +22,8 @@ namespace evdev {
 
 std::uint8_t trigger_value(const Axis& axis) {
   if (!axis.present || axis.maximum <= axis.minimum) return 0;
-  const double t = (static_cast<double>(axis.value) - axis.minimum) /
-                   (static_cast<double>(axis.maximum) - axis.minimum);
+  const double t =
+      (static_cast<double>(axis.value) - axis.minimum) / (static_cast<double>(axis.maximum) - axis.minimum);
   return static_cast<std::uint8_t>(std::clamp(t, 0.0, 1.0) * 255.0 + 0.5);
 }
 
@@ -109,8 +109,7 @@ class EvdevPadSource final : public PadSource {
     bool ok = ioctl(slot.fd, EVIOCGKEY(sizeof(keys)), keys.data()) >= 0;
     ok = ok && read_axis(slot.fd, ABS_HAT0X, slot.has_hat, snap.hat_x) &&
          read_axis(slot.fd, ABS_HAT0Y, slot.has_hat, snap.hat_y) &&
-         read_axis(slot.fd, ABS_Z, slot.has_z, snap.z) &&
-         read_axis(slot.fd, ABS_RZ, slot.has_rz, snap.rz);
+         read_axis(slot.fd, ABS_Z, slot.has_z, snap.z) && read_axis(slot.fd, ABS_RZ, slot.has_rz, snap.rz);
     if (!ok) {  // unplugged
       close_slot(slot);
       return std::nullopt;
@@ -140,8 +139,7 @@ class EvdevPadSource final : public PadSource {
     if (fd < 0) return std::nullopt;
     std::array<unsigned long, longs_for(KEY_CNT)> keys{};
     std::array<unsigned long, longs_for(ABS_CNT)> abs{};
-    if (ioctl(fd, EVIOCGBIT(EV_KEY, sizeof(keys)), keys.data()) < 0 ||
-        !test_bit(keys, BTN_GAMEPAD)) {
+    if (ioctl(fd, EVIOCGBIT(EV_KEY, sizeof(keys)), keys.data()) < 0 || !test_bit(keys, BTN_GAMEPAD)) {
       ::close(fd);
       return std::nullopt;
     }
@@ -163,8 +161,7 @@ class EvdevPadSource final : public PadSource {
 
     std::vector<std::pair<unsigned, std::string>> nodes;
     std::error_code ec;
-    for (std::filesystem::directory_iterator it(root_, ec), end; !ec && it != end;
-         it.increment(ec)) {
+    for (std::filesystem::directory_iterator it(root_, ec), end; !ec && it != end; it.increment(ec)) {
       const std::string name = it->path().filename().string();
       if (!name.starts_with("event")) continue;
       unsigned n = 0;
@@ -175,8 +172,7 @@ class EvdevPadSource final : public PadSource {
     }
     std::sort(nodes.begin(), nodes.end());
     for (const auto& [n, path] : nodes) {
-      if (std::none_of(slots_.begin(), slots_.end(), [](const OpenPad& s) { return s.fd < 0; }))
-        break;
+      if (std::none_of(slots_.begin(), slots_.end(), [](const OpenPad& s) { return s.fd < 0; })) break;
       if (std::any_of(slots_.begin(), slots_.end(),
                       [&](const OpenPad& s) { return s.fd >= 0 && s.path == path; }))
         continue;

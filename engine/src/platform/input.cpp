@@ -73,8 +73,8 @@ PolledInputQueue& global_queue() {
   auto pads = make_evdev_pad_source();
   InputPoller poller(global_queue(), keys.get(), pads.get(), window::performance_counter_seconds);
   for (;;) {
-    const int ms = poller.pass(g_keyboard.load(std::memory_order_relaxed),
-                               g_gamepad.load(std::memory_order_relaxed));
+    const int ms =
+        poller.pass(g_keyboard.load(std::memory_order_relaxed), g_gamepad.load(std::memory_order_relaxed));
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   }
 }
@@ -107,8 +107,8 @@ std::size_t PolledInputQueue::size() const {
   return events_.size();
 }
 
-void PolledInputQueue::push_gamepad_changes(std::uint32_t pad, std::uint16_t old_word,
-                                            std::uint16_t new_word, double time) {
+void PolledInputQueue::push_gamepad_changes(std::uint32_t pad, std::uint16_t old_word, std::uint16_t new_word,
+                                            double time) {
   std::lock_guard lock(mutex_);
   drop_if_overfull();
   const std::uint16_t changed = old_word ^ new_word;
@@ -184,8 +184,7 @@ void set_input_polling(bool keyboard, bool gamepad) {
 
 std::vector<PolledInputEvent> take_input_events() { return global_queue().take(); }
 
-void push_gamepad_changes(std::uint32_t pad, std::uint16_t old_word, std::uint16_t new_word,
-                          double time) {
+void push_gamepad_changes(std::uint32_t pad, std::uint16_t old_word, std::uint16_t new_word, double time) {
   global_queue().push_gamepad_changes(pad, old_word, new_word, time);
 }
 

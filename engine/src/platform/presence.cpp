@@ -145,8 +145,7 @@ std::string presence_handshake(std::string_view client_id) {
 
 std::string presence_command(const std::optional<PresenceActivity>& activity, std::int64_t pid,
                              std::uint64_t nonce) {
-  Value args = Value::Object{{"activity", activity ? activity_value(*activity) : Value()},
-                             {"pid", pid}};
+  Value args = Value::Object{{"activity", activity ? activity_value(*activity) : Value()}, {"pid", pid}};
   return compact_sorted(
       Value::Object{{"args", args}, {"cmd", "SET_ACTIVITY"}, {"nonce", std::to_string(nonce)}});
 }
@@ -273,9 +272,10 @@ void DiscordPresence::connection(int fd) {
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) break;
     std::unique_lock lock(signal->mutex);
-    if (signal->cv.wait_for(lock, std::min<std::chrono::steady_clock::duration>(
-                                      deadline - now, std::chrono::milliseconds(20)),
-                            [&] { return signal->ready; }))
+    if (signal->cv.wait_for(
+            lock,
+            std::min<std::chrono::steady_clock::duration>(deadline - now, std::chrono::milliseconds(20)),
+            [&] { return signal->ready; }))
       break;
     lock.unlock();
     std::lock_guard stop(stop_mutex_);

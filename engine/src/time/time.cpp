@@ -12,7 +12,8 @@ namespace {
 TimeManager::TimeSource since_now() {
   auto origin = std::chrono::steady_clock::now();
   return [origin] {
-    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - origin).count();
+    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - origin)
+                  .count();
     return double(ns / 1'000'000'000) + double(ns % 1'000'000'000) / 1e9;
   };
 }

@@ -10,21 +10,21 @@
 namespace quil::test_events {
 
 struct RpeTextEv {
-    std::string start, end;
-    core::Triple start_time, end_time;
+  std::string start, end;
+  core::Triple start_time, end_time;
 };
 struct KvlEv {
-    double start_time, end_time;
-    float start, end;
+  double start_time, end_time;
+  float start, end;
 };
 struct KvlSpeedEv {
-    double start_time, end_time;
-    float value;
+  double start_time, end_time;
+  float value;
 };
 struct PecEv {
-    double start, end;
-    float value;
-    std::uint8_t easing;
+  double start, end;
+  float value;
+  std::uint8_t easing;
 };
 
 }  // namespace quil::test_events

@@ -21,12 +21,12 @@ using testutil::TempDir;
 namespace {
 
 // In a child process: prints what failed and exits non-zero.
-#define CHILD_EXPECT(cond)                                   \
-  do {                                                       \
-    if (!(cond)) {                                           \
-      fprintf(stderr, "child check failed: %s\n", #cond);    \
-      std::_Exit(1);                                         \
-    }                                                        \
+#define CHILD_EXPECT(cond)                                \
+  do {                                                    \
+    if (!(cond)) {                                        \
+      fprintf(stderr, "child check failed: %s\n", #cond); \
+      std::_Exit(1);                                      \
+    }                                                     \
   } while (0)
 
 struct ZipEntry {
@@ -142,8 +142,11 @@ TEST(ExportLogs, DayWindowTailAndCrashText) {
   auto writer = LogWriter::open(dir.path() / "logs", [] { return noon(sys_days{2026y / 12 / 15}); });
   ASSERT_TRUE(writer);
   for (int d = 8; d <= 16; ++d)
-    if (d != 15 && d != 11) testutil::write_file(dir.path() / "logs" / fmt::format("tarvo.2026-12-{:02}.log", d), fmt::format("day {}\n", d));
-  for (const char* skipped : {"tarvo.notadate.log", "other.log", "xtarvo.2026-12-10.log", "tarvo.2026-12-10.txt"})
+    if (d != 15 && d != 11)
+      testutil::write_file(dir.path() / "logs" / fmt::format("tarvo.2026-12-{:02}.log", d),
+                           fmt::format("day {}\n", d));
+  for (const char* skipped :
+       {"tarvo.notadate.log", "other.log", "xtarvo.2026-12-10.log", "tarvo.2026-12-10.txt"})
     testutil::write_file(dir.path() / "logs" / skipped, "no");
   std::filesystem::create_directory(dir.path() / "logs" / "tarvo.2026-12-11.log");
   ASSERT_TRUE((*writer)->write("just before export"));

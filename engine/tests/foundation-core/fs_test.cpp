@@ -220,8 +220,7 @@ TEST_F(FsTest, ZipEntryBufferIsBoundedByTheArchive) {
     rlimit old;
     ~Restore() { ::setrlimit(RLIMIT_AS, &old); }
   } restore{old};
-  const rlimit capped{rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t{128} << 20),
-                      old.rlim_max};
+  const rlimit capped{rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t{128} << 20), old.rlim_max};
   ASSERT_EQ(::setrlimit(RLIMIT_AS, &capped), 0);
   auto r = run(z->load_file("big.bin"));
   ::setrlimit(RLIMIT_AS, &old);
@@ -336,7 +335,8 @@ TEST_F(FsTest, FromPath) {
 
   auto notzip = fs_from_path((dir / "notes.txt").string());
   ASSERT_FALSE(notzip);
-  EXPECT_EQ(notzip.error().message(), fmt::format("cannot open {} as zip archive", (dir / "notes.txt").string()));
+  EXPECT_EQ(notzip.error().message(),
+            fmt::format("cannot open {} as zip archive", (dir / "notes.txt").string()));
 
   auto missing = fs_from_path((dir / "missing").string());
   ASSERT_FALSE(missing);
@@ -390,7 +390,8 @@ TEST_F(FsTest, OverlayAndKeepIfExists) {
     const char* loaded;
     bool present;
   };
-  for (auto [path, loaded, present] : std::vector<Case>{{"a", "m", true}, {"b", "disk b", true}, {"c", "M", true}}) {
+  for (auto [path, loaded, present] :
+       std::vector<Case>{{"a", "m", true}, {"b", "disk b", true}, {"c", "M", true}}) {
     EXPECT_EQ(load(overlay, path), loaded) << path;
     EXPECT_EQ(exists(overlay, path), present) << path;
   }
@@ -430,8 +431,9 @@ TEST(InitAssets, WalksUpFromTheExecutable) {
   std::filesystem::permissions(tree / "game/bin/x/probe", std::filesystem::perms::owner_all);
 
   auto run_probe = [&](const std::filesystem::path& exe) {
-    std::string cmd = fmt::format("cd '{}' && TARVO_ASSETS_PROBE=1 '{}' --gtest_filter=InitAssetsProbe.Report 2>&1",
-                                  (tree / "elsewhere").string(), exe.string());
+    std::string cmd =
+        fmt::format("cd '{}' && TARVO_ASSETS_PROBE=1 '{}' --gtest_filter=InitAssetsProbe.Report 2>&1",
+                    (tree / "elsewhere").string(), exe.string());
     std::string out;
     if (std::FILE* p = popen(cmd.c_str(), "r")) {
       char buf[4096];

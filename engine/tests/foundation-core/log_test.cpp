@@ -18,7 +18,8 @@ namespace {
 
 // The line with its leading timestamp replaced by "<ts>".
 std::string without_timestamp(const std::string& line) {
-  static const std::regex ts(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\d{9})?[+-]\d\d:\d\d(:\d\d)?)");
+  static const std::regex ts(
+      R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\d{9})?[+-]\d\d:\d\d(:\d\d)?)");
   EXPECT_TRUE(std::regex_search(line, ts)) << line;
   return std::regex_replace(line, ts, "<ts>", std::regex_constants::format_first_only);
 }
@@ -66,9 +67,13 @@ TEST(LogLine, PlainForms) {
       {Level::Info, {}, "<ts>  INFO quil::core::chart"},
       {Level::Trace, {field("a", 1), field("b", "x")}, "<ts> TRACE quil::core::chart {a=1 b=x}"},
       {Level::Error, {field("message", "boom")}, "<ts> ERROR quil::core::chart: boom"},
-      {Level::Warn, {field("line", 3), field("message", "bad note")}, "<ts>  WARN quil::core::chart {line=3}: bad note"},
+      {Level::Warn,
+       {field("line", 3), field("message", "bad note")},
+       "<ts>  WARN quil::core::chart {line=3}: bad note"},
       // Values are not escaped.
-      {Level::Debug, {field("v", "a}\nb"), field("message", "m{")}, "<ts> DEBUG quil::core::chart {v=a}\nb}: m{"},
+      {Level::Debug,
+       {field("v", "a}\nb"), field("message", "m{")},
+       "<ts> DEBUG quil::core::chart {v=a}\nb}: m{"},
   };
   for (const Case& c : cases) {
     auto line = format_log_line(Event{c.level, "quil::core::chart", c.fields});
@@ -91,8 +96,9 @@ TEST(LogLine, ConsoleColours) {
     Level level;
     const char* piece;
   };
-  for (auto [level, piece] : {LevelColour{Level::Trace, "\x1b[90mTRACE"}, LevelColour{Level::Debug, "\x1b[35mDEBUG"},
-                              LevelColour{Level::Info, "\x1b[32m INFO"}, LevelColour{Level::Error, "\x1b[31mERROR"}}) {
+  for (auto [level, piece] :
+       {LevelColour{Level::Trace, "\x1b[90mTRACE"}, LevelColour{Level::Debug, "\x1b[35mDEBUG"},
+        LevelColour{Level::Info, "\x1b[32m INFO"}, LevelColour{Level::Error, "\x1b[31mERROR"}}) {
     auto l = format_console_line(Event{level, "x", {}}, true);
     EXPECT_NE(l->find(piece), std::string::npos) << *l;
   }
@@ -149,7 +155,7 @@ TEST(LogFilter, DirectivesAndDefault) {
            {Level::Info, "tarvo", false},  // bare level for the rest
            {Level::Warn, "tarvo", true},
            {Level::Error, "tarvo::net::x", false},  // off
-           {Level::Error, "x", true},  // "x=nope" skipped
+           {Level::Error, "x", true},               // "x=nope" skipped
        })
     EXPECT_EQ(f.enabled(level, target), on) << target << " " << level_name(level);
   EXPECT_EQ(f.most_verbose(), Level::Trace);
@@ -223,7 +229,8 @@ TEST(LogWriter, DayFileFollowsUtcDateAndRotates) {
   testutil::ScopedTz tz("UTC-2");  // local date runs two hours ahead
   TempDir dir;
   std::atomic<system_clock::rep> now{
-      duration_cast<system_clock::duration>((sys_days{2026y / 12 / 15} + hours(22) + minutes(30)).time_since_epoch())
+      duration_cast<system_clock::duration>(
+          (sys_days{2026y / 12 / 15} + hours(22) + minutes(30)).time_since_epoch())
           .count()};
   auto clock = [&] { return system_clock::time_point(system_clock::duration(now.load())); };
   auto writer = LogWriter::open(dir.path(), clock);
@@ -231,7 +238,8 @@ TEST(LogWriter, DayFileFollowsUtcDateAndRotates) {
   // Local time is already 2026-12-16 00:30.
   ASSERT_TRUE((*writer)->write("late"));
   (*writer)->flush();
-  now = duration_cast<system_clock::duration>((sys_days{2026y / 12 / 16} + minutes(1)).time_since_epoch()).count();
+  now = duration_cast<system_clock::duration>((sys_days{2026y / 12 / 16} + minutes(1)).time_since_epoch())
+            .count();
   ASSERT_TRUE((*writer)->write("next day"));
   (*writer)->flush();
   EXPECT_EQ(read_file(dir.path() / "tarvo.2026-12-15.log"), "late\n");
@@ -244,7 +252,8 @@ TEST(LogWriter, AppendsAndKeepsSevenDayFiles) {
   for (int d = 1; d <= 9; ++d)
     testutil::write_file(dir.path() / fmt::format("tarvo.2026-12-{:02}.log", d), "old\n");
   // Not day files: left alone whatever their names look like.
-  for (const char* other : {"tarvo.log", "tarvo-notes.log", "tarvo.2026-13-01.log", "tarvo.2026-12-1.log", "x.txt"})
+  for (const char* other :
+       {"tarvo.log", "tarvo-notes.log", "tarvo.2026-13-01.log", "tarvo.2026-12-1.log", "x.txt"})
     testutil::write_file(dir.path() / other, "keep");
   std::filesystem::create_directory(dir.path() / "tarvo.2026-11-01.log");
   std::filesystem::create_symlink(dir.path() / "x.txt", dir.path() / "tarvo.2026-11-02.log");
@@ -260,11 +269,13 @@ TEST(LogWriter, AppendsAndKeepsSevenDayFiles) {
     if (parse_day_file_name(e.path().filename().string()) && e.is_regular_file() && !e.is_symlink())
       day_files.push_back(e.path().filename().string());
   std::sort(day_files.begin(), day_files.end());
-  EXPECT_THAT(day_files, testing::ElementsAre("tarvo.2026-12-03.log", "tarvo.2026-12-04.log", "tarvo.2026-12-05.log",
-                                              "tarvo.2026-12-06.log", "tarvo.2026-12-07.log", "tarvo.2026-12-08.log",
-                                              "tarvo.2026-12-09.log"));
+  EXPECT_THAT(day_files,
+              testing::ElementsAre("tarvo.2026-12-03.log", "tarvo.2026-12-04.log", "tarvo.2026-12-05.log",
+                                   "tarvo.2026-12-06.log", "tarvo.2026-12-07.log", "tarvo.2026-12-08.log",
+                                   "tarvo.2026-12-09.log"));
   EXPECT_EQ(read_file(dir.path() / "tarvo.2026-12-09.log"), "old\nnew\n");
-  for (const char* other : {"tarvo.log", "tarvo-notes.log", "tarvo.2026-13-01.log", "tarvo.2026-12-1.log", "x.txt"})
+  for (const char* other :
+       {"tarvo.log", "tarvo-notes.log", "tarvo.2026-13-01.log", "tarvo.2026-12-1.log", "x.txt"})
     EXPECT_TRUE(std::filesystem::exists(dir.path() / other)) << other;
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "tarvo.2026-11-01.log"));
   EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "tarvo.2026-11-02.log"));
@@ -323,10 +334,12 @@ TEST(InitLogging, FilterFileAndConsole) {
         quil_l10n::warn("quil_l10n::local", "no translation found for x, returning key");
         sink->flush();
         std::string file = read_file(log_file_path(dir.path() / "logs", system_clock::now()));
-        bool ok = evaluated == 1 && file.find("DEBUG tarvo::scene::song {n=1}: entered\n") != std::string::npos &&
+        bool ok = evaluated == 1 &&
+                  file.find("DEBUG tarvo::scene::song {n=1}: entered\n") != std::string::npos &&
                   file.find("skipped") == std::string::npos && file.find("hidden") == std::string::npos &&
                   file.find(" WARN jni::env: shown\n") != std::string::npos &&
-                  file.find(" INFO tls: bridged\n") != std::string::npos && file.find("dropped") == std::string::npos &&
+                  file.find(" INFO tls: bridged\n") != std::string::npos &&
+                  file.find("dropped") == std::string::npos &&
                   file.find(" WARN quil_l10n::local: no translation found for x, returning key\n") !=
                       std::string::npos &&
                   max_level() == Level::Debug;

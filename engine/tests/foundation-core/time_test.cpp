@@ -98,11 +98,10 @@ TEST(TimeManager, HoldOffAfterSeekAndResume) {
     const char* what;
     void (*act)(TimeManager&);
   };
-  for (Step s : {Step{"seek", [](TimeManager& c) { c.seek_to(4.0); }},
-                 Step{"resume", [](TimeManager& c) {
-                    c.pause();
-                    c.resume();
-                  }}}) {
+  for (Step s : {Step{"seek", [](TimeManager& c) { c.seek_to(4.0); }}, Step{"resume", [](TimeManager& c) {
+                                                                              c.pause();
+                                                                              c.resume();
+                                                                            }}}) {
     Manual m;
     m.clock.adjust = true;
     m.advance(4.0);

@@ -31,20 +31,20 @@ void run(float threshold, const std::vector<Step>& steps) {
 
 TEST(FlickTracker, SlowThenSidewaysFlick) {
   run(1.0f, {
-                {0, {3, 4}, {0.6f, 0.8f}, false, false},   // first sample: no speed yet
-                {1, {3, 4.5f}, {0, 1}, true, false},       // slow along the direction: armed
-                {2, {6, 4.5f}, {1, 0}, true, true},         // 0 along it, 3 overall >= 2 d
-                {3, {6, 4.5f}, {1, 0}, true, true},         // stays flicked
+                {0, {3, 4}, {0.6f, 0.8f}, false, false},  // first sample: no speed yet
+                {1, {3, 4.5f}, {0, 1}, true, false},      // slow along the direction: armed
+                {2, {6, 4.5f}, {1, 0}, true, true},       // 0 along it, 3 overall >= 2 d
+                {3, {6, 4.5f}, {1, 0}, true, true},       // stays flicked
             });
 }
 
 TEST(FlickTracker, FastAtFirstArmsLaterAndFlicksOnSpeedUp) {
   run(1.0f, {
                 {0, {0, 1}, {0, 1}, false, false},
-                {1, {0, 4}, {0, 1}, false, false},     // fast but not armed
-                {2, {0, 4.5f}, {0, 1}, true, false},    // slow: armed, 0.5 < 2 d
-                {3, {0, 5.5f}, {0, 1}, true, false},    // v = 1 is not below d, 1 < 2 d
-                {4, {0, 8.5f}, {0, 1}, true, true},     // armed and 3 >= 2 d
+                {1, {0, 4}, {0, 1}, false, false},    // fast but not armed
+                {2, {0, 4.5f}, {0, 1}, true, false},  // slow: armed, 0.5 < 2 d
+                {3, {0, 5.5f}, {0, 1}, true, false},  // v = 1 is not below d, 1 < 2 d
+                {4, {0, 8.5f}, {0, 1}, true, true},   // armed and 3 >= 2 d
             });
 }
 

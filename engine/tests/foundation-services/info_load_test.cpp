@@ -55,7 +55,8 @@ class ScriptedFs final : public fs::FileSystem {
 };
 
 std::string rpe_chart(std::string_view meta) {
-  return fmt::format("{{\"BPMList\": [], \"META\": {}, \"judgeLineList\": [{{\"skipped\": [1, 2, {{}}]}}]}}", meta);
+  return fmt::format("{{\"BPMList\": [], \"META\": {}, \"judgeLineList\": [{{\"skipped\": [1, 2, {{}}]}}]}}",
+                     meta);
 }
 
 constexpr std::string_view kFullMeta =
@@ -103,12 +104,15 @@ TEST_F(InfoLoadTest, FolderCases) {
       {"info.txt wins over info.csv",
        {{"info.txt", "#\nName: From txt\n"}, {"info.csv", "Name\nFrom csv\n"}},
        [](ChartInfo& i) { i.name = "From txt"; }},
-      {"info.csv", {{"info.csv", "Name,Level\nFrom csv,AT Lv.15\n"}},
+      {"info.csv",
+       {{"info.csv", "Name,Level\nFrom csv,AT Lv.15\n"}},
        [](ChartInfo& i) { i.name = "From csv", i.level = "AT Lv.15", i.difficulty = 15; }},
       {"UTF-16LE info.txt with a mark", {{"info.txt", utf16}}, [](ChartInfo& i) { i.name = "Wide"; }},
-      {"UTF-8 info.txt with a mark", {{"info.txt", "\xEF\xBB\xBF#\nName: \xE5\x8D\x83\n"}},
+      {"UTF-8 info.txt with a mark",
+       {{"info.txt", "\xEF\xBB\xBF#\nName: \xE5\x8D\x83\n"}},
        [](ChartInfo& i) { i.name = "\xE5\x8D\x83"; }},
-      {"UTF-8 info.txt without a mark", {{"info.txt", "#\nName: \xE5\x8D\x83\n"}},
+      {"UTF-8 info.txt without a mark",
+       {{"info.txt", "#\nName: \xE5\x8D\x83\n"}},
        [](ChartInfo& i) { i.name = "\xE5\x8D\x83"; }},
       {"blank lines before #", {{"info.txt", "\n\n#\nName: Foo\n"}}, [](ChartInfo& i) { i.name = "Foo"; }},
       {"inference: PEC chart, ogg, jpg",
@@ -129,15 +133,20 @@ TEST_F(InfoLoadTest, FolderCases) {
          i.name = "Track", i.level = "IN Lv.14", i.difficulty = 14, i.charter = "C", i.composer = "M";
          i.illustrator = "Painter", i.illustration = "bg.png", i.music = "track.ogg";
        },
-       {"found multiple music files, using the first one", "found multiple illustrations, using the first one"}},
-      {"inference: a chart whose top level is an array", {{"chart.json", "[1, 2, 3]"}, {"x.png", ""}},
+       {"found multiple music files, using the first one",
+        "found multiple illustrations, using the first one"}},
+      {"inference: a chart whose top level is an array",
+       {{"chart.json", "[1, 2, 3]"}, {"x.png", ""}},
        [](ChartInfo& i) { i.illustration = "x.png"; }},
       {"inference: a META missing its song is no META",
        {{"chart.json", rpe_chart(R"({"name": "N", "level": "L", "charter": "C", "background": "bg.png"})")},
         {"bg.png", ""}},
        [](ChartInfo& i) { i.illustration = "bg.png"; }},
-      {"inference: a chart alone", {{"only.json", "{\"META\": null}"}}, [](ChartInfo& i) { i.chart = "only.json"; }},
-      {"inference: extensions without regard to case", {{"c.PEC", ""}, {"Song.MP3", ""}, {"music.mp3.bak", ""}},
+      {"inference: a chart alone",
+       {{"only.json", "{\"META\": null}"}},
+       [](ChartInfo& i) { i.chart = "only.json"; }},
+      {"inference: extensions without regard to case",
+       {{"c.PEC", ""}, {"Song.MP3", ""}, {"music.mp3.bak", ""}},
        [](ChartInfo& i) { i.chart = "c.PEC", i.music = "Song.MP3"; }},
   };
   for (const Case& c : cases) {
@@ -278,11 +287,20 @@ TEST(InfoInference, CandidatesAndKinds) {
   EXPECT_TRUE(capture.contains(log::Level::Warn, "found multiple charts, using the first one"));
 
   const std::pair<std::string_view, std::optional<InfoFileKind>> kinds[] = {
-      {"a.pec", InfoFileKind::Chart},        {"a.JSON", InfoFileKind::Chart},      {"a.flac", InfoFileKind::Music},
-      {"a.aac", InfoFileKind::Music},        {"a.Wav", InfoFileKind::Music},       {"a.jpeg", InfoFileKind::Illustration},
-      {"a.avif", InfoFileKind::Illustration}, {"a.ppm", InfoFileKind::Illustration}, {"a.webp", InfoFileKind::Illustration},
-      {"music.mp3.bak", std::nullopt},       {"mp3", std::nullopt},                {".png", InfoFileKind::Illustration},
-      {"a.", std::nullopt},                  {"a.mp4", std::nullopt},
+      {"a.pec", InfoFileKind::Chart},
+      {"a.JSON", InfoFileKind::Chart},
+      {"a.flac", InfoFileKind::Music},
+      {"a.aac", InfoFileKind::Music},
+      {"a.Wav", InfoFileKind::Music},
+      {"a.jpeg", InfoFileKind::Illustration},
+      {"a.avif", InfoFileKind::Illustration},
+      {"a.ppm", InfoFileKind::Illustration},
+      {"a.webp", InfoFileKind::Illustration},
+      {"music.mp3.bak", std::nullopt},
+      {"mp3", std::nullopt},
+      {".png", InfoFileKind::Illustration},
+      {"a.", std::nullopt},
+      {"a.mp4", std::nullopt},
   };
   for (const auto& [name, kind] : kinds) EXPECT_EQ(info_file_kind(name), kind) << name;
 }

@@ -36,7 +36,8 @@ TEST(InfoTxt, LinesAndKeys) {
           {"#\nLevel: \n", [](ChartInfo& i) { i.level = ""; }, ""},
           {"#\nName: A: B\n", [](ChartInfo& i) { i.name = "A: B"; }, ""},
           {"#\n Name : Foo \n", [](ChartInfo& i) { i.name = "Foo "; }, ""},
-          {"#\n\tName\xE3\x80\x80: Foo\n", [](ChartInfo& i) { i.name = "Foo"; }, ""},  // U+3000 is white space
+          {"#\n\tName\xE3\x80\x80: Foo\n", [](ChartInfo& i) { i.name = "Foo"; },
+           ""},                           // U+3000 is white space
           {"#\nname: Foo\n", kSame, ""},  // keys are case-sensitive
           {"#\nName: First\nName: Second\n", [](ChartInfo& i) { i.name = "Second"; }, ""},
           // Levels and the difficulty they give.
@@ -50,18 +51,24 @@ TEST(InfoTxt, LinesAndKeys) {
           {"#\nLevel: Lv.000000000000000000000000001\n",
            [](ChartInfo& i) { i.level = "Lv.000000000000000000000000001", i.difficulty = 1; }, ""},
           // Every key of the table.
-          {"#\nPath: 1\nSong: a.ogg\nChart: c.pec\nImage: x.jpg\nComposer: C\nCharter: D\nIllustrator: I\nOther: z\n",
+          {"#\nPath: 1\nSong: a.ogg\nChart: c.pec\nImage: x.jpg\nComposer: C\nCharter: D\nIllustrator: "
+           "I\nOther: z\n",
            [](ChartInfo& i) {
-             i.music = "a.ogg", i.chart = "c.pec", i.illustration = "x.jpg", i.composer = "C", i.charter = "D";
+             i.music = "a.ogg", i.chart = "c.pec", i.illustration = "x.jpg", i.composer = "C",
+             i.charter = "D";
              i.illustrator = "I";
            },
            ""},
           {"#\nArtist: A\nPicture: p.png\nMusic: m.mp3\nDesigner: E\n",
-           [](ChartInfo& i) { i.composer = "A", i.illustration = "p.png", i.music = "m.mp3", i.charter = "E"; }, ""},
+           [](ChartInfo& i) {
+             i.composer = "A", i.illustration = "p.png", i.music = "m.mp3", i.charter = "E";
+           },
+           ""},
           {"#\nMusician: M\n", [](ChartInfo& i) { i.composer = "M"; }, ""},
           // Numbers.
           {"#\nAspectRatio: 1.5\n", [](ChartInfo& i) { i.aspect_ratio = 1.5f; }, ""},
-          {"#\nAspectRatio: +4e-1\nBackgroundDim: .5\n", [](ChartInfo& i) { i.aspect_ratio = 0.4f, i.background_dim = 0.5f; }, ""},
+          {"#\nAspectRatio: +4e-1\nBackgroundDim: .5\n",
+           [](ChartInfo& i) { i.aspect_ratio = 0.4f, i.background_dim = 0.5f; }, ""},
           {"#\nBackgroundDim: -2.\n", [](ChartInfo& i) { i.background_dim = -2.0f; }, ""},
           {"#\nBackgroundDim: 1e-50\n", [](ChartInfo& i) { i.background_dim = 0.0f; }, ""},
           {"#\nAspectRatio: 16:9\n", kSame, "invalid aspect ratio", "invalid float literal"},
@@ -114,10 +121,13 @@ TEST(InfoCsv, RecordsAndCells) {
   constexpr std::string_view kNoRecords = "expected csv records";
   run_cases(
       {
-          {"Name,Level\nFoo,IN Lv.13\n", [](ChartInfo& i) { i.name = "Foo", i.level = "IN Lv.13", i.difficulty = 13; }, ""},
-          {"Name,Level\r\nFoo,Lv.2\r\nBar,Lv.3\r\n", [](ChartInfo& i) { i.name = "Foo", i.level = "Lv.2", i.difficulty = 2; }, ""},
+          {"Name,Level\nFoo,IN Lv.13\n",
+           [](ChartInfo& i) { i.name = "Foo", i.level = "IN Lv.13", i.difficulty = 13; }, ""},
+          {"Name,Level\r\nFoo,Lv.2\r\nBar,Lv.3\r\n",
+           [](ChartInfo& i) { i.name = "Foo", i.level = "Lv.2", i.difficulty = 2; }, ""},
           {"Name\rFoo\r", [](ChartInfo& i) { i.name = "Foo"; }, ""},
-          {"Name,Level\n\n\nFoo,Lv.2", [](ChartInfo& i) { i.name = "Foo", i.level = "Lv.2", i.difficulty = 2; }, ""},
+          {"Name,Level\n\n\nFoo,Lv.2",
+           [](ChartInfo& i) { i.name = "Foo", i.level = "Lv.2", i.difficulty = 2; }, ""},
           {"Name,Level,Charter\nFoo\n", [](ChartInfo& i) { i.name = "Foo"; }, ""},
           {"Name\nFoo,Extra,Cells\n", [](ChartInfo& i) { i.name = "Foo"; }, ""},
           {"Name,Level\n   ,IN Lv.3\n", [](ChartInfo& i) { i.level = "IN Lv.3", i.difficulty = 3; }, ""},
@@ -135,7 +145,8 @@ TEST(InfoCsv, RecordsAndCells) {
           {"Name\n\"a\"b\n", kSame, "unexpected text after a closing quote on line 2"},
           {"AspectRatio\n16:9\n", kSame, "invalid aspect ratio", "invalid float literal"},
           {"AspectRatio, BackgroundDim\n2, \n", [](ChartInfo& i) { i.aspect_ratio = 2; }, ""},
-          {"AspectRatio\n 2\n", kSame, "invalid aspect ratio", "invalid float literal"},  // cells are not trimmed
+          {"AspectRatio\n 2\n", kSame, "invalid aspect ratio",
+           "invalid float literal"},  // cells are not trimmed
       },
       parse_info_csv);
 }
@@ -150,12 +161,12 @@ TEST(InfoDecode, ByteOrderMarksAndGuesses) {
       {"#\nName: Foo\n", "#\nName: Foo\n"},
       {"\xEF\xBB\xBF#\nName: \xE5\x8D\x83\n", "#\nName: \xE5\x8D\x83\n"},
       {"#\nName: \xE5\x8D\x83\n", "#\nName: \xE5\x8D\x83\n"},
-      {std::string("\xFF\xFE#\0\n\0N\0\x3D\x54", 10), "#\nN\xE5\x90\xBD"},       // UTF-16LE: U+543D
+      {std::string("\xFF\xFE#\0\n\0N\0\x3D\x54", 10), "#\nN\xE5\x90\xBD"},          // UTF-16LE: U+543D
       {std::string("\xFE\xFF\0#\0\n\xD8\x3C\xDF\xB5", 10), "#\n\xF0\x9F\x8E\xB5"},  // UTF-16BE: U+1F3B5
-      {std::string("\xFF\xFE#\0\n", 5), "#\xEF\xBF\xBD"},                          // a lone last byte
-      {std::string("\xFF\xFE\x00\xD8#\0", 6), "\xEF\xBF\xBD#"},                    // a lone surrogate
-      {"\xEF\xBB\xBF\xEF\xBB\xBF#", "\xEF\xBB\xBF#"},                                // only the first mark goes
-      {"\xEF\xBB\xBF\xFF#", "\xEF\xBF\xBD#"},                                        // marked UTF-8 stays UTF-8
+      {std::string("\xFF\xFE#\0\n", 5), "#\xEF\xBF\xBD"},                           // a lone last byte
+      {std::string("\xFF\xFE\x00\xD8#\0", 6), "\xEF\xBF\xBD#"},                     // a lone surrogate
+      {"\xEF\xBB\xBF\xEF\xBB\xBF#", "\xEF\xBB\xBF#"},  // only the first mark goes
+      {"\xEF\xBB\xBF\xFF#", "\xEF\xBF\xBD#"},          // marked UTF-8 stays UTF-8
   };
   for (const Case& c : cases) EXPECT_EQ(decode_info_text(c.bytes), c.text) << testing::PrintToString(c.bytes);
 }
@@ -168,8 +179,7 @@ TEST(InfoDecode, LegacyEncodings) {
       "\xea\xe0\xf0\xf2\xfb, \xed\xe0\xef\xe8\xf1\xe0\xed\xed\xee\xe5 \xe2 \xf1\xf2\xe0\xf0\xee\xe9 "
       "\xea\xee\xe4\xe8\xf0\xee\xe2\xea\xe5.\n";
   const std::string text = decode_info_text(cp1251);
-  EXPECT_EQ(text,
-            "#\nName: Привет, мир! Это описание карты, написанное в старой кодировке.\n");
+  EXPECT_EQ(text, "#\nName: Привет, мир! Это описание карты, написанное в старой кодировке.\n");
   // Whatever the guess, the result is text.
   for (std::string bytes : {std::string("abc\xff\xfe\x80"), std::string("\x1b$B\x30\x21\x1b(B"),
                             std::string("\x00\x01\x02", 3)}) {

@@ -75,68 +75,78 @@ TEST(ChartInfoYaml, DefaultValues) {
 // the error it gives).
 TEST(ChartInfoYaml, ReadingTable) {
   const auto none = [](ChartInfo&) {};
-  testing_info::run_cases({
-      // Nothing there: the full default.
-      {"", none, ""},
-      {"   \n\n", none, ""},
-      {"# only a comment\n# and another\n", none, ""},
-      {"---\n", none, ""},
-      {"--- # marker\n...\n", none, ""},
-      {"{}", none, ""},
-      // Unknown keys (other case included) are skipped with their values.
-      {"Name: x\naspectratio: 2\nother: {a: [1, 2]}\n", none, ""},
-      {"name: Foo\n", [](ChartInfo& i) { i.name = "Foo"; }, ""},
-      {"name:\n", [](ChartInfo& i) { i.name = ""; }, ""},
-      {"level: 12\n", [](ChartInfo& i) { i.level = "12"; }, ""},  // a text is any scalar as written
-      {"name: 0x1F\ncharter: ~\n", [](ChartInfo& i) { i.name = "0x1F", i.charter = "~"; }, ""},
-      {"difficulty: 12\n", [](ChartInfo& i) { i.difficulty = 12.0f; }, ""},
-      {"format: kvl\n", [](ChartInfo& i) { i.format = ChartFormat::Kvl; }, ""},
-      {"format: \"vbk\"\n", [](ChartInfo& i) { i.format = ChartFormat::Vbk; }, ""},
-      {"format: null\n", none, ""},
-      {"format: ~\n", none, ""},
-      {"format:\n", none, ""},
-      {"format: KVL\n", none, "unknown variant `KVL`, expected one of `rpe`, `pec`, `kvl`, `vbk`"},
-      {"format: json\n", none, "unknown variant `json`, expected one of `rpe`, `pec`, `kvl`, `vbk`"},
-      {"format: [kvl]\n", none, "invalid type: sequence"},
-      {"useRpe170Speed: false\n", [](ChartInfo& i) { i.use_rpe_170_speed = false; }, ""},
-      {"useAttachUiFix: TRUE\nholdPartialCover: True\n",
-       [](ChartInfo& i) { i.use_attach_ui_fix = true, i.hold_partial_cover = true; }, ""},
-      {"useRpe170Speed: yes\n", none, "invalid type"},
-      {"holdPartialCover: \"true\"\n", none, "invalid type"},
-      {"id: 7\nuploader: -2147483648\n", [](ChartInfo& i) { i.id = 7, i.uploader = INT32_MIN; }, ""},
-      {"id: 2147483648\n", none, "expected i32"},
-      {"id: 1.0\n", none, "invalid type: floating point `1.0`, expected i32"},
-      {"tags: [a, 1, true]\n", [](ChartInfo& i) { i.tags = {"a", "1", "true"}; }, ""},
-      {"tags: {a: b}\n", none, "invalid type: map, expected a sequence"},
-      {"name: [a]\n", none, "invalid type: sequence, expected a string"},
-      {"difficulty: hard\n", none, "invalid type: string \"hard\", expected f32"},
-      {"offset: 1\noffset: 2\n", none, "duplicate field `offset`"},
-      {"name: &n shared\nlevel: *n\n", [](ChartInfo& i) { i.name = i.level = "shared"; }, ""},
-      {"created: 2024-03-01 12:00:00+08:00\n", [](ChartInfo& i) { i.created = date("2024-03-01T04:00:00Z"); }, ""},
-      {"updated: 2024-03-01t12:00:00.25z\n", [](ChartInfo& i) { i.updated = date("2024-03-01T12:00:00.250Z"); }, ""},
-      {"chartUpdated: 2024-03-01T12:00:00\n", none, "invalid date-time"},
-      {"updated: 2024-02-30T00:00:00Z\n", none, "invalid date-time"},
-      {"created: 1969-12-31T23:59:59.000001-00:30\n",
-       [](ChartInfo& i) { i.created = date("1970-01-01T00:29:59.000001Z"); }, ""},
-      {"created: 9999-12-31T23:59:59.999999999Z\n",
-       [](ChartInfo& i) { i.created = date("9999-12-31T23:59:59.999999999Z"); }, ""},
-      {"created: 0000-01-01T00:30:00+01:00\n", none, "`created` is no date-time between the years 0000 and 9999"},
-      {"updated: 9999-12-31T23:30:00-01:00\n", none, "`updated` is no date-time between the years 0000 and 9999"},
-      // A top node that is no mapping, a second document.
-      {"null\n", none, "invalid type: null, expected struct ChartInfo"},
-      {"~\n", none, "invalid type: null, expected struct ChartInfo"},
-      {"- name\n", none, "invalid type: sequence, expected struct ChartInfo"},
-      {"just words\n", none, "invalid type: string \"just words\", expected struct ChartInfo"},
-      {"name: a\n---\nname: b\n", none, "more than one document"},
-      {"name: [a\n", none, "at line"},
-      // Floats must be finite, the aspect ratio above 0.
-      {"offset: .inf\n", none, "`offset` must be a finite number"},
-      {"previewEnd: .nan\n", none, "`previewEnd` must be a finite number"},
-      {"difficulty: 1e39\n", none, "`difficulty` must be a finite number"},
-      {"aspectRatio: 0\n", none, "`aspectRatio` must be above 0"},
-      {"aspectRatio: -1.5\n", none, "`aspectRatio` must be above 0"},
-      {"aspectRatio: 1e-50\n", none, "`aspectRatio` must be above 0"},
-      {"backgroundDim: -0.5\nlineLength: 1e-50\n", [](ChartInfo& i) { i.background_dim = -0.5f, i.line_length = 0; }, ""},
+  testing_info::run_cases(
+      {
+          // Nothing there: the full default.
+          {"", none, ""},
+          {"   \n\n", none, ""},
+          {"# only a comment\n# and another\n", none, ""},
+          {"---\n", none, ""},
+          {"--- # marker\n...\n", none, ""},
+          {"{}", none, ""},
+          // Unknown keys (other case included) are skipped with their values.
+          {"Name: x\naspectratio: 2\nother: {a: [1, 2]}\n", none, ""},
+          {"name: Foo\n", [](ChartInfo& i) { i.name = "Foo"; }, ""},
+          {"name:\n", [](ChartInfo& i) { i.name = ""; }, ""},
+          {"level: 12\n", [](ChartInfo& i) { i.level = "12"; }, ""},  // a text is any scalar as written
+          {"name: 0x1F\ncharter: ~\n", [](ChartInfo& i) { i.name = "0x1F", i.charter = "~"; }, ""},
+          {"difficulty: 12\n", [](ChartInfo& i) { i.difficulty = 12.0f; }, ""},
+          {"format: kvl\n", [](ChartInfo& i) { i.format = ChartFormat::Kvl; }, ""},
+          {"format: \"vbk\"\n", [](ChartInfo& i) { i.format = ChartFormat::Vbk; }, ""},
+          {"format: null\n", none, ""},
+          {"format: ~\n", none, ""},
+          {"format:\n", none, ""},
+          {"format: KVL\n", none, "unknown variant `KVL`, expected one of `rpe`, `pec`, `kvl`, `vbk`"},
+          {"format: json\n", none, "unknown variant `json`, expected one of `rpe`, `pec`, `kvl`, `vbk`"},
+          {"format: [kvl]\n", none, "invalid type: sequence"},
+          {"useRpe170Speed: false\n", [](ChartInfo& i) { i.use_rpe_170_speed = false; }, ""},
+          {"useAttachUiFix: TRUE\nholdPartialCover: True\n",
+           [](ChartInfo& i) { i.use_attach_ui_fix = true, i.hold_partial_cover = true; }, ""},
+          {"useRpe170Speed: yes\n", none, "invalid type"},
+          {"holdPartialCover: \"true\"\n", none, "invalid type"},
+          {"id: 7\nuploader: -2147483648\n", [](ChartInfo& i) { i.id = 7, i.uploader = INT32_MIN; }, ""},
+          {"id: 2147483648\n", none, "expected i32"},
+          {"id: 1.0\n", none, "invalid type: floating point `1.0`, expected i32"},
+          {"tags: [a, 1, true]\n",
+           [](ChartInfo& i) {
+             i.tags = {"a", "1", "true"};
+           },
+           ""},
+          {"tags: {a: b}\n", none, "invalid type: map, expected a sequence"},
+          {"name: [a]\n", none, "invalid type: sequence, expected a string"},
+          {"difficulty: hard\n", none, "invalid type: string \"hard\", expected f32"},
+          {"offset: 1\noffset: 2\n", none, "duplicate field `offset`"},
+          {"name: &n shared\nlevel: *n\n", [](ChartInfo& i) { i.name = i.level = "shared"; }, ""},
+          {"created: 2024-03-01 12:00:00+08:00\n",
+           [](ChartInfo& i) { i.created = date("2024-03-01T04:00:00Z"); }, ""},
+          {"updated: 2024-03-01t12:00:00.25z\n",
+           [](ChartInfo& i) { i.updated = date("2024-03-01T12:00:00.250Z"); }, ""},
+          {"chartUpdated: 2024-03-01T12:00:00\n", none, "invalid date-time"},
+          {"updated: 2024-02-30T00:00:00Z\n", none, "invalid date-time"},
+          {"created: 1969-12-31T23:59:59.000001-00:30\n",
+           [](ChartInfo& i) { i.created = date("1970-01-01T00:29:59.000001Z"); }, ""},
+          {"created: 9999-12-31T23:59:59.999999999Z\n",
+           [](ChartInfo& i) { i.created = date("9999-12-31T23:59:59.999999999Z"); }, ""},
+          {"created: 0000-01-01T00:30:00+01:00\n", none,
+           "`created` is no date-time between the years 0000 and 9999"},
+          {"updated: 9999-12-31T23:30:00-01:00\n", none,
+           "`updated` is no date-time between the years 0000 and 9999"},
+          // A top node that is no mapping, a second document.
+          {"null\n", none, "invalid type: null, expected struct ChartInfo"},
+          {"~\n", none, "invalid type: null, expected struct ChartInfo"},
+          {"- name\n", none, "invalid type: sequence, expected struct ChartInfo"},
+          {"just words\n", none, "invalid type: string \"just words\", expected struct ChartInfo"},
+          {"name: a\n---\nname: b\n", none, "more than one document"},
+          {"name: [a\n", none, "at line"},
+          // Floats must be finite, the aspect ratio above 0.
+          {"offset: .inf\n", none, "`offset` must be a finite number"},
+          {"previewEnd: .nan\n", none, "`previewEnd` must be a finite number"},
+          {"difficulty: 1e39\n", none, "`difficulty` must be a finite number"},
+          {"aspectRatio: 0\n", none, "`aspectRatio` must be above 0"},
+          {"aspectRatio: -1.5\n", none, "`aspectRatio` must be above 0"},
+          {"aspectRatio: 1e-50\n", none, "`aspectRatio` must be above 0"},
+          {"backgroundDim: -0.5\nlineLength: 1e-50\n",
+           [](ChartInfo& i) { i.background_dim = -0.5f, i.line_length = 0; }, ""},
       },
       read_chart_info, testing_info::Match::Contains);
 }
@@ -207,9 +217,10 @@ TEST(ChartInfoYaml, RoundTripOfVariedRecords) {
   auto pick = [&](auto n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
   auto coin = [&] { return pick(2u) == 0; };
   const std::string_view pieces[] = {
-      "UK",  "12",  "true", "null", "~",  "",   " ",  "#",    ": ",  "- ",   "\n", "\n\n", "\t",  "'",    "\"",
-      "\\", "é",   "漢字", "🎵",   "0x1F", ".inf", "-3", "1e5", "yes", "a: b", "[x]", "{y}", "&a", "*a",  "|",
-      "Lv.", "\r\n", "%", "@",  "---", "...", "\xC2\x85", "=", "<<", "  lead", "trail  "};
+      "UK",   "12",  "true", "null",     "~",   "",   " ",      "#",      ": ",   "- ",   "\n",
+      "\n\n", "\t",  "'",    "\"",       "\\",  "é",  "漢字",   "🎵",      "0x1F", ".inf", "-3",
+      "1e5",  "yes", "a: b", "[x]",      "{y}", "&a", "*a",     "|",      "Lv.",  "\r\n", "%",
+      "@",    "---", "...",  "\xC2\x85", "=",   "<<", "  lead", "trail  "};
   auto text = [&] {
     std::string s;
     for (std::size_t n = pick(5u); n > 0; --n) s += pieces[pick(std::size(pieces))];
@@ -226,7 +237,8 @@ TEST(ChartInfoYaml, RoundTripOfVariedRecords) {
   auto some_date = [&] {
     static constexpr std::uint32_t scales[] = {0, 1'000'000, 1'000, 1};
     support::UtcTime d;
-    d.seconds = std::uniform_int_distribution<std::int64_t>(-62167219200, 253402300799)(rng);  // years 0000 to 9999
+    d.seconds =
+        std::uniform_int_distribution<std::int64_t>(-62167219200, 253402300799)(rng);  // years 0000 to 9999
     const std::uint32_t scale = scales[pick(std::size(scales))];
     d.nanos = scale ? std::uint32_t(rng() % (1'000'000'000u / scale)) * scale : 0;
     return d;
@@ -235,8 +247,8 @@ TEST(ChartInfoYaml, RoundTripOfVariedRecords) {
     ChartInfo in;
     if (coin()) in.id = std::int32_t(rng());
     if (coin()) in.uploader = std::int32_t(rng());
-    for (std::string* s : {&in.name, &in.level, &in.charter, &in.composer, &in.illustrator, &in.chart, &in.music,
-                           &in.illustration, &in.intro})
+    for (std::string* s : {&in.name, &in.level, &in.charter, &in.composer, &in.illustrator, &in.chart,
+                           &in.music, &in.illustration, &in.intro})
       if (coin()) *s = text();
     in.difficulty = finite();
     if (coin()) in.format = ChartFormat(pick(4u));

@@ -71,7 +71,10 @@ TEST(PollTest, PassesOverFakeSourcesQueueTheChanges) {
         {true, false, {}, {}, {key_event(KeyCode::A, false, 4)}},
         {true, false, {}, {}, {}}}},
       {"keys already down at the first pass are pressed, in table order",
-       {{true, false, {KeyCode::Right, KeyCode::Space, KeyCode::Up}, {},
+       {{true,
+         false,
+         {KeyCode::Right, KeyCode::Space, KeyCode::Up},
+         {},
          {key_event(KeyCode::Space, true, 1), key_event(KeyCode::Up, true, 1),
           key_event(KeyCode::Right, true, 1)}}}},
       {"keys outside the polled table never report",
@@ -99,10 +102,12 @@ TEST(PollTest, PassesOverFakeSourcesQueueTheChanges) {
         {false, true, {}, {}, {pad_event(1, 10, false, 2)}},
         {false, true, {}, {}, {}}}},
       {"one pass: keys first, then pads 0 to 3, buttons in ascending order, one time",
-       {{true, true, {KeyCode::Enter},
+       {{true,
+         true,
+         {KeyCode::Enter},
          {PadState{xi::kStart | xi::kDpadUp}, std::nullopt, std::nullopt, buttons(xi::kX)},
-         {key_event(KeyCode::Enter, true, 1), pad_event(0, 0, true, 1),
-          pad_event(0, 4, true, 1), pad_event(3, 12, true, 1)}}}},
+         {key_event(KeyCode::Enter, true, 1), pad_event(0, 0, true, 1), pad_event(0, 4, true, 1),
+          pad_event(3, 12, true, 1)}}}},
       {"pad states survive a period with pad polling off",
        {{false, true, {}, pad_at(0, buttons(xi::kB)), {pad_event(0, 11, true, 1)}},
         {false, false, {}, pad_at(0, buttons(0)), {}, 5},
@@ -177,16 +182,12 @@ TEST(PollTest, ButtonWordFollowsThePlayLayout) {
     std::uint16_t word;
   };
   const std::vector<Case> cases = {
-      {buttons(0x03FF), 0x03FF},           // D-pad .. shoulders keep their bits
-      {buttons(0x0C00), 0x0000},           // XInput bits 10 and 11 are dropped
-      {buttons(xi::kA), 1u << 10},
-      {buttons(xi::kB), 1u << 11},
-      {buttons(xi::kX), 1u << 12},
-      {buttons(xi::kY), 1u << 13},
-      {triggers(30, 30), 0},
-      {triggers(31, 0), 1u << 14},
-      {triggers(0, 255), 1u << 15},
-      {PadState{0xFFFF, 255, 255}, 0xFFFF},
+      {buttons(0x03FF), 0x03FF},  // D-pad .. shoulders keep their bits
+      {buttons(0x0C00), 0x0000},  // XInput bits 10 and 11 are dropped
+      {buttons(xi::kA), 1u << 10},  {buttons(xi::kB), 1u << 11},
+      {buttons(xi::kX), 1u << 12},  {buttons(xi::kY), 1u << 13},
+      {triggers(30, 30), 0},        {triggers(31, 0), 1u << 14},
+      {triggers(0, 255), 1u << 15}, {PadState{0xFFFF, 255, 255}, 0xFFFF},
   };
   for (const auto& c : cases)
     EXPECT_EQ(quil::pad_button_word(c.state), c.word) << std::hex << c.state.buttons;
@@ -224,8 +225,7 @@ TEST(PollTest, EvdevControllersMapOntoXInputButtons) {
        with_keys({BTN_START, BTN_SELECT, BTN_THUMBL, BTN_THUMBR, BTN_TL, BTN_TR}),
        buttons(xi::kStart | xi::kBack | xi::kLeftThumb | xi::kRightThumb | xi::kLeftShoulder |
                xi::kRightShoulder)},
-      {"D-pad buttons", with_keys({BTN_DPAD_UP, BTN_DPAD_RIGHT}),
-       buttons(xi::kDpadUp | xi::kDpadRight)},
+      {"D-pad buttons", with_keys({BTN_DPAD_UP, BTN_DPAD_RIGHT}), buttons(xi::kDpadUp | xi::kDpadRight)},
       {"hat up-left", with_hat(-1, -1), buttons(xi::kDpadUp | xi::kDpadLeft)},
       {"hat down-right", with_hat(1, 1), buttons(xi::kDpadDown | xi::kDpadRight)},
       {"hat centred", with_hat(0, 0), buttons(0)},
@@ -233,8 +233,8 @@ TEST(PollTest, EvdevControllersMapOntoXInputButtons) {
        triggers(255, 0)},
       {"triggers with an offset range", with_triggers({0, -128, 127, true}, {127, -128, 127, true}),
        triggers(128, 255)},
-      {"missing triggers and empty ranges read 0",
-       with_triggers({5, 0, 0, true}, {900, 0, 1023, false}), triggers(0, 0)},
+      {"missing triggers and empty ranges read 0", with_triggers({5, 0, 0, true}, {900, 0, 1023, false}),
+       triggers(0, 0)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -279,9 +279,9 @@ TEST(PollTest, KeepAwakeRequestsOnlyChanges) {
   std::vector<bool> calls;
   quil::KeepAwake awake(std::make_unique<FakeSaver>(calls));
   EXPECT_EQ(awake.state(), 0u);
-  const std::vector<std::pair<bool, std::uint32_t>> steps = {
-      {false, 0x80000000}, {true, 0x80000003}, {true, 0x80000003}, {false, 0x80000000},
-      {false, 0x80000000}, {true, 0x80000003}};
+  const std::vector<std::pair<bool, std::uint32_t>> steps = {{false, 0x80000000}, {true, 0x80000003},
+                                                             {true, 0x80000003},  {false, 0x80000000},
+                                                             {false, 0x80000000}, {true, 0x80000003}};
   for (auto [on, state] : steps) {
     awake.set(on);
     EXPECT_EQ(awake.state(), state);

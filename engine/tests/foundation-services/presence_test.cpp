@@ -22,11 +22,8 @@ using namespace std::chrono_literals;
 using quil::DiscordPresence;
 using quil::PresenceActivity;
 
-const DiscordPresence::Timings kFast{.idle = 10ms,
-                                     .no_client_id = 20ms,
-                                     .ready_wait = 300ms,
-                                     .send_interval = 20ms,
-                                     .backoff = 50ms};
+const DiscordPresence::Timings kFast{
+    .idle = 10ms, .no_client_id = 20ms, .ready_wait = 300ms, .send_interval = 20ms, .backoff = 50ms};
 
 bool wait_readable(int fd, std::chrono::milliseconds timeout) {
   pollfd p{fd, POLLIN, 0};
@@ -67,8 +64,8 @@ class FakeDiscord {
     std::size_t got = 0;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (got < n) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left <= 0ms || !wait_readable(conn_, left)) return std::nullopt;
       const ssize_t r = ::recv(conn_, out.data() + got, n - got, 0);
       if (r <= 0) return std::nullopt;
@@ -155,15 +152,13 @@ TEST_F(PresenceTest, CommandsAreCompactWithSortedMembers) {
        args_prefix() + "{\"assets\":{\"large_text\":\"DAVERA\"},\"instance\":false" + pid_cmd},
       {"negative start is no start", PresenceActivity{"", "", -5},
        args_prefix() + "{\"assets\":{\"large_text\":\"DAVERA\"},\"instance\":false" + pid_cmd},
-      {"every member",
-       PresenceActivity{"Song \"X\"", "Playing \xC2\xB7 IN Lv.13", 1700000000},
+      {"every member", PresenceActivity{"Song \"X\"", "Playing \xC2\xB7 IN Lv.13", 1700000000},
        args_prefix() +
            "{\"assets\":{\"large_text\":\"DAVERA\"},\"details\":\"Song \\\"X\\\"\",\"instance\":"
            "false,\"state\":\"Playing \xC2\xB7 IN Lv.13\",\"timestamps\":{\"start\":1700000000}" +
            pid_cmd},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(quil::presence_command(c.activity, 42, 7), c.expected) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(quil::presence_command(c.activity, 42, 7), c.expected) << c.name;
 }
 
 TEST_F(PresenceTest, SocketFolderFollowsTheEnvironment) {
@@ -183,8 +178,7 @@ TEST_F(PresenceTest, SocketFolderFollowsTheEnvironment) {
       {{nullptr, nullptr, nullptr, nullptr}, "/tmp"},
   };
   for (const auto& c : cases) {
-    for (int i = 0; i < 4; ++i)
-      c.values[i] ? ::setenv(names[i], c.values[i], 1) : ::unsetenv(names[i]);
+    for (int i = 0; i < 4; ++i) c.values[i] ? ::setenv(names[i], c.values[i], 1) : ::unsetenv(names[i]);
     EXPECT_EQ(quil::presence_socket_dir().string(), c.expected);
   }
   for (int i = 0; i < 4; ++i) saved[i] ? ::setenv(names[i], saved[i]->c_str(), 1) : ::unsetenv(names[i]);

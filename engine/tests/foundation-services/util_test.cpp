@@ -32,13 +32,38 @@ TEST(UtilTest, TextureFillByScaleType) {
     Rect uv;
   };
   const std::vector<Case> cases = {
-      {"wide texture, square target, crop", 200, 100, {0, 0, 100, 100}, ScaleType::CropCenter, {0.25f, 0, 0.5f, 1}},
-      {"wide texture, square target, inside", 200, 100, {0, 0, 100, 100}, ScaleType::Inside, {0, -0.5f, 1, 2}},
+      {"wide texture, square target, crop",
+       200,
+       100,
+       {0, 0, 100, 100},
+       ScaleType::CropCenter,
+       {0.25f, 0, 0.5f, 1}},
+      {"wide texture, square target, inside",
+       200,
+       100,
+       {0, 0, 100, 100},
+       ScaleType::Inside,
+       {0, -0.5f, 1, 2}},
       {"wide texture, square target, fit", 200, 100, {0, 0, 100, 100}, ScaleType::Fit, {0, 0, 1, 1}},
-      {"tall texture, wide target, crop", 100, 200, {5, 5, 200, 100}, ScaleType::CropCenter, {0, 0.375f, 1, 0.25f}},
+      {"tall texture, wide target, crop",
+       100,
+       200,
+       {5, 5, 200, 100},
+       ScaleType::CropCenter,
+       {0, 0.375f, 1, 0.25f}},
       {"tall texture, wide target, inside", 100, 200, {5, 5, 200, 100}, ScaleType::Inside, {-1.5f, 0, 4, 1}},
-      {"equal ratios show the whole texture (crop)", 160, 90, {0, 0, 16, 9}, ScaleType::CropCenter, {0, 0, 1, 1}},
-      {"equal ratios show the whole texture (inside)", 160, 90, {0, 0, 16, 9}, ScaleType::Inside, {0, 0, 1, 1}},
+      {"equal ratios show the whole texture (crop)",
+       160,
+       90,
+       {0, 0, 16, 9},
+       ScaleType::CropCenter,
+       {0, 0, 1, 1}},
+      {"equal ratios show the whole texture (inside)",
+       160,
+       90,
+       {0, 0, 16, 9},
+       ScaleType::Inside,
+       {0, 0, 1, 1}},
       {"empty texture", 0, 0, {0, 0, 100, 100}, ScaleType::CropCenter, {0, 0, 1, 1}},
       {"empty texture, inside", 0, 0, {0, 0, 100, 100}, ScaleType::Inside, {0, 0, 1, 1}},
       {"zero-height target", 200, 100, {0, 0, 100, 0}, ScaleType::Inside, {0, 0, 1, 1}},
@@ -57,8 +82,8 @@ TEST(UtilTest, TextureFillByScaleType) {
   framework::Texture2D tex;
   tex.raw.width = 200;
   tex.raw.height = 100;
-  const auto shading = quil::TextureShading::create(tex, {1, 2, 100, 100}, ScaleType::CropCenter,
-                                                    {0.5f, 0.25f, 1, 0.75f});
+  const auto shading =
+      quil::TextureShading::create(tex, {1, 2, 100, 100}, ScaleType::CropCenter, {0.5f, 0.25f, 1, 0.75f});
   EXPECT_EQ(shading.uv, (Rect{0.25f, 0, 0.5f, 1}));
   EXPECT_EQ(shading.target, (Rect{1, 2, 100, 100}));
   EXPECT_EQ(shading.color, (framework::Color{0.5f, 0.25f, 1, 0.75f}));
@@ -135,7 +160,8 @@ class OpenerTest : public ::testing::Test {
   void SetUp() override {
     if (const char* p = std::getenv("PATH")) saved_path_ = p;
     const auto script = dir_ / "xdg-open";
-    testutil::write_file(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args\"\n");
+    testutil::write_file(script,
+                         "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args\"\n");
     ::chmod(script.c_str(), 0755);
     ::setenv("PATH", (dir_.path().string() + ":" + saved_path_).c_str(), 1);
   }
@@ -166,8 +192,7 @@ TEST_F(OpenerTest, WebLinksGoToTheHandlerAsOneArgument) {
 
 TEST_F(OpenerTest, OtherTextsAreRefusedWithoutStartingAnything) {
   for (const char* text : {"file:///etc/passwd", "/etc/passwd", "-h", "javascript:alert(1)",
-                           "ms-settings:quietmomentshome", "http://", "httpx://a", "",
-                           "https://a\nb"}) {
+                           "ms-settings:quietmomentshome", "http://", "httpx://a", "", "https://a\nb"}) {
     auto r = quil::open_url(text);
     ASSERT_FALSE(r) << text;
     EXPECT_EQ(r.error().kind(), support::ErrorKind::InvalidInput) << text;

@@ -96,8 +96,7 @@ GlobalContext& create_global_context(window::GraphicsContext& ctx);
 // The font the global context loads first (the built-in one once assets carry it).
 void set_default_font_bytes(std::vector<std::uint8_t> bytes);
 // The toolkit the global context creates, for the window size in pixels.
-using ToolkitFactory =
-    std::function<std::unique_ptr<Toolkit>(window::GraphicsContext&, float, float)>;
+using ToolkitFactory = std::function<std::unique_ptr<Toolkit>(window::GraphicsContext&, float, float)>;
 void set_toolkit_factory(ToolkitFactory factory);
 
 // The application's main routine, polled once per frame until it completes.
@@ -118,8 +117,8 @@ class Stage final : public window::EventHandler {
   void char_event(window::GraphicsContext&, char32_t c, KeyMods mods, bool repeat) override;
   void key_down_event(window::GraphicsContext&, KeyCode key, KeyMods mods, bool repeat) override;
   void key_up_event(window::GraphicsContext&, KeyCode key, KeyMods mods) override;
-  void touch_event(window::GraphicsContext&, window::WindowTouchPhase phase, std::uint64_t id,
-                   float x, float y, double time) override;
+  void touch_event(window::GraphicsContext&, window::WindowTouchPhase phase, std::uint64_t id, float x,
+                   float y, double time) override;
   void raw_mouse_motion(window::GraphicsContext&, float dx, float dy) override;
   void quit_requested_event(window::GraphicsContext& ctx) override;
 };

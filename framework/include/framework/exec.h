@@ -21,8 +21,8 @@ experimental::CoroutineStorage& coroutine_storage();
 // Starts a coroutine stepped once per frame next to the main routine.
 template <class T>
 experimental::Coroutine start_coroutine(support::FrameTask<T> task, bool keep_result = false) {
-  return detail::coroutine_storage().start(
-      std::make_unique<detail::FrameTaskRoutine<T>>(std::move(task)), keep_result);
+  return detail::coroutine_storage().start(std::make_unique<detail::FrameTaskRoutine<T>>(std::move(task)),
+                                           keep_result);
 }
 
 void stop_coroutine(experimental::Coroutine c);

@@ -54,8 +54,7 @@ class FileLoadingFuture {
   template <class P>
   void await_suspend(std::coroutine_handle<P> h) {
     h.promise().suspend_here(
-        h, [](const void* s) { return has_value(static_cast<const FileLoadSlot*>(s)); },
-        slot_.get());
+        h, [](const void* s) { return has_value(static_cast<const FileLoadSlot*>(s)); }, slot_.get());
   }
   FileResult await_resume();
 

@@ -85,8 +85,8 @@ class Font {
   std::size_t cached_count() const { return characters_.size(); }
 
   // Width, height and baseline offset in logical pixels.
-  TextDimensions measure_text(std::string_view text, float font_size, float scale_x,
-                              float scale_y, float dpi_scale);
+  TextDimensions measure_text(std::string_view text, float font_size, float scale_x, float scale_y,
+                              float dpi_scale);
 
   float ascent(float pixel_size) const;
   float descent(float pixel_size) const;

@@ -25,19 +25,45 @@ struct Touch {
 
 // The input events copied to every subscriber queue, in arrival order.
 namespace event {
-struct MouseMotion { float x, y; };
-struct MouseWheel { float x, y; };
-struct MouseButtonDown { MouseButton button; float x, y; };
-struct MouseButtonUp { MouseButton button; float x, y; };
-struct Char { char32_t character; KeyMods modifiers; bool repeat; };
-struct KeyDown { KeyCode key; KeyMods modifiers; bool repeat; };
-struct KeyUp { KeyCode key; KeyMods modifiers; };
-struct Touch { window::WindowTouchPhase phase; std::uint64_t id; float x, y; double time; };
+struct MouseMotion {
+  float x, y;
+};
+struct MouseWheel {
+  float x, y;
+};
+struct MouseButtonDown {
+  MouseButton button;
+  float x, y;
+};
+struct MouseButtonUp {
+  MouseButton button;
+  float x, y;
+};
+struct Char {
+  char32_t character;
+  KeyMods modifiers;
+  bool repeat;
+};
+struct KeyDown {
+  KeyCode key;
+  KeyMods modifiers;
+  bool repeat;
+};
+struct KeyUp {
+  KeyCode key;
+  KeyMods modifiers;
+};
+struct Touch {
+  window::WindowTouchPhase phase;
+  std::uint64_t id;
+  float x, y;
+  double time;
+};
 }  // namespace event
 
 using SubscriberEvent =
-    std::variant<event::MouseMotion, event::MouseWheel, event::MouseButtonDown,
-                 event::MouseButtonUp, event::Char, event::KeyDown, event::KeyUp, event::Touch>;
+    std::variant<event::MouseMotion, event::MouseWheel, event::MouseButtonDown, event::MouseButtonUp,
+                 event::Char, event::KeyDown, event::KeyUp, event::Touch>;
 
 // Appends an empty queue and returns its id.
 std::size_t register_input_subscriber();

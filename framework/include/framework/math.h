@@ -30,8 +30,7 @@ struct Mat4 {
   static Mat4 translation(float x, float y, float z);
   static Mat4 scale(float x, float y, float z);
   static Mat4 rotation_z(float radians);
-  static Mat4 orthographic(float left, float right, float bottom, float top, float near,
-                           float far);
+  static Mat4 orthographic(float left, float right, float bottom, float top, float near, float far);
   static Mat4 perspective(float fovy, float aspect, float near, float far);
   static Mat4 look_at(Vec3 eye, Vec3 target, Vec3 up);
 

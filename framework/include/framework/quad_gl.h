@@ -54,9 +54,9 @@ class DrawCallCapture {
 };
 
 // Source alpha over one minus source alpha, the blending of the built-in pipelines.
-inline const window::BlendState ALPHA_BLEND{
-    window::Equation::Add, window::BlendFactor::of(window::BlendValue::SourceAlpha),
-    window::BlendFactor::one_minus(window::BlendValue::SourceAlpha)};
+inline const window::BlendState ALPHA_BLEND{window::Equation::Add,
+                                            window::BlendFactor::of(window::BlendValue::SourceAlpha),
+                                            window::BlendFactor::one_minus(window::BlendValue::SourceAlpha)};
 
 // The shader texts of the built-in pipelines and of the screen snapshot.
 extern const std::string_view DEFAULT_VERTEX_SHADER;
@@ -108,8 +108,8 @@ class QuadGl {
 
   // Material pipelines.
   std::expected<GlPipeline, window::ShaderError> make_pipeline(
-      window::GraphicsContext& ctx, std::string_view vertex_source,
-      std::string_view fragment_source, const window::PipelineParams& params,
+      window::GraphicsContext& ctx, std::string_view vertex_source, std::string_view fragment_source,
+      const window::PipelineParams& params,
       const std::vector<std::pair<std::string, window::UniformType>>& uniforms,
       const std::vector<std::string>& textures);
   void delete_pipeline(GlPipeline pipeline);

@@ -24,8 +24,8 @@ void draw_line(float x1, float y1, float x2, float y2, float thickness, Color co
 void draw_triangle(Vec2 v1, Vec2 v2, Vec2 v3, Color color);
 void draw_triangle_lines(Vec2 v1, Vec2 v2, Vec2 v3, float thickness, Color color);
 void draw_poly(float x, float y, std::uint8_t sides, float radius, float rotation, Color color);
-void draw_poly_lines(float x, float y, std::uint8_t sides, float radius, float rotation,
-                     float thickness, Color color);
+void draw_poly_lines(float x, float y, std::uint8_t sides, float radius, float rotation, float thickness,
+                     Color color);
 void draw_circle(float x, float y, float radius, Color color);
 void draw_circle_lines(float x, float y, float radius, float thickness, Color color);
 void draw_hexagon(float x, float y, float size, float border, bool vertical, Color border_color,

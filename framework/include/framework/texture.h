@@ -17,8 +17,7 @@ using window::FilterMode;
 struct Texture2D {
   window::Texture raw;
 
-  static Texture2D from_rgba8(std::uint16_t width, std::uint16_t height,
-                              std::span<const std::uint8_t> bytes);
+  static Texture2D from_rgba8(std::uint16_t width, std::uint16_t height, std::span<const std::uint8_t> bytes);
   static Texture2D from_image(const Image& image);
   static support::Result<Texture2D> from_file_with_format(std::span<const std::uint8_t> bytes,
                                                           std::optional<ImageFormat> format);
@@ -63,8 +62,8 @@ struct DrawTextureParams {
 
 void draw_texture_ex(Texture2D texture, float x, float y, Color tint, const DrawTextureParams& params);
 void draw_texture(Texture2D texture, float x, float y, Color tint);
-void draw_texture_rec(Texture2D texture, float x, float y, float w, float h, float sx, float sy,
-                      float sw, float sh, Color tint);
+void draw_texture_rec(Texture2D texture, float x, float y, float w, float h, float sx, float sy, float sw,
+                      float sh, Color tint);
 
 // Moves every texture of the global list into the global atlas.
 void build_textures_atlas();

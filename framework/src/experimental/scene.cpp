@@ -108,9 +108,9 @@ void release_node(NodeHandle h) {
 
 void delete_node(NodeHandle h) {
   Scene& s = scene();
-  support::check(h.index < s.slots.size() && s.slots[h.index].node &&
-                     s.slots[h.index].generation == h.generation,
-                 "delete_node: the node's generation does not match");
+  support::check(
+      h.index < s.slots.size() && s.slots[h.index].node && s.slots[h.index].generation == h.generation,
+      "delete_node: the node's generation does not match");
   std::unique_ptr<Node> node = std::move(s.slots[h.index].node);
   s.changes.push_back({false, h});
   node->on_delete(h);

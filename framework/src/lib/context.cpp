@@ -30,7 +30,6 @@ SharedFolder& shared_folder() {
 }
 }  // namespace
 
-
 namespace {
 
 std::unique_ptr<GlobalContext>& global() {
@@ -110,9 +109,7 @@ GlobalContext& create_global_context(window::GraphicsContext& ctx) {
   return *global();
 }
 
-void set_default_font_bytes(std::vector<std::uint8_t> bytes) {
-  default_font_bytes() = std::move(bytes);
-}
+void set_default_font_bytes(std::vector<std::uint8_t> bytes) { default_font_bytes() = std::move(bytes); }
 
 void set_toolkit_factory(ToolkitFactory factory) { toolkit_factory() = std::move(factory); }
 
@@ -229,15 +226,23 @@ void Stage::key_up_event(window::GraphicsContext&, KeyCode key, KeyMods mods) {
   g.queue_event(event::KeyUp{key, mods});
 }
 
-void Stage::touch_event(window::GraphicsContext& ctx, window::WindowTouchPhase phase,
-                        std::uint64_t id, float x, float y, double time) {
+void Stage::touch_event(window::GraphicsContext& ctx, window::WindowTouchPhase phase, std::uint64_t id,
+                        float x, float y, double time) {
   GlobalContext& g = get_context();
   TouchPhase p = TouchPhase::Started;
   switch (phase) {
-    case window::WindowTouchPhase::Started: p = TouchPhase::Started; break;
-    case window::WindowTouchPhase::Moved: p = TouchPhase::Moved; break;
-    case window::WindowTouchPhase::Ended: p = TouchPhase::Ended; break;
-    case window::WindowTouchPhase::Cancelled: p = TouchPhase::Cancelled; break;
+    case window::WindowTouchPhase::Started:
+      p = TouchPhase::Started;
+      break;
+    case window::WindowTouchPhase::Moved:
+      p = TouchPhase::Moved;
+      break;
+    case window::WindowTouchPhase::Ended:
+      p = TouchPhase::Ended;
+      break;
+    case window::WindowTouchPhase::Cancelled:
+      p = TouchPhase::Cancelled;
+      break;
   }
   g.touches[id] = Touch{id, p, {x, y}, time};
   if (g.simulate_mouse_with_touch) {
@@ -245,7 +250,9 @@ void Stage::touch_event(window::GraphicsContext& ctx, window::WindowTouchPhase p
       case window::WindowTouchPhase::Started:
         mouse_button_down_event(ctx, MouseButton::Left, x, y);
         break;
-      case window::WindowTouchPhase::Moved: mouse_motion_event(ctx, x, y); break;
+      case window::WindowTouchPhase::Moved:
+        mouse_motion_event(ctx, x, y);
+        break;
       // A cancelled touch releases the simulated button too, so it is never left held.
       case window::WindowTouchPhase::Ended:
       case window::WindowTouchPhase::Cancelled:
@@ -306,8 +313,8 @@ void draw_toolkit(GlobalContext& g) {
     if (!tex) tex = g.toolkit->atlas_texture();
     q.texture(tex ? std::optional(tex->raw) : std::nullopt);
     if (call.clip) {
-      q.scissor(IRect{saturate_i32(call.clip->x), saturate_i32(call.clip->y),
-                      saturate_i32(call.clip->w), saturate_i32(call.clip->h)});
+      q.scissor(IRect{saturate_i32(call.clip->x), saturate_i32(call.clip->y), saturate_i32(call.clip->w),
+                      saturate_i32(call.clip->h)});
     } else {
       q.scissor(std::nullopt);
     }
@@ -394,9 +401,7 @@ Vec2 mouse_position() {
   return {p.x / d, p.y / d};
 }
 
-Vec2 convert_to_local(Vec2 p) {
-  return {p.x / screen_width() * 2 - 1, p.y / screen_height() * 2 - 1};
-}
+Vec2 convert_to_local(Vec2 p) { return {p.x / screen_width() * 2 - 1, p.y / screen_height() * 2 - 1}; }
 
 Vec2 mouse_position_local() { return convert_to_local(mouse_position()); }
 

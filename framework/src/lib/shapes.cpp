@@ -51,10 +51,14 @@ void draw_rectangle_ex(float x, float y, float w, float h, const DrawRectanglePa
 void draw_rectangle_lines(float x, float y, float w, float h, float thickness, Color color) {
   ColorBytes c = to_bytes(color);
   float t = thickness / 2;
-  const QuadVertex v[8] = {vtx(x, y, 0, 1, c),         vtx(x + w, y, 1, 0, c),
-                           vtx(x + w, y + h, 1, 1, c), vtx(x, y + h, 0, 0, c),
-                           vtx(x + t, y + t, 0, 0, c), vtx(x + w - t, y + t, 0, 0, c),
-                           vtx(x + w - t, y + h - t, 0, 0, c), vtx(x + t, y + h - t, 0, 0, c)};
+  const QuadVertex v[8] = {vtx(x, y, 0, 1, c),
+                           vtx(x + w, y, 1, 0, c),
+                           vtx(x + w, y + h, 1, 1, c),
+                           vtx(x, y + h, 0, 0, c),
+                           vtx(x + t, y + t, 0, 0, c),
+                           vtx(x + w - t, y + t, 0, 0, c),
+                           vtx(x + w - t, y + h - t, 0, 0, c),
+                           vtx(x + t, y + h - t, 0, 0, c)};
   static constexpr std::uint16_t idx[24] = {0, 1, 4, 1, 4, 5, 1, 5, 6, 1, 2, 6,
                                             3, 7, 2, 2, 7, 6, 0, 4, 3, 3, 4, 7};
   white_triangles().geometry(std::span<const QuadVertex>(v), idx);
@@ -106,8 +110,8 @@ void draw_poly(float x, float y, std::uint8_t sides_byte, float radius, float ro
   white_triangles().geometry(std::span<const QuadVertex>(v), idx);
 }
 
-void draw_poly_lines(float x, float y, std::uint8_t sides_byte, float radius, float rotation,
-                     float thickness, Color color) {
+void draw_poly_lines(float x, float y, std::uint8_t sides_byte, float radius, float rotation, float thickness,
+                     Color color) {
   int sides = sides_byte;
   if (sides == 0) return;
   auto point = [&](int i) {
@@ -138,8 +142,8 @@ void draw_hexagon(float x, float y, float size, float border, bool vertical, Col
   for (int i = 0; i < 6; ++i) {
     float a = static_cast<float>(i) / 6 * 2 * kPi + rotation * kDegToRad;
     float b = static_cast<float>(i + 1) / 6 * 2 * kPi + rotation * kDegToRad;
-    draw_line(x + size * std::cos(a), y + size * std::sin(a), x + size * std::cos(b),
-              y + size * std::sin(b), border, border_color);
+    draw_line(x + size * std::cos(a), y + size * std::sin(a), x + size * std::cos(b), y + size * std::sin(b),
+              border, border_color);
   }
 }
 

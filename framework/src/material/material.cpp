@@ -8,8 +8,8 @@ std::expected<Material, window::ShaderError> load_material(std::string_view vert
                                                            std::string_view fragment_shader,
                                                            MaterialParams params) {
   GlobalContext& g = get_context();
-  auto p = g.quad_gl.make_pipeline(get_quad_context(), vertex_shader, fragment_shader,
-                                   params.pipeline_params, params.uniforms, params.textures);
+  auto p = g.quad_gl.make_pipeline(get_quad_context(), vertex_shader, fragment_shader, params.pipeline_params,
+                                   params.uniforms, params.textures);
   if (!p) return std::unexpected(p.error());
   return Material{*p};
 }

@@ -16,8 +16,7 @@ std::string preprocess_shader(std::string_view source,
     if (start == std::string::npos) return res;
     std::size_t i = start + kDirective.size();
     while (i < res.size() && res[i] == ' ') ++i;
-    if (i >= res.size())
-      PANIC("index out of bounds: the len is {} but the index is {}", res.size(), i);
+    if (i >= res.size()) PANIC("index out of bounds: the len is {} but the index is {}", res.size(), i);
     support::check(res[i] == '"', "assertion failed: res[i] == '\"'");
     std::size_t name_start = i + 1;
     std::size_t close = res.find('"', name_start);

@@ -59,8 +59,7 @@ QuadGl::QuadGl(GraphicsContext& ctx) {
   white_texture_ = window::Texture::from_rgba8(ctx, 1, 1, white);
   state_.texture = white_texture_;
 
-  auto shader =
-      window::Shader::create(ctx, DEFAULT_VERTEX_SHADER, DEFAULT_FRAGMENT_SHADER, default_meta());
+  auto shader = window::Shader::create(ctx, DEFAULT_VERTEX_SHADER, DEFAULT_FRAGMENT_SHADER, default_meta());
   if (!shader) PANIC("Failed to load shader: {}", shader.error().display());
   using window::PrimitiveType;
   const std::pair<PrimitiveType, bool> builtins[] = {{PrimitiveType::Triangles, false},
@@ -68,8 +67,8 @@ QuadGl::QuadGl(GraphicsContext& ctx) {
                                                      {PrimitiveType::Triangles, true},
                                                      {PrimitiveType::Lines, true}};
   for (std::size_t i = 0; i < 4; ++i) {
-    GlPipeline p = create_pipeline(ctx, *shader, builtin_params(builtins[i].first, builtins[i].second),
-                                   false, {}, {});
+    GlPipeline p =
+        create_pipeline(ctx, *shader, builtin_params(builtins[i].first, builtins[i].second), false, {}, {});
     support::check(p.index == i, "assertion failed: the built-in pipelines take slots 0 to 3");
   }
   state_.models = {Mat4::identity()};
@@ -84,8 +83,8 @@ QuadGl::QuadGl(GraphicsContext& ctx) {
   snapshot_pipeline_ = window::Pipeline::with_params(ctx, std::span(&layout, 1), attrs, *snap, {});
   static constexpr float quad[16] = {-1, -1, 0, 0, 1, -1, 1, 0, 1, 1, 1, 1, -1, 1, 0, 1};
   static constexpr std::uint16_t quad_indices[6] = {0, 1, 2, 0, 2, 3};
-  snapshot_bindings_.vertex_buffers = {window::Buffer::immutable<float>(
-      ctx, window::BufferType::VertexBuffer, std::span<const float>(quad))};
+  snapshot_bindings_.vertex_buffers = {
+      window::Buffer::immutable<float>(ctx, window::BufferType::VertexBuffer, std::span<const float>(quad))};
   snapshot_bindings_.index_buffer = window::Buffer::immutable<std::uint16_t>(
       ctx, window::BufferType::IndexBuffer, std::span<const std::uint16_t>(quad_indices));
   snapshot_bindings_.images = {kEmptyTexture};
@@ -95,11 +94,10 @@ QuadGl::QuadGl(GraphicsContext& ctx) {
   start_time_ = window::performance_counter_seconds();
 }
 
-GlPipeline QuadGl::create_pipeline(
-    GraphicsContext& ctx, window::Shader shader, const window::PipelineParams& params,
-    bool wants_screen_texture,
-    const std::vector<std::pair<std::string, window::UniformType>>& uniforms,
-    const std::vector<std::string>& textures) {
+GlPipeline QuadGl::create_pipeline(GraphicsContext& ctx, window::Shader shader,
+                                   const window::PipelineParams& params, bool wants_screen_texture,
+                                   const std::vector<std::pair<std::string, window::UniformType>>& uniforms,
+                                   const std::vector<std::string>& textures) {
   window::BufferLayout layout;
   window::VertexAttribute attrs[] = {{"position", window::VertexFormat::Float3},
                                      {"texcoord", window::VertexFormat::Float2},
@@ -192,8 +190,8 @@ void QuadGl::geometry(std::span<const ColorVertex> vertices, std::span<const std
 
 void QuadGl::geometry(std::span<const QuadVertex> vertices, std::span<const std::uint16_t> indices) {
   bool fits = vertices.size() <= max_vertices_ && indices.size() <= max_indices_;
-  bool valid = std::all_of(indices.begin(), indices.end(),
-                           [&](std::uint16_t i) { return i < vertices.size(); });
+  bool valid =
+      std::all_of(indices.begin(), indices.end(), [&](std::uint16_t i) { return i < vertices.size(); });
   if (fits && valid) {
     append(vertices, indices);
   } else {
@@ -201,8 +199,7 @@ void QuadGl::geometry(std::span<const QuadVertex> vertices, std::span<const std:
   }
 }
 
-void QuadGl::append_checked(std::span<const QuadVertex> vertices,
-                            std::span<const std::uint16_t> indices) {
+void QuadGl::append_checked(std::span<const QuadVertex> vertices, std::span<const std::uint16_t> indices) {
   const std::size_t prim = state_.draw_mode == DrawMode::Lines ? 2 : 3;
   bool warned = false;
   std::vector<std::int32_t> remap(vertices.size(), -1);
@@ -220,20 +217,19 @@ void QuadGl::append_checked(std::span<const QuadVertex> vertices,
     auto tri = indices.subspan(p, prim);
     if (std::any_of(tri.begin(), tri.end(), [&](std::uint16_t i) { return i >= vertices.size(); })) {
       if (!warned)
-        window::log_to_stderr(fmt::format("geometry(): dropped primitives whose indices lie beyond the {} "
-                                  "vertices of the append",
-                                  vertices.size()));
+        window::log_to_stderr(
+            fmt::format("geometry(): dropped primitives whose indices lie beyond the {} "
+                        "vertices of the append",
+                        vertices.size()));
       warned = true;
       continue;
     }
     std::size_t fresh = 0;
     for (std::size_t k = 0; k < prim; ++k)
-      if (remap[tri[k]] < 0 &&
-          std::find(tri.begin(), tri.begin() + static_cast<std::ptrdiff_t>(k), tri[k]) ==
-              tri.begin() + static_cast<std::ptrdiff_t>(k))
+      if (remap[tri[k]] < 0 && std::find(tri.begin(), tri.begin() + static_cast<std::ptrdiff_t>(k), tri[k]) ==
+                                   tri.begin() + static_cast<std::ptrdiff_t>(k))
         ++fresh;
-    if (chunk_vertices.size() + fresh > max_vertices_ || chunk_indices.size() + prim > max_indices_)
-      flush();
+    if (chunk_vertices.size() + fresh > max_vertices_ || chunk_indices.size() + prim > max_indices_) flush();
     for (std::uint16_t i : tri) {
       if (remap[i] < 0) {
         remap[i] = static_cast<std::int32_t>(chunk_vertices.size());
@@ -251,14 +247,13 @@ void QuadGl::append(std::span<const QuadVertex> vertices, std::span<const std::u
   const auto m = static_cast<std::uint32_t>(indices.size());
   GlPipeline pipe = effective_pipeline();
   DrawCall* dc = draw_calls_count_ > 0 ? &draw_calls_[draw_calls_count_ - 1] : nullptr;
-  bool cont = dc && !state_.break_batching && dc->texture == state_.texture &&
-              dc->clip == state_.clip && dc->viewport == state_.viewport &&
-              dc->model == state_.models.back() && dc->pipeline == pipe &&
+  bool cont = dc && !state_.break_batching && dc->texture == state_.texture && dc->clip == state_.clip &&
+              dc->viewport == state_.viewport && dc->model == state_.models.back() && dc->pipeline == pipe &&
               dc->render_pass == state_.render_pass && dc->draw_mode == state_.draw_mode &&
               std::uint64_t{dc->vertices_count} + n < max_vertices_ &&
               std::uint64_t{dc->indices_count} + m < max_indices_ &&
-              dc->vertices_count + n <= dc->vertices.size() &&
-              dc->indices_count + m <= dc->indices.size() && dc->capture == state_.capture;
+              dc->vertices_count + n <= dc->vertices.size() && dc->indices_count + m <= dc->indices.size() &&
+              dc->capture == state_.capture;
   if (!cont) {
     std::optional<std::vector<std::uint8_t>> uniforms;
     if (state_.pipeline) uniforms = pipeline_record(*state_.pipeline).uniforms_data;
@@ -299,15 +294,14 @@ void QuadGl::write_uniform(QuadPipeline& p, std::string_view name, std::span<con
   }
   std::size_t size = window::uniform_type_size(it->type);
   if (size != value.size()) {
-    window::log_to_stderr(fmt::format("Trying to set uniform {} sized {} bytes value of {} bytes", name,
-                              size, value.size()));
+    window::log_to_stderr(
+        fmt::format("Trying to set uniform {} sized {} bytes value of {} bytes", name, size, value.size()));
     return;
   }
   std::memcpy(p.uniforms_data.data() + it->offset, value.data(), size);
 }
 
-void QuadGl::set_uniform(GlPipeline pipeline, std::string_view name,
-                         std::span<const std::uint8_t> value) {
+void QuadGl::set_uniform(GlPipeline pipeline, std::string_view name, std::span<const std::uint8_t> value) {
   state_.break_batching = true;
   write_uniform(pipeline_record(pipeline), name, value);
 }
@@ -317,8 +311,7 @@ void QuadGl::set_texture(GlPipeline pipeline, std::string_view name, window::Tex
   if (std::find(p.textures.begin(), p.textures.end(), name) == p.textures.end()) {
     std::vector<std::string> quoted;
     for (const auto& t : p.textures) quoted.push_back(fmt::format("\"{}\"", t));
-    PANIC("can't find texture with name '{}', there is only this names: [{}]", name,
-          fmt::join(quoted, ", "));
+    PANIC("can't find texture with name '{}', there is only this names: [{}]", name, fmt::join(quoted, ", "));
   }
   p.textures_data.insert_or_assign(std::string(name), texture);
 }
@@ -394,8 +387,8 @@ void QuadGl::draw(GraphicsContext& ctx, const Mat4& projection) {
     if (slot.vertex_capacity != dc.vertices.size() || slot.index_capacity != dc.indices.size()) {
       for (auto& b : slot.bindings.vertex_buffers) b.destroy(ctx);
       if (slot.index_capacity) slot.bindings.index_buffer.destroy(ctx);
-      slot.bindings.vertex_buffers = {window::Buffer::stream(
-          ctx, window::BufferType::VertexBuffer, dc.vertices.size() * sizeof(QuadVertex))};
+      slot.bindings.vertex_buffers = {window::Buffer::stream(ctx, window::BufferType::VertexBuffer,
+                                                             dc.vertices.size() * sizeof(QuadVertex))};
       slot.bindings.index_buffer = window::Buffer::stream(ctx, window::BufferType::IndexBuffer,
                                                           dc.indices.size() * sizeof(std::uint16_t));
       slot.bindings.images = {kEmptyTexture, kEmptyTexture};
@@ -441,8 +434,8 @@ void QuadGl::draw(GraphicsContext& ctx, const Mat4& projection) {
 
     if (dc.uniforms) {
       if (dc.uniforms->size() != P.uniforms_data.size())
-        PANIC("{}: the uniform block of a draw call has {} bytes, the pipeline's {}",
-              dc.pipeline.debug(), dc.uniforms->size(), P.uniforms_data.size());
+        PANIC("{}: the uniform block of a draw call has {} bytes, the pipeline's {}", dc.pipeline.debug(),
+              dc.uniforms->size(), P.uniforms_data.size());
       std::copy(dc.uniforms->begin(), dc.uniforms->end(), P.uniforms_data.begin());
     }
     write_uniform(P, "Projection", bytes_of(projection.m));

@@ -59,14 +59,13 @@ std::expected<Font, FontError> Font::load_from_bytes(std::shared_ptr<SharedAtlas
                                                      std::span<const std::uint8_t> bytes) {
   auto face = std::make_unique<Face>();
   face->bytes.assign(bytes.begin(), bytes.end());
-  FT_Error e = FT_New_Memory_Face(library(), face->bytes.data(),
-                                  static_cast<FT_Long>(face->bytes.size()), 0, &face->face);
+  FT_Error e = FT_New_Memory_Face(library(), face->bytes.data(), static_cast<FT_Long>(face->bytes.size()), 0,
+                                  &face->face);
   if (e != 0) {
     face->face = nullptr;
     return std::unexpected(FontError{ft_message(e)});
   }
-  if (!FT_IS_SCALABLE(face->face))
-    return std::unexpected(FontError{"the font has no scalable outlines"});
+  if (!FT_IS_SCALABLE(face->face)) return std::unexpected(FontError{"the font has no scalable outlines"});
   return Font(std::move(face), std::move(atlas));
 }
 
@@ -121,8 +120,7 @@ const CharacterInfo& Font::character(char32_t ch, std::uint16_t pixel_size) cons
   return it->second;
 }
 
-TextDimensions Font::measure_text(std::string_view text, float font_size, float sx, float sy,
-                                  float dpi) {
+TextDimensions Font::measure_text(std::string_view text, float font_size, float sx, float sy, float dpi) {
   std::uint16_t p = font_pixel_size(font_size, dpi);
   std::vector<char32_t> chars = window::decode_utf8(text);
   if (chars.empty()) return {};

@@ -9,9 +9,7 @@
 
 namespace framework {
 
-Font& font_at(std::optional<std::size_t> index) {
-  return get_context().fonts.at(index.value_or(0));
-}
+Font& font_at(std::optional<std::size_t> index) { return get_context().fonts.at(index.value_or(0)); }
 
 std::expected<std::size_t, FontError> load_ttf_font_from_bytes(std::span<const std::uint8_t> bytes) {
   GlobalContext& g = get_context();
@@ -30,8 +28,8 @@ void populate_font_cache(std::optional<std::size_t> font, std::span<const char32
   for (char32_t c : characters) f.cache_glyph(c, size);
 }
 
-TextDimensions measure_text(std::string_view text, std::optional<std::size_t> font,
-                            std::uint16_t font_size, float font_scale) {
+TextDimensions measure_text(std::string_view text, std::optional<std::size_t> font, std::uint16_t font_size,
+                            float font_scale) {
   return font_at(font).measure_text(text, font_size, font_scale, font_scale, screen_dpi_scale());
 }
 
@@ -73,8 +71,8 @@ void draw_text(std::string_view text, float x, float y, float font_size, Color c
   draw_text_ex(text, x, y, p);
 }
 
-Vec2 get_text_center(std::string_view text, std::optional<std::size_t> font,
-                     std::uint16_t font_size, float font_scale, float rotation) {
+Vec2 get_text_center(std::string_view text, std::optional<std::size_t> font, std::uint16_t font_size,
+                     float font_scale, float rotation) {
   TextDimensions d = measure_text(text, font, font_size, font_scale);
   float w = d.width, h = d.height;
   return {w / 2 * std::cos(rotation) + h / 2 * std::sin(rotation),

@@ -18,13 +18,12 @@ Atlas::Atlas(FilterMode filter, std::uint32_t max_side)
 bool Atlas::cache_sprite(std::uint64_t key, const Image& sprite) {
   std::uint32_t w = sprite.width, h = sprite.height;
   if (w + 2 > max_side_ || h > max_side_) {
-    window::log_to_stderr(fmt::format("atlas: a {}x{} sprite does not fit a {}-pixel atlas, skipped", w,
-                              h, max_side_));
+    window::log_to_stderr(
+        fmt::format("atlas: a {}x{} sprite does not fit a {}-pixel atlas, skipped", w, h, max_side_));
     return false;
   }
   while (!place(key, sprite)) {
-    if (std::uint64_t{image_.width} * 2 > max_side_ ||
-        std::uint64_t{image_.height} * 2 > max_side_) {
+    if (std::uint64_t{image_.width} * 2 > max_side_ || std::uint64_t{image_.height} * 2 > max_side_) {
       window::log_to_stderr(fmt::format("atlas: no room left for a {}x{} sprite, skipped", w, h));
       return false;
     }

@@ -44,8 +44,7 @@ support::Result<Decoded> decode_bmp(std::span<const std::uint8_t> d) {
   if (d.size() < 26 || d[0] != 'B' || d[1] != 'M') return bad("missing header");
   std::uint32_t pixel_offset = le32(&d[10]);
   std::uint32_t header_size = le32(&d[14]);
-  if (header_size < 12 || 14 + std::uint64_t{header_size} > d.size())
-    return bad("truncated header");
+  if (header_size < 12 || 14 + std::uint64_t{header_size} > d.size()) return bad("truncated header");
   const std::uint8_t* h = &d[14];
   std::int64_t width = 0, height = 0;
   std::uint32_t bpp = 0, compression = 0, colors_used = 0;
@@ -85,8 +84,8 @@ support::Result<Decoded> decode_bmp(std::span<const std::uint8_t> d) {
     bmask = le32(m + 8);
     if (compression == 6 || header_size >= 56) amask = le32(m + 12);
   } else if (compression != 0) {
-    return std::unexpected(support::Error("BMP compression is not supported",
-                                          support::ErrorKind::Unsupported));
+    return std::unexpected(
+        support::Error("BMP compression is not supported", support::ErrorKind::Unsupported));
   } else if (bpp == 16) {
     rmask = 0x7C00;
     gmask = 0x03E0;
@@ -116,8 +115,7 @@ support::Result<Decoded> decode_bmp(std::span<const std::uint8_t> d) {
 
   auto w = static_cast<std::size_t>(width), hgt = static_cast<std::size_t>(height);
   std::size_t stride = ((std::size_t{bpp} * w + 31) / 32) * 4;
-  if (pixel_offset > d.size() || (d.size() - pixel_offset) / stride < hgt)
-    return bad("truncated pixel data");
+  if (pixel_offset > d.size() || (d.size() - pixel_offset) / stride < hgt) return bad("truncated pixel data");
 
   Channel rc(rmask), gc(gmask), bc(bmask), ac(amask);
   Decoded out;

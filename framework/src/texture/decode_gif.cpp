@@ -57,8 +57,7 @@ support::Result<Decoded> decode_gif(std::span<const std::uint8_t> data) {
       int code = 0;
       GifByteType* ext = nullptr;
       if (DGifGetExtension(gif.get(), &code, &ext) == GIF_ERROR) return gif_error(gif->Error);
-      if (code == GRAPHICS_EXT_FUNC_CODE && ext && ext[0] >= 4 && (ext[1] & 1))
-        transparent = ext[4];
+      if (code == GRAPHICS_EXT_FUNC_CODE && ext && ext[0] >= 4 && (ext[1] & 1)) transparent = ext[4];
       while (ext) {
         if (DGifGetExtensionNext(gif.get(), &ext) == GIF_ERROR) return gif_error(gif->Error);
       }
@@ -77,12 +76,10 @@ support::Result<Decoded> decode_gif(std::span<const std::uint8_t> data) {
     TRY(check_image_size(sw, sh));
     if (desc.Width <= 0 || desc.Height <= 0 || desc.Width > static_cast<int>(MAX_IMAGE_SIDE) ||
         desc.Height > static_cast<int>(MAX_IMAGE_SIDE))
-      return std::unexpected(
-          support::Error("invalid GIF: bad frame size", support::ErrorKind::InvalidData));
+      return std::unexpected(support::Error("invalid GIF: bad frame size", support::ErrorKind::InvalidData));
     const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
     if (!map)
-      return std::unexpected(
-          support::Error("invalid GIF: no colour table", support::ErrorKind::InvalidData));
+      return std::unexpected(support::Error("invalid GIF: no colour table", support::ErrorKind::InvalidData));
 
     std::vector<GifPixelType> line(static_cast<std::size_t>(desc.Width));
     Decoded out;
@@ -109,14 +106,12 @@ support::Result<Decoded> decode_gif(std::span<const std::uint8_t> data) {
       static constexpr int step[] = {8, 8, 4, 2};
       for (int pass = 0; pass < 4; ++pass)
         for (int row = start[pass]; row < desc.Height; row += step[pass]) {
-          if (DGifGetLine(gif.get(), line.data(), desc.Width) == GIF_ERROR)
-            return gif_error(gif->Error);
+          if (DGifGetLine(gif.get(), line.data(), desc.Width) == GIF_ERROR) return gif_error(gif->Error);
           put_row(row);
         }
     } else {
       for (int row = 0; row < desc.Height; ++row) {
-        if (DGifGetLine(gif.get(), line.data(), desc.Width) == GIF_ERROR)
-          return gif_error(gif->Error);
+        if (DGifGetLine(gif.get(), line.data(), desc.Width) == GIF_ERROR) return gif_error(gif->Error);
         put_row(row);
       }
     }

@@ -39,8 +39,8 @@ support::Result<Decoded> decode_jpeg(std::span<const std::uint8_t> data) {
   if (setjmp(err.jump)) {
     jpeg_destroy_decompress(&cinfo);
     if (!size_ok) return std::unexpected(std::move(size_ok.error()));
-    return std::unexpected(support::Error(fmt::format("invalid JPEG: {}", err.message),
-                                          support::ErrorKind::InvalidData));
+    return std::unexpected(
+        support::Error(fmt::format("invalid JPEG: {}", err.message), support::ErrorKind::InvalidData));
   }
   jpeg_create_decompress(&cinfo);
   jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));

@@ -87,8 +87,7 @@ support::Result<Decoded> decode_tga(std::span<const std::uint8_t> d) {
 
   std::size_t px_bytes = (bpp + 7) / 8;
   std::size_t count = std::size_t{width} * height;
-  if (!rle && (d.size() - std::min(pos, d.size())) / px_bytes < count)
-    return bad("truncated pixel data");
+  if (!rle && (d.size() - std::min(pos, d.size())) / px_bytes < count) return bad("truncated pixel data");
 
   Decoded out;
   out.width = width;

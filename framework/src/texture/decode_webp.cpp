@@ -7,8 +7,7 @@ namespace framework::detail {
 support::Result<Decoded> decode_webp(std::span<const std::uint8_t> data) {
   int w = 0, h = 0;
   if (!WebPGetInfo(data.data(), data.size(), &w, &h))
-    return std::unexpected(
-        support::Error("invalid WebP: bad header", support::ErrorKind::InvalidData));
+    return std::unexpected(support::Error("invalid WebP: bad header", support::ErrorKind::InvalidData));
   TRY(check_image_size(static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h)));
   Decoded out;
   out.width = static_cast<std::uint32_t>(w);

@@ -14,12 +14,10 @@ using support::ErrorKind;
 namespace detail {
 
 support::Result<void> check_image_size(std::uint64_t width, std::uint64_t height) {
-  if (width == 0 || height == 0)
-    return support::failf("image has an empty size ({}x{})", width, height);
+  if (width == 0 || height == 0) return support::failf("image has an empty size ({}x{})", width, height);
   if (width > MAX_IMAGE_SIDE || height > MAX_IMAGE_SIDE || width * height > MAX_IMAGE_PIXELS)
     return std::unexpected(support::Error(
-        fmt::format("image of {}x{} pixels is larger than allowed", width, height),
-        ErrorKind::TooLarge));
+        fmt::format("image of {}x{} pixels is larger than allowed", width, height), ErrorKind::TooLarge));
   return {};
 }
 
@@ -45,12 +43,18 @@ support::Result<Image> Image::from_file_with_format(std::span<const std::uint8_t
         support::Error("the image format could not be determined", ErrorKind::Unsupported));
   support::Result<detail::Decoded> decoded = [&] {
     switch (*format) {
-      case ImageFormat::Png: return detail::decode_png(data);
-      case ImageFormat::Jpeg: return detail::decode_jpeg(data);
-      case ImageFormat::Gif: return detail::decode_gif(data);
-      case ImageFormat::WebP: return detail::decode_webp(data);
-      case ImageFormat::Bmp: return detail::decode_bmp(data);
-      case ImageFormat::Tga: return detail::decode_tga(data);
+      case ImageFormat::Png:
+        return detail::decode_png(data);
+      case ImageFormat::Jpeg:
+        return detail::decode_jpeg(data);
+      case ImageFormat::Gif:
+        return detail::decode_gif(data);
+      case ImageFormat::WebP:
+        return detail::decode_webp(data);
+      case ImageFormat::Bmp:
+        return detail::decode_bmp(data);
+      case ImageFormat::Tga:
+        return detail::decode_tga(data);
     }
     return support::Result<detail::Decoded>(support::fail("unknown image format"));
   }();
@@ -82,8 +86,7 @@ Image Image::sub_image(Rect rect) const {
   auto trunc = [](float v) -> std::size_t { return v > 0 ? static_cast<std::size_t>(v) : 0; };
   std::size_t w = trunc(rect.w), h = trunc(rect.h), x0 = trunc(rect.x), y0 = trunc(rect.y);
   if (x0 + w > width || y0 + h > height)
-    PANIC("sub_image rectangle ({}, {}, {}, {}) lies outside the {}x{} image", x0, y0, w, h,
-          width, height);
+    PANIC("sub_image rectangle ({}, {}, {}, {}) lies outside the {}x{} image", x0, y0, w, h, width, height);
   Image out;
   out.width = static_cast<std::uint16_t>(w);
   out.height = static_cast<std::uint16_t>(h);
@@ -111,8 +114,7 @@ support::Result<void> Image::export_png(const std::string& path) const {
   for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   if (ext != "png")
     return std::unexpected(support::Error(
-        fmt::format("cannot write {}: only PNG pictures can be written", path),
-        ErrorKind::Unsupported));
+        fmt::format("cannot write {}: only PNG pictures can be written", path), ErrorKind::Unsupported));
   if (bytes.size() != std::size_t{width} * height * 4 || width == 0 || height == 0)
     return support::failf("cannot write {}: the image has no pixels", path);
   png_image image;
@@ -126,8 +128,7 @@ support::Result<void> Image::export_png(const std::string& path) const {
   if (!png_image_write_to_file(&image, path.c_str(), 0, bytes.data(), stride, nullptr)) {
     std::string msg = image.message;
     png_image_free(&image);
-    return std::unexpected(
-        support::Error(fmt::format("cannot write {}: {}", path, msg), ErrorKind::Io));
+    return std::unexpected(support::Error(fmt::format("cannot write {}: {}", path, msg), ErrorKind::Io));
   }
   return {};
 }

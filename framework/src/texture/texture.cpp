@@ -25,11 +25,16 @@ constexpr gl::GLenum GL_MAX_TEXTURE_SIZE = 0x0D33;
 
 gl::GLenum internal_format(window::TextureFormat f) {
   switch (f) {
-    case window::TextureFormat::RGB8: return GL_RGB;
-    case window::TextureFormat::RGBA8: return gl::GL_RGBA;
-    case window::TextureFormat::Depth: return GL_DEPTH_COMPONENT;
-    case window::TextureFormat::Alpha: return GL_R8;
-    case window::TextureFormat::LuminanceAlpha: return GL_RG;
+    case window::TextureFormat::RGB8:
+      return GL_RGB;
+    case window::TextureFormat::RGBA8:
+      return gl::GL_RGBA;
+    case window::TextureFormat::Depth:
+      return GL_DEPTH_COMPONENT;
+    case window::TextureFormat::Alpha:
+      return GL_R8;
+    case window::TextureFormat::LuminanceAlpha:
+      return GL_RG;
   }
   return gl::GL_RGBA;
 }
@@ -233,8 +238,8 @@ void draw_texture(Texture2D texture, float x, float y, Color tint) {
   draw_texture_ex(texture, x, y, tint, {});
 }
 
-void draw_texture_rec(Texture2D texture, float x, float y, float w, float h, float sx, float sy,
-                      float sw, float sh, Color tint) {
+void draw_texture_rec(Texture2D texture, float x, float y, float w, float h, float sx, float sy, float sw,
+                      float sh, Color tint) {
   DrawTextureParams p;
   p.dest_size = Vec2{w, h};
   p.source = Rect{sx, sy, sw, sh};

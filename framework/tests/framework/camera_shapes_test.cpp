@@ -94,7 +94,7 @@ TEST_F(CameraTest, ShapesBuildTheirVertices) {
   draw_line(0, 0, 10, 0, 2, WHITE);
   EXPECT_EQ(positions(), (std::vector<std::array<float, 2>>{{0, 1}, {0, -1}, {10, 1}, {10, -1}}));
   quad().reset();
-  draw_line(3, 3, 3, 3, 2, WHITE);  // coincident ends
+  draw_line(3, 3, 3, 3, 2, WHITE);   // coincident ends
   draw_line(0, 0, 5, 5, -1, WHITE);  // negative thickness
   EXPECT_EQ(quad().draw_calls_count(), 0u);
 

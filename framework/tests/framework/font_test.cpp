@@ -156,7 +156,6 @@ TEST(Font, AGlyphLargerThanAnyAtlasIsNotRendered) {
     const CharacterInfo& a = font->character(U'A', 15);
     std::exit(!a.in_atlas && a.advance > 14.9f && a.advance < 15.1f ? 0 : 1);
   };
-  EXPECT_EXIT(capped(),
-      ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(capped(), ::testing::ExitedWithCode(0), "");
 #endif
 }

@@ -173,15 +173,13 @@ TEST_F(FrameDriverTest, SubscribersGetEveryEventInOrder) {
 TEST_F(FrameDriverTest, MissingContextsAndTelemetryMisuseStop) {
   reset_global_context_for_tests();
   EXPECT_EQ(fwtest::panic_message([] { get_context(); }), "explicit panic");
-  EXPECT_EQ(fwtest::panic_message([] { get_quad_context(); }),
-            "assertion failed: !QUAD_CONTEXT.is_null()");
+  EXPECT_EQ(fwtest::panic_message([] { get_quad_context(); }), "assertion failed: !QUAD_CONTEXT.is_null()");
   start();
   telemetry::begin_gpu_query("A");
   EXPECT_EQ(fwtest::panic_message([] { telemetry::begin_gpu_query("B"); }),
             "Only one active query is allowed by OpenGL");
   telemetry::end_gpu_query();
-  EXPECT_EQ(fwtest::panic_message([] { telemetry::end_gpu_query(); }),
-            "End query without begin query");
+  EXPECT_EQ(fwtest::panic_message([] { telemetry::end_gpu_query(); }), "End query without begin query");
   // Zones record only after gathering resumes, which applies at the next frame reset.
   telemetry::resume_gathering();
   frame();
@@ -192,8 +190,7 @@ TEST_F(FrameDriverTest, MissingContextsAndTelemetryMisuseStop) {
   ASSERT_EQ(f.zones[0].children.size(), 2u);
   EXPECT_EQ(f.zones[0].children[0].name, "Event::draw begin_frame");
   EXPECT_EQ(f.zones[0].children[1].name, "Event::draw end_frame");
-  EXPECT_EQ(fwtest::panic_message([] { telemetry::end_zone(); }),
-            "end_zone called without begin_zone");
+  EXPECT_EQ(fwtest::panic_message([] { telemetry::end_zone(); }), "end_zone called without begin_zone");
   telemetry::begin_zone("open");
   EXPECT_EQ(fwtest::panic_message([] { telemetry::reset(); }),
             "New frame started with unpaired begin/end zones.");

@@ -155,8 +155,7 @@ Bytes bmp_headers(unsigned w, int h, unsigned bpp, unsigned compression, unsigne
 
 Bytes encode_bmp24(const Bytes& rgba, unsigned w, unsigned h, bool top_down) {
   std::size_t stride = (w * 3 + 3) / 4 * 4;
-  Bytes b = bmp_headers(w, top_down ? -static_cast<int>(h) : static_cast<int>(h), 24, 0, 40,
-                        stride * h);
+  Bytes b = bmp_headers(w, top_down ? -static_cast<int>(h) : static_cast<int>(h), 24, 0, 40, stride * h);
   for (unsigned r = 0; r < h; ++r) {
     unsigned y = top_down ? r : h - 1 - r;
     std::size_t start = b.size();

@@ -153,10 +153,9 @@ TEST(ImageDecode, OversizedHeadersAreRefusedBeforeDecoding) {
   fixtures::Bytes gif = fixtures::encode_gif(pattern, 2, 2);
   patch16le(gif, 6, 30000);
 
-  for (auto [name, fmt, file] : {std::tuple{"png", ImageFormat::Png, png},
-                                 std::tuple{"bmp", ImageFormat::Bmp, bmp},
-                                 std::tuple{"tga", ImageFormat::Tga, tga},
-                                 std::tuple{"gif", ImageFormat::Gif, gif}}) {
+  for (auto [name, fmt, file] :
+       {std::tuple{"png", ImageFormat::Png, png}, std::tuple{"bmp", ImageFormat::Bmp, bmp},
+        std::tuple{"tga", ImageFormat::Tga, tga}, std::tuple{"gif", ImageFormat::Gif, gif}}) {
     auto img = Image::from_file_with_format(file, fmt);
     ASSERT_FALSE(img) << name;
     EXPECT_EQ(img.error().kind(), ErrorKind::TooLarge) << name << ": " << img.error().one_line();
@@ -193,8 +192,7 @@ TEST(ImageOps, SubImageUpdateAndColourBytes) {
     img.update(wrong);
     FAIL();
   } catch (const support::Panic& p) {
-    EXPECT_EQ(p.payload(),
-              "assertion failed: self.width as usize * self.height as usize == colors.len()");
+    EXPECT_EQ(p.payload(), "assertion failed: self.width as usize * self.height as usize == colors.len()");
   }
 }
 
@@ -222,16 +220,14 @@ TEST(ImageOps, ExportPngWritesBottomRowFirstAndReportsFailures) {
 TEST(ImageDecode, TgaColourMapOfATrueColourPictureIsSkipped) {
   // Found by fuzzing: a colour map with 0-bit entries in front of a run-length true-colour
   // picture was decoded as if its entries had 32 bits.
-  fixtures::Bytes file = {0, 1, 10, 0, 0, 28, 0, 0, 0, 0, 0, 0, 3, 0, 2, 0, 32, 0,
-                          0xff, 0xff, 0xff, 0xff};
+  fixtures::Bytes file = {0, 1, 10, 0, 0, 28, 0, 0, 0, 0, 0, 0, 3, 0, 2, 0, 32, 0, 0xff, 0xff, 0xff, 0xff};
   auto img = Image::from_file_with_format(file, ImageFormat::Tga);
   ASSERT_FALSE(img);
   EXPECT_EQ(img.error().kind(), ErrorKind::InvalidData);
 
   // The same header with a valid map and pixels decodes; the map is ignored.
-  fixtures::Bytes ok = {0, 1, 2, 0, 0, 1, 0, 24, 0, 0, 0, 0, 1, 0, 1, 0, 24, 0x20,
-                        9, 9, 9,    // the map entry
-                        3, 2, 1};   // one BGR pixel
+  fixtures::Bytes ok = {0, 1, 2, 0, 0, 1, 0, 24, 0, 0, 0, 0, 1, 0, 1, 0, 24, 0x20, 9, 9, 9,  // the map entry
+                        3, 2, 1};                                                            // one BGR pixel
   auto px = Image::from_file_with_format(ok, ImageFormat::Tga);
   ASSERT_TRUE(px) << px.error().one_line();
   EXPECT_EQ(px->bytes, (std::vector<std::uint8_t>{1, 2, 3, 255}));

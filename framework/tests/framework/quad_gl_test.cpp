@@ -72,16 +72,70 @@ TEST_F(QuadGlTest, StateChangesOpenDrawCallsOnlyWhenTheyDiffer) {
   Mat4 nan_model = Mat4::identity();
   nan_model.m[0] = std::numeric_limits<float>::quiet_NaN();
   const Case cases[] = {
-      {"A, B, A", [&] { quad().texture(tex(5)); append(); quad().texture(tex(6)); append();
-                        quad().texture(tex(5)); append(); }, 3},
-      {"same name, other width", [&] { quad().texture(tex(5)); append(); quad().texture(tex(5, 8)); append(); }, 2},
+      {"A, B, A",
+       [&] {
+         quad().texture(tex(5));
+         append();
+         quad().texture(tex(6));
+         append();
+         quad().texture(tex(5));
+         append();
+       },
+       3},
+      {"same name, other width",
+       [&] {
+         quad().texture(tex(5));
+         append();
+         quad().texture(tex(5, 8));
+         append();
+       },
+       2},
       {"same name, other format",
-       [&] { quad().texture(tex(5)); append(); quad().texture(tex(5, 4, 4, window::TextureFormat::RGB8)); append(); }, 2},
-      {"identity model pushed", [&] { append(); quad().push_model_matrix(Mat4::identity()); append(); }, 0},
-      {"NaN model", [&] { quad().push_model_matrix(nan_model); append(); append(); append(); }, 3},
-      {"pop on a single matrix", [&] { append(); quad().pop_model_matrix(); append(); }, 0},
-      {"clip change", [&] { append(); quad().scissor(IRect{0, 0, 5, 5}); append(); quad().scissor(IRect{0, 0, 5, 5}); append(); }, 1},
-      {"pipeline set to the same value", [&] { append(); quad().pipeline(std::nullopt); append(); }, 1},
+       [&] {
+         quad().texture(tex(5));
+         append();
+         quad().texture(tex(5, 4, 4, window::TextureFormat::RGB8));
+         append();
+       },
+       2},
+      {"identity model pushed",
+       [&] {
+         append();
+         quad().push_model_matrix(Mat4::identity());
+         append();
+       },
+       0},
+      {"NaN model",
+       [&] {
+         quad().push_model_matrix(nan_model);
+         append();
+         append();
+         append();
+       },
+       3},
+      {"pop on a single matrix",
+       [&] {
+         append();
+         quad().pop_model_matrix();
+         append();
+       },
+       0},
+      {"clip change",
+       [&] {
+         append();
+         quad().scissor(IRect{0, 0, 5, 5});
+         append();
+         quad().scissor(IRect{0, 0, 5, 5});
+         append();
+       },
+       1},
+      {"pipeline set to the same value",
+       [&] {
+         append();
+         quad().pipeline(std::nullopt);
+         append();
+       },
+       1},
   };
   for (const Case& c : cases) {
     quad().reset();
@@ -146,7 +200,8 @@ TEST_F(QuadGlTest, NewCapacityLeavesPendingCallsIntactAndReplacesBuffersWhenReop
   gl.clear();
   quad().update_drawcall_capacity(*ctx, 16, 24);
   quad().draw(*ctx, Mat4::identity());
-  EXPECT_EQ(gl.log("glDrawElementsInstanced"), (std::vector<std::string>{"glDrawElementsInstanced(4, 30, 5123, null, 1)"}));
+  EXPECT_EQ(gl.log("glDrawElementsInstanced"),
+            (std::vector<std::string>{"glDrawElementsInstanced(4, 30, 5123, null, 1)"}));
   EXPECT_EQ(gl.count("glDeleteBuffers"), 0u);
   quad().geometry(std::span<const QuadVertex>(verts(3)), std::span<const std::uint16_t>(fan(3)));
   gl.clear();

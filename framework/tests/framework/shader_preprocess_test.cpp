@@ -17,8 +17,8 @@ std::string panic_text(const std::string& src) {
 }  // namespace
 
 TEST(PreprocessShader, ReplacesDirectivesOnceAndLeavesOtherTextAlone) {
-  std::vector<std::pair<std::string, std::string>> inc = {
-      {"noise.glsl", "float noise();"}, {"self", "#include \"self\""}};
+  std::vector<std::pair<std::string, std::string>> inc = {{"noise.glsl", "float noise();"},
+                                                          {"self", "#include \"self\""}};
   EXPECT_EQ(preprocess_shader("void main() {}", inc), "void main() {}");
   EXPECT_EQ(preprocess_shader("a\n#include  \"noise.glsl\"\nb", inc), "a\nfloat noise();\nb");
   EXPECT_EQ(preprocess_shader("#include \"noise.glsl\"#include \"noise.glsl\"", inc),

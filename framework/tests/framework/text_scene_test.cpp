@@ -139,8 +139,7 @@ TEST_F(SceneTest, NodesBorrowDeleteAndClear) {
   Node* n = get_node(gone);
   ASSERT_NE(n, nullptr);
   EXPECT_EQ(get_node(gone), nullptr);  // already borrowed
-  EXPECT_EQ(fwtest::panic_message([] { clear_scene(); }),
-            "assertion failed: unsafe { *cell.used == false }");
+  EXPECT_EQ(fwtest::panic_message([] { clear_scene(); }), "assertion failed: unsafe { *cell.used == false }");
   release_node(gone);
   EXPECT_NE(fwtest::panic_message([&] { release_node(gone); }), "<no panic>");
   clear_scene();

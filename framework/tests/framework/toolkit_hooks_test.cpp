@@ -22,13 +22,16 @@ class RecordingToolkit final : public Toolkit {
     journal_.steps.push_back(fmt::format(
         "render after {} draws", window::testing::RecordingGl::active().count("glDrawElementsInstanced")));
     UiDrawCall a;
-    a.vertices = {{{0, 0, 0}, {0, 0}, {1, 0.5f, 0, 1}}, {{10, 0, 0}, {1, 0}, {1, 0.5f, 0, 1}},
-                  {{10, 10, 0}, {1, 1}, {1, 0.5f, 0, 1}}, {{0, 10, 0}, {0, 1}, {1, 0.5f, 0, 1}}};
+    a.vertices = {{{0, 0, 0}, {0, 0}, {1, 0.5f, 0, 1}},
+                  {{10, 0, 0}, {1, 0}, {1, 0.5f, 0, 1}},
+                  {{10, 10, 0}, {1, 1}, {1, 0.5f, 0, 1}},
+                  {{0, 10, 0}, {0, 1}, {1, 0.5f, 0, 1}}};
     a.indices = {0, 1, 2, 0, 2, 3};
     a.texture = Texture2D{window::Texture{77, 8, 8, window::TextureFormat::RGBA8}};
     a.clip = Rect{10.7f, 20.2f, 100.9f, 50.0f};
     UiDrawCall b;
-    b.vertices = {{{0, 0, 0}, {0, 0}, {2, -1, 0.25f, 1}}, {{5, 0, 0}, {1, 0}, {1, 1, 1, 1}},
+    b.vertices = {{{0, 0, 0}, {0, 0}, {2, -1, 0.25f, 1}},
+                  {{5, 0, 0}, {1, 0}, {1, 1, 1, 1}},
                   {{5, 5, 0}, {1, 1}, {1, 1, 1, 1}}};
     b.indices = {0, 1, 2};
     list.push_back(a);

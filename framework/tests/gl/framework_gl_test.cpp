@@ -36,7 +36,7 @@ struct ServerKeeper {
 };
 
 // Without an X display (a run outside xvfb-run) the tests skip instead of failing.
-#define REQUIRE_DISPLAY()                                           \
+#define REQUIRE_DISPLAY() \
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display"
 
 void run_app(support::FrameTask<void> main) {
@@ -164,8 +164,8 @@ TEST(FrameworkGl, ScreenTextureSeesEarlierDrawsOfItsOwnTarget) {
     get_internal_gl().flush();
     auto w = [](int x, int y) {
       Pixel p{};
-      window::gl::glReadPixels(x, 720 - 1 - y, 1, 1, window::gl::GL_RGBA,
-                               window::gl::GL_UNSIGNED_BYTE, p.data());
+      window::gl::glReadPixels(x, 720 - 1 - y, 1, 1, window::gl::GL_RGBA, window::gl::GL_UNSIGNED_BYTE,
+                               p.data());
       return p;
     };
     EXPECT_PRED3(near3, w(400, 300), (Pixel{128, 0, 0, 255}), 3) << str(w(400, 300));

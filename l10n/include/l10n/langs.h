@@ -21,9 +21,8 @@ inline constexpr std::array<std::string_view, LOCALE_COUNT> LANGS = {
 
 // Each name written in its own language, as the language picker shows it.
 inline constexpr std::array<std::string_view, LOCALE_COUNT> LANG_NAMES = {
-    "Deutsch", "English", "Français", "Bahasa Indonesia", "日本語",
-    "한국어", "Монгол", "Polski", "Português", "Русский",
-    "แบบไทย", "Türkçe", "Tiếng Việt", "简体中文", "繁體中文",
+    "Deutsch",   "English", "Français", "Bahasa Indonesia", "日本語",     "한국어",   "Монгол",   "Polski",
+    "Português", "Русский", "แบบไทย",   "Türkçe",           "Tiếng Việt", "简体中文", "繁體中文",
 };
 
 inline constexpr std::size_t EN_US = 1;

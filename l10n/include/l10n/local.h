@@ -135,12 +135,12 @@ struct fmt::formatter<quil_l10n::L10nText> : fmt::formatter<std::string_view> {
 // Declares `module_l10n()` in namespace NS: the calling thread's localiser over the embedded
 // catalog CATALOG_ID (tarvo_embed_catalogs' identifier, e.g. engine_scene_game). Use at
 // global scope, in a header of the module or in its one source.
-#define QUIL_L10N_MODULE(NS, CATALOG_ID)                                           \
-  namespace quil_l10n::catalogs {                                                 \
-  const ::quil_l10n::Catalog& CATALOG_ID();                                       \
-  }                                                                               \
-  namespace NS {                                                                  \
-  inline ::quil_l10n::L10nLocal& module_l10n() {                                  \
+#define QUIL_L10N_MODULE(NS, CATALOG_ID)                                            \
+  namespace quil_l10n::catalogs {                                                   \
+  const ::quil_l10n::Catalog& CATALOG_ID();                                         \
+  }                                                                                 \
+  namespace NS {                                                                    \
+  inline ::quil_l10n::L10nLocal& module_l10n() {                                    \
     return ::quil_l10n::detail::module_local<&::quil_l10n::catalogs::CATALOG_ID>(); \
-  }                                                                               \
+  }                                                                                 \
   }

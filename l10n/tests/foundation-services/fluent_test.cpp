@@ -7,7 +7,8 @@ namespace {
 
 Bundle bundle_of(std::string_view text) {
   auto res = parse_resource(text);
-  EXPECT_TRUE(res.has_value()) << (res ? "" : res.error().what) << " at line " << (res ? 0 : res.error().line);
+  EXPECT_TRUE(res.has_value()) << (res ? "" : res.error().what) << " at line "
+                               << (res ? 0 : res.error().line);
   return res ? Bundle(std::move(*res)) : Bundle();
 }
 

@@ -31,7 +31,7 @@ TEST(L10nGlobal, FallbackOrderFollowsChoiceAndSystem) {
       {"not a language", {EN}, {}, {EN}, 2},
       {"en-US", {EN, EN}, {"en-US"}, {EN, EN, EN}, 0},
       {"fr-FR", {FR, EN}, {"ja-JP", "es-ES"}, {FR, EN}, 0},  // a choice outside the table is ignored
-      {"fr-FR", {FR, EN}, {"zh-Hans-CN"}, {FR, EN}, 0},     // zh-Hans-CN is not zh-CN
+      {"fr-FR", {FR, EN}, {"zh-Hans-CN"}, {FR, EN}, 0},      // zh-Hans-CN is not zh-CN
       {"fr-FR", {FR, EN}, {nullptr}, {FR, EN}, 0},
       {std::nullopt, {EN, EN}, {"de-DE"}, {DE, EN, EN}, 0},  // no system language reads as en-US
   };

@@ -12,7 +12,8 @@ namespace {
 
 constexpr std::size_t DE = 0, FR = 2, JA = 4, PL = 7;
 
-Catalog make_catalog(std::string_view en, std::string_view fr, std::string_view ja, std::string_view de = {}) {
+Catalog make_catalog(std::string_view en, std::string_view fr, std::string_view ja,
+                     std::string_view de = {}) {
   Catalog c{"test::local", {}};
   c.texts[1] = en;
   c.texts[FR] = fr;
@@ -55,7 +56,8 @@ TEST_F(L10nLocalTest, FallsThroughTheOrder) {
     const char* key;
     const char* text;
   };
-  for (const Case& c : {Case{"greeting", "こんにちは"}, Case{"only-fr-en", "Français"}, Case{"only-en", "English only"}}) {
+  for (const Case& c :
+       {Case{"greeting", "こんにちは"}, Case{"only-fr-en", "Français"}, Case{"only-en", "English only"}}) {
     EXPECT_EQ(local.format(c.key), c.text) << c.key;
   }
   choose("pl-PL");  // empty catalog: everything from the next locale
@@ -84,7 +86,8 @@ TEST_F(L10nLocalTest, MissingKeyReturnsItselfAndWarnsEveryTime) {
     std::string key = "no-such-" + std::string("key");  // built at run time
     EXPECT_EQ(local.format(key), "no-such-key");
   }
-  std::vector<testing::Warning> one = {{"quil_l10n::local", "no translation found for no-such-key, returning key"}};
+  std::vector<testing::Warning> one = {
+      {"quil_l10n::local", "no translation found for no-such-key, returning key"}};
   EXPECT_EQ(warnings.take(), (std::vector<testing::Warning>{one[0], one[0], one[0]}));
   EXPECT_FALSE(local.is_cached("no-such-key"));
 }
@@ -92,8 +95,9 @@ TEST_F(L10nLocalTest, MissingKeyReturnsItselfAndWarnsEveryTime) {
 TEST_F(L10nLocalTest, FormattingErrorsAreLoggedAndTextShown) {
   L10nLocal local(bundles, global);
   EXPECT_EQ(local.format("welcome"), "Bienvenue, {$user} !");
-  EXPECT_EQ(warnings.take(), (std::vector<testing::Warning>{
-                                 {"quil_l10n::local", "l10n error welcome: unknown variable: $user"}}));
+  EXPECT_EQ(
+      warnings.take(),
+      (std::vector<testing::Warning>{{"quil_l10n::local", "l10n error welcome: unknown variable: $user"}}));
   std::vector<std::string> errors{"earlier"};
   EXPECT_EQ(local.format_pattern("welcome", nullptr, errors), "Bienvenue, {$user} !");
   EXPECT_EQ(errors, (std::vector<std::string>{"earlier", "unknown variable: $user"}));

@@ -17,7 +17,9 @@ namespace {
 
 TEST(EmbeddedCatalog, IsRegisteredWithItsLocaleFiles) {
   const auto& all = registered_catalogs();
-  auto it = std::find_if(all.begin(), all.end(), [](const Catalog* c) { return c->module == "l10n_foundation_services_tests::sample"; });
+  auto it = std::find_if(all.begin(), all.end(), [](const Catalog* c) {
+    return c->module == "l10n_foundation_services_tests::sample";
+  });
   ASSERT_NE(it, all.end());
   const Catalog& c = **it;
   EXPECT_EQ(&c, &catalogs::l10n_foundation_services_tests_sample());

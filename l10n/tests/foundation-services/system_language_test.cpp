@@ -26,7 +26,7 @@ TEST(SystemLanguage, ReadsTheEnvironmentInPrecedence) {
       {{{"LANGUAGE", "pt_BR:en"}}, "pt-BR"},
       {{{"LANG", "fr_FR.UTF-8"}, {"LANGUAGE", ":"}}, "fr-FR"},
       {{{"LC_ALL", "C"}, {"LANGUAGE", "pt_BR"}}, std::nullopt},  // the C locale ignores LANGUAGE
-      {{{"LANG", "not a locale"}}, "not a locale"},  // passed on; the caller warns
+      {{{"LANG", "not a locale"}}, "not a locale"},              // passed on; the caller warns
   };
   for (const auto& c : cases) {
     EnvLookup env = [&](const char* name) -> std::optional<std::string> {

@@ -129,24 +129,21 @@ std::remove_cvref_t<R> with_context(R&& result, M&& message) {
 
 // Evaluates a Result expression; on failure returns its error from the enclosing
 // function (which returns any Result), otherwise yields the value.
-#define TRY(...)                                                           \
-  ({                                                                       \
-    auto&& tarvo_try_result_ = (__VA_ARGS__);                              \
-    if (!tarvo_try_result_)                                                \
-      return std::unexpected<::support::Error>(                            \
-          std::move(tarvo_try_result_).error());                           \
-    std::move(tarvo_try_result_).value();                                  \
+#define TRY(...)                                                                                            \
+  ({                                                                                                        \
+    auto&& tarvo_try_result_ = (__VA_ARGS__);                                                               \
+    if (!tarvo_try_result_) return std::unexpected<::support::Error>(std::move(tarvo_try_result_).error()); \
+    std::move(tarvo_try_result_).value();                                                                   \
   })
 
 // TRY for coroutines whose result is a Result. g++ 12 fails on CO_TRY(co_await ...):
 // await into a variable first.
-#define CO_TRY(...)                                                        \
-  ({                                                                       \
-    auto&& tarvo_try_result_ = (__VA_ARGS__);                              \
-    if (!tarvo_try_result_)                                                \
-      co_return std::unexpected<::support::Error>(                         \
-          std::move(tarvo_try_result_).error());                           \
-    std::move(tarvo_try_result_).value();                                  \
+#define CO_TRY(...)                                                                      \
+  ({                                                                                     \
+    auto&& tarvo_try_result_ = (__VA_ARGS__);                                            \
+    if (!tarvo_try_result_)                                                              \
+      co_return std::unexpected<::support::Error>(std::move(tarvo_try_result_).error()); \
+    std::move(tarvo_try_result_).value();                                                \
   })
 
 template <>

@@ -90,8 +90,7 @@ struct AsioAwaiter {
   template <class P>
   void await_suspend(std::coroutine_handle<P> h) {
     result = std::make_shared<SpawnedResult<U>>();
-    current_runtime("awaiting a worker job from a frame task")
-        .spawn(run_into<U>(result, std::move(job)));
+    current_runtime("awaiting a worker job from a frame task").spawn(run_into<U>(result, std::move(job)));
     h.promise().suspend_here(
         h,
         [](const void* r) {
@@ -207,9 +206,7 @@ class [[nodiscard]] FrameTask {
   }
 
   // The result of a completed routine (moved out).
-  T take_result()
-    requires(!std::is_void_v<T>)
-  {
+  T take_result() requires(!std::is_void_v<T>) {
     check(done(), "FrameTask::take_result on a routine that has not completed");
     return std::move(*h_.promise().value);
   }
@@ -250,9 +247,8 @@ class [[nodiscard]] FrameTask {
 namespace detail {
 template <class T>
 FrameTask<T> FramePromise<T>::get_return_object() {
-  return FrameTask<T>(
-      std::coroutine_handle<typename FrameTask<T>::promise_type>::from_promise(
-          static_cast<typename FrameTask<T>::promise_type&>(*this)));
+  return FrameTask<T>(std::coroutine_handle<typename FrameTask<T>::promise_type>::from_promise(
+      static_cast<typename FrameTask<T>::promise_type&>(*this)));
 }
 inline FrameTask<void> FramePromise<void>::get_return_object() {
   return FrameTask<void>(std::coroutine_handle<FrameTask<void>::promise_type>::from_promise(

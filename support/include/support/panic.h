@@ -36,9 +36,7 @@ struct PanicInfo {
   std::optional<std::string_view> payload;
   const Location& location;
 
-  std::string_view payload_or(std::string_view fallback) const {
-    return payload ? *payload : fallback;
-  }
+  std::string_view payload_or(std::string_view fallback) const { return payload ? *payload : fallback; }
 };
 
 using PanicHook = std::function<void(const PanicInfo&)>;
@@ -56,9 +54,7 @@ class Panic final : public std::exception {
  public:
   Panic(std::optional<std::string> payload, Location location)
       : payload_(std::move(payload)), location_(std::move(location)) {}
-  const char* what() const noexcept override {
-    return payload_ ? payload_->c_str() : "unknown panic";
-  }
+  const char* what() const noexcept override { return payload_ ? payload_->c_str() : "unknown panic"; }
   const std::optional<std::string>& payload() const noexcept { return payload_; }
   std::string_view payload_or_unknown() const noexcept {
     return payload_ ? std::string_view(*payload_) : std::string_view("unknown panic");
@@ -70,8 +66,7 @@ class Panic final : public std::exception {
   Location location_;
 };
 
-[[noreturn]] void panic(std::string payload,
-                        std::source_location location = std::source_location::current());
+[[noreturn]] void panic(std::string payload, std::source_location location = std::source_location::current());
 
 // Panics with exactly `message` when `condition` is false.
 inline void check(bool condition, std::string_view message,

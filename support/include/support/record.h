@@ -84,9 +84,7 @@ struct RecordSpec {
   RecordOptions options;
   std::tuple<F...> fields;
 
-  constexpr Presence presence_of(Presence p) const {
-    return p == Presence::inherit ? options.fields : p;
-  }
+  constexpr Presence presence_of(Presence p) const { return p == Presence::inherit ? options.fields : p; }
 };
 
 template <class T, class M>
@@ -134,15 +132,19 @@ constexpr auto enum_names(std::string_view name, S... names) {
 }
 
 template <class T>
-concept Record = requires { T::fields(); };
+concept Record = requires {
+  T::fields();
+};
 
 template <class E>
-concept NamedEnum = std::is_enum_v<E> && requires(E e) { enum_spec(e); };
+concept NamedEnum = std::is_enum_v<E> && requires(E e) {
+  enum_spec(e);
+};
 
 template <class T>
 concept TextForm = requires(std::string_view s, const T& t) {
   T::from_text(s);
-  { t.to_text() };
+  {t.to_text()};
   T::text_expected;
 };
 

@@ -98,8 +98,7 @@ class Runtime {
   // The same for a callable returning the job; the callable lives until the job ends, so a
   // coroutine lambda may use its captures.
   template <class F>
-    requires std::is_invocable_r_v<asio::awaitable<void>, F&>
-  void spawn(F make_job) {
+  requires std::is_invocable_r_v<asio::awaitable<void>, F&> void spawn(F make_job) {
     spawn([](F f) -> asio::awaitable<void> { co_await f(); }(std::move(make_job)));
   }
   // Runs `fn` on the blocking pool.
@@ -158,8 +157,7 @@ template <class F>
 asio::awaitable<std::invoke_result_t<F&>> run_blocking(F fn) {
   using R = std::invoke_result_t<F&>;
   Runtime& rt = current_runtime("run_blocking");
-  auto outcome = co_await asio::async_initiate<const asio::use_awaitable_t<>&,
-                                               void(detail::Outcome<R>)>(
+  auto outcome = co_await asio::async_initiate<const asio::use_awaitable_t<>&, void(detail::Outcome<R>)>(
       [&rt](auto handler, F f) {
         auto ex = asio::get_associated_executor(handler, rt.executor());
         rt.spawn_blocking([handler = std::move(handler), f = std::move(f), ex]() mutable {

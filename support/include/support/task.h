@@ -36,8 +36,7 @@ class Task {
  public:
   // Starts `job` detached on the current runtime. Must be called on a thread inside the
   // runtime's context (the window thread enters it at start-up).
-  explicit Task(asio::awaitable<T> job)
-      : Task([job = std::move(job)]() mutable { return std::move(job); }) {}
+  explicit Task(asio::awaitable<T> job) : Task([job = std::move(job)]() mutable { return std::move(job); }) {}
   // The callable is kept alive until its job ends, so a coroutine lambda may use its
   // captures.
   template <JobFactory<T> F>

@@ -81,7 +81,9 @@ class Scanner {
 Result<UtcTime> parse(std::string_view text, bool service) {
   Scanner s(text);
   unsigned year, month, day, hour, minute, second;
-  auto bad = [&](const char* why) { return fail(fmt::format("invalid date-time `{}`: {}", text, why), ErrorKind::InvalidData); };
+  auto bad = [&](const char* why) {
+    return fail(fmt::format("invalid date-time `{}`: {}", text, why), ErrorKind::InvalidData);
+  };
   if (!s.digits(4, year) || !s.expect('-') || !s.digits(2, month) || !s.expect('-') || !s.digits(2, day))
     return bad(s.why());
   const char sep = s.peek();
@@ -135,17 +137,20 @@ Result<UtcTime> parse(std::string_view text, bool service) {
 Result<UtcTime> UtcTime::parse_rfc3339(std::string_view text) { return parse(text, false); }
 Result<UtcTime> UtcTime::parse_service(std::string_view text) { return parse(text, true); }
 
-UtcTime UtcTime::from_civil(int year, unsigned month, unsigned day, unsigned hour, unsigned minute, unsigned second,
-                            std::uint32_t nanos) {
+UtcTime UtcTime::from_civil(int year, unsigned month, unsigned day, unsigned hour, unsigned minute,
+                            unsigned second, std::uint32_t nanos) {
   return {days_from_civil(year, month, day) * 86400 + std::int64_t(hour) * 3600 + std::int64_t(minute) * 60 +
               std::int64_t(second),
           nanos};
 }
 
-UtcTime UtcTime::now() { return from_sys(std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now())); }
+UtcTime UtcTime::now() {
+  return from_sys(std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now()));
+}
 
 std::chrono::sys_time<std::chrono::nanoseconds> UtcTime::to_sys() const {
-  return std::chrono::sys_time<std::chrono::nanoseconds>(std::chrono::seconds(seconds) + std::chrono::nanoseconds(nanos));
+  return std::chrono::sys_time<std::chrono::nanoseconds>(std::chrono::seconds(seconds) +
+                                                         std::chrono::nanoseconds(nanos));
 }
 
 UtcTime UtcTime::from_sys(std::chrono::sys_time<std::chrono::nanoseconds> t) {

@@ -65,11 +65,13 @@ Result<std::uint32_t> flags_from_text(std::string_view text, std::span<const Fla
   std::size_t start = 0;
   for (;;) {
     const auto bar = text.find('|', start);
-    const auto part = trim(text.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
+    const auto part =
+        trim(text.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
     if (part.empty()) return fail("encountered empty flag", ErrorKind::InvalidData);
     if (part.starts_with("0x")) {
       std::uint32_t v;
-      if (!parse_hex(part.substr(2), v)) return fail(fmt::format("invalid hex flag `{}`", part), ErrorKind::InvalidData);
+      if (!parse_hex(part.substr(2), v))
+        return fail(fmt::format("invalid hex flag `{}`", part), ErrorKind::InvalidData);
       bits |= v;
     } else {
       bool found = false;

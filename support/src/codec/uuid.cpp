@@ -11,7 +11,6 @@
 
 namespace support {
 
-
 Result<Uuid> Uuid::from_text(std::string_view text) {
   std::string_view t = text;
   if (t.starts_with("urn:uuid:")) {
@@ -27,7 +26,9 @@ Result<Uuid> Uuid::from_text(std::string_view text) {
   std::size_t digit = 0;
   for (std::size_t i = 0; i < t.size(); ++i) {
     if (hyphenated && (i == 8 || i == 13 || i == 18 || i == 23)) {
-      if (t[i] != '-') return fail(fmt::format("invalid UUID `{}`: misplaced group separator", text), ErrorKind::InvalidData);
+      if (t[i] != '-')
+        return fail(fmt::format("invalid UUID `{}`: misplaced group separator", text),
+                    ErrorKind::InvalidData);
       continue;
     }
     const int v = codec::text::hex_digit(t[i]);

@@ -112,12 +112,24 @@ bool ValueSource::type_error(Cursor& c, std::string_view expected) {
   const Value& v = at(c);
   std::string what;
   switch (v.type()) {
-    case Value::Type::null: what = "null"; break;
-    case Value::Type::boolean: what = fmt::format("boolean `{}`", v.as_bool()); break;
-    case Value::Type::number: what = text::describe_number(v.number_text()); break;
-    case Value::Type::string: what = text::describe_string(v.as_string()); break;
-    case Value::Type::array: what = "sequence"; break;
-    case Value::Type::object: what = "map"; break;
+    case Value::Type::null:
+      what = "null";
+      break;
+    case Value::Type::boolean:
+      what = fmt::format("boolean `{}`", v.as_bool());
+      break;
+    case Value::Type::number:
+      what = text::describe_number(v.number_text());
+      break;
+    case Value::Type::string:
+      what = text::describe_string(v.as_string());
+      break;
+    case Value::Type::array:
+      what = "sequence";
+      break;
+    case Value::Type::object:
+      what = "map";
+      break;
   }
   return fail(fmt::format("invalid type: {}, expected {}", what, expected));
 }

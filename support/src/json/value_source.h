@@ -21,7 +21,8 @@ class ValueSource final : public codec::Source {
   bool read_string(codec::Cursor& c, std::string_view expected, std::string_view& out) override;
   bool read_object(codec::Cursor& c, std::string_view expected,
                    codec::FnRef<bool(std::string_view, codec::Cursor&)> fn) override;
-  bool read_array(codec::Cursor& c, std::string_view expected, codec::FnRef<bool(codec::Cursor&)> fn) override;
+  bool read_array(codec::Cursor& c, std::string_view expected,
+                  codec::FnRef<bool(codec::Cursor&)> fn) override;
   bool skip(codec::Cursor& c) override;
   bool capture(codec::Cursor& c, Value& out) override;
   bool type_error(codec::Cursor& c, std::string_view expected) override;

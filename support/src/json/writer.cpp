@@ -49,7 +49,8 @@ void JsonSink::number_text(std::string_view text) {
   out_ += text;
 }
 void JsonSink::string(std::string_view s) {
-  if (codec::text::invalid_utf8_at(s) != codec::text::npos) return fail("cannot write a string that is not valid UTF-8");
+  if (codec::text::invalid_utf8_at(s) != codec::text::npos)
+    return fail("cannot write a string that is not valid UTF-8");
   before_value();
   codec::text::append_json_string(out_, s);
 }
@@ -59,7 +60,8 @@ void JsonSink::begin_object(std::size_t) {
   first_.push_back(true);
 }
 void JsonSink::key(std::string_view k) {
-  if (codec::text::invalid_utf8_at(k) != codec::text::npos) return fail("cannot write a key that is not valid UTF-8");
+  if (codec::text::invalid_utf8_at(k) != codec::text::npos)
+    return fail("cannot write a key that is not valid UTF-8");
   if (!first_.back()) out_ += ',';
   first_.back() = false;
   codec::text::append_json_string(out_, k);
@@ -86,10 +88,14 @@ namespace support::codec {
 void write_value(Sink& k, const json::Value& v) {
   using T = json::Value::Type;
   switch (v.type()) {
-    case T::null: return k.null();
-    case T::boolean: return k.boolean(v.as_bool());
-    case T::number: return k.number_text(v.number_text());
-    case T::string: return k.string(v.as_string());
+    case T::null:
+      return k.null();
+    case T::boolean:
+      return k.boolean(v.as_bool());
+    case T::number:
+      return k.number_text(v.number_text());
+    case T::string:
+      return k.string(v.as_string());
     case T::array:
       k.begin_array(v.as_array().size());
       for (const auto& e : v.as_array()) write_value(k, e);

@@ -25,8 +25,9 @@ namespace {
 bool is_digits(std::string_view s, bool hex = false, bool oct = false) {
   if (s.empty()) return false;
   for (char c : s) {
-    const bool ok = oct ? (c >= '0' && c <= '7')
-                        : (c >= '0' && c <= '9') || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
+    const bool ok =
+        oct ? (c >= '0' && c <= '7')
+            : (c >= '0' && c <= '9') || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
     if (!ok) return false;
   }
   return true;
@@ -72,7 +73,9 @@ bool is_special_float(std::string_view s) {
 
 }  // namespace
 
-bool is_null_word(std::string_view s) { return s.empty() || s == "~" || s == "null" || s == "Null" || s == "NULL"; }
+bool is_null_word(std::string_view s) {
+  return s.empty() || s == "~" || s == "null" || s == "Null" || s == "NULL";
+}
 
 Resolved resolve_plain(std::string_view s) {
   if (is_null_word(s)) return Resolved::null;
@@ -120,13 +123,20 @@ Tag tag_of(const yaml_char_t* tag, std::string& name) {
 // What a scalar node stands for, tags first.
 Resolved resolve(const Node& n) {
   switch (n.tag) {
-    case Tag::str: return Resolved::string;
-    case Tag::null: return Resolved::null;
-    case Tag::boolean: return Resolved::boolean;
-    case Tag::integer: return Resolved::integer;
-    case Tag::floating: return Resolved::floating;
-    case Tag::other: return Resolved::string;
-    case Tag::none: break;
+    case Tag::str:
+      return Resolved::string;
+    case Tag::null:
+      return Resolved::null;
+    case Tag::boolean:
+      return Resolved::boolean;
+    case Tag::integer:
+      return Resolved::integer;
+    case Tag::floating:
+      return Resolved::floating;
+    case Tag::other:
+      return Resolved::string;
+    case Tag::none:
+      break;
   }
   return n.plain ? resolve_plain(n.text) : Resolved::string;
 }
@@ -170,7 +180,7 @@ struct Parser {
     // A document without aliases is never more text than its input.
     const std::uint64_t byte_cap = std::max<std::uint64_t>(options.max_bytes, input.size());
     std::unordered_map<std::string, std::uint32_t> anchors;
-    std::vector<std::uint32_t> open;  // containers being filled
+    std::vector<std::uint32_t> open;                    // containers being filled
     std::vector<std::unordered_set<std::string>> keys;  // keys seen, per open container
     int documents = 0;
     for (;;) {
@@ -211,13 +221,16 @@ struct Parser {
 
       switch (ev.type) {
         case YAML_STREAM_START_EVENT:
-        case YAML_NO_EVENT: break;
-        case YAML_STREAM_END_EVENT: return true;
+        case YAML_NO_EVENT:
+          break;
+        case YAML_STREAM_END_EVENT:
+          return true;
         case YAML_DOCUMENT_START_EVENT:
           if (++documents > 1)
             return fail("deserializing from YAML containing more than one document is not supported", mark);
           break;
-        case YAML_DOCUMENT_END_EVENT: break;
+        case YAML_DOCUMENT_END_EVENT:
+          break;
         case YAML_SCALAR_EVENT: {
           Node n;
           n.type = Node::Type::scalar;
@@ -226,8 +239,8 @@ struct Parser {
           n.bytes = n.text.size();
           n.tag = tag_of(ev.data.scalar.tag, n.text);
           if (n.tag == Tag::other) {
-            return fail(fmt::format("unsupported tag `{}`", reinterpret_cast<const char*>(ev.data.scalar.tag)),
-                        mark);
+            return fail(
+                fmt::format("unsupported tag `{}`", reinterpret_cast<const char*>(ev.data.scalar.tag)), mark);
           }
           n.done = true;
           const auto idx = add(std::move(n), mark);
@@ -240,13 +253,14 @@ struct Parser {
           if (open.size() + 1 > options.max_depth) return fail("recursion limit exceeded", mark);
           Node n;
           n.type = ev.type == YAML_SEQUENCE_START_EVENT ? Node::Type::sequence : Node::Type::mapping;
-          const yaml_char_t* tag = ev.type == YAML_SEQUENCE_START_EVENT ? ev.data.sequence_start.tag
-                                                                        : ev.data.mapping_start.tag;
+          const yaml_char_t* tag =
+              ev.type == YAML_SEQUENCE_START_EVENT ? ev.data.sequence_start.tag : ev.data.mapping_start.tag;
           std::string tag_name;
           if (tag_of(tag, tag_name) == Tag::other)
             return fail(fmt::format("unsupported tag `{}`", tag_name), mark);
           const auto idx = add(std::move(n), mark);
-          anchor(ev.type == YAML_SEQUENCE_START_EVENT ? ev.data.sequence_start.anchor : ev.data.mapping_start.anchor,
+          anchor(ev.type == YAML_SEQUENCE_START_EVENT ? ev.data.sequence_start.anchor
+                                                      : ev.data.mapping_start.anchor,
                  idx);
           if (!attach(idx)) return false;
           open.push_back(idx);
@@ -278,7 +292,9 @@ struct Parser {
         case YAML_ALIAS_EVENT: {
           const auto it = anchors.find(reinterpret_cast<const char*>(ev.data.alias.anchor));
           if (it == anchors.end())
-            return fail(fmt::format("unknown anchor `{}`", reinterpret_cast<const char*>(ev.data.alias.anchor)), mark);
+            return fail(
+                fmt::format("unknown anchor `{}`", reinterpret_cast<const char*>(ev.data.alias.anchor)),
+                mark);
           if (!nodes[it->second].done) return fail("recursive alias", mark);
           if (!attach(it->second)) return false;
           break;
@@ -301,11 +317,19 @@ class NodeSource final : public codec::Source {
       out = Kind::object;
     } else {
       switch (resolve(n)) {
-        case Resolved::null: out = Kind::null; break;
-        case Resolved::boolean: out = Kind::boolean; break;
+        case Resolved::null:
+          out = Kind::null;
+          break;
+        case Resolved::boolean:
+          out = Kind::boolean;
+          break;
         case Resolved::integer:
-        case Resolved::floating: out = Kind::number; break;
-        case Resolved::string: out = Kind::string; break;
+        case Resolved::floating:
+          out = Kind::number;
+          break;
+        case Resolved::string:
+          out = Kind::string;
+          break;
       }
     }
     return true;
@@ -333,11 +357,14 @@ class NodeSource final : public codec::Source {
   bool read_integer(Cursor& c, std::string_view expected, codec::Integer& out) override {
     const Node& n = at(c);
     if (n.type != Node::Type::scalar || resolve(n) != Resolved::integer) return type_error(c, expected);
-    if (!integer(n.text, out)) return fail(fmt::format("invalid value: integer `{}`, expected {}", n.text, expected));
+    if (!integer(n.text, out))
+      return fail(fmt::format("invalid value: integer `{}`, expected {}", n.text, expected));
     return true;
   }
 
-  bool read_f64(Cursor& c, std::string_view expected, double& out) override { return number(c, expected, out); }
+  bool read_f64(Cursor& c, std::string_view expected, double& out) override {
+    return number(c, expected, out);
+  }
 
   bool read_f32(Cursor& c, std::string_view expected, float& out) override {
     const Node& n = at(c);
@@ -420,7 +447,9 @@ class NodeSource final : public codec::Source {
       }
       case Node::Type::scalar:
         switch (resolve(n)) {
-          case Resolved::null: out = json::Value(); break;
+          case Resolved::null:
+            out = json::Value();
+            break;
           case Resolved::boolean: {
             bool b;
             if (!read_bool(c, "a boolean", b)) return false;
@@ -431,7 +460,8 @@ class NodeSource final : public codec::Source {
           case Resolved::floating: {
             codec::Integer i;
             if (resolve(n) == Resolved::integer && integer(n.text, i)) {
-              out = json::Value::number(fmt::format("{}{}", i.negative && i.magnitude ? "-" : "", i.magnitude));
+              out =
+                  json::Value::number(fmt::format("{}{}", i.negative && i.magnitude ? "-" : "", i.magnitude));
               break;
             }
             double d;
@@ -445,7 +475,9 @@ class NodeSource final : public codec::Source {
             }
             break;
           }
-          case Resolved::string: out = json::Value(n.text); break;
+          case Resolved::string:
+            out = json::Value(n.text);
+            break;
         }
     }
     out.line = n.line;
@@ -462,11 +494,21 @@ class NodeSource final : public codec::Source {
       what = "map";
     } else {
       switch (resolve(n)) {
-        case Resolved::null: what = "null"; break;
-        case Resolved::boolean: what = fmt::format("boolean `{}`", n.text); break;
-        case Resolved::integer: what = fmt::format("integer `{}`", n.text); break;
-        case Resolved::floating: what = fmt::format("floating point `{}`", n.text); break;
-        case Resolved::string: what = text::describe_string(n.text); break;
+        case Resolved::null:
+          what = "null";
+          break;
+        case Resolved::boolean:
+          what = fmt::format("boolean `{}`", n.text);
+          break;
+        case Resolved::integer:
+          what = fmt::format("integer `{}`", n.text);
+          break;
+        case Resolved::floating:
+          what = fmt::format("floating point `{}`", n.text);
+          break;
+        case Resolved::string:
+          what = text::describe_string(n.text);
+          break;
       }
     }
     return fail(fmt::format("invalid type: {}, expected {}", what, expected));
@@ -585,8 +627,9 @@ bool detail::Document::run(codec::FnRef<bool(codec::Source&, codec::Cursor&)> fn
     return false;
   }
   // No document, or a document holding nothing, reads as an empty mapping.
-  if (p.root < 0 || (p.nodes[std::size_t(p.root)].type == Node::Type::scalar && p.nodes[std::size_t(p.root)].plain &&
-                     p.nodes[std::size_t(p.root)].tag == Tag::none && p.nodes[std::size_t(p.root)].text.empty())) {
+  if (p.root < 0 ||
+      (p.nodes[std::size_t(p.root)].type == Node::Type::scalar && p.nodes[std::size_t(p.root)].plain &&
+       p.nodes[std::size_t(p.root)].tag == Tag::none && p.nodes[std::size_t(p.root)].text.empty())) {
     Node empty;
     empty.type = Node::Type::mapping;
     empty.line = 1;

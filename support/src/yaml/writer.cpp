@@ -48,11 +48,21 @@ std::string double_quoted(std::string_view s) {
     std::uint32_t cp;
     const std::size_t len = decode(s, i, cp);
     switch (cp) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
       default:
         if (printable(cp))
           out.append(s.substr(i, len));
@@ -176,8 +186,8 @@ bool plain_safe(std::string_view s) {
   }
   if (resolve_plain(s) != Resolved::string) return false;
   // Words that older YAML readers take for booleans.
-  static constexpr std::string_view words[] = {"y", "Y", "yes", "Yes", "YES", "n", "N", "no", "No", "NO",
-                                               "on", "On", "ON", "off", "Off", "OFF"};
+  static constexpr std::string_view words[] = {"y",  "Y",  "yes", "Yes", "YES", "n",   "N",   "no",
+                                               "No", "NO", "on",  "On",  "ON",  "off", "Off", "OFF"};
   for (auto w : words)
     if (s == w) return false;
   return true;

@@ -21,8 +21,8 @@ struct Triple {
   bool operator==(const Triple&) const = default;
   static constexpr auto fields() {
     using S = Triple;
-    return support::record("Triple", {.tuple = true}, support::field("bar", &S::bar), support::field("num", &S::num),
-                           support::field("den", &S::den));
+    return support::record("Triple", {.tuple = true}, support::field("bar", &S::bar),
+                           support::field("num", &S::num), support::field("den", &S::den));
   }
 };
 
@@ -43,7 +43,8 @@ struct Bpm {
   bool operator==(const Bpm&) const = default;
   static constexpr auto fields() {
     using S = Bpm;
-    return support::record("RPEBpmItem", support::required("bpm", &S::bpm), support::required("startTime", &S::start));
+    return support::record("RPEBpmItem", support::required("bpm", &S::bpm),
+                           support::required("startTime", &S::start));
   }
 };
 
@@ -60,13 +61,13 @@ struct Event {
   bool operator==(const Event&) const = default;
   static constexpr auto fields() {
     using S = Event;
-    return support::record("RPEEvent", support::defaulted("easingLeft", &S::easing_left),
-                           support::defaulted("easingRight", &S::easing_right),
-                           support::defaulted("bezier", &S::bezier),
-                           support::defaulted("bezierPoints", &S::bezier_points),
-                           support::defaulted("easingType", &S::easing_type), support::required("start", &S::start),
-                           support::required("end", &S::end), support::required("startTime", &S::start_time),
-                           support::required("endTime", &S::end_time));
+    return support::record(
+        "RPEEvent", support::defaulted("easingLeft", &S::easing_left),
+        support::defaulted("easingRight", &S::easing_right), support::defaulted("bezier", &S::bezier),
+        support::defaulted("bezierPoints", &S::bezier_points),
+        support::defaulted("easingType", &S::easing_type), support::required("start", &S::start),
+        support::required("end", &S::end), support::required("startTime", &S::start_time),
+        support::required("endTime", &S::end_time));
   }
 };
 
@@ -75,9 +76,10 @@ struct Layer {
   bool operator==(const Layer&) const = default;
   static constexpr auto fields() {
     using S = Layer;
-    return support::record("RPEEventLayer", support::optional("alphaEvents", &S::alpha),
-                           support::optional("moveXEvents", &S::move_x), support::optional("moveYEvents", &S::move_y),
-                           support::optional("rotateEvents", &S::rotate), support::optional("speedEvents", &S::speed));
+    return support::record(
+        "RPEEventLayer", support::optional("alphaEvents", &S::alpha),
+        support::optional("moveXEvents", &S::move_x), support::optional("moveYEvents", &S::move_y),
+        support::optional("rotateEvents", &S::rotate), support::optional("speedEvents", &S::speed));
   }
 };
 
@@ -119,8 +121,8 @@ struct CtrlEvent {
   bool operator==(const CtrlEvent&) const = default;
   static constexpr auto fields() {
     using S = CtrlEvent;
-    return support::record("RPECtrlEvent", support::required("easing", &S::easing), support::required("x", &S::x),
-                           support::rest("values", &S::values));
+    return support::record("RPECtrlEvent", support::required("easing", &S::easing),
+                           support::required("x", &S::x), support::rest("values", &S::values));
   }
 };
 
@@ -140,8 +142,9 @@ struct Line {
     return support::record("RPEJudgeLine", support::required("Name", &S::name),
                            support::required("Texture", &S::texture), support::optional("father", &S::father),
                            support::optional("rotateWithFather", &S::rotate_with_father),
-                           support::required("eventLayers", &S::event_layers), support::optional("notes", &S::notes),
-                           support::required("isCover", &S::is_cover), support::defaulted("zOrder", &S::z_order),
+                           support::required("eventLayers", &S::event_layers),
+                           support::optional("notes", &S::notes), support::required("isCover", &S::is_cover),
+                           support::defaulted("zOrder", &S::z_order),
                            support::defaulted("posControl", &S::pos_control));
   }
 };
@@ -153,7 +156,8 @@ struct Chart {
   bool operator==(const Chart&) const = default;
   static constexpr auto fields() {
     using S = Chart;
-    return support::record("RPEChart", support::required("META", &S::meta), support::required("BPMList", &S::bpm_list),
+    return support::record("RPEChart", support::required("META", &S::meta),
+                           support::required("BPMList", &S::bpm_list),
                            support::required("judgeLineList", &S::lines));
   }
 };

@@ -55,13 +55,22 @@ TEST(DateTime, ReadsOffsetsAndWritesUtc) {
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, *t);
   }
-  const char* bad[] = {"2024-01-01T00:00:00", "2024-02-30T00:00:00Z", "2023-02-29T00:00:00Z", "2024-01-01T24:00:00Z",
-                       "2024-01-01T00:00:00Zx", "2024-01-01", "24-01-01T00:00:00Z", "2024-01-01T00:00:00.Z",
-                       "2024-01-01T00:00:00+0800", "2024-01-01T00:00:00 UTC", ""};
+  const char* bad[] = {"2024-01-01T00:00:00",
+                       "2024-02-30T00:00:00Z",
+                       "2023-02-29T00:00:00Z",
+                       "2024-01-01T24:00:00Z",
+                       "2024-01-01T00:00:00Zx",
+                       "2024-01-01",
+                       "24-01-01T00:00:00Z",
+                       "2024-01-01T00:00:00.Z",
+                       "2024-01-01T00:00:00+0800",
+                       "2024-01-01T00:00:00 UTC",
+                       ""};
   for (const char* b : bad) EXPECT_FALSE(UtcTime::parse_rfc3339(b)) << b;
   EXPECT_EQ(UtcTime::from_civil(10000, 1, 1).to_text(), "+10000-01-01T00:00:00Z");
   EXPECT_EQ(UtcTime::from_civil(-1, 12, 31).to_text(), "-0001-12-31T00:00:00Z");
-  EXPECT_LT(*UtcTime::parse_rfc3339("2024-01-01T00:00:00.5Z"), *UtcTime::parse_rfc3339("2024-01-01T00:00:01Z"));
+  EXPECT_LT(*UtcTime::parse_rfc3339("2024-01-01T00:00:00.5Z"),
+            *UtcTime::parse_rfc3339("2024-01-01T00:00:01Z"));
 }
 
 TEST(DateTime, ServiceFormAlsoTakesTheWordUtc) {
@@ -81,15 +90,17 @@ TEST(SemVerTest, ParsesStrictly) {
   EXPECT_EQ(v->pre, "beta.1");
   EXPECT_EQ(v->build, "build.7");
   EXPECT_EQ(v->to_text(), "1.2.3-beta.1+build.7");
-  for (const char* b : {"1.2", "v1.2.3", "01.2.3", "1.2.3-", "1.2.3-01", "1.2.3+", "1.2.3-a..b", "1.2.3 ", "1.2.3-é"})
+  for (const char* b :
+       {"1.2", "v1.2.3", "01.2.3", "1.2.3-", "1.2.3-01", "1.2.3+", "1.2.3-a..b", "1.2.3 ", "1.2.3-é"})
     EXPECT_FALSE(SemVer::from_text(b)) << b;
   EXPECT_TRUE(SemVer::from_text("1.2.3+001"));
 }
 
 TEST(SemVerTest, Precedence) {
-  const char* ascending[] = {"1.0.0-alpha", "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta", "1.0.0-beta.2",
-                             "1.0.0-beta.11", "1.0.0-rc.1", "1.0.0", "1.0.0+1", "1.0.0+1.a", "1.0.0+a", "1.0.1",
-                             "1.2.0-beta", "1.2.0", "1.10.0", "2.0.0"};
+  const char* ascending[] = {"1.0.0-alpha",  "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta",
+                             "1.0.0-beta.2", "1.0.0-beta.11", "1.0.0-rc.1",       "1.0.0",
+                             "1.0.0+1",      "1.0.0+1.a",     "1.0.0+a",          "1.0.1",
+                             "1.2.0-beta",   "1.2.0",         "1.10.0",           "2.0.0"};
   for (std::size_t i = 0; i + 1 < std::size(ascending); ++i) {
     auto a = *SemVer::from_text(ascending[i]);
     auto b = *SemVer::from_text(ascending[i + 1]);
@@ -122,8 +133,13 @@ TEST(Flags, TextForm) {
     std::uint32_t bits;
     const char* text;
   };
-  const Out out[] = {{0, ""}, {3, "AUTOPLAY | FLIP_X"}, {0x41, "AUTOPLAY | NO_SHADER"}, {515, "AUTOPLAY | FLIP_X | 0x200"},
-                     {0x200, "0x200"}, {0x80000000u, "0x80000000"}, {0x9, "AUTOPLAY | FADE_IN"}};
+  const Out out[] = {{0, ""},
+                     {3, "AUTOPLAY | FLIP_X"},
+                     {0x41, "AUTOPLAY | NO_SHADER"},
+                     {515, "AUTOPLAY | FLIP_X | 0x200"},
+                     {0x200, "0x200"},
+                     {0x80000000u, "0x80000000"},
+                     {0x9, "AUTOPLAY | FADE_IN"}};
   for (const auto& o : out) {
     EXPECT_EQ(support::flags_to_text(o.bits, kModNames), o.text);
     EXPECT_EQ(support::flags_from_text(o.text, kModNames).value(), o.bits) << o.text;
@@ -172,9 +188,10 @@ struct Stored {
   bool operator==(const Stored&) const = default;
   static constexpr auto fields() {
     using S = Stored;
-    return support::record("Stored", {.fields = support::Presence::defaulted}, support::field("time", &S::time),
-                           support::field("seen", &S::seen), support::field("ignored", &S::ignored),
-                           support::field("ids", &S::ids), support::field("mods", &S::mods));
+    return support::record("Stored", {.fields = support::Presence::defaulted},
+                           support::field("time", &S::time), support::field("seen", &S::seen),
+                           support::field("ignored", &S::ignored), support::field("ids", &S::ids),
+                           support::field("mods", &S::mods));
   }
 };
 
@@ -187,8 +204,9 @@ TEST(HelpersInRecords, RoundTripAndErrors) {
   s.mods.bits = 515;
   auto text = support::json::write(s);
   ASSERT_TRUE(text);
-  EXPECT_EQ(*text, R"({"time":"2024-08-05T17:32:41.250Z","seen":"2024-01-01T00:00:00Z","ignored":"1.2.0-beta",)"
-                   R"("ids":["67e55044-10b1-426f-9247-bb680e5fe0c8"],"mods":"AUTOPLAY | FLIP_X | 0x200"})");
+  EXPECT_EQ(*text,
+            R"({"time":"2024-08-05T17:32:41.250Z","seen":"2024-01-01T00:00:00Z","ignored":"1.2.0-beta",)"
+            R"("ids":["67e55044-10b1-426f-9247-bb680e5fe0c8"],"mods":"AUTOPLAY | FLIP_X | 0x200"})");
   EXPECT_EQ(*support::json::read<Stored>(*text), s);
   auto y = support::yaml::write(s);
   ASSERT_TRUE(y);
@@ -197,7 +215,8 @@ TEST(HelpersInRecords, RoundTripAndErrors) {
   EXPECT_EQ(*yb, s);
 
   EXPECT_EQ(support::json::read<Stored>(R"({"mods":3})").error().message(),
-            "invalid type: integer `3`, expected a string value of `|` separated flags in `mods` of struct Stored at "
+            "invalid type: integer `3`, expected a string value of `|` separated flags in `mods` of struct "
+            "Stored at "
             "line 1 column 9");
   EXPECT_EQ(support::json::read<Stored>(R"({"mods":"AUTOPLAY|"})").error().message(),
             "encountered empty flag in `mods` of struct Stored at line 1 column 9");

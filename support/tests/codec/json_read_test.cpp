@@ -144,8 +144,16 @@ TEST(JsonRead, NothingRequiredTakesDefaults) {
 }
 
 TEST(JsonRead, UnknownKeysOfAnyShapeAreSkipped) {
-  const char* values[] = {"1", "-2.5e3", "\"s\"", "null", "true", "[]", "{}", R"([1,{"a":[null,{"b":"c"}]}])",
-                          R"({"name":1,"name":2})", "1e400"};
+  const char* values[] = {"1",
+                          "-2.5e3",
+                          "\"s\"",
+                          "null",
+                          "true",
+                          "[]",
+                          "{}",
+                          R"([1,{"a":[null,{"b":"c"}]}])",
+                          R"({"name":1,"name":2})",
+                          "1e400"};
   for (const char* v : values) {
     auto r = read<Settings>(std::string(R"({"other":)") + v + R"(,"other":)" + v + R"(,"speed":3})");
     ASSERT_TRUE(r) << v << ": " << r.error().message();
@@ -163,15 +171,19 @@ TEST(JsonRead, PositionalForm) {
     const char* expect;
   };
   const Case cases[] = {
-      {head + "]", "ok"},                                   // defaulted values left off
-      {head + R"(,[7],"balanced",null,{}])", "ok"},          // exact
+      {head + "]", "ok"},                            // defaulted values left off
+      {head + R"(,[7],"balanced",null,{}])", "ok"},  // exact
       {head + R"(,[7],"balanced",null,{},1])", "invalid length 16, expected struct Sample with 15 elements"},
-      {R"([1,2,-3,4,-5,0.5,2.5,true,"n",null])", "invalid length 10, expected struct Sample with 15 elements"},
+      {R"([1,2,-3,4,-5,0.5,2.5,true,"n",null])",
+       "invalid length 10, expected struct Sample with 15 elements"},
       {R"([1,2,-3,4,-5,0.5,2.5,true,"n"])", "invalid length 9, expected struct Sample with 15 elements"},
-      {R"([1,2,-3,4,-5,0.5,2.5,true,"n",null,[1,2]])", "invalid length 2, expected tuple struct Beat with 3 elements"},
-      {R"([1,2,-3,4,-5,0.5,2.5,true,"n",null,[1,2,3,4]])", "invalid length 4, expected tuple struct Beat with 3 elements"},
+      {R"([1,2,-3,4,-5,0.5,2.5,true,"n",null,[1,2]])",
+       "invalid length 2, expected tuple struct Beat with 3 elements"},
+      {R"([1,2,-3,4,-5,0.5,2.5,true,"n",null,[1,2,3,4]])",
+       "invalid length 4, expected tuple struct Beat with 3 elements"},
       {R"([1,2,-3,4,-5,0.5,2.5,true,"n",null,{"bar":1}])", "invalid type: map, expected tuple struct Beat"},
-      {R"([1,2,-3,4,-5,0.5,2.5,true,7])", "invalid type: integer `7`, expected a string in element 8 of struct Sample"},
+      {R"([1,2,-3,4,-5,0.5,2.5,true,7])",
+       "invalid type: integer `7`, expected a string in element 8 of struct Sample"},
   };
   for (const auto& c : cases) {
     const auto msg = error_of(c.text);
@@ -223,7 +235,8 @@ TEST(JsonRead, TextAroundTheValue) {
       {"{\"speed\" 1}", "expected `:`"},
       {"[true false]", "expected `,` or `]`"},
       {"null", "invalid type: null, expected struct Settings at line 1 column 1"},
-      {"{\n  \"speed\": \"fast\"\n}", "invalid type: string \"fast\", expected f32 in `speed` of struct Settings at line 2 column 12"},
+      {"{\n  \"speed\": \"fast\"\n}",
+       "invalid type: string \"fast\", expected f32 in `speed` of struct Settings at line 2 column 12"},
   };
   for (const auto& c : cases) {
     auto r = read<Settings>(c.text);

@@ -36,20 +36,24 @@ Sample full() {
 TEST(JsonWrite, ExactCompactForm) {
   auto out = json::write(full());
   ASSERT_TRUE(out) << out.error().message();
-  EXPECT_EQ(*out,
-            R"({"u8":255,"u16":65535,"i32":-2147483648,"u32":4294967295,"i64":-9223372036854775808,)"
-            R"("f32":0.1,"f64":0.1,"flag":true,)"
-            "\"name\":\"quote \\\" backslash \\\\ tab \\t nl \\n ctl \\u0001 slash / é 漢\","
-            R"("note":"","beat":[-1,0,1],"list":[],"mode":"lowLatency","ratio":1e-45,"tags":{"a":"b","k":"v"}})");
+  EXPECT_EQ(
+      *out,
+      R"({"u8":255,"u16":65535,"i32":-2147483648,"u32":4294967295,"i64":-9223372036854775808,)"
+      R"("f32":0.1,"f64":0.1,"flag":true,)"
+      "\"name\":\"quote \\\" backslash \\\\ tab \\t nl \\n ctl \\u0001 slash / é 漢\","
+      R"("note":"","beat":[-1,0,1],"list":[],"mode":"lowLatency","ratio":1e-45,"tags":{"a":"b","k":"v"}})");
   Settings d;
-  EXPECT_EQ(*json::write(d), R"({"fxaa":false,"speed":1.0,"sampleRate":null,"mode":"default","playerName":"player"})");
+  EXPECT_EQ(*json::write(d),
+            R"({"fxaa":false,"speed":1.0,"sampleRate":null,"mode":"default","playerName":"player"})");
   EXPECT_EQ(*json::write(d, {.sort_keys = true}),
             R"({"fxaa":false,"mode":"default","playerName":"player","sampleRate":null,"speed":1.0})");
 }
 
 TEST(JsonWrite, ShortestFloatsReadBack) {
-  const float floats[] = {0.1f, 1e-45f, 3.4028235e38f, 1.0f, 15.0f, 1.7777778f, 0.6f, -0.0f, 1e8f, 1e-7f,
-                          123456.79f, std::numeric_limits<float>::min(), 16777216.0f, 0.3f};
+  const float floats[] = {0.1f,        1e-45f,     3.4028235e38f, 1.0f,
+                          15.0f,       1.7777778f, 0.6f,          -0.0f,
+                          1e8f,        1e-7f,      123456.79f,    std::numeric_limits<float>::min(),
+                          16777216.0f, 0.3f};
   for (float f : floats) {
     Settings s;
     s.speed = f;
@@ -63,8 +67,13 @@ TEST(JsonWrite, ShortestFloatsReadBack) {
     float f;
     const char* text;
   };
-  const Case texts[] = {{1.0f, "1.0"}, {15.0f, "15.0"}, {0.6f, "0.6"}, {1.7777778f, "1.7777778"},
-                        {3.4028235e38f, "3.4028235e38"}, {1e-45f, "1e-45"}, {-2.5f, "-2.5"}};
+  const Case texts[] = {{1.0f, "1.0"},
+                        {15.0f, "15.0"},
+                        {0.6f, "0.6"},
+                        {1.7777778f, "1.7777778"},
+                        {3.4028235e38f, "3.4028235e38"},
+                        {1e-45f, "1e-45"},
+                        {-2.5f, "-2.5"}};
   for (const auto& c : texts) {
     Settings s;
     s.speed = c.f;
@@ -115,7 +124,8 @@ TEST(JsonValue, KeepsLiteralsAndWritesSorted) {
   ASSERT_TRUE(held);
   auto r = json::read_from<Settings>(*held);
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().message(), "invalid type: integer `1`, expected a boolean in `fxaa` of struct Settings at line 2 column 10");
+  EXPECT_EQ(r.error().message(),
+            "invalid type: integer `1`, expected a boolean in `fxaa` of struct Settings at line 2 column 10");
   EXPECT_TRUE(json::read_value("\"lone\""));
   EXPECT_EQ(json::read_value("12 ").value().number_text(), "12");
   EXPECT_FALSE(json::read_value("12 x"));

@@ -21,8 +21,8 @@ struct Beat {
   bool operator==(const Beat&) const = default;
   static constexpr auto fields() {
     using S = Beat;
-    return support::record("Beat", {.tuple = true}, support::field("bar", &S::bar), support::field("num", &S::num),
-                           support::field("den", &S::den));
+    return support::record("Beat", {.tuple = true}, support::field("bar", &S::bar),
+                           support::field("num", &S::num), support::field("den", &S::den));
   }
 };
 
@@ -48,14 +48,14 @@ struct Sample {
 
   static constexpr auto fields() {
     using S = Sample;
-    return support::record(
-        "Sample", support::required("u8", &S::u8), support::required("u16", &S::u16),
-        support::required("i32", &S::i32), support::required("u32", &S::u32), support::required("i64", &S::i64),
-        support::required("f32", &S::f32), support::required("f64", &S::f64), support::required("flag", &S::flag),
-        support::required("name", &S::name), support::optional("note", &S::note),
-        support::required("beat", &S::beat), support::defaulted("list", &S::list),
-        support::defaulted("mode", &S::mode), support::defaulted("ratio", &S::ratio),
-        support::defaulted("tags", &S::tags));
+    return support::record("Sample", support::required("u8", &S::u8), support::required("u16", &S::u16),
+                           support::required("i32", &S::i32), support::required("u32", &S::u32),
+                           support::required("i64", &S::i64), support::required("f32", &S::f32),
+                           support::required("f64", &S::f64), support::required("flag", &S::flag),
+                           support::required("name", &S::name), support::optional("note", &S::note),
+                           support::required("beat", &S::beat), support::defaulted("list", &S::list),
+                           support::defaulted("mode", &S::mode), support::defaulted("ratio", &S::ratio),
+                           support::defaulted("tags", &S::tags));
   }
 };
 
@@ -69,9 +69,10 @@ struct Settings {
   bool operator==(const Settings&) const = default;
   static constexpr auto fields() {
     using S = Settings;
-    return support::record("Settings", {.fields = support::Presence::defaulted}, support::field("fxaa", &S::fxaa),
-                           support::field("speed", &S::speed), support::field("sampleRate", &S::sample_rate),
-                           support::field("mode", &S::mode), support::field("playerName", &S::player));
+    return support::record("Settings", {.fields = support::Presence::defaulted},
+                           support::field("fxaa", &S::fxaa), support::field("speed", &S::speed),
+                           support::field("sampleRate", &S::sample_rate), support::field("mode", &S::mode),
+                           support::field("playerName", &S::player));
   }
 };
 

@@ -44,7 +44,8 @@ TEST(YamlRead, EmptyDocumentsReadAsDefaults) {
   }
   EXPECT_EQ(error_of("null"), "invalid type: null, expected struct Info at line 1 column 1");
   EXPECT_EQ(error_of("~"), "invalid type: null, expected struct Info at line 1 column 1");
-  EXPECT_EQ(error_of("- a\n"), "invalid type: string \"a\", expected i32 in element 0 of struct Info at line 1 column 3");
+  EXPECT_EQ(error_of("- a\n"),
+            "invalid type: string \"a\", expected i32 in element 0 of struct Info at line 1 column 3");
 }
 
 TEST(YamlRead, ValueKinds) {
@@ -59,7 +60,8 @@ TEST(YamlRead, ValueKinds) {
       {"difficulty: 12", "ok"},
       {"difficulty: -1.5e3", "ok"},
       {"difficulty: .inf", "ok"},
-      {"difficulty: abc", "invalid type: string \"abc\", expected f32 in `difficulty` of struct Info at line 1 column 13"},
+      {"difficulty: abc",
+       "invalid type: string \"abc\", expected f32 in `difficulty` of struct Info at line 1 column 13"},
       {"difficulty: '12'", "invalid type: string \"12\", expected f32"},
       {"id: 2147483647", "ok"},
       {"id: 2147483648", "invalid value: integer `2147483648`, expected i32"},
@@ -78,7 +80,8 @@ TEST(YamlRead, ValueKinds) {
       {"name: a\nname: b", "duplicate field `name` at line 2 column 1"},
       {"other: 1\nother: 2", "duplicate field `other` at line 2 column 1"},
       {"Name: x\naspectratio: 2", "ok"},
-      {"name: a\n---\nname: b", "deserializing from YAML containing more than one document is not supported at line 2 column 1"},
+      {"name: a\n---\nname: b",
+       "deserializing from YAML containing more than one document is not supported at line 2 column 1"},
       {"name: [a\n", "did not find expected ',' or ']'"},
       {"? [a]\n: 1", "mapping keys must be scalars"},
       {"name: !custom x", "unsupported tag `!custom`"},
@@ -87,7 +90,8 @@ TEST(YamlRead, ValueKinds) {
     const auto msg = error_of(c.text);
     EXPECT_EQ(msg.substr(0, std::string(c.expect).size()), c.expect) << c.text;
   }
-  auto r = yaml::read<Info>("id: 0x10\nname: 12\ndifficulty: 12\nformat: ~\ntags: [a, 1, true]\nuseFix: false\n");
+  auto r =
+      yaml::read<Info>("id: 0x10\nname: 12\ndifficulty: 12\nformat: ~\ntags: [a, 1, true]\nuseFix: false\n");
   ASSERT_TRUE(r) << r.error().message();
   EXPECT_EQ(r->id, 16);
   EXPECT_EQ(r->name, "12");
@@ -164,12 +168,65 @@ TEST(YamlRead, AliasesResolveWithinCaps) {
 }
 
 TEST(YamlWrite, QuotingReadsBack) {
-  const char* texts[] = {":", "#", " leading", "trailing ", "yes", "No", "null", "~", "true", "12", "1.5", "-3",
-                         "0x1F", ".inf", "", "a: b", "a #b", "- x", "-", "[x]", "{y}", "'q'", "\"dq\"", "UK Lv.10",
-                         "key:", "@at", "`tick", "%p", "!bang", "&amp", "*star", "|pipe", ">gt", "?q", ",comma",
-                         "line\nbreak", "tab\tx", "\x01\x7f", "é漢字", "\xC2\x85next", "\xE2\x80\xA8", "<<", "=",
-                         "plain text", "1e-45", "a\nb", "a\n", "a\n\n", " lead\nx", "\nfirst empty", "x\n  \n",
-                         "tab\n\tx", "\n\nx\n\n\n", "- a\n- b", "# c\nd", "k: v\n---\n...", "cr\r\nlf", "\n", "a\n b\n  c "};
+  const char* texts[] = {":",
+                         "#",
+                         " leading",
+                         "trailing ",
+                         "yes",
+                         "No",
+                         "null",
+                         "~",
+                         "true",
+                         "12",
+                         "1.5",
+                         "-3",
+                         "0x1F",
+                         ".inf",
+                         "",
+                         "a: b",
+                         "a #b",
+                         "- x",
+                         "-",
+                         "[x]",
+                         "{y}",
+                         "'q'",
+                         "\"dq\"",
+                         "UK Lv.10",
+                         "key:",
+                         "@at",
+                         "`tick",
+                         "%p",
+                         "!bang",
+                         "&amp",
+                         "*star",
+                         "|pipe",
+                         ">gt",
+                         "?q",
+                         ",comma",
+                         "line\nbreak",
+                         "tab\tx",
+                         "\x01\x7f",
+                         "é漢字",
+                         "\xC2\x85next",
+                         "\xE2\x80\xA8",
+                         "<<",
+                         "=",
+                         "plain text",
+                         "1e-45",
+                         "a\nb",
+                         "a\n",
+                         "a\n\n",
+                         " lead\nx",
+                         "\nfirst empty",
+                         "x\n  \n",
+                         "tab\n\tx",
+                         "\n\nx\n\n\n",
+                         "- a\n- b",
+                         "# c\nd",
+                         "k: v\n---\n...",
+                         "cr\r\nlf",
+                         "\n",
+                         "a\n b\n  c "};
   for (const char* t : texts) {
     Info in;
     in.name = t;
@@ -228,8 +285,9 @@ TEST(YamlWrite, LayoutAndRoundTrip) {
   list[1].speed = 2;
   auto lt = yaml::write(list);
   ASSERT_TRUE(lt);
-  EXPECT_EQ(*lt, "- fxaa: false\n  speed: 1.0\n  sampleRate: null\n  mode: default\n  playerName: player\n"
-                 "- fxaa: false\n  speed: 2.0\n  sampleRate: null\n  mode: default\n  playerName: player\n");
+  EXPECT_EQ(*lt,
+            "- fxaa: false\n  speed: 1.0\n  sampleRate: null\n  mode: default\n  playerName: player\n"
+            "- fxaa: false\n  speed: 2.0\n  sampleRate: null\n  mode: default\n  playerName: player\n");
   EXPECT_EQ(*yaml::read<std::vector<Settings>>(*lt), list);
 }
 

@@ -21,10 +21,10 @@ TEST(Error, DisplayShowsCausesOutermostFirst) {
        "failed to load chart\n\nCaused by:\n    0: bad json\n    1: eof",
        "failed to load chart: bad json: eof"},
       // Continuation lines line up under the first line of their cause.
-      {{"line one\nline two", "outer"}, "outer\n\nCaused by:\n    line one\n    line two",
+      {{"line one\nline two", "outer"},
+       "outer\n\nCaused by:\n    line one\n    line two",
        "outer: line one\nline two"},
-      {{"a\nb", "mid", "outer"}, "outer\n\nCaused by:\n    0: mid\n    1: a\n       b",
-       "outer: mid: a\nb"},
+      {{"a\nb", "mid", "outer"}, "outer\n\nCaused by:\n    0: mid\n    1: a\n       b", "outer: mid: a\nb"},
   };
   for (const auto& c : cases) {
     Error e(c.layers.front());

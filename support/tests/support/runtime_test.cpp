@@ -74,8 +74,8 @@ TEST(Runtime, ThousandJobsRunOnExactlyFourNamedWorkers) {
   done.wait();
   auto ids = rt.worker_ids();
   EXPECT_EQ(seen, std::set<std::thread::id>(ids.begin(), ids.end()));
-  EXPECT_EQ(names, (std::set<std::string>{"tarvo-worker-0", "tarvo-worker-1", "tarvo-worker-2",
-                                          "tarvo-worker-3"}));
+  EXPECT_EQ(names,
+            (std::set<std::string>{"tarvo-worker-0", "tarvo-worker-1", "tarvo-worker-2", "tarvo-worker-3"}));
 }
 
 TEST(Runtime, BlockingWorkRunsOnTheBoundedPoolAndResumesOnAWorker) {
@@ -151,8 +151,7 @@ TEST(Task, ErrorsArriveAsTheJobMadeThem) {
   support::Runtime rt;
   auto guard = rt.enter();
   support::Task<Result<int>> task([]() -> asio::awaitable<Result<int>> {
-    co_return with_context(Result<int>(support::fail("404", support::ErrorKind::NotFound)),
-                           "request failed");
+    co_return with_context(Result<int>(support::fail("404", support::ErrorKind::NotFound)), "request failed");
   });
   auto r = wait_take(task);
   ASSERT_FALSE(r);
@@ -195,9 +194,8 @@ TEST(Task, ADroppedTaskStillRunsItsJob) {
 
 TEST(Task, StartingOutsideTheRuntimeIsAProgrammingError) {
   QuietPanics quiet;
-  auto r = support::catch_panic([] {
-    support::Task<Result<int>> task([]() -> asio::awaitable<Result<int>> { co_return 1; });
-  });
+  auto r = support::catch_panic(
+      [] { support::Task<Result<int>> task([]() -> asio::awaitable<Result<int>> { co_return 1; }); });
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().payload_or_unknown(), "Task::new called outside the runtime context");
 }

@@ -23,15 +23,15 @@ struct Icon {
 
 struct Conf {
   std::string title;
-  std::int32_t width = 800;   // client size in pixels when windowed
+  std::int32_t width = 800;  // client size in pixels when windowed
   std::int32_t height = 600;
-  bool fullscreen = false;    // start covering the screen
-  bool high_dpi = false;      // render at the monitor's full resolution
+  bool fullscreen = false;  // start covering the screen
+  bool high_dpi = false;    // render at the monitor's full resolution
   bool resizable = true;
   std::int32_t sample_count = 1;
   std::optional<std::int32_t> swap_interval;  // none means 1
   std::optional<Icon> icon = Icon::builtin();
-  bool hidden = false;        // create the window without showing it
+  bool hidden = false;  // create the window without showing it
 };
 
 // The saved display settings the launcher reads before anything else.

@@ -36,7 +36,6 @@ struct FileError {
 };
 
 // Reads the whole file; any open or read failure is an IOError with the system error.
-std::expected<std::vector<std::uint8_t>, FileError> load_file_native(
-    const std::filesystem::path& path);
+std::expected<std::vector<std::uint8_t>, FileError> load_file_native(const std::filesystem::path& path);
 
 }  // namespace window

@@ -53,9 +53,7 @@ class NativeDisplay {
   virtual std::optional<std::vector<std::uint8_t>> dropped_file_bytes(std::size_t) const {
     return std::nullopt;
   }
-  virtual std::optional<std::filesystem::path> dropped_file_path(std::size_t) const {
-    return std::nullopt;
-  }
+  virtual std::optional<std::filesystem::path> dropped_file_path(std::size_t) const { return std::nullopt; }
   virtual void show_keyboard(bool) {}
   // true = pause, false = resume. The desktop window never pauses, so it never calls it.
   virtual void set_window_event_callback(std::function<void(bool)>) {}

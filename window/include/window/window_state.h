@@ -40,8 +40,7 @@ void apply_dpi(DisplayState& state, bool high_dpi, float dpi);
 // Framebuffer size from the client size: divided by the content scale and multiplied by the
 // window scale, truncating after each step. Returns whether it changed; a client size that
 // cannot be read makes it 1 × 1 and reports no change.
-bool update_dimensions(DisplayState& state,
-                       std::optional<std::pair<std::int32_t, std::int32_t>> client_size);
+bool update_dimensions(DisplayState& state, std::optional<std::pair<std::int32_t, std::int32_t>> client_size);
 
 // Truncates toward zero; NaN gives 0 and values beyond the 32-bit range saturate.
 std::int32_t truncate_to_i32(double v);

@@ -20,51 +20,78 @@ constexpr const char* kUnwrapNone = "called `Option::unwrap()` on a `None` value
 
 GLenum comparison_gl(Comparison c) {
   switch (c) {
-    case Comparison::Never: return GL_NEVER;
-    case Comparison::Less: return GL_LESS;
-    case Comparison::LessOrEqual: return GL_LEQUAL;
-    case Comparison::Greater: return GL_GREATER;
-    case Comparison::GreaterOrEqual: return GL_GEQUAL;
-    case Comparison::Equal: return GL_EQUAL;
-    case Comparison::NotEqual: return GL_NOTEQUAL;
-    case Comparison::Always: return GL_ALWAYS;
+    case Comparison::Never:
+      return GL_NEVER;
+    case Comparison::Less:
+      return GL_LESS;
+    case Comparison::LessOrEqual:
+      return GL_LEQUAL;
+    case Comparison::Greater:
+      return GL_GREATER;
+    case Comparison::GreaterOrEqual:
+      return GL_GEQUAL;
+    case Comparison::Equal:
+      return GL_EQUAL;
+    case Comparison::NotEqual:
+      return GL_NOTEQUAL;
+    case Comparison::Always:
+      return GL_ALWAYS;
   }
   return GL_ALWAYS;
 }
 
 GLenum compare_func_gl(CompareFunc c) {
   switch (c) {
-    case CompareFunc::Always: return GL_ALWAYS;
-    case CompareFunc::Never: return GL_NEVER;
-    case CompareFunc::Less: return GL_LESS;
-    case CompareFunc::Equal: return GL_EQUAL;
-    case CompareFunc::LessOrEqual: return GL_LEQUAL;
-    case CompareFunc::Greater: return GL_GREATER;
-    case CompareFunc::NotEqual: return GL_NOTEQUAL;
-    case CompareFunc::GreaterOrEqual: return GL_GEQUAL;
+    case CompareFunc::Always:
+      return GL_ALWAYS;
+    case CompareFunc::Never:
+      return GL_NEVER;
+    case CompareFunc::Less:
+      return GL_LESS;
+    case CompareFunc::Equal:
+      return GL_EQUAL;
+    case CompareFunc::LessOrEqual:
+      return GL_LEQUAL;
+    case CompareFunc::Greater:
+      return GL_GREATER;
+    case CompareFunc::NotEqual:
+      return GL_NOTEQUAL;
+    case CompareFunc::GreaterOrEqual:
+      return GL_GEQUAL;
   }
   return GL_ALWAYS;
 }
 
 GLenum stencil_op_gl(StencilOp op) {
   switch (op) {
-    case StencilOp::Keep: return GL_KEEP;
-    case StencilOp::Zero: return GL_ZERO;
-    case StencilOp::Replace: return GL_REPLACE;
-    case StencilOp::IncrementClamp: return GL_INCR;
-    case StencilOp::DecrementClamp: return GL_DECR;
-    case StencilOp::Invert: return GL_INVERT;
-    case StencilOp::IncrementWrap: return GL_INCR_WRAP;
-    case StencilOp::DecrementWrap: return GL_DECR_WRAP;
+    case StencilOp::Keep:
+      return GL_KEEP;
+    case StencilOp::Zero:
+      return GL_ZERO;
+    case StencilOp::Replace:
+      return GL_REPLACE;
+    case StencilOp::IncrementClamp:
+      return GL_INCR;
+    case StencilOp::DecrementClamp:
+      return GL_DECR;
+    case StencilOp::Invert:
+      return GL_INVERT;
+    case StencilOp::IncrementWrap:
+      return GL_INCR_WRAP;
+    case StencilOp::DecrementWrap:
+      return GL_DECR_WRAP;
   }
   return GL_KEEP;
 }
 
 GLenum equation_gl(Equation e) {
   switch (e) {
-    case Equation::Add: return GL_FUNC_ADD;
-    case Equation::Subtract: return GL_FUNC_SUBTRACT;
-    case Equation::ReverseSubtract: return GL_FUNC_REVERSE_SUBTRACT;
+    case Equation::Add:
+      return GL_FUNC_ADD;
+    case Equation::Subtract:
+      return GL_FUNC_SUBTRACT;
+    case Equation::ReverseSubtract:
+      return GL_FUNC_REVERSE_SUBTRACT;
   }
   return GL_FUNC_ADD;
 }
@@ -81,29 +108,44 @@ std::int32_t saturating_i32(float v) {
 
 std::size_t index_type_size(IndexType type) {
   switch (type) {
-    case IndexType::Byte: return 1;
-    case IndexType::Short: return 2;
-    case IndexType::Int: return 4;
+    case IndexType::Byte:
+      return 1;
+    case IndexType::Short:
+      return 2;
+    case IndexType::Int:
+      return 4;
   }
   return 2;
 }
 
 GLenum index_type_gl(IndexType type) {
   switch (type) {
-    case IndexType::Byte: return GL_UNSIGNED_BYTE;
-    case IndexType::Short: return GL_UNSIGNED_SHORT;
-    case IndexType::Int: return GL_UNSIGNED_INT;
+    case IndexType::Byte:
+      return GL_UNSIGNED_BYTE;
+    case IndexType::Short:
+      return GL_UNSIGNED_SHORT;
+    case IndexType::Int:
+      return GL_UNSIGNED_INT;
   }
   return GL_UNSIGNED_SHORT;
 }
 
 std::size_t uniform_type_components(UniformType type) {
   switch (type) {
-    case UniformType::Float1: case UniformType::Int1: return 1;
-    case UniformType::Float2: case UniformType::Int2: return 2;
-    case UniformType::Float3: case UniformType::Int3: return 3;
-    case UniformType::Float4: case UniformType::Int4: return 4;
-    case UniformType::Mat4: return 16;
+    case UniformType::Float1:
+    case UniformType::Int1:
+      return 1;
+    case UniformType::Float2:
+    case UniformType::Int2:
+      return 2;
+    case UniformType::Float3:
+    case UniformType::Int3:
+      return 3;
+    case UniformType::Float4:
+    case UniformType::Int4:
+      return 4;
+    case UniformType::Mat4:
+      return 16;
   }
   return 1;
 }
@@ -112,69 +154,118 @@ std::size_t uniform_type_size(UniformType type) { return 4 * uniform_type_compon
 
 std::size_t vertex_format_size(VertexFormat format) {
   switch (format) {
-    case VertexFormat::Float1: return 4;
-    case VertexFormat::Float2: return 8;
-    case VertexFormat::Float3: return 12;
-    case VertexFormat::Float4: return 16;
-    case VertexFormat::Byte1: return 1;
-    case VertexFormat::Byte2: return 2;
-    case VertexFormat::Byte3: return 3;
-    case VertexFormat::Byte4: return 4;
-    case VertexFormat::Short1: return 2;
-    case VertexFormat::Short2: return 4;
-    case VertexFormat::Short3: return 6;
-    case VertexFormat::Short4: return 8;
-    case VertexFormat::Int1: return 4;
-    case VertexFormat::Int2: return 8;
-    case VertexFormat::Int3: return 12;
-    case VertexFormat::Int4: return 16;
-    case VertexFormat::Mat4: return 64;
+    case VertexFormat::Float1:
+      return 4;
+    case VertexFormat::Float2:
+      return 8;
+    case VertexFormat::Float3:
+      return 12;
+    case VertexFormat::Float4:
+      return 16;
+    case VertexFormat::Byte1:
+      return 1;
+    case VertexFormat::Byte2:
+      return 2;
+    case VertexFormat::Byte3:
+      return 3;
+    case VertexFormat::Byte4:
+      return 4;
+    case VertexFormat::Short1:
+      return 2;
+    case VertexFormat::Short2:
+      return 4;
+    case VertexFormat::Short3:
+      return 6;
+    case VertexFormat::Short4:
+      return 8;
+    case VertexFormat::Int1:
+      return 4;
+    case VertexFormat::Int2:
+      return 8;
+    case VertexFormat::Int3:
+      return 12;
+    case VertexFormat::Int4:
+      return 16;
+    case VertexFormat::Mat4:
+      return 64;
   }
   return 4;
 }
 
 std::int32_t vertex_format_components(VertexFormat format) {
   switch (format) {
-    case VertexFormat::Float1: case VertexFormat::Byte1: case VertexFormat::Short1:
-    case VertexFormat::Int1: return 1;
-    case VertexFormat::Float2: case VertexFormat::Byte2: case VertexFormat::Short2:
-    case VertexFormat::Int2: return 2;
-    case VertexFormat::Float3: case VertexFormat::Byte3: case VertexFormat::Short3:
-    case VertexFormat::Int3: return 3;
-    case VertexFormat::Float4: case VertexFormat::Byte4: case VertexFormat::Short4:
-    case VertexFormat::Int4: case VertexFormat::Mat4: return 4;
+    case VertexFormat::Float1:
+    case VertexFormat::Byte1:
+    case VertexFormat::Short1:
+    case VertexFormat::Int1:
+      return 1;
+    case VertexFormat::Float2:
+    case VertexFormat::Byte2:
+    case VertexFormat::Short2:
+    case VertexFormat::Int2:
+      return 2;
+    case VertexFormat::Float3:
+    case VertexFormat::Byte3:
+    case VertexFormat::Short3:
+    case VertexFormat::Int3:
+      return 3;
+    case VertexFormat::Float4:
+    case VertexFormat::Byte4:
+    case VertexFormat::Short4:
+    case VertexFormat::Int4:
+    case VertexFormat::Mat4:
+      return 4;
   }
   return 1;
 }
 
 GLenum vertex_format_gl_type(VertexFormat format) {
   switch (format) {
-    case VertexFormat::Byte1: case VertexFormat::Byte2: case VertexFormat::Byte3:
-    case VertexFormat::Byte4: return GL_UNSIGNED_BYTE;
-    case VertexFormat::Short1: case VertexFormat::Short2: case VertexFormat::Short3:
-    case VertexFormat::Short4: return GL_UNSIGNED_SHORT;
-    case VertexFormat::Int1: case VertexFormat::Int2: case VertexFormat::Int3:
-    case VertexFormat::Int4: return GL_UNSIGNED_INT;
-    default: return GL_FLOAT;
+    case VertexFormat::Byte1:
+    case VertexFormat::Byte2:
+    case VertexFormat::Byte3:
+    case VertexFormat::Byte4:
+      return GL_UNSIGNED_BYTE;
+    case VertexFormat::Short1:
+    case VertexFormat::Short2:
+    case VertexFormat::Short3:
+    case VertexFormat::Short4:
+      return GL_UNSIGNED_SHORT;
+    case VertexFormat::Int1:
+    case VertexFormat::Int2:
+    case VertexFormat::Int3:
+    case VertexFormat::Int4:
+      return GL_UNSIGNED_INT;
+    default:
+      return GL_FLOAT;
   }
 }
 
 GLenum blend_factor_gl(BlendFactor factor) {
   auto value = [](BlendValue v, bool one_minus) -> GLenum {
     switch (v) {
-      case BlendValue::SourceColor: return one_minus ? GL_ONE_MINUS_SRC_COLOR : GL_SRC_COLOR;
-      case BlendValue::SourceAlpha: return one_minus ? GL_ONE_MINUS_SRC_ALPHA : GL_SRC_ALPHA;
-      case BlendValue::DestinationColor: return one_minus ? GL_ONE_MINUS_DST_COLOR : GL_DST_COLOR;
-      case BlendValue::DestinationAlpha: return one_minus ? GL_ONE_MINUS_DST_ALPHA : GL_DST_ALPHA;
+      case BlendValue::SourceColor:
+        return one_minus ? GL_ONE_MINUS_SRC_COLOR : GL_SRC_COLOR;
+      case BlendValue::SourceAlpha:
+        return one_minus ? GL_ONE_MINUS_SRC_ALPHA : GL_SRC_ALPHA;
+      case BlendValue::DestinationColor:
+        return one_minus ? GL_ONE_MINUS_DST_COLOR : GL_DST_COLOR;
+      case BlendValue::DestinationAlpha:
+        return one_minus ? GL_ONE_MINUS_DST_ALPHA : GL_DST_ALPHA;
     }
     return GL_ONE;
   };
   switch (factor.kind) {
-    case BlendFactor::Kind::Zero: return GL_ZERO;
-    case BlendFactor::Kind::One: return GL_ONE;
-    case BlendFactor::Kind::Value: return value(factor.value, false);
-    case BlendFactor::Kind::OneMinusValue: return value(factor.value, true);
-    case BlendFactor::Kind::SourceAlphaSaturate: return GL_SRC_ALPHA_SATURATE;
+    case BlendFactor::Kind::Zero:
+      return GL_ZERO;
+    case BlendFactor::Kind::One:
+      return GL_ONE;
+    case BlendFactor::Kind::Value:
+      return value(factor.value, false);
+    case BlendFactor::Kind::OneMinusValue:
+      return value(factor.value, true);
+    case BlendFactor::Kind::SourceAlphaSaturate:
+      return GL_SRC_ALPHA_SATURATE;
   }
   return GL_ONE;
 }
@@ -185,8 +276,10 @@ std::string ShaderError::display() const {
       return fmt::format("CompilationError {{ shader_type: {}, error_message: {} }}",
                          shader_type == ShaderType::Vertex ? "Vertex" : "Fragment",
                          debug_quoted(error_message));
-    case Kind::LinkError: return fmt::format("LinkError({})", debug_quoted(error_message));
-    case Kind::FFINulError: return "FFINulError";
+    case Kind::LinkError:
+      return fmt::format("LinkError({})", debug_quoted(error_message));
+    case Kind::FFINulError:
+      return "FFINulError";
   }
   return "FFINulError";
 }
@@ -208,8 +301,7 @@ NativeDisplay& GraphicsContext::display() const {
   return *display_;
 }
 
-void GraphicsContext::bind_buffer(GLenum target, GLuint buffer,
-                                  std::optional<IndexType> index_type) {
+void GraphicsContext::bind_buffer(GLenum target, GLuint buffer, std::optional<IndexType> index_type) {
   if (target == GL_ARRAY_BUFFER) {
     if (cache_.vertex_buffer != buffer) {
       cache_.vertex_buffer = buffer;
@@ -332,8 +424,7 @@ void Buffer::update_bytes(GraphicsContext& ctx, std::optional<IndexType> element
                    "assertion failed: self.index_type.unwrap() == IndexType::for_type::<T>()");
   }
   support::check(size <= this->size, "assertion failed: size <= self.size");
-  GLenum target =
-      buffer_type == BufferType::VertexBuffer ? GL_ARRAY_BUFFER : GL_ELEMENT_ARRAY_BUFFER;
+  GLenum target = buffer_type == BufferType::VertexBuffer ? GL_ARRAY_BUFFER : GL_ELEMENT_ARRAY_BUFFER;
   ctx.store_buffer_binding(target);
   ctx.bind_buffer(target, gl_buf, index_type);
   glBufferSubData(target, 0, static_cast<GLsizeiptr>(size), data);
@@ -358,8 +449,7 @@ std::string info_log_text(std::vector<char>& buffer) {
   return utf8_lossy(view);
 }
 
-std::expected<GLuint, ShaderError> load_shader(GLenum type, ShaderType kind,
-                                               std::string_view source) {
+std::expected<GLuint, ShaderError> load_shader(GLenum type, ShaderType kind, std::string_view source) {
   GLuint shader = glCreateShader(type);
   support::check(shader != 0, "assertion failed: shader != 0");
   if (has_nul(source)) return std::unexpected(ShaderError::ffi_nul());
@@ -385,10 +475,8 @@ std::expected<GLuint, ShaderError> load_shader(GLenum type, ShaderType kind,
 
 }  // namespace
 
-std::expected<Shader, ShaderError> Shader::create(GraphicsContext& ctx,
-                                                  std::string_view vertex_source,
-                                                  std::string_view fragment_source,
-                                                  const ShaderMeta& meta) {
+std::expected<Shader, ShaderError> Shader::create(GraphicsContext& ctx, std::string_view vertex_source,
+                                                  std::string_view fragment_source, const ShaderMeta& meta) {
   // Uniform names can come from chart files; a zero character in one is an error, not a stop.
   for (const auto& image : meta.images) {
     if (has_nul(image)) return std::unexpected(ShaderError::ffi_nul());
@@ -481,8 +569,7 @@ Pipeline Pipeline::with_params(GraphicsContext& ctx, std::span<const BufferLayou
     BufferCache& cache = buffers[attribute.buffer_index];
     support::check(!has_nul(attribute.name), "called `Result::unwrap()` on an `Err` value");
     GLint location = glGetAttribLocation(program, attribute.name.c_str());
-    GLuint divisor =
-        layout.step_func == VertexStep::PerInstance ? static_cast<GLuint>(layout.step_rate) : 0;
+    GLuint divisor = layout.step_func == VertexStep::PerInstance ? static_cast<GLuint>(layout.step_rate) : 0;
     const std::uint64_t size = vertex_format_size(attribute.format);
     if (location == -1) {
       cache.offset += size;
@@ -493,8 +580,8 @@ Pipeline Pipeline::with_params(GraphicsContext& ctx, std::span<const BufferLayou
     for (int column = 0; column < columns; ++column) {
       const auto loc = static_cast<std::size_t>(location) + static_cast<std::size_t>(column);
       if (loc >= slots.size()) {
-        support::panic(fmt::format("attribute: {}, outside of allocated attributes array len: {}",
-                                   loc, slots.size()));
+        support::panic(
+            fmt::format("attribute: {}, outside of allocated attributes array len: {}", loc, slots.size()));
       }
       slots[loc] = GraphicsContext::AttributeSlot{
           .buffer_offset = cache.offset + 16u * static_cast<std::uint64_t>(column),
@@ -536,7 +623,9 @@ void GraphicsContext::apply_pipeline(Pipeline pipeline) {
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
         break;
-      case CullFace::Nothing: glDisable(GL_CULL_FACE); break;
+      case CullFace::Nothing:
+        glDisable(GL_CULL_FACE);
+        break;
     }
     cache_.cull_face = record.params.cull_face;
   }
@@ -591,13 +680,11 @@ void GraphicsContext::set_stencil(const std::optional<StencilState>& state) {
   cache_.stencil = state;
 }
 
-void GraphicsContext::apply_viewport(std::int32_t x, std::int32_t y, std::int32_t w,
-                                     std::int32_t h) {
+void GraphicsContext::apply_viewport(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
   glViewport(x, y, w, h);
 }
 
-void GraphicsContext::apply_scissor_rect(std::int32_t x, std::int32_t y, std::int32_t w,
-                                         std::int32_t h) {
+void GraphicsContext::apply_scissor_rect(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
   glScissor(x, y, w, h);
 }
 
@@ -612,8 +699,7 @@ void GraphicsContext::apply_bindings(const Bindings& bindings) {
     glUniform1i(*shader.images[i], static_cast<GLint>(i));
   }
 
-  bind_buffer(GL_ELEMENT_ARRAY_BUFFER, bindings.index_buffer.gl_buf,
-              bindings.index_buffer.index_type);
+  bind_buffer(GL_ELEMENT_ARRAY_BUFFER, bindings.index_buffer.gl_buf, bindings.index_buffer.index_type);
 
   for (std::size_t loc = 0; loc < MAX_VERTEX_ATTRIBUTES; ++loc) {
     auto& cached = cache_.attributes[loc];
@@ -628,10 +714,9 @@ void GraphicsContext::apply_bindings(const Bindings& bindings) {
       const Buffer& vb = bindings.vertex_buffers[attribute.buffer_index];
       if (cached && cached->slot == attribute && cached->gl_vbuf == vb.gl_buf) continue;
       bind_buffer(GL_ARRAY_BUFFER, vb.gl_buf, vb.index_type);
-      glVertexAttribPointer(attribute.attr_loc, attribute.size, attribute.type, GL_FALSE,
-                            attribute.stride,
-                            reinterpret_cast<const void*>(
-                                static_cast<std::uintptr_t>(attribute.buffer_offset)));
+      glVertexAttribPointer(
+          attribute.attr_loc, attribute.size, attribute.type, GL_FALSE, attribute.stride,
+          reinterpret_cast<const void*>(static_cast<std::uintptr_t>(attribute.buffer_offset)));
       if (instancing_) glVertexAttribDivisor(attribute.attr_loc, attribute.divisor);
       glEnableVertexAttribArray(attribute.attr_loc);
       cached = CachedAttribute{attribute, vb.gl_buf};
@@ -648,31 +733,47 @@ void GraphicsContext::apply_uniforms(std::span<const std::uint8_t> block) {
   std::size_t offset = 0;
   for (const ShaderUniform& uniform : shader.uniforms) {
     const std::size_t bytes = uniform.size * static_cast<std::size_t>(uniform.array_count);
-    support::check(offset + bytes <= block.size(),
-                   "Uniforms struct does not match shader uniforms layout");
+    support::check(offset + bytes <= block.size(), "Uniforms struct does not match shader uniforms layout");
     if (uniform.location) {
       const GLint loc = *uniform.location;
       const GLsizei n = uniform.array_count;
       const auto* f = reinterpret_cast<const GLfloat*>(block.data() + offset);
       const auto* i = reinterpret_cast<const GLint*>(block.data() + offset);
       switch (uniform.uniform_type) {
-        case UniformType::Float1: glUniform1fv(loc, n, f); break;
-        case UniformType::Float2: glUniform2fv(loc, n, f); break;
-        case UniformType::Float3: glUniform3fv(loc, n, f); break;
-        case UniformType::Float4: glUniform4fv(loc, n, f); break;
-        case UniformType::Int1: glUniform1iv(loc, n, i); break;
-        case UniformType::Int2: glUniform2iv(loc, n, i); break;
-        case UniformType::Int3: glUniform3iv(loc, n, i); break;
-        case UniformType::Int4: glUniform4iv(loc, n, i); break;
-        case UniformType::Mat4: glUniformMatrix4fv(loc, n, GL_FALSE, f); break;
+        case UniformType::Float1:
+          glUniform1fv(loc, n, f);
+          break;
+        case UniformType::Float2:
+          glUniform2fv(loc, n, f);
+          break;
+        case UniformType::Float3:
+          glUniform3fv(loc, n, f);
+          break;
+        case UniformType::Float4:
+          glUniform4fv(loc, n, f);
+          break;
+        case UniformType::Int1:
+          glUniform1iv(loc, n, i);
+          break;
+        case UniformType::Int2:
+          glUniform2iv(loc, n, i);
+          break;
+        case UniformType::Int3:
+          glUniform3iv(loc, n, i);
+          break;
+        case UniformType::Int4:
+          glUniform4iv(loc, n, i);
+          break;
+        case UniformType::Mat4:
+          glUniformMatrix4fv(loc, n, GL_FALSE, f);
+          break;
       }
     }
     offset += bytes;
   }
 }
 
-void GraphicsContext::draw(std::int32_t base_element, std::int32_t num_elements,
-                           std::int32_t num_instances) {
+void GraphicsContext::draw(std::int32_t base_element, std::int32_t num_elements, std::int32_t num_instances) {
   const PipelineRecord& pipeline = current_pipeline("Drawing without any binded pipeline");
   if (!instancing_ && num_instances != 1) {
     std::printf("Instanced rendering is not supported by the GPU\nIgnoring this draw call\n");
@@ -683,9 +784,9 @@ void GraphicsContext::draw(std::int32_t base_element, std::int32_t num_elements,
   const GLenum primitive =
       pipeline.params.primitive_type == PrimitiveType::Triangles ? GL_TRIANGLES : GL_LINES;
   const GLenum type = index_type_gl(*cache_.index_type);
-  const auto offset = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(
-      static_cast<std::int64_t>(base_element) *
-      static_cast<std::int64_t>(index_type_size(*cache_.index_type))));
+  const auto offset = reinterpret_cast<const void*>(
+      static_cast<std::uintptr_t>(static_cast<std::int64_t>(base_element) *
+                                  static_cast<std::int64_t>(index_type_size(*cache_.index_type))));
   if (instancing_) {
     glDrawElementsInstanced(primitive, num_elements, type, offset, num_instances);
   } else {
@@ -712,8 +813,7 @@ void GraphicsContext::begin_pass(RenderPass pass, const PassAction& action) {
                 static_cast<std::int32_t>(record.texture.height), action);
 }
 
-void GraphicsContext::begin_pass_or_default(std::optional<RenderPass> pass,
-                                            const PassAction& action) {
+void GraphicsContext::begin_pass_or_default(std::optional<RenderPass> pass, const PassAction& action) {
   if (pass) {
     begin_pass(*pass, action);
   } else {

@@ -14,9 +14,12 @@ using FormatGl = TextureFormatGl;
 
 FormatGl format_gl(TextureFormat format, bool gl2_class) {
   switch (format) {
-    case TextureFormat::RGB8: return {GL_RGB, GL_RGB, GL_UNSIGNED_BYTE};
-    case TextureFormat::RGBA8: return {GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE};
-    case TextureFormat::Depth: return {GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT};
+    case TextureFormat::RGB8:
+      return {GL_RGB, GL_RGB, GL_UNSIGNED_BYTE};
+    case TextureFormat::RGBA8:
+      return {GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE};
+    case TextureFormat::Depth:
+      return {GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT};
     case TextureFormat::Alpha:
       if (gl2_class) return {GL_ALPHA, GL_ALPHA, GL_UNSIGNED_BYTE};
       return {GL_R8, GL_RED, GL_UNSIGNED_BYTE};
@@ -29,8 +32,7 @@ FormatGl format_gl(TextureFormat format, bool gl2_class) {
 
 void check_length(std::size_t expected, std::size_t given) {
   if (expected != given) {
-    support::panic(fmt::format("texture data of {} bytes where the image needs {} bytes", given,
-                               expected));
+    support::panic(fmt::format("texture data of {} bytes where the image needs {} bytes", given, expected));
   }
 }
 
@@ -46,11 +48,16 @@ TextureFormatGl texture_format_gl(TextureFormat format, bool gl2_class) {
 
 std::size_t texture_format_bytes_per_pixel(TextureFormat format) {
   switch (format) {
-    case TextureFormat::RGB8: return 3;
-    case TextureFormat::RGBA8: return 4;
-    case TextureFormat::Depth: return 2;
-    case TextureFormat::Alpha: return 1;
-    case TextureFormat::LuminanceAlpha: return 2;
+    case TextureFormat::RGB8:
+      return 3;
+    case TextureFormat::RGBA8:
+      return 4;
+    case TextureFormat::Depth:
+      return 2;
+    case TextureFormat::Alpha:
+      return 1;
+    case TextureFormat::LuminanceAlpha:
+      return 2;
   }
   return 4;
 }
@@ -102,25 +109,22 @@ Texture Texture::from_rgba8(GraphicsContext& ctx, std::uint16_t width, std::uint
                             std::span<const std::uint8_t> bytes) {
   check_length(static_cast<std::size_t>(width) * height * 4, bytes.size());
   return create(ctx, bytes,
-                TextureParams{TextureFormat::RGBA8, TextureWrap::Clamp, FilterMode::Linear, width,
-                              height});
+                TextureParams{TextureFormat::RGBA8, TextureWrap::Clamp, FilterMode::Linear, width, height});
 }
 
 void Texture::update(GraphicsContext& ctx, std::span<const std::uint8_t> bytes) const {
   check_length(texture_format_size(format, width, height), bytes.size());
-  update_texture_part(ctx, 0, 0, static_cast<std::int32_t>(width),
-                      static_cast<std::int32_t>(height), bytes);
+  update_texture_part(ctx, 0, 0, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), bytes);
 }
 
-void Texture::update_texture_part(GraphicsContext& ctx, std::int32_t x_offset,
-                                  std::int32_t y_offset, std::int32_t part_width,
-                                  std::int32_t part_height,
+void Texture::update_texture_part(GraphicsContext& ctx, std::int32_t x_offset, std::int32_t y_offset,
+                                  std::int32_t part_width, std::int32_t part_height,
                                   std::span<const std::uint8_t> bytes) const {
   const std::int64_t expected = static_cast<std::int64_t>(part_width) * part_height *
                                 static_cast<std::int64_t>(texture_format_bytes_per_pixel(format));
   if (part_width < 0 || part_height < 0 || expected != static_cast<std::int64_t>(bytes.size())) {
-    support::panic(fmt::format("texture data of {} bytes where the {}x{} part needs {} bytes",
-                               bytes.size(), part_width, part_height, expected));
+    support::panic(fmt::format("texture data of {} bytes where the {}x{} part needs {} bytes", bytes.size(),
+                               part_width, part_height, expected));
   }
   support::check(static_cast<std::int64_t>(x_offset) + part_width <= width,
                  "assertion failed: x_offset + width <= self.width as _");
@@ -130,8 +134,8 @@ void Texture::update_texture_part(GraphicsContext& ctx, std::int32_t x_offset,
   ctx.store_texture_binding(0);
   ctx.bind_texture(0, texture);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, x_offset, y_offset, part_width, part_height, f.format,
-                  f.pixel_type, bytes.data());
+  glTexSubImage2D(GL_TEXTURE_2D, 0, x_offset, y_offset, part_width, part_height, f.format, f.pixel_type,
+                  bytes.data());
   ctx.restore_texture_binding(0);
 }
 
@@ -145,8 +149,8 @@ void Texture::resize(GraphicsContext& ctx, std::uint32_t new_width, std::uint32_
   width = new_width;
   height = new_height;
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, f.internal_format, static_cast<GLsizei>(width),
-               static_cast<GLsizei>(height), 0, f.format, f.pixel_type, data_of(bytes));
+  glTexImage2D(GL_TEXTURE_2D, 0, f.internal_format, static_cast<GLsizei>(width), static_cast<GLsizei>(height),
+               0, f.format, f.pixel_type, data_of(bytes));
   ctx.restore_texture_binding(0);
 }
 
@@ -170,8 +174,7 @@ namespace {
 
 void check_readable(TextureFormat format) {
   if (format == TextureFormat::Alpha || format == TextureFormat::LuminanceAlpha) {
-    support::panic(
-        "not implemented: read_pixels is not implement for Alpha and LuminanceAlpha textures");
+    support::panic("not implemented: read_pixels is not implement for Alpha and LuminanceAlpha textures");
   }
 }
 
@@ -188,8 +191,8 @@ std::size_t Texture::read_pixels_size() const {
 void Texture::read_pixels(std::span<std::uint8_t> out) const {
   const std::size_t needed = read_pixels_size();
   if (out.size() < needed) {
-    support::panic(fmt::format("read_pixels into {} bytes where the {}x{} image needs {} bytes",
-                               out.size(), width, height, needed));
+    support::panic(fmt::format("read_pixels into {} bytes where the {}x{} image needs {} bytes", out.size(),
+                               width, height, needed));
   }
   GLenum read_format = GL_RGBA;
   GLenum read_type = GL_UNSIGNED_BYTE;
@@ -208,8 +211,8 @@ void Texture::read_pixels(std::span<std::uint8_t> out) const {
   glGenFramebuffers(1, &framebuffer);
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, texture, 0);
-  glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), read_format,
-               read_type, out.data());
+  glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), read_format, read_type,
+               out.data());
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(binding));
   glDeleteFramebuffers(1, &framebuffer);
 }

@@ -160,8 +160,7 @@ RecordingGl::RecordingGl() {
 #define TARVO_FAKE_INSTALL(ret, name, params, args) table_.name = &fake_##name;
   TARVO_GL_FUNCTIONS(TARVO_FAKE_INSTALL)
 #undef TARVO_FAKE_INSTALL
-#define TARVO_FAKE_GEN(name) \
-  table_.name = [](GLsizei n, GLuint* ids) { FakeAccess::gen(#name, n, ids); };
+#define TARVO_FAKE_GEN(name) table_.name = [](GLsizei n, GLuint* ids) { FakeAccess::gen(#name, n, ids); };
 #define TARVO_FAKE_DEL(name) \
   table_.name = [](GLsizei n, const GLuint* ids) { FakeAccess::del(#name, n, ids); };
   TARVO_FAKE_GEN(glGenFramebuffers)

@@ -50,8 +50,8 @@ std::vector<std::uint8_t> sample_through_shader(GraphicsContext& ctx, Texture so
   BufferLayout layout[] = {BufferLayout{}};
   VertexAttribute attrs[] = {{"pos", VertexFormat::Float2}, {"uv", VertexFormat::Float2}};
   Pipeline pipeline = Pipeline::create(ctx, layout, attrs, *shader);
-  Texture target = Texture::new_render_texture(
-      ctx, {TextureFormat::RGBA8, TextureWrap::Clamp, FilterMode::Nearest, 4, 4});
+  Texture target =
+      Texture::new_render_texture(ctx, {TextureFormat::RGBA8, TextureWrap::Clamp, FilterMode::Nearest, 4, 4});
   RenderPass pass = RenderPass::create(ctx, target, std::nullopt);
   ctx.begin_pass(pass, PassAction::clear_color(0.5f, 0.5f, 0.5f, 0.5f));
   ctx.apply_pipeline(pipeline);
@@ -67,8 +67,8 @@ std::vector<std::uint8_t> sample_through_shader(GraphicsContext& ctx, Texture so
 TEST(GraphicsGl, OneAndTwoChannelTexturesSampleAsAlphaAndLuminanceAlpha) {
   with_context([](GraphicsContext& ctx) {
     std::vector<std::uint8_t> alpha(16, 200);
-    Texture a = Texture::create(ctx, alpha, {TextureFormat::Alpha, TextureWrap::Clamp,
-                                             FilterMode::Nearest, 4, 4});
+    Texture a =
+        Texture::create(ctx, alpha, {TextureFormat::Alpha, TextureWrap::Clamp, FilterMode::Nearest, 4, 4});
     auto pixels = sample_through_shader(ctx, a);
     EXPECT_THAT(std::vector(pixels.begin(), pixels.begin() + 4), ::testing::ElementsAre(0, 0, 0, 200));
 
@@ -77,8 +77,8 @@ TEST(GraphicsGl, OneAndTwoChannelTexturesSampleAsAlphaAndLuminanceAlpha) {
       la.push_back(90);
       la.push_back(30);
     }
-    Texture l = Texture::create(ctx, la, {TextureFormat::LuminanceAlpha, TextureWrap::Clamp,
-                                          FilterMode::Nearest, 4, 4});
+    Texture l = Texture::create(
+        ctx, la, {TextureFormat::LuminanceAlpha, TextureWrap::Clamp, FilterMode::Nearest, 4, 4});
     pixels = sample_through_shader(ctx, l);
     EXPECT_THAT(std::vector(pixels.begin(), pixels.begin() + 4), ::testing::ElementsAre(90, 0, 0, 30));
   });
@@ -99,7 +99,8 @@ TEST(GraphicsGl, TexturesReadBack) {
     // RGB8 rows of 9 bytes come back padded to 12.
     std::vector<std::uint8_t> rgb(3 * 3 * 2);
     for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<std::uint8_t>(i * 7);
-    Texture t = Texture::create(ctx, rgb, {TextureFormat::RGB8, TextureWrap::Clamp, FilterMode::Nearest, 3, 2});
+    Texture t =
+        Texture::create(ctx, rgb, {TextureFormat::RGB8, TextureWrap::Clamp, FilterMode::Nearest, 3, 2});
     std::vector<std::uint8_t> out(t.read_pixels_size());
     t.read_pixels(out);
     EXPECT_EQ(std::vector(out.begin(), out.begin() + 9), std::vector(rgb.begin(), rgb.begin() + 9));
@@ -107,7 +108,8 @@ TEST(GraphicsGl, TexturesReadBack) {
 
     std::vector<std::uint8_t> rgba(2 * 2 * 4);
     for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<std::uint8_t>(255 - i);
-    Texture t4 = Texture::create(ctx, rgba, {TextureFormat::RGBA8, TextureWrap::Clamp, FilterMode::Nearest, 2, 2});
+    Texture t4 =
+        Texture::create(ctx, rgba, {TextureFormat::RGBA8, TextureWrap::Clamp, FilterMode::Nearest, 2, 2});
     std::vector<std::uint8_t> out4(rgba.size());
     t4.read_pixels(out4);
     EXPECT_EQ(out4, rgba);
@@ -118,12 +120,13 @@ TEST(GraphicsGl, TexturesReadBack) {
     EXPECT_EQ(std::vector(out4.begin() + 12, out4.end()), std::vector<std::uint8_t>({1, 2, 3, 4}));
 
     std::vector<std::uint8_t> depth_bytes;
-    for (std::uint16_t v : {std::uint16_t{0}, std::uint16_t{0x4000}, std::uint16_t{0x8000},
-                            std::uint16_t{0xFFFF}}) {
+    for (std::uint16_t v :
+         {std::uint16_t{0}, std::uint16_t{0x4000}, std::uint16_t{0x8000}, std::uint16_t{0xFFFF}}) {
       depth_bytes.push_back(static_cast<std::uint8_t>(v & 0xFF));
       depth_bytes.push_back(static_cast<std::uint8_t>(v >> 8));
     }
-    Texture d = Texture::create(ctx, depth_bytes, {TextureFormat::Depth, TextureWrap::Clamp, FilterMode::Nearest, 2, 2});
+    Texture d = Texture::create(ctx, depth_bytes,
+                                {TextureFormat::Depth, TextureWrap::Clamp, FilterMode::Nearest, 2, 2});
     std::vector<std::uint8_t> depth_out(d.read_pixels_size());
     d.read_pixels(depth_out);
     EXPECT_EQ(depth_out, depth_bytes);

@@ -100,8 +100,8 @@ TEST(WindowGl, ReportsTheLaunchSizeIconsAndFixedStyle) {
     int format;
     unsigned long after;
     unsigned char* data = nullptr;
-    XGetWindowProperty(d.x_display(), d.x_window(), XInternAtom(d.x_display(), "_NET_WM_ICON", False),
-                       0, 1 << 16, False, XA_CARDINAL, &type, &format, &icon_longs, &after, &data);
+    XGetWindowProperty(d.x_display(), d.x_window(), XInternAtom(d.x_display(), "_NET_WM_ICON", False), 0,
+                       1 << 16, False, XA_CARDINAL, &type, &format, &icon_longs, &after, &data);
     if (data != nullptr) {
       first_argb = reinterpret_cast<unsigned long*>(data)[2 + 8 * 16 + 8];
       XFree(data);
@@ -153,9 +153,8 @@ TEST(WindowGl, XTestKeysArriveAsKeyCodesWithTheirMods) {
   };
   test::run_window(launch_conf(std::nullopt, Icon::builtin()), h);
   EXPECT_THAT(h.events, ElementsAre("down 18 shift=false repeat=false", "char 61", "up 18 shift=false",
-                                    "down 111 shift=true repeat=false",
-                                    "down 18 shift=true repeat=false", "char 41",
-                                    "up 18 shift=true", "up 111 shift=false"));
+                                    "down 111 shift=true repeat=false", "down 18 shift=true repeat=false",
+                                    "char 41", "up 18 shift=true", "up 111 shift=false"));
 }
 
 TEST(WindowGl, LeavingFullscreenGivesTheResizableLaunchSize) {
@@ -215,8 +214,8 @@ TEST(WindowGl, FullscreenIsAskedOfTheWindowManagerOnlyWhenItListsIt) {
       int fmt = 0;
       unsigned long count = 0, after = 0;
       unsigned char* data = nullptr;
-      XGetWindowProperty(d.x_display(), d.x_window(), wm_state, 0, 16, False, XA_ATOM, &type, &fmt,
-                         &count, &after, &data);
+      XGetWindowProperty(d.x_display(), d.x_window(), wm_state, 0, 16, False, XA_ATOM, &type, &fmt, &count,
+                         &after, &data);
       asked = data != nullptr && count == 1 && *reinterpret_cast<const Atom*>(data) == fullscreen;
       if (data != nullptr) XFree(data);
       ctx.order_quit();
@@ -298,8 +297,7 @@ class ClipboardOwner {
           std::this_thread::sleep_for(chunk_delay_);
           const std::size_t n = std::min(chunk_, text_.size() - sent);
           XChangeProperty(d, incr_window, incr_property, utf8, 8, PropModeReplace,
-                          reinterpret_cast<const unsigned char*>(text_.data() + sent),
-                          static_cast<int>(n));
+                          reinterpret_cast<const unsigned char*>(text_.data() + sent), static_cast<int>(n));
           sent += n;
           if (n == 0) incr_window = 0;
           XFlush(d);
@@ -385,8 +383,8 @@ TEST(WindowGl, ClipboardWorksBothWaysWithAnotherClient) {
         int format;
         unsigned long count, after;
         unsigned char* data = nullptr;
-        XGetWindowProperty(other, other_window, prop, 0, 1 << 20, True, AnyPropertyType, &type,
-                           &format, &count, &after, &data);
+        XGetWindowProperty(other, other_window, prop, 0, 1 << 20, True, AnyPropertyType, &type, &format,
+                           &count, &after, &data);
         read_by_other = std::string(reinterpret_cast<char*>(data), count);
         XFree(data);
         owner = std::make_unique<ClipboardOwner>(theirs);
@@ -411,8 +409,7 @@ TEST(WindowGl, ClipboardReadsLargeTextInChunksAndNoTextAsNone) {
   std::string large;
   for (int i = 0; large.size() < 300000; ++i) large += fmt::format("line {} \xF0\x9F\x98\x80\n", i);
   ScriptHandler h;
-  std::optional<std::string> large_read, image_read = std::string("unset"),
-                                         wide_read = std::string("unset");
+  std::optional<std::string> large_read, image_read = std::string("unset"), wide_read = std::string("unset");
   h.on_frame = [&](GraphicsContext& ctx, int) {
     {
       ClipboardOwner owner(large);
@@ -471,16 +468,15 @@ TEST(WindowGl, Xft144WithHighDpiGivesScale15) {
   EXPECT_EQ(h.last_resize, std::pair(972.0f, 607.0f));
 }
 
-x11::GLXContext (*g_real_create)(::Display*, x11::GLXFBConfig, x11::GLXContext, Bool,
-                                 const int*) = nullptr;
+x11::GLXContext (*g_real_create)(::Display*, x11::GLXFBConfig, x11::GLXContext, Bool, const int*) = nullptr;
 std::vector<int> g_majors;
 
 TEST(WindowGl, ARefused32ContextFallsBackTo21) {
   g_majors.clear();
   x11::set_glx_table_hook([](x11::GlxFunctions& fn) {
     g_real_create = fn.glXCreateContextAttribsARB;
-    fn.glXCreateContextAttribsARB = [](::Display* d, x11::GLXFBConfig c, x11::GLXContext s,
-                                       Bool direct, const int* attributes) -> x11::GLXContext {
+    fn.glXCreateContextAttribsARB = [](::Display* d, x11::GLXFBConfig c, x11::GLXContext s, Bool direct,
+                                       const int* attributes) -> x11::GLXContext {
       g_majors.push_back(attributes[1]);
       if (attributes[1] == 3) return nullptr;
       return g_real_create(d, c, s, direct, attributes);
@@ -529,7 +525,6 @@ TEST(WindowGl, ClipboardGivesUpOnAnOwnerThatTricklesItsText) {
   EXPECT_FALSE(read.has_value());
   EXPECT_LT(took, std::chrono::seconds(10));
 }
-
 
 }  // namespace
 }  // namespace window

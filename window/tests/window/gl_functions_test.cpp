@@ -45,9 +45,9 @@ TEST(GlFunctions, Gl2ClassVersions) {
     const char* version;
     bool gl2;
   };
-  for (auto [version, gl2] : {Case{"2.1.0 Mesa", true}, Case{"OpenGL ES 2.0", true},
-                              Case{"", true}, Case{"3.3.0", false}, Case{"4.6.0 NVIDIA", false},
-                              Case{"OpenGL ES 3.0", false}, Case{"1.4", false}}) {
+  for (auto [version, gl2] :
+       {Case{"2.1.0 Mesa", true}, Case{"OpenGL ES 2.0", true}, Case{"", true}, Case{"3.3.0", false},
+        Case{"4.6.0 NVIDIA", false}, Case{"OpenGL ES 3.0", false}, Case{"1.4", false}}) {
     EXPECT_EQ(is_gl2_class_version(version), gl2) << version;
   }
 }
@@ -64,8 +64,7 @@ TEST(GlFunctions, IsGl2ClassPrintsTheVersion) {
   EXPECT_TRUE(is_gl2_class());
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "GL_VERSION: \n");
   gl.version = "2.1 \xc3";
-  EXPECT_EQ(test::panic_message([] { is_gl2_class(); }),
-            "called `Result::unwrap()` on an `Err` value");
+  EXPECT_EQ(test::panic_message([] { is_gl2_class(); }), "called `Result::unwrap()` on an `Err` value");
 }
 
 }  // namespace

@@ -14,9 +14,9 @@ namespace window {
 namespace {
 
 using namespace gl;
+using test::panic_message;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using test::panic_message;
 
 class GraphicsContextTest : public ::testing::Test {
  protected:
@@ -60,9 +60,9 @@ TEST_F(GraphicsContextTest, DefaultPassTruncatesTheWindowSize) {
     std::string viewport;
   };
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  for (const Case& c : {Case{{972.9f, 607.5f}, "glViewport(0, 0, 972, 607)"},
-                        Case{{nan, 1.0f}, "glViewport(0, 0, 0, 1)"},
-                        Case{{1e12f, -1e12f}, "glViewport(0, 0, 2147483647, -2147483648)"}}) {
+  for (const Case& c :
+       {Case{{972.9f, 607.5f}, "glViewport(0, 0, 972, 607)"}, Case{{nan, 1.0f}, "glViewport(0, 0, 0, 1)"},
+        Case{{1e12f, -1e12f}, "glViewport(0, 0, 2147483647, -2147483648)"}}) {
     gl.clear();
     struct FloatDisplay : testing::FakeDisplay {
       std::pair<float, float> size;
@@ -89,8 +89,8 @@ TEST(GraphicsContextCreation, ReadsTheFramebufferAndBindsOneVertexArray) {
   testing::RecordingGl gl;
   gl.framebuffer_binding = 5;
   GraphicsContext ctx(false);
-  EXPECT_THAT(gl.log(), ElementsAre("glGetIntegerv(36006) -> 5", "glGenVertexArrays(1) -> 1",
-                                    "glBindVertexArray(1)"));
+  EXPECT_THAT(gl.log(),
+              ElementsAre("glGetIntegerv(36006) -> 5", "glGenVertexArrays(1) -> 1", "glBindVertexArray(1)"));
   EXPECT_EQ(ctx.default_framebuffer(), 5u);
   EXPECT_TRUE(ctx.instancing());
   GraphicsContext gl2(true);
@@ -109,15 +109,14 @@ TEST_F(GraphicsContextTest, ApplyingTheSamePipelineAgainRepeatsOnlyTheUncachedCa
   Pipeline p = simple_pipeline(params);
   gl.clear();
   ctx.apply_pipeline(p);
-  EXPECT_THAT(gl.log(),
-              ElementsAre(fmt::format("glUseProgram({})", 3), "glEnable(3089)", "glEnable(2929)",
-                          "glDepthFunc(515)", "glFrontFace(2304)", "glEnable(2884)",
-                          "glCullFace(1029)", "glEnable(3042)", "glBlendFunc(770, 771)",
-                          "glBlendEquationSeparate(32774, 32774)", "glColorMask(1, 1, 1, 0)"));
+  EXPECT_THAT(gl.log(), ElementsAre(fmt::format("glUseProgram({})", 3), "glEnable(3089)", "glEnable(2929)",
+                                    "glDepthFunc(515)", "glFrontFace(2304)", "glEnable(2884)",
+                                    "glCullFace(1029)", "glEnable(3042)", "glBlendFunc(770, 771)",
+                                    "glBlendEquationSeparate(32774, 32774)", "glColorMask(1, 1, 1, 0)"));
   gl.clear();
   ctx.apply_pipeline(p);
-  EXPECT_THAT(gl.log(), ElementsAre("glUseProgram(3)", "glEnable(3089)", "glEnable(2929)",
-                                    "glDepthFunc(515)", "glFrontFace(2304)"));
+  EXPECT_THAT(gl.log(), ElementsAre("glUseProgram(3)", "glEnable(3089)", "glEnable(2929)", "glDepthFunc(515)",
+                                    "glFrontFace(2304)"));
 }
 
 TEST_F(GraphicsContextTest, BlendStateIsCachedAndAlphaNeedsColour) {
@@ -137,21 +136,19 @@ TEST_F(GraphicsContextTest, BlendStateIsCachedAndAlphaNeedsColour) {
   gl.clear();
   ctx.set_blend(std::nullopt, std::nullopt);
   EXPECT_THAT(gl.log(), ElementsAre("glDisable(3042)"));
-  EXPECT_EQ(panic_message([&] { ctx.set_blend(std::nullopt, alpha); }),
-            "AlphaBlend without ColorBlend");
+  EXPECT_EQ(panic_message([&] { ctx.set_blend(std::nullopt, alpha); }), "AlphaBlend without ColorBlend");
 }
 
 TEST_F(GraphicsContextTest, StencilStateIsSetPerFaceAndCached) {
   StencilState s;
-  s.front = {StencilOp::Replace, StencilOp::IncrementWrap, StencilOp::Invert, CompareFunc::Equal, 1,
-             0xFF, 0x0F};
+  s.front = {
+      StencilOp::Replace, StencilOp::IncrementWrap, StencilOp::Invert, CompareFunc::Equal, 1, 0xFF, 0x0F};
   s.back = {StencilOp::Zero, StencilOp::DecrementClamp, StencilOp::Keep, CompareFunc::Always, 0, 1, 2};
   ctx.set_stencil(s);
   ctx.set_stencil(s);
   EXPECT_THAT(gl.log(),
               ElementsAre("glEnable(2960)", "glStencilOpSeparate(1028, 7681, 34055, 5386)",
-                          "glStencilFuncSeparate(1028, 514, 1, 255)",
-                          "glStencilMaskSeparate(1028, 15)",
+                          "glStencilFuncSeparate(1028, 514, 1, 255)", "glStencilMaskSeparate(1028, 15)",
                           "glStencilOpSeparate(1029, 0, 7683, 7680)",
                           "glStencilFuncSeparate(1029, 519, 0, 1)", "glStencilMaskSeparate(1029, 2)"));
   gl.clear();
@@ -164,9 +161,8 @@ TEST_F(GraphicsContextTest, IgnoredAttributeKeepsThePackedOffsetsOfTheOthers) {
   gl.attrib_locations = {{"pos", 0}, {"uv", 1}};
   Shader s = shader();
   BufferLayout layout[] = {BufferLayout{}};
-  VertexAttribute attrs[] = {{"pos", VertexFormat::Float2},
-                             {"unused", VertexFormat::Float3},
-                             {"uv", VertexFormat::Float2}};
+  VertexAttribute attrs[] = {
+      {"pos", VertexFormat::Float2}, {"unused", VertexFormat::Float3}, {"uv", VertexFormat::Float2}};
   Pipeline p = Pipeline::create(ctx, layout, attrs, s);
   ctx.apply_pipeline(p);
   Buffer vb{96, 40, BufferType::VertexBuffer, std::nullopt};
@@ -175,9 +171,8 @@ TEST_F(GraphicsContextTest, IgnoredAttributeKeepsThePackedOffsetsOfTheOthers) {
   ctx.apply_bindings({{vb}, ib, {}});
   EXPECT_THAT(gl.log(),
               ElementsAre("glBindBuffer(34963, 41)", "glBindBuffer(34962, 40)",
-                          "glVertexAttribPointer(0, 2, 5126, 0, 28, null)",
-                          "glVertexAttribDivisor(0, 0)", "glEnableVertexAttribArray(0)",
-                          "glVertexAttribPointer(1, 2, 5126, 0, 28, 20)",
+                          "glVertexAttribPointer(0, 2, 5126, 0, 28, null)", "glVertexAttribDivisor(0, 0)",
+                          "glEnableVertexAttribArray(0)", "glVertexAttribPointer(1, 2, 5126, 0, 28, 20)",
                           "glVertexAttribDivisor(1, 0)", "glEnableVertexAttribArray(1)"));
   gl.clear();
   ctx.apply_bindings({{vb}, ib, {}});
@@ -188,8 +183,8 @@ TEST_F(GraphicsContextTest, Mat4AttributeTakesFourLocations) {
   gl.attrib_locations = {{"uv", 0}, {"model", 1}};
   Shader s = shader();
   BufferLayout layout[] = {BufferLayout{}, BufferLayout{0, VertexStep::PerInstance, 2}};
-  VertexAttribute attrs[] = {{"model", VertexFormat::Mat4, 1}, {"uv", VertexFormat::Float2, 1},
-                             {"pos", VertexFormat::Byte4, 0}};
+  VertexAttribute attrs[] = {
+      {"model", VertexFormat::Mat4, 1}, {"uv", VertexFormat::Float2, 1}, {"pos", VertexFormat::Byte4, 0}};
   Pipeline p = Pipeline::create(ctx, layout, attrs, s);
   ctx.apply_pipeline(p);
   Buffer vb0{64, 50, BufferType::VertexBuffer, std::nullopt};
@@ -197,16 +192,15 @@ TEST_F(GraphicsContextTest, Mat4AttributeTakesFourLocations) {
   Buffer ib{12, 52, BufferType::IndexBuffer, IndexType::Short};
   gl.clear();
   ctx.apply_bindings({{vb0, vb1}, ib, {}});
-  EXPECT_THAT(gl.log("glVertexAttribPointer"),
-              ElementsAre("glVertexAttribPointer(0, 2, 5126, 0, 72, 64)",
-                          "glVertexAttribPointer(1, 4, 5126, 0, 72, null)",
-                          "glVertexAttribPointer(2, 4, 5126, 0, 72, 16)",
-                          "glVertexAttribPointer(3, 4, 5126, 0, 72, 32)",
-                          "glVertexAttribPointer(4, 4, 5126, 0, 72, 48)"));
-  EXPECT_THAT(gl.log("glVertexAttribDivisor"),
-              ElementsAre("glVertexAttribDivisor(0, 2)", "glVertexAttribDivisor(1, 2)",
-                          "glVertexAttribDivisor(2, 2)", "glVertexAttribDivisor(3, 2)",
-                          "glVertexAttribDivisor(4, 2)"));
+  EXPECT_THAT(gl.log("glVertexAttribPointer"), ElementsAre("glVertexAttribPointer(0, 2, 5126, 0, 72, 64)",
+                                                           "glVertexAttribPointer(1, 4, 5126, 0, 72, null)",
+                                                           "glVertexAttribPointer(2, 4, 5126, 0, 72, 16)",
+                                                           "glVertexAttribPointer(3, 4, 5126, 0, 72, 32)",
+                                                           "glVertexAttribPointer(4, 4, 5126, 0, 72, 48)"));
+  EXPECT_THAT(
+      gl.log("glVertexAttribDivisor"),
+      ElementsAre("glVertexAttribDivisor(0, 2)", "glVertexAttribDivisor(1, 2)", "glVertexAttribDivisor(2, 2)",
+                  "glVertexAttribDivisor(3, 2)", "glVertexAttribDivisor(4, 2)"));
 }
 
 TEST_F(GraphicsContextTest, PipelineCreationStopsOnBadLayouts) {
@@ -217,10 +211,14 @@ TEST_F(GraphicsContextTest, PipelineCreationStopsOnBadLayouts) {
     Pipeline::create(ctx, layout, attrs, s);
   };
   EXPECT_EQ(panic_message([&] { make(255, {{"a", VertexFormat::Float4}}); }), "<no panic>");
-  EXPECT_EQ(panic_message([&] { make(256, {{"a", VertexFormat::Float4}}); }),
+  EXPECT_EQ(panic_message([&] {
+              make(256, {{"a", VertexFormat::Float4}});
+            }),
             "assertion failed: cache.stride <= 255");
   EXPECT_EQ(panic_message([&] { make(0, {{"a", VertexFormat::Float4, 1}}); }), "explicit panic");
-  EXPECT_EQ(panic_message([&] { make(0, {{"a", VertexFormat::Float4}, {"far", VertexFormat::Float1}}); }),
+  EXPECT_EQ(panic_message([&] {
+              make(0, {{"a", VertexFormat::Float4}, {"far", VertexFormat::Float1}});
+            }),
             "attribute: 3, outside of allocated attributes array len: 2");
 }
 
@@ -235,7 +233,9 @@ TEST_F(GraphicsContextTest, BindingsNeedAnImageForEverySampler) {
   ctx.apply_bindings({{vb}, ib, {t1, t2}});  // more images than samplers: fine
   EXPECT_THAT(gl.log("glBindTexture"), ElementsAre("glBindTexture(3553, 21)"));
   EXPECT_THAT(gl.log("glUniform1i"), ElementsAre("glUniform1i(4, 0)"));
-  EXPECT_EQ(panic_message([&] { ctx.apply_bindings({{vb}, ib, {}}); }),
+  EXPECT_EQ(panic_message([&] {
+              ctx.apply_bindings({{vb}, ib, {}});
+            }),
             "Image count in bindings and shader did not match!");
 }
 
@@ -255,22 +255,20 @@ TEST_F(GraphicsContextTest, AttributesOfTheLastPipelineAreDisabledWhenUnused) {
   gl.clear();
   ctx.apply_bindings({{vb}, ib, {}});
   // "pos" changes stride (16 → 8), "uv" goes away.
-  EXPECT_THAT(gl.log(), ElementsAre("glVertexAttribPointer(0, 2, 5126, 0, 8, null)",
-                                    "glVertexAttribDivisor(0, 0)", "glEnableVertexAttribArray(0)",
-                                    "glDisableVertexAttribArray(1)"));
+  EXPECT_THAT(gl.log(),
+              ElementsAre("glVertexAttribPointer(0, 2, 5126, 0, 8, null)", "glVertexAttribDivisor(0, 0)",
+                          "glEnableVertexAttribArray(0)", "glDisableVertexAttribArray(1)"));
 }
 
 TEST_F(GraphicsContextTest, UniformsAreUploadedFromTheirPackedOffsets) {
   gl.uniform_locations = {{"a", 3}, {"i", 5}, {"arr", 6}};
-  Shader s = shader({.images = {},
-                     .uniforms = {UniformDesc("a", UniformType::Float2),
-                                  UniformDesc("m", UniformType::Mat4),
-                                  UniformDesc("i", UniformType::Int1),
-                                  UniformDesc("arr", UniformType::Float4).array(2)}});
+  Shader s = shader(
+      {.images = {},
+       .uniforms = {UniformDesc("a", UniformType::Float2), UniformDesc("m", UniformType::Mat4),
+                    UniformDesc("i", UniformType::Int1), UniformDesc("arr", UniformType::Float4).array(2)}});
   BufferLayout layout[] = {BufferLayout{}};
   Pipeline p = Pipeline::create(ctx, layout, {}, s);
-  EXPECT_EQ(panic_message([&] { ctx.apply_uniforms({}); }),
-            "called `Option::unwrap()` on a `None` value");
+  EXPECT_EQ(panic_message([&] { ctx.apply_uniforms({}); }), "called `Option::unwrap()` on a `None` value");
   ctx.apply_pipeline(p);
   std::vector<std::uint8_t> block(8 + 64 + 4 + 32);
   gl.clear();
@@ -333,28 +331,26 @@ TEST_F(Gl2GraphicsContextTest, SmallFormatsUseAlphaAndLuminanceWithoutSwizzles) 
   std::vector<std::uint8_t> bytes(8);
   Texture::create(ctx, bytes, {TextureFormat::Alpha, TextureWrap::Clamp, FilterMode::Linear, 4, 2});
   Texture::create(ctx, bytes, {TextureFormat::LuminanceAlpha, TextureWrap::Clamp, FilterMode::Linear, 2, 2});
-  EXPECT_THAT(gl.log("glTexImage2D"),
-              ElementsAre("glTexImage2D(3553, 0, 6406, 4, 2, 0, 6406, 5121, ptr)",
-                          "glTexImage2D(3553, 0, 6410, 2, 2, 0, 6410, 5121, ptr)"));
+  EXPECT_THAT(gl.log("glTexImage2D"), ElementsAre("glTexImage2D(3553, 0, 6406, 4, 2, 0, 6406, 5121, ptr)",
+                                                  "glTexImage2D(3553, 0, 6410, 2, 2, 0, 6410, 5121, ptr)"));
   EXPECT_EQ(gl.count("glTexParameteri"), 8u);
 }
 
 TEST_F(GraphicsContextTest, TextureCreationUsesUnitZeroAndSwizzlesSmallFormats) {
   std::vector<std::uint8_t> bytes(8);
-  Texture t = Texture::create(ctx, bytes, {TextureFormat::Alpha, TextureWrap::Repeat,
-                                           FilterMode::Nearest, 4, 2});
-  EXPECT_THAT(gl.log(), ElementsAre("glGenTextures(1) -> 1", "glActiveTexture(33984)",
-                                    "glBindTexture(3553, 1)", "glPixelStorei(3317, 1)",
-                                    "glTexImage2D(3553, 0, 33321, 4, 2, 0, 6403, 5121, ptr)",
-                                    "glTexParameteri(3553, 10242, 10497)",
-                                    "glTexParameteri(3553, 10243, 10497)",
-                                    "glTexParameteri(3553, 10241, 9728)",
-                                    "glTexParameteri(3553, 10240, 9728)",
-                                    "glTexParameteri(3553, 36421, 6403)",
-                                    "glTexParameteri(3553, 36418, 0)", "glActiveTexture(33984)"));
+  Texture t =
+      Texture::create(ctx, bytes, {TextureFormat::Alpha, TextureWrap::Repeat, FilterMode::Nearest, 4, 2});
+  EXPECT_THAT(gl.log(),
+              ElementsAre("glGenTextures(1) -> 1", "glActiveTexture(33984)", "glBindTexture(3553, 1)",
+                          "glPixelStorei(3317, 1)", "glTexImage2D(3553, 0, 33321, 4, 2, 0, 6403, 5121, ptr)",
+                          "glTexParameteri(3553, 10242, 10497)", "glTexParameteri(3553, 10243, 10497)",
+                          "glTexParameteri(3553, 10241, 9728)", "glTexParameteri(3553, 10240, 9728)",
+                          "glTexParameteri(3553, 36421, 6403)", "glTexParameteri(3553, 36418, 0)",
+                          "glActiveTexture(33984)"));
   EXPECT_EQ(t, (Texture{1, 4, 2, TextureFormat::Alpha}));
   gl.clear();
-  Texture::create(ctx, std::nullopt, {TextureFormat::LuminanceAlpha, TextureWrap::Clamp, FilterMode::Linear, 1, 1});
+  Texture::create(ctx, std::nullopt,
+                  {TextureFormat::LuminanceAlpha, TextureWrap::Clamp, FilterMode::Linear, 1, 1});
   EXPECT_THAT(gl.log("glTexParameteri"), ::testing::Contains("glTexParameteri(3553, 36421, 6404)"));
   EXPECT_THAT(gl.log("glTexParameteri"), ::testing::Contains("glTexParameteri(3553, 36419, 0)"));
 }
@@ -370,11 +366,10 @@ TEST_F(GraphicsContextTest, TextureUploadsRestoreTheUnitZeroBinding) {
   Texture other{30, 4, 4, TextureFormat::RGBA8};
   gl.clear();
   other.update(ctx, bytes);
-  EXPECT_THAT(gl.log(), ElementsAre("glActiveTexture(33984)", "glBindTexture(3553, 30)",
-                                    "glPixelStorei(3317, 1)",
-                                    "glTexSubImage2D(3553, 0, 0, 0, 4, 4, 6408, 5121, ptr)",
-                                    "glActiveTexture(33984)", "glActiveTexture(33984)",
-                                    "glBindTexture(3553, 21)"));
+  EXPECT_THAT(gl.log(),
+              ElementsAre("glActiveTexture(33984)", "glBindTexture(3553, 30)", "glPixelStorei(3317, 1)",
+                          "glTexSubImage2D(3553, 0, 0, 0, 4, 4, 6408, 5121, ptr)", "glActiveTexture(33984)",
+                          "glActiveTexture(33984)", "glBindTexture(3553, 21)"));
 }
 
 TEST_F(GraphicsContextTest, TexturePartsMustLieInsideTheImage) {
@@ -419,8 +414,7 @@ TEST_F(GraphicsContextTest, ReadPixelsChecksFormatAndBufferSize) {
   rgb.read_pixels(out);
   EXPECT_THAT(gl.log(),
               ElementsAre("glGetIntegerv(36006) -> 7", "glGenFramebuffers(1) -> 1",
-                          "glBindFramebuffer(36160, 1)",
-                          "glFramebufferTexture2D(36160, 36064, 3553, 9, 0)",
+                          "glBindFramebuffer(36160, 1)", "glFramebufferTexture2D(36160, 36064, 3553, 9, 0)",
                           "glReadPixels(0, 0, 3, 2, 6407, 5121, ptr)", "glBindFramebuffer(36160, 7)",
                           "glDeleteFramebuffers(1, 1)"));
   gl.clear();
@@ -523,8 +517,8 @@ TEST_F(GraphicsContextTest, EndOfPassAndFrameUnbindWhatIsBound) {
                       {Texture{21, 4, 4, TextureFormat::RGBA8}}});
   gl.clear();
   ctx.end_render_pass();
-  EXPECT_THAT(gl.log(), ElementsAre("glBindFramebuffer(36160, 7)", "glBindBuffer(34962, 0)",
-                                    "glBindBuffer(34963, 0)"));
+  EXPECT_THAT(gl.log(),
+              ElementsAre("glBindFramebuffer(36160, 7)", "glBindBuffer(34962, 0)", "glBindBuffer(34963, 0)"));
   gl.clear();
   ctx.commit_frame();
   EXPECT_THAT(gl.log(), ElementsAre("glActiveTexture(33984)", "glBindTexture(3553, 0)"));
@@ -538,22 +532,19 @@ TEST_F(GraphicsContextTest, BufferCreationAndUpdates) {
   Buffer ib = Buffer::immutable<std::uint16_t>(ctx, BufferType::IndexBuffer, indices);
   EXPECT_EQ(ib.index_type, IndexType::Short);
   EXPECT_EQ(ib.size, 12u);
-  EXPECT_THAT(gl.log(), ElementsAre("glGenBuffers(1) -> 1", "glBindBuffer(34963, 1)",
-                                    "glBufferData(34963, 12, null, 35044)",
-                                    "glBufferSubData(34963, 0, 12, ptr)"));
+  EXPECT_THAT(gl.log(),
+              ElementsAre("glGenBuffers(1) -> 1", "glBindBuffer(34963, 1)",
+                          "glBufferData(34963, 12, null, 35044)", "glBufferSubData(34963, 0, 12, ptr)"));
   std::uint32_t wide[] = {1, 2};
   float vertices[] = {1, 2, 3, 4};
-  EXPECT_EQ(Buffer::immutable<std::uint32_t>(ctx, BufferType::IndexBuffer, wide).index_type,
-            IndexType::Int);
-  EXPECT_EQ(Buffer::immutable<float>(ctx, BufferType::VertexBuffer, vertices).index_type,
-            std::nullopt);
+  EXPECT_EQ(Buffer::immutable<std::uint32_t>(ctx, BufferType::IndexBuffer, wide).index_type, IndexType::Int);
+  EXPECT_EQ(Buffer::immutable<float>(ctx, BufferType::VertexBuffer, vertices).index_type, std::nullopt);
   EXPECT_EQ(Buffer::stream(ctx, BufferType::IndexBuffer, 64).index_type, IndexType::Short);
   EXPECT_EQ(Buffer::index_stream(ctx, IndexType::Byte, 64).index_type, IndexType::Byte);
 
   EXPECT_EQ(panic_message([&] { ib.update<std::uint32_t>(ctx, wide); }),
             "assertion failed: self.index_type.unwrap() == IndexType::for_type::<T>()");
-  EXPECT_EQ(panic_message([&] { ib.update<float>(ctx, vertices); }),
-            "Unsupported index buffer index type");
+  EXPECT_EQ(panic_message([&] { ib.update<float>(ctx, vertices); }), "Unsupported index buffer index type");
   Buffer untyped{12, 5, BufferType::IndexBuffer, std::nullopt};
   EXPECT_EQ(panic_message([&] { untyped.update<std::uint16_t>(ctx, indices); }),
             "assertion failed: self.index_type.is_some()");
@@ -575,8 +566,7 @@ TEST_F(GraphicsContextTest, BufferWorkRebindsTheDrawBinding) {
   Buffer fresh = Buffer::stream(ctx, BufferType::VertexBuffer, 48);
   EXPECT_THAT(gl.log(), ElementsAre(fmt::format("glGenBuffers(1) -> {}", fresh.gl_buf),
                                     fmt::format("glBindBuffer(34962, {})", fresh.gl_buf),
-                                    "glBufferData(34962, 48, null, 35040)",
-                                    "glBindBuffer(34962, 40)"));
+                                    "glBufferData(34962, 48, null, 35040)", "glBindBuffer(34962, 40)"));
   // The index binding and its type survive an index buffer's creation.
   Buffer::index_stream(ctx, IndexType::Byte, 8);
   gl.clear();
@@ -590,9 +580,8 @@ TEST_F(GraphicsContextTest, TimerQueryCreatesItsNameOnce) {
   q.end();
   q.begin();
   q.destroy();
-  EXPECT_THAT(gl.log(), ElementsAre("glGenQueries(1) -> 1", "glBeginQuery(35007, 1)",
-                                    "glEndQuery(35007)", "glBeginQuery(35007, 1)",
-                                    "glDeleteQueries(1, 1)"));
+  EXPECT_THAT(gl.log(), ElementsAre("glGenQueries(1) -> 1", "glBeginQuery(35007, 1)", "glEndQuery(35007)",
+                                    "glBeginQuery(35007, 1)", "glDeleteQueries(1, 1)"));
   EXPECT_EQ(q.gl_query, 0u);
 }
 

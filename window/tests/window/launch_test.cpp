@@ -15,8 +15,8 @@ Icon test_icon() {
 
 TEST(LaunchConf, StartsFromTheGameValues) {
   const Icon icon = test_icon();
-  for (const auto& saved : {std::optional<SavedDisplaySettings>{},
-                            std::optional<SavedDisplaySettings>{SavedDisplaySettings{}}}) {
+  for (const auto& saved :
+       {std::optional<SavedDisplaySettings>{}, std::optional<SavedDisplaySettings>{SavedDisplaySettings{}}}) {
     Conf c = launch_conf(saved, icon);
     EXPECT_EQ(c.title, "DAVERA");
     EXPECT_EQ(c.width, 973);

@@ -69,8 +69,7 @@ TEST(ContextFallback, AskedFor32CoreThen21Debug) {
   accept_at = 2;
   ::testing::internal::CaptureStdout();
   EXPECT_EQ(create_context_with_fallback(create), &accept_at);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-            "GLX: failed to create 3.2 context, trying 2.1\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "GLX: failed to create 3.2 context, trying 2.1\n");
   ASSERT_EQ(asked.size(), 2u);
   EXPECT_THAT(asked[1], ::testing::ElementsAre(0x2091, 2, 0x2092, 1, 0x2094, 1, 0));
 }
@@ -87,8 +86,9 @@ TEST(ContextFallback, ASecondRefusalStopsWithItsCause) {
         Case{ContextRefusal::Other, "GLX: Failed to create OpenGL context"}}) {
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(test::panic_message([&] {
-                create_context_with_fallback(
-                    [&](std::span<const int>) { return ContextAttempt{nullptr, refusal}; });
+                create_context_with_fallback([&](std::span<const int>) {
+                  return ContextAttempt{nullptr, refusal};
+                });
               }),
               message);
     ::testing::internal::GetCapturedStdout();

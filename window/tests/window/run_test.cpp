@@ -21,8 +21,7 @@ TEST(RunMainWindowDeathTest, WithoutADisplayStopsWithItsMessage) {
                           [](GraphicsContext&) -> std::unique_ptr<EventHandler> { return nullptr; });
         }();
       },
-      [](int status) { return !(WIFEXITED(status) && WEXITSTATUS(status) == 0); },
-      "cannot open X display");
+      [](int status) { return !(WIFEXITED(status) && WEXITSTATUS(status) == 0); }, "cannot open X display");
 }
 
 }  // namespace

@@ -21,24 +21,22 @@ class ShaderTest : public ::testing::Test {
 
 TEST_F(ShaderTest, CompilesLinksAndLooksUpSamplersAndUniforms) {
   gl.uniform_locations = {{"Texture", 2}, {"Model", 0}};
-  ShaderMeta meta{.images = {"Texture", "_ScreenTexture"},
-                  .uniforms = {UniformDesc("Projection", UniformType::Mat4),
-                               UniformDesc("Model", UniformType::Mat4)}};
+  ShaderMeta meta{
+      .images = {"Texture", "_ScreenTexture"},
+      .uniforms = {UniformDesc("Projection", UniformType::Mat4), UniformDesc("Model", UniformType::Mat4)}};
   auto shader = Shader::create(ctx, "#version 100\nvoid main() {}", "fs text", meta);
   ASSERT_TRUE(shader.has_value());
   EXPECT_EQ(shader->id, 0u);
-  EXPECT_THAT(gl.log(),
-              ElementsAre("glCreateShader(35633) -> 2",
-                          "glShaderSource(2, \"#version 100\\nvoid main() {}\")",
-                          "glCompileShader(2)", "glGetShaderiv(2, 35713) -> 1",
-                          "glCreateShader(35632) -> 3", "glShaderSource(3, \"fs text\")",
-                          "glCompileShader(3)", "glGetShaderiv(3, 35713) -> 1",
-                          "glCreateProgram() -> 4", "glAttachShader(4, 2)", "glAttachShader(4, 3)",
-                          "glLinkProgram(4)", "glGetProgramiv(4, 35714) -> 1", "glUseProgram(4)",
-                          "glGetUniformLocation(4, \"Texture\") -> 2",
-                          "glGetUniformLocation(4, \"_ScreenTexture\") -> -1",
-                          "glGetUniformLocation(4, \"Projection\") -> -1",
-                          "glGetUniformLocation(4, \"Model\") -> 0"));
+  EXPECT_THAT(
+      gl.log(),
+      ElementsAre(
+          "glCreateShader(35633) -> 2", "glShaderSource(2, \"#version 100\\nvoid main() {}\")",
+          "glCompileShader(2)", "glGetShaderiv(2, 35713) -> 1", "glCreateShader(35632) -> 3",
+          "glShaderSource(3, \"fs text\")", "glCompileShader(3)", "glGetShaderiv(3, 35713) -> 1",
+          "glCreateProgram() -> 4", "glAttachShader(4, 2)", "glAttachShader(4, 3)", "glLinkProgram(4)",
+          "glGetProgramiv(4, 35714) -> 1", "glUseProgram(4)", "glGetUniformLocation(4, \"Texture\") -> 2",
+          "glGetUniformLocation(4, \"_ScreenTexture\") -> -1",
+          "glGetUniformLocation(4, \"Projection\") -> -1", "glGetUniformLocation(4, \"Model\") -> 0"));
   auto second = Shader::create(ctx, "v", "f", {});
   EXPECT_EQ(second->id, 1u);
 }

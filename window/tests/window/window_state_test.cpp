@@ -48,12 +48,11 @@ class RecordingHandler final : public EventHandler {
     events.push_back(fmt::format("up {} {} {}", static_cast<int>(b), x, y));
   }
   void char_event(GraphicsContext&, char32_t c, KeyMods m, bool repeat) override {
-    events.push_back(fmt::format("char {:x} shift={} repeat={}", static_cast<std::uint32_t>(c),
-                                 m.shift, repeat));
+    events.push_back(
+        fmt::format("char {:x} shift={} repeat={}", static_cast<std::uint32_t>(c), m.shift, repeat));
   }
   void key_down_event(GraphicsContext&, KeyCode k, KeyMods m, bool repeat) override {
-    events.push_back(fmt::format("key_down {} shift={} repeat={}", static_cast<int>(k), m.shift,
-                                 repeat));
+    events.push_back(fmt::format("key_down {} shift={} repeat={}", static_cast<int>(k), m.shift, repeat));
   }
   void key_up_event(GraphicsContext&, KeyCode k, KeyMods m) override {
     events.push_back(fmt::format("key_up {} shift={}", static_cast<int>(k), m.shift));
@@ -110,8 +109,8 @@ class WindowStateTest : public ::testing::Test {
 TEST_F(WindowStateTest, AUserCloseEndsTheLoopAfterThatFrame) {
   backend.frames = {{}, {message::Close{}}};
   run();
-  EXPECT_THAT(handler.events, ElementsAre("drain", "update", "draw", "swap", "drain",
-                                          "quit_requested", "update", "draw", "swap"));
+  EXPECT_THAT(handler.events, ElementsAre("drain", "update", "draw", "swap", "drain", "quit_requested",
+                                          "update", "draw", "swap"));
   EXPECT_TRUE(display.state.quit_ordered);
 }
 
@@ -134,8 +133,8 @@ TEST_F(WindowStateTest, RequestQuitPostsACloseForTheNextFrame) {
     if (++frame == 1) ctx.request_quit();
   };
   run();
-  EXPECT_THAT(handler.events, ElementsAre("drain", "update", "draw", "swap", "quit_requested",
-                                          "drain", "update", "draw", "swap"));
+  EXPECT_THAT(handler.events, ElementsAre("drain", "update", "draw", "swap", "quit_requested", "drain",
+                                          "update", "draw", "swap"));
 }
 
 TEST_F(WindowStateTest, OrderQuitDuringDrawEndsThatFrameWithoutAsking) {
@@ -152,8 +151,7 @@ TEST_F(WindowStateTest, CancelledButOrderedQuitStillEnds) {
   };
   backend.frames = {{message::Close{}}};
   run();
-  EXPECT_THAT(handler.events,
-              ElementsAre("drain", "quit_requested", "update", "draw", "swap"));
+  EXPECT_THAT(handler.events, ElementsAre("drain", "quit_requested", "update", "draw", "swap"));
 }
 
 TEST_F(WindowStateTest, AnOrderedQuitBeforeTheLoopRunsNoFrame) {
@@ -197,20 +195,19 @@ TEST_F(WindowStateTest, KeysRepeatAndTypeWholeCharacters) {
   send(message::Key{true, KEY_A, "A"});
   send(message::Key{false, KEY_A, ""});
   send(message::Key{false, KEY_LEFTSHIFT, ""});
-  EXPECT_THAT(handler.events,
-              ElementsAre("key_down 111 shift=true repeat=false",
-                          "key_down 18 shift=true repeat=false", "char 41 shift=true repeat=false",
-                          "key_down 18 shift=true repeat=true", "char 41 shift=true repeat=true",
-                          "key_up 18 shift=true", "key_up 111 shift=false"));
+  EXPECT_THAT(
+      handler.events,
+      ElementsAre("key_down 111 shift=true repeat=false", "key_down 18 shift=true repeat=false",
+                  "char 41 shift=true repeat=false", "key_down 18 shift=true repeat=true",
+                  "char 41 shift=true repeat=true", "key_up 18 shift=true", "key_up 111 shift=false"));
   handler.events.clear();
   // A character beyond the BMP is one event; DEL and NUL are dropped.
   send(message::Key{true, KEY_E, "\xF0\x9F\x98\x80"});
   send(message::Key{true, KEY_DELETE, "\x7F"});
   send(message::Key{true, KEY_X, std::string("\0", 1)});
-  EXPECT_THAT(handler.events, ElementsAre("key_down 22 shift=false repeat=false",
-                                          "char 1f600 shift=false repeat=false",
-                                          "key_down 55 shift=false repeat=false",
-                                          "key_down 41 shift=false repeat=false"));
+  EXPECT_THAT(handler.events,
+              ElementsAre("key_down 22 shift=false repeat=false", "char 1f600 shift=false repeat=false",
+                          "key_down 55 shift=false repeat=false", "key_down 41 shift=false repeat=false"));
   handler.events.clear();
   // Keys released while the window had no focus do not stay down.
   send(message::Focus{false});
@@ -290,11 +287,11 @@ TEST(XftDpi, ReadsTheResourceAndFallsBackTo96) {
     const char* resources;
     float dpi;
   };
-  for (auto [text, dpi] : {Case{"Xft.dpi:\t144\n", 144.0f}, Case{"Xcursor.size: 24\nXft.dpi: 120.5", 120.5f},
-                           Case{"", 96.0f}, Case{"Xft.dpi:\tabc\n", 96.0f},
-                           Case{"Xft.dpi:\t1000\n", 96.0f}, Case{"Xft.dpi:\t20\n", 96.0f},
-                           Case{"Xft.dpi:\tinf\n", 96.0f}, Case{"Xft.dpi:\tnan\n", 96.0f},
-                           Case{"Xft.dpi:\t48\n", 48.0f}, Case{"Xft.dpi:\t480\n", 480.0f}}) {
+  for (auto [text, dpi] :
+       {Case{"Xft.dpi:\t144\n", 144.0f}, Case{"Xcursor.size: 24\nXft.dpi: 120.5", 120.5f}, Case{"", 96.0f},
+        Case{"Xft.dpi:\tabc\n", 96.0f}, Case{"Xft.dpi:\t1000\n", 96.0f}, Case{"Xft.dpi:\t20\n", 96.0f},
+        Case{"Xft.dpi:\tinf\n", 96.0f}, Case{"Xft.dpi:\tnan\n", 96.0f}, Case{"Xft.dpi:\t48\n", 48.0f},
+        Case{"Xft.dpi:\t480\n", 480.0f}}) {
     EXPECT_EQ(xft_dpi_from_resources(text), dpi) << text;
   }
 }

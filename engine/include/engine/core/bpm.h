@@ -10,25 +10,24 @@ namespace quil::core {
 
 // A beat position written as [bar, numerator, denominator].
 struct Triple {
-    std::int32_t bar = 0;
-    std::uint32_t numerator = 0;
-    std::uint32_t denominator = 1;
+  std::int32_t bar = 0;
+  std::uint32_t numerator = 0;
+  std::uint32_t denominator = 1;
 
-    // bar + numerator / denominator in 64-bit floats (a zero denominator gives an
-    // infinite or NaN beat; readers reject those).
-    double beats() const {
-        return static_cast<double>(bar) +
-               static_cast<double>(numerator) / static_cast<double>(denominator);
-    }
+  // bar + numerator / denominator in 64-bit floats (a zero denominator gives an
+  // infinite or NaN beat; readers reject those).
+  double beats() const {
+    return static_cast<double>(bar) + static_cast<double>(numerator) / static_cast<double>(denominator);
+  }
 
-    friend bool operator==(const Triple&, const Triple&) = default;
+  friend bool operator==(const Triple&, const Triple&) = default;
 };
 
 struct BpmEntry {
-    double beat;
-    double time;  // seconds at which beat falls
-    double bpm;
-    friend bool operator==(const BpmEntry&, const BpmEntry&) = default;
+  double beat;
+  double time;  // seconds at which beat falls
+  double bpm;
+  friend bool operator==(const BpmEntry&, const BpmEntry&) = default;
 };
 
 // Tempo changes in the order given. Conversions move a cursor that remembers the entry
@@ -38,24 +37,24 @@ struct BpmEntry {
 // Converting on an empty list is a programming error and panics: readers check empty()
 // and reject such charts before they convert.
 class BpmList {
-public:
-    BpmList() = default;
+ public:
+  BpmList() = default;
 
-    // (beat, bpm) pairs in order: the first starts at 0 s, each later one at the previous
-    // time + 60 / previous bpm * beat difference. Nothing is sorted or checked.
-    explicit BpmList(std::vector<std::pair<double, double>> changes);
+  // (beat, bpm) pairs in order: the first starts at 0 s, each later one at the previous
+  // time + 60 / previous bpm * beat difference. Nothing is sorted or checked.
+  explicit BpmList(std::vector<std::pair<double, double>> changes);
 
-    double time_at(const Triple& beat) { return time_of_beat(beat.beats()); }
-    double time_of_beat(double beat);
-    double beat_at(double time);
+  double time_at(const Triple& beat) { return time_of_beat(beat.beats()); }
+  double time_of_beat(double beat);
+  double beat_at(double time);
 
-    bool empty() const { return entries_.empty(); }
-    const std::vector<BpmEntry>& entries() const { return entries_; }
-    std::size_t cursor() const { return cursor_; }
+  bool empty() const { return entries_.empty(); }
+  const std::vector<BpmEntry>& entries() const { return entries_; }
+  std::size_t cursor() const { return cursor_; }
 
-private:
-    std::vector<BpmEntry> entries_;
-    std::size_t cursor_ = 0;
+ private:
+  std::vector<BpmEntry> entries_;
+  std::size_t cursor_ = 0;
 };
 
 }  // namespace quil::core

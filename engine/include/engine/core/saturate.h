@@ -12,12 +12,12 @@ namespace quil::core {
 // (so negatives give 0 for unsigned targets), values above its maximum give the maximum.
 template <std::integral I, std::floating_point F>
 constexpr I saturating_cast(F v) {
-    using L = std::numeric_limits<I>;
-    if (std::isnan(v)) return I{0};
-    if (v <= static_cast<F>(L::min())) return L::min();
-    // The maximum's float image may round up past it, so compare with >=.
-    if (v >= static_cast<F>(L::max())) return L::max();
-    return static_cast<I>(v);
+  using L = std::numeric_limits<I>;
+  if (std::isnan(v)) return I{0};
+  if (v <= static_cast<F>(L::min())) return L::min();
+  // The maximum's float image may round up past it, so compare with >=.
+  if (v >= static_cast<F>(L::max())) return L::max();
+  return static_cast<I>(v);
 }
 
 }  // namespace quil::core

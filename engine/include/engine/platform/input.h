@@ -24,7 +24,7 @@ struct PolledInputEvent {
   // A key: its KeyCode value. A pad button: bit 63, the pad in bits 32–62, the button
   // number (0–15, see pad_button_word) in bits 0–31.
   std::uint64_t id = 0;
-  double time = 0;  // performance-counter seconds of the poll that saw the change
+  double time = 0;       // performance-counter seconds of the poll that saw the change
   std::uint8_t key = 0;  // the KeyCode; kPadButtonKey for pad buttons
   bool pressed = false;
   bool operator==(const PolledInputEvent&) const = default;
@@ -43,8 +43,7 @@ void set_input_polling(bool keyboard, bool gamepad);
 // Every queued event, oldest first; the queue is left empty.
 std::vector<PolledInputEvent> take_input_events();
 // Queues one event per button bit that differs between the two words, lowest bit first.
-void push_gamepad_changes(std::uint32_t pad, std::uint16_t old_word, std::uint16_t new_word,
-                          double time);
+void push_gamepad_changes(std::uint32_t pad, std::uint16_t old_word, std::uint16_t new_word, double time);
 
 // The game window whose input focus gates the polled keyboard (its X window id; 0 = none).
 // Keys are reported only while this window holds the input focus, so what the player types
@@ -63,8 +62,7 @@ class PolledInputQueue {
   static constexpr std::size_t kOverfull = 4095;
 
   std::vector<PolledInputEvent> take();
-  void push_gamepad_changes(std::uint32_t pad, std::uint16_t old_word, std::uint16_t new_word,
-                            double time);
+  void push_gamepad_changes(std::uint32_t pad, std::uint16_t old_word, std::uint16_t new_word, double time);
   std::size_t size() const;
 
   // One keyboard scan holds the lock throughout.
@@ -107,11 +105,10 @@ struct PadState {
 };
 
 namespace xinput {
-inline constexpr std::uint16_t kDpadUp = 0x0001, kDpadDown = 0x0002, kDpadLeft = 0x0004,
-                               kDpadRight = 0x0008, kStart = 0x0010, kBack = 0x0020,
-                               kLeftThumb = 0x0040, kRightThumb = 0x0080,
-                               kLeftShoulder = 0x0100, kRightShoulder = 0x0200, kA = 0x1000,
-                               kB = 0x2000, kX = 0x4000, kY = 0x8000;
+inline constexpr std::uint16_t kDpadUp = 0x0001, kDpadDown = 0x0002, kDpadLeft = 0x0004, kDpadRight = 0x0008,
+                               kStart = 0x0010, kBack = 0x0020, kLeftThumb = 0x0040, kRightThumb = 0x0080,
+                               kLeftShoulder = 0x0100, kRightShoulder = 0x0200, kA = 0x1000, kB = 0x2000,
+                               kX = 0x4000, kY = 0x8000;
 }
 
 // The 16-bit button word of play: bits 0–9 as XInput's, A/B/X/Y moved to 10–13, the
@@ -129,8 +126,7 @@ class PadSource {
 class InputPoller {
  public:
   // `pads` may be null: gamepads are then never polled.
-  InputPoller(PolledInputQueue& queue, KeySource* keys, PadSource* pads,
-              std::function<double()> clock);
+  InputPoller(PolledInputQueue& queue, KeySource* keys, PadSource* pads, std::function<double()> clock);
 
   // One pass with the given switches; returns the sleep that should follow (ms).
   int pass(bool keyboard, bool gamepad);

@@ -51,11 +51,11 @@ int connect_presence_socket();
 class DiscordPresence {
  public:
   struct Timings {
-    std::chrono::milliseconds idle{500};          // switch off
-    std::chrono::milliseconds no_client_id{1000}; // empty or blank id
-    std::chrono::milliseconds ready_wait{5000};   // for the client's READY after the handshake
+    std::chrono::milliseconds idle{500};           // switch off
+    std::chrono::milliseconds no_client_id{1000};  // empty or blank id
+    std::chrono::milliseconds ready_wait{5000};    // for the client's READY after the handshake
     std::chrono::milliseconds send_interval{2000};
-    std::chrono::milliseconds backoff{5000};      // after a connection ends
+    std::chrono::milliseconds backoff{5000};  // after a connection ends
   };
 
   DiscordPresence() : DiscordPresence(Timings{}) {}

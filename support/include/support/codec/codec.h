@@ -52,8 +52,7 @@ inline void write(Sink& k, const T& v) {
 
 // Reads a buffered value on its own (defined in the JSON module); a failure becomes the
 // outer source's.
-bool read_buffered(Source& outer, const json::Value& v,
-                   FnRef<bool(Source&, Cursor&)> fn);
+bool read_buffered(Source& outer, const json::Value& v, FnRef<bool(Source&, Cursor&)> fn);
 // The same, for trying: a failure is dropped.
 bool try_buffered(const json::Value& v, FnRef<bool(Source&, Cursor&)> fn);
 void write_value(Sink& k, const json::Value& v);
@@ -64,7 +63,9 @@ void write_value(Sink& k, const json::Value& v);
 template <>
 struct Codec<bool> {
   template <class S>
-  static bool read(S& s, Cursor& c, bool& out) { return s.read_bool(c, "a boolean", out); }
+  static bool read(S& s, Cursor& c, bool& out) {
+    return s.read_bool(c, "a boolean", out);
+  }
   static void write(Sink& k, bool v) { k.boolean(v); }
 };
 
@@ -72,16 +73,19 @@ template <class T>
 constexpr std::string_view integer_name() {
   constexpr bool sig = std::is_signed_v<T>;
   switch (sizeof(T)) {
-    case 1: return sig ? "i8" : "u8";
-    case 2: return sig ? "i16" : "u16";
-    case 4: return sig ? "i32" : "u32";
-    default: return sig ? "i64" : "u64";
+    case 1:
+      return sig ? "i8" : "u8";
+    case 2:
+      return sig ? "i16" : "u16";
+    case 4:
+      return sig ? "i32" : "u32";
+    default:
+      return sig ? "i64" : "u64";
   }
 }
 
 template <class T>
-  requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
-struct Codec<T> {
+requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) struct Codec<T> {
   template <class S>
   static bool read(S& s, Cursor& c, T& out) {
     Integer i;
@@ -117,13 +121,17 @@ struct Codec<T> {
 template <>
 struct Codec<float> {
   template <class S>
-  static bool read(S& s, Cursor& c, float& out) { return s.read_f32(c, "f32", out); }
+  static bool read(S& s, Cursor& c, float& out) {
+    return s.read_f32(c, "f32", out);
+  }
   static void write(Sink& k, float v) { k.f32(v); }
 };
 template <>
 struct Codec<double> {
   template <class S>
-  static bool read(S& s, Cursor& c, double& out) { return s.read_f64(c, "f64", out); }
+  static bool read(S& s, Cursor& c, double& out) {
+    return s.read_f64(c, "f64", out);
+  }
   static void write(Sink& k, double v) { k.f64(v); }
 };
 
@@ -142,13 +150,14 @@ struct Codec<std::string> {
 template <>
 struct Codec<json::Value> {
   template <class S>
-  static bool read(S& s, Cursor& c, json::Value& out) { return s.capture(c, out); }
+  static bool read(S& s, Cursor& c, json::Value& out) {
+    return s.capture(c, out);
+  }
   static void write(Sink& k, const json::Value& v) { write_value(k, v); }
 };
 
 template <TextForm T>
-  requires(!Record<T>)
-struct Codec<T> {
+requires(!Record<T>) struct Codec<T> {
   template <class S>
   static bool read(S& s, Cursor& c, T& out) {
     std::string_view v;
@@ -300,8 +309,7 @@ struct Codec<std::array<T, N>> {
           return read_as<T>(s, ec, out[n++]);
         }))
       return false;
-    if (n != N)
-      return s.fail(fmt::format("invalid length {}, expected an array of length {}", n, N));
+    if (n != N) return s.fail(fmt::format("invalid length {}, expected an array of length {}", n, N));
     return true;
   }
   static void write(Sink& k, const std::array<T, N>& v) {
@@ -375,27 +383,33 @@ struct RecordTraits {
 
   static constexpr std::array<Presence, N> presences = []<std::size_t... I>(std::index_sequence<I...>) {
     return std::array<Presence, N>{spec.presence_of(std::get<I>(spec.fields).presence)...};
-  }(std::make_index_sequence<N>{});
+  }
+  (std::make_index_sequence<N>{});
   static constexpr std::array<std::string_view, N> names = []<std::size_t... I>(std::index_sequence<I...>) {
     return std::array<std::string_view, N>{std::get<I>(spec.fields).name...};
-  }(std::make_index_sequence<N>{});
-  static_assert([] {
-    for (auto n : names)
-      for (char ch : n)
-        if (ch == '"' || ch == '\\' || static_cast<unsigned char>(ch) < 0x20) return false;
-    return true;
-  }(), "field names may not hold quotes, backslashes or control characters");
+  }
+  (std::make_index_sequence<N>{});
+  static_assert(
+      [] {
+        for (auto n : names)
+          for (char ch : n)
+            if (ch == '"' || ch == '\\' || static_cast<unsigned char>(ch) < 0x20) return false;
+        return true;
+      }(),
+      "field names may not hold quotes, backslashes or control characters");
   static constexpr int rest_index = [] {
     for (std::size_t i = 0; i < N; ++i)
       if (presences[i] == Presence::rest) return int(i);
     return -1;
   }();
   static constexpr bool has_rest = rest_index >= 0;
-  static_assert([] {
-    int n = 0;
-    for (auto p : presences) n += p == Presence::rest;
-    return n <= 1;
-  }(), "a record has at most one rest field");
+  static_assert(
+      [] {
+        int n = 0;
+        for (auto p : presences) n += p == Presence::rest;
+        return n <= 1;
+      }(),
+      "a record has at most one rest field");
   static_assert(!(has_rest && spec.options.tuple), "a tuple record cannot collect further keys");
 
   using Writer = void (*)(Sink&, const T&);
@@ -419,12 +433,14 @@ struct RecordTraits {
       bool ok = false;
       (void)((i == I ? (ok = read_field<S, I>(s, c, rec), true) : false) || ...);
       return ok;
-    }(std::make_index_sequence<N>{});
+    }
+    (std::make_index_sequence<N>{});
   }
   static const std::array<Writer, N>& writers() {
     static constexpr std::array<Writer, N> w = []<std::size_t... I>(std::index_sequence<I...>) {
       return std::array<Writer, N>{&write_field<I>...};
-    }(std::make_index_sequence<N>{});
+    }
+    (std::make_index_sequence<N>{});
     return w;
   }
 
@@ -460,8 +476,7 @@ struct RecordTraits {
   }
 
   static const std::string& expected() {
-    static const std::string e =
-        fmt::format("{}struct {}", spec.options.tuple ? "tuple " : "", spec.name);
+    static const std::string e = fmt::format("{}struct {}", spec.options.tuple ? "tuple " : "", spec.name);
     return e;
   }
 
@@ -528,7 +543,8 @@ struct Codec<T> {
       k.begin_array(N);
       [&]<std::size_t... I>(std::index_sequence<I...>) {
         (Codec<typename R::template member_t<I>>::write(k, rec.*(R::template field<I>().member)), ...);
-      }(std::make_index_sequence<N>{});
+      }
+      (std::make_index_sequence<N>{});
       k.end_array();
     } else {
       k.begin_object(R::member_count(rec));
@@ -580,7 +596,8 @@ struct Codec<T> {
         s.locate_in(R::expected());
         return false;
       }
-    if constexpr (R::has_rest) return read_rest<S>(s, rest, out.*(R::template field<std::size_t(R::rest_index)>().member));
+    if constexpr (R::has_rest)
+      return read_rest<S>(s, rest, out.*(R::template field<std::size_t(R::rest_index)>().member));
     return true;
   }
 

@@ -37,7 +37,7 @@ NumberToken scan_json_number(std::string_view s);
 // One pass over a JSON number: its shape and, while it fits, its digits as an integer.
 struct ScannedNumber {
   bool ok = false;
-  bool integer = false;      // no fraction and no exponent
+  bool integer = false;  // no fraction and no exponent
   bool negative = false;
   bool exponent = false;
   bool overflow = false;     // more digits than 64 bits hold

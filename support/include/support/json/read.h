@@ -51,7 +51,8 @@ Result<Value> read_value(std::string_view text, const ReadOptions& options = {})
 template <class T>
 Result<T> read_from(const Value& v) {
   T out{};
-  auto r = detail::read_from_value(v, [&](codec::Source& s, codec::Cursor& c) { return codec::read<T, codec::Source>(s, c, out); });
+  auto r = detail::read_from_value(
+      v, [&](codec::Source& s, codec::Cursor& c) { return codec::read<T, codec::Source>(s, c, out); });
   if (!r) return std::unexpected(std::move(r).error());
   return out;
 }

@@ -44,13 +44,16 @@ inline constexpr auto kStringStop = [] {
 
 inline bool is_ws(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
-
 // Values are read in text order, so a cursor needs no state of its own: the value under it
 // always starts at the scanner's position.
 class TextSource final : public codec::Source {
  public:
   TextSource(std::string_view t, unsigned max_depth)
-      : begin_(t.data()), p_(t.data()), end_(t.data() + t.size()), last_start_(t.data()), lines_(t),
+      : begin_(t.data()),
+        p_(t.data()),
+        end_(t.data() + t.size()),
+        last_start_(t.data()),
+        lines_(t),
         max_depth_(max_depth) {}
 
   void ws() {
@@ -64,12 +67,22 @@ class TextSource final : public codec::Source {
     last_start_ = p_;
     if (p_ == end_) return eof("EOF while parsing a value");
     switch (*p_) {
-      case '{': out = Kind::object; return true;
-      case '[': out = Kind::array; return true;
-      case '"': out = Kind::string; return true;
+      case '{':
+        out = Kind::object;
+        return true;
+      case '[':
+        out = Kind::array;
+        return true;
+      case '"':
+        out = Kind::string;
+        return true;
       case 't':
-      case 'f': out = Kind::boolean; return true;
-      case 'n': out = Kind::null; return true;
+      case 'f':
+        out = Kind::boolean;
+        return true;
+      case 'n':
+        out = Kind::null;
+        return true;
       default:
         if (*p_ == '-' || (*p_ >= '0' && *p_ <= '9')) {
           out = Kind::number;
@@ -104,8 +117,11 @@ class TextSource final : public codec::Source {
     std::string_view lit;
     text::ScannedNumber n;
     if (!number(c, expected, lit, n)) return false;
-    if (!n.integer) return fail_at(lit.data(), fmt::format("invalid type: floating point `{}`, expected {}", lit, expected));
-    if (n.overflow) return fail_at(lit.data(), fmt::format("invalid value: integer `{}`, expected {}", lit, expected));
+    if (!n.integer)
+      return fail_at(lit.data(),
+                     fmt::format("invalid type: floating point `{}`, expected {}", lit, expected));
+    if (n.overflow)
+      return fail_at(lit.data(), fmt::format("invalid value: integer `{}`, expected {}", lit, expected));
     out.negative = n.negative;
     out.magnitude = n.digits;
     return true;
@@ -138,8 +154,11 @@ class TextSource final : public codec::Source {
     return object(c, expected, fn);
   }
   template <class F>
-    requires(!std::is_same_v<std::remove_cvref_t<F>, codec::FnRef<bool(std::string_view, Cursor&)>>)
-  bool read_object(Cursor& c, std::string_view expected, F&& fn) {
+  requires(!std::is_same_v<std::remove_cvref_t<F>,
+                           codec::FnRef<bool(std::string_view, Cursor&)>>) bool read_object(Cursor& c,
+                                                                                            std::string_view
+                                                                                                expected,
+                                                                                            F&& fn) {
     return object(c, expected, fn);
   }
   // read_object for records: before scanning a key, checks in place whether it is the one
@@ -170,8 +189,8 @@ class TextSource final : public codec::Source {
     return array(c, expected, fn);
   }
   template <class F>
-    requires(!std::is_same_v<std::remove_cvref_t<F>, codec::FnRef<bool(Cursor&)>>)
-  bool read_array(Cursor& c, std::string_view expected, F&& fn) {
+  requires(!std::is_same_v<std::remove_cvref_t<F>, codec::FnRef<bool(Cursor&)>>) bool read_array(
+      Cursor& c, std::string_view expected, F&& fn) {
     return array(c, expected, fn);
   }
   template <class F>
@@ -201,9 +220,12 @@ class TextSource final : public codec::Source {
         std::string_view s;
         return string(s, scratch_);
       }
-      case 't': return word("true");
-      case 'f': return word("false");
-      case 'n': return word("null");
+      case 't':
+        return word("true");
+      case 'f':
+        return word("false");
+      case 'n':
+        return word("null");
       default: {
         std::string_view lit;
         text::ScannedNumber n;
@@ -270,8 +292,12 @@ class TextSource final : public codec::Source {
     const char* at = p_;
     std::string what;
     switch (*p_) {
-      case '{': what = "map"; break;
-      case '[': what = "sequence"; break;
+      case '{':
+        what = "map";
+        break;
+      case '[':
+        what = "sequence";
+        break;
       case 't':
       case 'f':
         if (!word(*p_ == 't' ? "true" : "false")) return false;
@@ -393,20 +419,37 @@ class TextSource final : public codec::Source {
       }
       if (++p_ == end_) break;
       switch (*p_++) {
-        case '"': buf += '"'; break;
-        case '\\': buf += '\\'; break;
-        case '/': buf += '/'; break;
-        case 'b': buf += '\b'; break;
-        case 'f': buf += '\f'; break;
-        case 'n': buf += '\n'; break;
-        case 'r': buf += '\r'; break;
-        case 't': buf += '\t'; break;
+        case '"':
+          buf += '"';
+          break;
+        case '\\':
+          buf += '\\';
+          break;
+        case '/':
+          buf += '/';
+          break;
+        case 'b':
+          buf += '\b';
+          break;
+        case 'f':
+          buf += '\f';
+          break;
+        case 'n':
+          buf += '\n';
+          break;
+        case 'r':
+          buf += '\r';
+          break;
+        case 't':
+          buf += '\t';
+          break;
         case 'u': {
           std::uint32_t cp = 0;
           if (!hex4(cp)) return false;
           if (cp >= 0xDC00 && cp <= 0xDFFF) return syntax("lone trailing surrogate in hex escape");
           if (cp >= 0xD800 && cp <= 0xDBFF) {
-            if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return syntax("lone leading surrogate in hex escape");
+            if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u')
+              return syntax("lone leading surrogate in hex escape");
             p_ += 2;
             std::uint32_t low = 0;
             if (!hex4(low)) return false;
@@ -416,7 +459,9 @@ class TextSource final : public codec::Source {
           append_utf8(buf, cp);
           break;
         }
-        default: --p_; return syntax("invalid escape");
+        default:
+          --p_;
+          return syntax("invalid escape");
       }
     }
     return eof("EOF while parsing a string");

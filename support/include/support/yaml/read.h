@@ -19,9 +19,9 @@
 namespace support::yaml {
 
 struct ReadOptions {
-  unsigned max_depth = 128;         // nesting of sequences and mappings, aliases expanded
-  std::size_t max_nodes = 100'000;  // nodes after expanding every alias
-  std::size_t max_bytes = 16 << 20; // scalar text after expanding every alias (at least the input's size)
+  unsigned max_depth = 128;          // nesting of sequences and mappings, aliases expanded
+  std::size_t max_nodes = 100'000;   // nodes after expanding every alias
+  std::size_t max_bytes = 16 << 20;  // scalar text after expanding every alias (at least the input's size)
 };
 
 namespace detail {

@@ -74,8 +74,8 @@ struct Buffer {
  private:
   static Buffer create(GraphicsContext& ctx, BufferType type, std::optional<IndexType> index_type,
                        std::size_t size, const void* data, gl::GLenum usage);
-  void update_bytes(GraphicsContext& ctx, std::optional<IndexType> element_index_type,
-                    bool element_is_index, std::size_t size, const void* data) const;
+  void update_bytes(GraphicsContext& ctx, std::optional<IndexType> element_index_type, bool element_is_index,
+                    std::size_t size, const void* data) const;
 };
 
 // ---- Textures --------------------------------------------------------------------------
@@ -147,7 +147,15 @@ struct Texture {
 enum class ShaderType : std::uint8_t { Vertex, Fragment };
 
 enum class UniformType : std::uint8_t {
-  Float1, Float2, Float3, Float4, Int1, Int2, Int3, Int4, Mat4,
+  Float1,
+  Float2,
+  Float3,
+  Float4,
+  Int1,
+  Int2,
+  Int3,
+  Int4,
+  Mat4,
 };
 
 // Bytes of one element (every component is 4 bytes).
@@ -167,8 +175,8 @@ struct UniformDesc {
 };
 
 struct ShaderMeta {
-  std::vector<std::string> images;      // sampler names, in binding order
-  std::vector<UniformDesc> uniforms;    // in uniform-block order
+  std::vector<std::string> images;    // sampler names, in binding order
+  std::vector<UniformDesc> uniforms;  // in uniform-block order
 };
 
 struct ShaderError {
@@ -193,10 +201,8 @@ struct Shader {
   std::size_t id = 0;
   // Compiles and links; a zero character in a source text or in a sampler or uniform name
   // gives FFINulError.
-  static std::expected<Shader, ShaderError> create(GraphicsContext& ctx,
-                                                   std::string_view vertex_source,
-                                                   std::string_view fragment_source,
-                                                   const ShaderMeta& meta);
+  static std::expected<Shader, ShaderError> create(GraphicsContext& ctx, std::string_view vertex_source,
+                                                   std::string_view fragment_source, const ShaderMeta& meta);
   bool operator==(const Shader&) const = default;
 };
 
@@ -211,10 +217,22 @@ struct BufferLayout {
 };
 
 enum class VertexFormat : std::uint8_t {
-  Float1, Float2, Float3, Float4,
-  Byte1, Byte2, Byte3, Byte4,
-  Short1, Short2, Short3, Short4,
-  Int1, Int2, Int3, Int4,
+  Float1,
+  Float2,
+  Float3,
+  Float4,
+  Byte1,
+  Byte2,
+  Byte3,
+  Byte4,
+  Short1,
+  Short2,
+  Short3,
+  Short4,
+  Int1,
+  Int2,
+  Int3,
+  Int4,
   Mat4,
 };
 
@@ -234,7 +252,14 @@ struct VertexAttribute {
 enum class CullFace : std::uint8_t { Nothing, Front, Back };
 enum class FrontFaceOrder : std::uint8_t { Clockwise, CounterClockwise };
 enum class Comparison : std::uint8_t {
-  Never, Less, LessOrEqual, Greater, GreaterOrEqual, Equal, NotEqual, Always,
+  Never,
+  Less,
+  LessOrEqual,
+  Greater,
+  GreaterOrEqual,
+  Equal,
+  NotEqual,
+  Always,
 };
 enum class Equation : std::uint8_t { Add, Subtract, ReverseSubtract };
 enum class BlendValue : std::uint8_t { SourceColor, SourceAlpha, DestinationColor, DestinationAlpha };
@@ -266,11 +291,25 @@ struct BlendState {
 };
 
 enum class StencilOp : std::uint8_t {
-  Keep, Zero, Replace, IncrementClamp, DecrementClamp, Invert, IncrementWrap, DecrementWrap,
+  Keep,
+  Zero,
+  Replace,
+  IncrementClamp,
+  DecrementClamp,
+  Invert,
+  IncrementWrap,
+  DecrementWrap,
 };
 // Its own order, unlike Comparison.
 enum class CompareFunc : std::uint8_t {
-  Always, Never, Less, Equal, LessOrEqual, Greater, NotEqual, GreaterOrEqual,
+  Always,
+  Never,
+  Less,
+  Equal,
+  LessOrEqual,
+  Greater,
+  NotEqual,
+  GreaterOrEqual,
 };
 
 struct StencilFaceState {
@@ -496,8 +535,7 @@ class GraphicsContext {
   void restore_texture_binding(std::size_t slot);
   void forget_buffer(gl::GLuint buffer);
   void forget_texture(gl::GLuint texture);
-  void begin_pass_on(gl::GLuint framebuffer, std::int32_t w, std::int32_t h,
-                     const PassAction& action);
+  void begin_pass_on(gl::GLuint framebuffer, std::int32_t w, std::int32_t h, const PassAction& action);
   const PipelineRecord& current_pipeline(const char* what) const;
 
   GlCache cache_;
@@ -521,8 +559,8 @@ Buffer Buffer::immutable(GraphicsContext& ctx, BufferType type, std::span<const 
 
 template <class T>
 void Buffer::update(GraphicsContext& ctx, std::span<const T> elements) const {
-  constexpr bool is_index = std::is_same_v<T, std::uint8_t> || std::is_same_v<T, std::uint16_t> ||
-                            std::is_same_v<T, std::uint32_t>;
+  constexpr bool is_index =
+      std::is_same_v<T, std::uint8_t> || std::is_same_v<T, std::uint16_t> || std::is_same_v<T, std::uint32_t>;
   std::optional<IndexType> element_type;
   if constexpr (is_index) element_type = index_type_for<T>();
   update_bytes(ctx, element_type, is_index, elements.size_bytes(), elements.data());

@@ -54,7 +54,7 @@ class RecordingGl {
 
   // --- what was called -------------------------------------------------------------------
   std::vector<GlCall> calls;
-  std::vector<std::string> log() const;                   // str() of each call
+  std::vector<std::string> log() const;                       // str() of each call
   std::vector<std::string> log(std::string_view name) const;  // of the calls with that name
   std::size_t count(std::string_view name) const;
   void clear() { calls.clear(); }

@@ -85,8 +85,8 @@ GlxExtensions probe_glx_extensions(GlxLibrary& glx, Display* display, int screen
   return ext;
 }
 
-ChosenConfig choose_fb_config(const GlxLibrary& glx, const GlxExtensions& ext, Display* display,
-                              int screen, int sample_count) {
+ChosenConfig choose_fb_config(const GlxLibrary& glx, const GlxExtensions& ext, Display* display, int screen,
+                              int sample_count) {
   int count = 0;
   GLXFBConfig* configs = glx.fn.glXGetFBConfigs(display, screen, &count);
   auto attr = [&](GLXFBConfig c, int a) {
@@ -156,8 +156,7 @@ GLXContext create_gl_context(const GlxLibrary& glx, const GlxExtensions& ext, Di
     XSync(display, False);
     g_context_error = 0;
     auto previous = XSetErrorHandler(on_context_error);
-    GLXContext ctx =
-        glx.fn.glXCreateContextAttribsARB(display, config, nullptr, True, attributes.data());
+    GLXContext ctx = glx.fn.glXCreateContextAttribsARB(display, config, nullptr, True, attributes.data());
     XSync(display, False);
     XSetErrorHandler(previous);
     ContextAttempt result{ctx, ContextRefusal::Other};

@@ -21,8 +21,8 @@ int log_x_error(::Display* display, XErrorEvent* event) {
   char text[256] = {};
   XGetErrorText(display, event->error_code, text, sizeof text);
   log_to_stderr(fmt::format("X error: {} (request {}.{}, resource 0x{:x})", text,
-                            static_cast<int>(event->request_code),
-                            static_cast<int>(event->minor_code), event->resourceid));
+                            static_cast<int>(event->request_code), static_cast<int>(event->minor_code),
+                            event->resourceid));
   return 0;
 }
 
@@ -34,12 +34,8 @@ struct DisplayConnection {
 class X11Backend final : public LoopBackend {
  public:
   X11Backend(x11::X11Display& display, const x11::GlxLibrary& glx) : display_(display), glx_(glx) {}
-  void drain(const std::function<void(const WindowMessage&)>& dispatch) override {
-    display_.drain(dispatch);
-  }
-  void swap_buffers() override {
-    glx_.fn.glXSwapBuffers(display_.x_display(), display_.x_window());
-  }
+  void drain(const std::function<void(const WindowMessage&)>& dispatch) override { display_.drain(dispatch); }
+  void swap_buffers() override { glx_.fn.glXSwapBuffers(display_.x_display(), display_.x_window()); }
   std::optional<std::pair<std::int32_t, std::int32_t>> client_size() override {
     return display_.client_size();
   }
@@ -72,8 +68,8 @@ void check_context_features(const x11::GlxLibrary& glx, bool gl2_class) {
       return false;
     }
     const auto* all = gl::glGetString(gl::GL_EXTENSIONS);
-    return all != nullptr && std::string_view(reinterpret_cast<const char*>(all)).find(name) !=
-                                 std::string_view::npos;
+    return all != nullptr &&
+           std::string_view(reinterpret_cast<const char*>(all)).find(name) != std::string_view::npos;
   };
   if (v < 41 && !has_extension("GL_ARB_ES2_compatibility")) {
     gl::process_gl_table().glClearDepthf = nullptr;
@@ -97,16 +93,15 @@ void run_main_window(const Conf& conf, const HandlerFactory& make_handler) {
   x11::GlxExtensions ext = x11::probe_glx_extensions(*glx, x, screen);
 
   x11::ChosenConfig chosen = x11::choose_fb_config(*glx, ext, x, screen, conf.sample_count);
-  auto display = std::make_unique<x11::X11Display>(x, conf, chosen.visual->visual,
-                                                   chosen.visual->depth);
+  auto display = std::make_unique<x11::X11Display>(x, conf, chosen.visual->visual, chosen.visual->depth);
   XFree(chosen.visual);
 
   update_dimensions(display->state, display->client_size());
   const float dpi = xft_dpi_from_resources(XResourceManagerString(x) ? XResourceManagerString(x) : "");
   apply_dpi(display->state, conf.high_dpi, dpi);
 
-  x11::GLXContext context = x11::create_gl_context(*glx, ext, x, chosen.config,
-                                                   display->x_window(), conf.swap_interval.value_or(1));
+  x11::GLXContext context = x11::create_gl_context(*glx, ext, x, chosen.config, display->x_window(),
+                                                   conf.swap_interval.value_or(1));
   struct ContextGuard {
     const x11::GlxLibrary& glx;
     ::Display* x;

@@ -36,28 +36,46 @@ char32_t keysym_to_unicode(KeySym sym) {
   if ((sym >= 0x20 && sym <= 0x7E) || (sym >= 0xA0 && sym <= 0xFF)) return static_cast<char32_t>(sym);
   if ((sym & 0xFF000000) == 0x01000000) return static_cast<char32_t>(sym & 0x00FFFFFF);
   switch (sym) {
-    case XK_Return: case XK_KP_Enter: return U'\r';
-    case XK_BackSpace: return U'\b';
-    case XK_Tab: return U'\t';
-    case XK_Escape: return 0x1B;
-    default: return 0;
+    case XK_Return:
+    case XK_KP_Enter:
+      return U'\r';
+    case XK_BackSpace:
+      return U'\b';
+    case XK_Tab:
+      return U'\t';
+    case XK_Escape:
+      return 0x1B;
+    default:
+      return 0;
   }
 }
 
 const char* cursor_name(CursorIcon icon) {
   switch (icon) {
-    case CursorIcon::Default: return "default";
-    case CursorIcon::Help: return "help";
-    case CursorIcon::Pointer: return "pointer";
-    case CursorIcon::Wait: return "wait";
-    case CursorIcon::Crosshair: return "crosshair";
-    case CursorIcon::Text: return "text";
-    case CursorIcon::Move: return "move";
-    case CursorIcon::NotAllowed: return "not-allowed";
-    case CursorIcon::EWResize: return "ew-resize";
-    case CursorIcon::NSResize: return "ns-resize";
-    case CursorIcon::NESWResize: return "nesw-resize";
-    case CursorIcon::NWSEResize: return "nwse-resize";
+    case CursorIcon::Default:
+      return "default";
+    case CursorIcon::Help:
+      return "help";
+    case CursorIcon::Pointer:
+      return "pointer";
+    case CursorIcon::Wait:
+      return "wait";
+    case CursorIcon::Crosshair:
+      return "crosshair";
+    case CursorIcon::Text:
+      return "text";
+    case CursorIcon::Move:
+      return "move";
+    case CursorIcon::NotAllowed:
+      return "not-allowed";
+    case CursorIcon::EWResize:
+      return "ew-resize";
+    case CursorIcon::NSResize:
+      return "ns-resize";
+    case CursorIcon::NESWResize:
+      return "nesw-resize";
+    case CursorIcon::NWSEResize:
+      return "nwse-resize";
   }
   return "default";
 }
@@ -65,34 +83,55 @@ const char* cursor_name(CursorIcon icon) {
 // The classic X cursor font names, for themes without the CSS names.
 const char* cursor_fallback(CursorIcon icon) {
   switch (icon) {
-    case CursorIcon::Default: return "left_ptr";
-    case CursorIcon::Help: return "question_arrow";
-    case CursorIcon::Pointer: return "hand2";
-    case CursorIcon::Wait: return "watch";
-    case CursorIcon::Crosshair: return "crosshair";
-    case CursorIcon::Text: return "xterm";
-    case CursorIcon::Move: return "fleur";
-    case CursorIcon::NotAllowed: return "crossed_circle";
-    case CursorIcon::EWResize: return "sb_h_double_arrow";
-    case CursorIcon::NSResize: return "sb_v_double_arrow";
-    case CursorIcon::NESWResize: return "fd_double_arrow";
-    case CursorIcon::NWSEResize: return "bd_double_arrow";
+    case CursorIcon::Default:
+      return "left_ptr";
+    case CursorIcon::Help:
+      return "question_arrow";
+    case CursorIcon::Pointer:
+      return "hand2";
+    case CursorIcon::Wait:
+      return "watch";
+    case CursorIcon::Crosshair:
+      return "crosshair";
+    case CursorIcon::Text:
+      return "xterm";
+    case CursorIcon::Move:
+      return "fleur";
+    case CursorIcon::NotAllowed:
+      return "crossed_circle";
+    case CursorIcon::EWResize:
+      return "sb_h_double_arrow";
+    case CursorIcon::NSResize:
+      return "sb_v_double_arrow";
+    case CursorIcon::NESWResize:
+      return "fd_double_arrow";
+    case CursorIcon::NWSEResize:
+      return "bd_double_arrow";
   }
   return "left_ptr";
 }
 
 }  // namespace
 
-X11Display::X11Display(::Display* display, const Conf& conf, Visual* visual, int depth)
-    : display_(display) {
+X11Display::X11Display(::Display* display, const Conf& conf, Visual* visual, int depth) : display_(display) {
   screen_ = DefaultScreen(display_);
   root_ = RootWindow(display_, screen_);
   auto atom = [&](const char* name) { return XInternAtom(display_, name, False); };
-  atoms_ = {atom("WM_PROTOCOLS"), atom("WM_DELETE_WINDOW"), atom("WM_STATE"),
-            atom("_NET_WM_NAME"), atom("_NET_WM_ICON"), atom("_NET_WM_STATE"),
-            atom("_NET_WM_STATE_FULLSCREEN"), atom("_NET_SUPPORTED"),
-            atom("_NET_SUPPORTING_WM_CHECK"), atom("UTF8_STRING"), atom("CLIPBOARD"),
-            atom("TARGETS"), atom("TEXT"), atom("INCR"), atom("TARVO_SELECTION")};
+  atoms_ = {atom("WM_PROTOCOLS"),
+            atom("WM_DELETE_WINDOW"),
+            atom("WM_STATE"),
+            atom("_NET_WM_NAME"),
+            atom("_NET_WM_ICON"),
+            atom("_NET_WM_STATE"),
+            atom("_NET_WM_STATE_FULLSCREEN"),
+            atom("_NET_SUPPORTED"),
+            atom("_NET_SUPPORTING_WM_CHECK"),
+            atom("UTF8_STRING"),
+            atom("CLIPBOARD"),
+            atom("TARGETS"),
+            atom("TEXT"),
+            atom("INCR"),
+            atom("TARVO_SELECTION")};
 
   state.fullscreen = conf.fullscreen;
   state.resizable = conf.resizable;
@@ -109,8 +148,8 @@ X11Display::X11Display(::Display* display, const Conf& conf, Visual* visual, int
   attributes.border_pixel = 0;
   attributes.background_pixel = 0;
   attributes.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
-                          PointerMotionMask | StructureNotifyMask | FocusChangeMask |
-                          PropertyChangeMask | ExposureMask;
+                          PointerMotionMask | StructureNotifyMask | FocusChangeMask | PropertyChangeMask |
+                          ExposureMask;
   window_ = XCreateWindow(display_, root_, 0, 0, width, height, 0, depth, InputOutput, visual,
                           CWColormap | CWBorderPixel | CWBackPixel | CWEventMask, &attributes);
   if (window_ == 0) support::panic("assertion failed: window != 0");
@@ -136,8 +175,8 @@ X11Display::X11Display(::Display* display, const Conf& conf, Visual* visual, int
   XSetLocaleModifiers("");
   im_ = XOpenIM(display_, nullptr, nullptr, nullptr);
   if (im_ != nullptr) {
-    ic_ = XCreateIC(im_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
-                    window_, XNFocusWindow, window_, nullptr);
+    ic_ = XCreateIC(im_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, window_,
+                    XNFocusWindow, window_, nullptr);
   }
 
   // Touches through XInput 2.2.
@@ -202,8 +241,7 @@ void X11Display::set_icon(const Icon& icon) {
     data.push_back(side);
     for (unsigned long i = 0; i < side * side; ++i) {
       const std::uint8_t* p = rgba + i * 4;
-      data.push_back((static_cast<unsigned long>(p[3]) << 24) |
-                     (static_cast<unsigned long>(p[0]) << 16) |
+      data.push_back((static_cast<unsigned long>(p[3]) << 24) | (static_cast<unsigned long>(p[0]) << 16) |
                      (static_cast<unsigned long>(p[1]) << 8) | p[2]);
     }
   };
@@ -211,8 +249,7 @@ void X11Display::set_icon(const Icon& icon) {
   add(icon.medium.data(), 32);
   add(icon.big.data(), 64);
   XChangeProperty(display_, window_, atoms_.net_wm_icon, XA_CARDINAL, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(data.data()),
-                  static_cast<int>(data.size()));
+                  reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
 }
 
 bool X11Display::window_manager_supports(Atom wanted) const {
@@ -221,8 +258,8 @@ bool X11Display::window_manager_supports(Atom wanted) const {
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(display_, root_, atoms_.net_supporting_wm_check, 0, 1, False, XA_WINDOW,
-                         &type, &format, &count, &after, &data) != Success ||
+  if (XGetWindowProperty(display_, root_, atoms_.net_supporting_wm_check, 0, 1, False, XA_WINDOW, &type,
+                         &format, &count, &after, &data) != Success ||
       data == nullptr || count == 0 || format != 32) {
     if (data != nullptr) XFree(data);
     return false;
@@ -230,8 +267,8 @@ bool X11Display::window_manager_supports(Atom wanted) const {
   XFree(data);
   data = nullptr;
   bool found = false;
-  if (XGetWindowProperty(display_, root_, atoms_.net_supported, 0, 4096, False, XA_ATOM, &type,
-                         &format, &count, &after, &data) == Success &&
+  if (XGetWindowProperty(display_, root_, atoms_.net_supported, 0, 4096, False, XA_ATOM, &type, &format,
+                         &count, &after, &data) == Success &&
       data != nullptr && format == 32) {
     // Xlib hands 32-bit items over as longs.
     const auto* atoms = reinterpret_cast<const Atom*>(data);
@@ -277,8 +314,7 @@ void X11Display::enter_fullscreen(bool entering) {
     if (entering) return;
   } else if (entering) {
     // No window manager to ask: cover the screen ourselves.
-    XMoveResizeWindow(display_, window_, 0, 0,
-                      static_cast<unsigned>(DisplayWidth(display_, screen_)),
+    XMoveResizeWindow(display_, window_, 0, 0, static_cast<unsigned>(DisplayWidth(display_, screen_)),
                       static_cast<unsigned>(DisplayHeight(display_, screen_)));
     return;
   }
@@ -347,8 +383,8 @@ std::optional<std::string> X11Display::clipboard_get() {
     return owned_clipboard_;
   }
   XDeleteProperty(display_, window_, atoms_.selection_property);
-  XConvertSelection(display_, atoms_.clipboard, atoms_.utf8_string, atoms_.selection_property,
-                    window_, CurrentTime);
+  XConvertSelection(display_, atoms_.clipboard, atoms_.utf8_string, atoms_.selection_property, window_,
+                    CurrentTime);
   XFlush(display_);
   XEvent ev{};
   if (!wait_for_event(ev, SelectionNotify, 0, std::chrono::steady_clock::now() + kClipboardWait) ||
@@ -361,8 +397,8 @@ std::optional<std::string> X11Display::clipboard_get() {
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     const long room = (kClipboardMaxBytes - static_cast<long>(out.size()) + 3) / 4 + 1;
-    if (XGetWindowProperty(display_, window_, atoms_.selection_property, 0, room, True,
-                           AnyPropertyType, &type, &format, &count, &after, &data) != Success) {
+    if (XGetWindowProperty(display_, window_, atoms_.selection_property, 0, room, True, AnyPropertyType,
+                           &type, &format, &count, &after, &data) != Success) {
       return false;
     }
     incr = type == atoms_.incr;
@@ -385,8 +421,8 @@ std::optional<std::string> X11Display::clipboard_get() {
     auto is_stale = [](::Display*, XEvent* e, XPointer arg) -> Bool {
       return e->type == PropertyNotify && e->xproperty.atom == *reinterpret_cast<Atom*>(arg);
     };
-    while (XCheckIfEvent(display_, &stale, is_stale,
-                         reinterpret_cast<XPointer>(&atoms_.selection_property))) {
+    while (
+        XCheckIfEvent(display_, &stale, is_stale, reinterpret_cast<XPointer>(&atoms_.selection_property))) {
     }
   }
   std::string text;
@@ -399,8 +435,7 @@ std::optional<std::string> X11Display::clipboard_get() {
     const auto transfer_deadline = std::chrono::steady_clock::now() + kClipboardTransferWait;
     for (;;) {
       XEvent pe{};
-      const auto deadline =
-          std::min(std::chrono::steady_clock::now() + kClipboardWait, transfer_deadline);
+      const auto deadline = std::min(std::chrono::steady_clock::now() + kClipboardWait, transfer_deadline);
       if (!wait_for_event(pe, PropertyNotify, atoms_.selection_property, deadline)) {
         return std::nullopt;
       }
@@ -439,8 +474,7 @@ void X11Display::answer_selection_request(const XSelectionRequestEvent& request)
                                  ? XExtendedMaxRequestSize(display_) * 4 - 1024
                                  : XMaxRequestSize(display_) * 4 - 1024;
       if (static_cast<long>(owned_clipboard_->size()) <= max_bytes) {
-        XChangeProperty(display_, request.requestor, property, atoms_.utf8_string, 8,
-                        PropModeReplace,
+        XChangeProperty(display_, request.requestor, property, atoms_.utf8_string, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(owned_clipboard_->data()),
                         static_cast<int>(owned_clipboard_->size()));
         reply.property = property;
@@ -475,8 +509,7 @@ std::string X11Display::key_text(XKeyEvent& event) {
   return text;
 }
 
-void X11Display::translate(XEvent& event,
-                           const std::function<void(const WindowMessage&)>& dispatch) {
+void X11Display::translate(XEvent& event, const std::function<void(const WindowMessage&)>& dispatch) {
   switch (event.type) {
     case KeyPress: {
       const auto evdev = static_cast<std::uint32_t>(event.xkey.keycode) - 8;
@@ -511,8 +544,8 @@ void X11Display::translate(XEvent& event,
       }
       break;
     case MotionNotify:
-      dispatch(message::PointerMove{static_cast<float>(event.xmotion.x),
-                                    static_cast<float>(event.xmotion.y)});
+      dispatch(
+          message::PointerMove{static_cast<float>(event.xmotion.x), static_cast<float>(event.xmotion.y)});
       break;
     case ConfigureNotify:
       if (event.xconfigure.window == window_) {
@@ -533,8 +566,8 @@ void X11Display::translate(XEvent& event,
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
-        if (XGetWindowProperty(display_, window_, atoms_.wm_state, 0, 2, False, atoms_.wm_state,
-                               &type, &format, &count, &after, &data) == Success &&
+        if (XGetWindowProperty(display_, window_, atoms_.wm_state, 0, 2, False, atoms_.wm_state, &type,
+                               &format, &count, &after, &data) == Success &&
             data != nullptr && count > 0 && format == 32) {
           const long wm_state = *reinterpret_cast<const long*>(data);
           dispatch(message::Size{wm_state == kWmStateIconic});
@@ -559,17 +592,23 @@ void X11Display::translate(XEvent& event,
         const auto* xi = static_cast<const XIDeviceEvent*>(event.xcookie.data);
         std::optional<WindowTouchPhase> phase;
         switch (xi->evtype) {
-          case XI_TouchBegin: phase = WindowTouchPhase::Started; break;
-          case XI_TouchUpdate: phase = WindowTouchPhase::Moved; break;
-          case XI_TouchEnd: phase = WindowTouchPhase::Ended; break;
-          default: break;
+          case XI_TouchBegin:
+            phase = WindowTouchPhase::Started;
+            break;
+          case XI_TouchUpdate:
+            phase = WindowTouchPhase::Moved;
+            break;
+          case XI_TouchEnd:
+            phase = WindowTouchPhase::Ended;
+            break;
+          default:
+            break;
         }
         if (phase) {
-          const double time = touch_clock_.map(static_cast<std::uint32_t>(xi->time),
-                                               performance_counter_seconds());
+          const double time =
+              touch_clock_.map(static_cast<std::uint32_t>(xi->time), performance_counter_seconds());
           dispatch(message::Touch{*phase, static_cast<std::uint64_t>(xi->detail),
-                                  static_cast<float>(xi->event_x),
-                                  static_cast<float>(xi->event_y), time});
+                                  static_cast<float>(xi->event_x), static_cast<float>(xi->event_y), time});
         }
         XFreeEventData(display_, &event.xcookie);
       }

@@ -19,16 +19,17 @@ struct RPEMeta {
   std::string charter;
   std::optional<std::string> composer;
   std::optional<std::string> illustration;  // the illustrator's name
-  std::string song;  // file name of the music
+  std::string song;                         // file name of the music
 
   bool operator==(const RPEMeta&) const = default;
 
   static constexpr auto fields() {
     using S = RPEMeta;
-    return support::record("RPEMeta", support::required("name", &S::name), support::required("level", &S::level),
-                           support::required("background", &S::background), support::required("charter", &S::charter),
-                           support::optional("composer", &S::composer),
-                           support::optional("illustration", &S::illustration), support::required("song", &S::song));
+    return support::record(
+        "RPEMeta", support::required("name", &S::name), support::required("level", &S::level),
+        support::required("background", &S::background), support::required("charter", &S::charter),
+        support::optional("composer", &S::composer), support::optional("illustration", &S::illustration),
+        support::required("song", &S::song));
   }
 };
 

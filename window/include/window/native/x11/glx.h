@@ -96,8 +96,8 @@ struct ChosenConfig {
 // The framebuffer configuration for `sample_count` samples among the RGBA, window,
 // X-renderable, non-slow configurations; 32-bit visuals (shown translucent by compositors)
 // only when nothing else is left.
-ChosenConfig choose_fb_config(const GlxLibrary& glx, const GlxExtensions& ext, Display* display,
-                              int screen, int sample_count);
+ChosenConfig choose_fb_config(const GlxLibrary& glx, const GlxExtensions& ext, Display* display, int screen,
+                              int sample_count);
 
 // The 3.2 core context, or the 2.1 one; made current on `window` with the swap interval.
 GLXContext create_gl_context(const GlxLibrary& glx, const GlxExtensions& ext, Display* display,

@@ -49,8 +49,7 @@ class X11Display final : public DisplayBase {
   void set_fixed_size_hints(std::int32_t width, std::int32_t height, bool fixed);
   void set_icon(const Icon& icon);
   void enter_fullscreen(bool entering);
-  bool wait_for_event(XEvent& out, int type, Atom property,
-                      std::chrono::steady_clock::time_point deadline);
+  bool wait_for_event(XEvent& out, int type, Atom property, std::chrono::steady_clock::time_point deadline);
 
   ::Display* display_;
   ::Window window_ = 0;
@@ -69,8 +68,8 @@ class X11Display final : public DisplayBase {
 
   struct Atoms {
     Atom wm_protocols, wm_delete_window, wm_state, net_wm_name, net_wm_icon, net_wm_state,
-        net_wm_state_fullscreen, net_supported, net_supporting_wm_check, utf8_string, clipboard,
-        targets, text, incr, selection_property;
+        net_wm_state_fullscreen, net_supported, net_supporting_wm_check, utf8_string, clipboard, targets,
+        text, incr, selection_property;
   } atoms_{};
 };
 
