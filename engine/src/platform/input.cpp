@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "support/panic.h"
-#include "window/lib.h"
+#include "window/clock.h"
 
 namespace quil {
 

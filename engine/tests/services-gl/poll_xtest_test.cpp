@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/platform/input.h"
-#include "window/lib.h"
+#include "window/clock.h"
 #include "frame_harness.h"
 #include "window/native/x11/x11_display.h"  // last: Xlib's macros
 

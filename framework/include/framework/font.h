@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <expected>
 #include <map>
 #include <memory>
 #include <span>
@@ -11,13 +10,19 @@
 #include <vector>
 
 #include "framework/atlas.h"
+#include "support/error.h"
 
 namespace framework {
 
-// A font that cannot be parsed: the rasteriser's message.
+// A font that cannot be parsed: the rasteriser's message. A failed load holds it as the
+// payload of an InvalidData support::Error whose message is display().
 struct FontError {
   std::string message;
   std::string display() const { return "FontError(" + message + ")"; }
+  support::Error to_error() const {
+    return support::Error(display(), support::ErrorKind::InvalidData).attach(*this);
+  }
+  bool operator==(const FontError&) const = default;
 };
 
 // An atlas shared by several fonts, refusing overlapping mutable use.
@@ -70,8 +75,8 @@ class Font {
  public:
   static constexpr float REFERENCE_SCALE = 40.0f;
 
-  static std::expected<Font, FontError> load_from_bytes(std::shared_ptr<SharedAtlas> atlas,
-                                                        std::span<const std::uint8_t> bytes);
+  static support::Result<Font> load_from_bytes(std::shared_ptr<SharedAtlas> atlas,
+                                               std::span<const std::uint8_t> bytes);
 
   Font(Font&&) noexcept;
   Font& operator=(Font&&) noexcept;

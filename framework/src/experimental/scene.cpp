@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "window/lib.h"
+#include "window/clock.h"
 #include "framework/context.h"
 #include "support/panic.h"
 
