@@ -93,7 +93,9 @@ bool has_global_context();
 // Creates the global context; the window layer calls it once, before the first frame.
 GlobalContext& create_global_context(window::GraphicsContext& ctx);
 
-// The font the global context loads first (the built-in one once assets carry it).
+// The built-in default font (ProggyTiny, see docs/licences.md), embedded at build time.
+std::span<const std::uint8_t> builtin_font_bytes();
+// Replaces the built-in font as the one the global context loads first.
 void set_default_font_bytes(std::vector<std::uint8_t> bytes);
 // The toolkit the global context creates, for the window size in pixels.
 using ToolkitFactory = std::function<std::unique_ptr<Toolkit>(window::GraphicsContext&, float, float)>;

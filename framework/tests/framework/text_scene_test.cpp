@@ -13,17 +13,12 @@ using namespace framework::experimental;
 
 namespace {
 
-std::vector<std::uint8_t> dejavu() {
-  std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 class TextTest : public fwtest::FrameworkTest {};
 
 }  // namespace
 
 TEST_F(TextTest, LoadedFontsPrecacheCodePointsBelow255AtFifteenPixels) {
-  auto index = load_ttf_font_from_bytes(dejavu());
+  auto index = load_ttf_font_from_bytes(builtin_font_bytes());
   ASSERT_TRUE(index);
   EXPECT_EQ(*index, 1u);
   Font& f = font_at(*index);
@@ -34,6 +29,18 @@ TEST_F(TextTest, LoadedFontsPrecacheCodePointsBelow255AtFifteenPixels) {
   std::vector<std::uint8_t> junk(10, 1);
   EXPECT_FALSE(load_ttf_font_from_bytes(junk));
   EXPECT_EQ(preload_characters().size(), 79u);
+}
+
+TEST_F(TextTest, TheDefaultFontIsTheEmbeddedOneAndNeedsNoFileOnDisk) {
+  ASSERT_FALSE(builtin_font_bytes().empty());
+  auto own = Font::load_from_bytes(std::make_shared<SharedAtlas>(Atlas()), builtin_font_bytes());
+  ASSERT_TRUE(own);
+  const TextDimensions expected = own->measure_text("Tarvo gy", 24, 1, 1, 1);
+  const TextDimensions got = measure_text("Tarvo gy", std::nullopt, 24);
+  EXPECT_GT(got.width, 0.0f);
+  EXPECT_FLOAT_EQ(got.width, expected.width);
+  EXPECT_FLOAT_EQ(got.height, expected.height);
+  EXPECT_FLOAT_EQ(got.offset_y, expected.offset_y);
 }
 
 TEST_F(TextTest, DrawTextQuadsLieInsideTheMeasuredBox) {
