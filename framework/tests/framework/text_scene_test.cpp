@@ -160,6 +160,36 @@ TEST_F(SceneTest, NodesBorrowDeleteAndClear) {
   EXPECT_NE(fwtest::panic_message([] { set_camera_slot(4, Camera2D{}); }), "<no panic>");
 }
 
+TEST_F(SceneTest, TagMapFindsLiveNodesUntilTheSceneIsCleared) {
+  int u = 0, f = 0;
+  float t = 0;
+  NodeHandle a = add_node(std::make_unique<CountingNode>(&u, &f, &t), /*permanent=*/true);
+  NodeHandle b = add_node(std::make_unique<CountingNode>(&u, &f, &t));
+  NodeHandle c = add_node(std::make_unique<CountingNode>(&u, &f, &t));
+  tag_node("enemy", b);
+  tag_node("enemy", a);
+  tag_node("enemy", b);  // listed once
+  tag_node("hud", c);
+  EXPECT_EQ(nodes_with_tag("enemy"), (std::vector<NodeHandle>{b, a}));
+  EXPECT_EQ(nodes_with_tag("hud"), (std::vector<NodeHandle>{c}));
+  EXPECT_TRUE(nodes_with_tag("nobody").empty());
+
+  delete_node(b);
+  EXPECT_EQ(nodes_with_tag("enemy"), (std::vector<NodeHandle>{a}));
+  // A new node in b's slot has another generation and is not b's entry.
+  scene_step_at(0);
+  NodeHandle reused = add_node(std::make_unique<CountingNode>(&u, &f, &t));
+  ASSERT_EQ(reused.index, b.index);
+  EXPECT_EQ(nodes_with_tag("enemy"), (std::vector<NodeHandle>{a}));
+
+  // Clearing empties the map, also of the permanent node that stays in the scene.
+  clear_scene();
+  ASSERT_NE(get_node(a), nullptr);
+  release_node(a);
+  EXPECT_TRUE(nodes_with_tag("enemy").empty());
+  EXPECT_TRUE(nodes_with_tag("hud").empty());
+}
+
 TEST_F(SceneTest, CameraSlotsDrawEveryNodePerCamera) {
   struct Drawer : Node {
     std::vector<int>* slots;
