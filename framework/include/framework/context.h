@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/atlas.h"
+#include "framework/audio.h"
 #include "framework/experimental/coroutines.h"
 #include "framework/font.h"
 #include "framework/input.h"
@@ -75,6 +76,10 @@ class GlobalContext {
   std::vector<std::vector<SubscriberEvent>> input_events;
   experimental::CoroutineStorage coroutines;
   std::optional<std::string> assets_folder;
+
+  std::map<SoundId, Sound> sounds;
+  SoundId next_sound_id = 0;
+  std::unique_ptr<SoundBackend> sound_backend = std::make_unique<NullSoundBackend>();
 
   double start_time = 0;       // monotonic seconds
   double last_frame_time = 0;  // monotonic seconds
