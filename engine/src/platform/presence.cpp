@@ -14,6 +14,7 @@
 #include "support/json/value.h"
 #include "support/json/write.h"
 #include "support/panic.h"
+#include "support/thread.h"
 
 namespace quil {
 
@@ -116,15 +117,6 @@ void discord_ipc_reader(int fd, std::shared_ptr<ReadySignal> signal) {
   ::close(fd);
 }
 
-template <class F>
-std::thread spawn(F&& f) {
-  try {
-    return std::thread(std::forward<F>(f));
-  } catch (const std::system_error&) {
-    support::panic("failed to spawn thread");
-  }
-}
-
 }  // namespace
 
 std::string presence_frame(std::uint32_t opcode, std::string_view payload) {
@@ -182,7 +174,7 @@ void DiscordPresence::set_activity(std::optional<PresenceActivity> activity) {
 }
 
 void DiscordPresence::ensure_started() {
-  std::call_once(started_, [this] { thread_ = spawn([this] { run(); }); });
+  std::call_once(started_, [this] { thread_ = support::spawn_required_thread([this] { run(); }); });
 }
 
 bool DiscordPresence::sleep(std::chrono::milliseconds d) {
@@ -220,7 +212,8 @@ void DiscordPresence::connection(int fd) {
   const int reader_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (reader_fd < 0) return;
   auto signal = std::make_shared<ReadySignal>();
-  std::thread reader = spawn([reader_fd, signal] { discord_ipc_reader(reader_fd, signal); });
+  std::thread reader =
+      support::spawn_required_thread([reader_fd, signal] { discord_ipc_reader(reader_fd, signal); });
   struct JoinReader {
     int fd;
     std::thread& t;
