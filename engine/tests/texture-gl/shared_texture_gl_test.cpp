@@ -18,8 +18,6 @@ using namespace window::gl;
 using quil::SharedTexture;
 using servicestest::in_frame;
 
-constexpr GLenum kTextureBinding2D = 0x8069;
-
 // The driver's own answer on whether a texture name is alive (the engine's table has no
 // glIsTexture; the test asks GLX for it).
 bool is_texture(GLuint id) {
@@ -85,7 +83,7 @@ TEST(SharedTextureGl, FiltersAndMipmapsLeaveTheBindingAlone) {
     EXPECT_EQ(&t.with_mipmap(), &t);
     EXPECT_EQ(glGetError(), 0u);
     GLint bound = 0;
-    glGetIntegerv(kTextureBinding2D, &bound);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     EXPECT_EQ(static_cast<GLuint>(bound), other.id());
     EXPECT_EQ(&t.with_filter(framework::FilterMode::Nearest), &t);
     EXPECT_EQ(glGetError(), 0u);
