@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <mutex>
 #include <sched.h>
@@ -53,13 +52,9 @@ ToolkitFactory& toolkit_factory() {
   return f;
 }
 
-// Until the built-in font is part of the program's assets, the packaged DejaVu Sans stands in.
-constexpr const char* kFallbackFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-std::vector<std::uint8_t> load_default_font_bytes() {
+std::span<const std::uint8_t> default_font() {
   if (!default_font_bytes().empty()) return default_font_bytes();
-  std::ifstream in(kFallbackFont, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
+  return builtin_font_bytes();
 }
 
 float dpi() { return get_quad_context().dpi_scale(); }
@@ -73,7 +68,7 @@ GlobalContext::GlobalContext(window::GraphicsContext& ctx)
   screen_height = h;
 
   auto font_atlas = std::make_shared<SharedAtlas>(Atlas(FilterMode::Linear, atlas_side_limit()));
-  auto font = Font::load_from_bytes(font_atlas, load_default_font_bytes());
+  auto font = Font::load_from_bytes(font_atlas, default_font());
   if (!font) support::panic("called `Result::unwrap()` on an `Err` value");
   fonts.push_back(std::move(*font));
 

@@ -2,6 +2,7 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <array>
 #include <filesystem>
 #include <fstream>
 
@@ -196,24 +197,63 @@ TEST(ImageOps, SubImageUpdateAndColourBytes) {
   }
 }
 
-TEST(ImageOps, ExportPngWritesBottomRowFirstAndReportsFailures) {
+TEST(ImageOps, ExportWritesBottomRowFirstInTheFormatOfTheExtension) {
+  // Red over blue, in blocks large enough for JPEG's chroma subsampling to keep each colour.
   Image img;
-  img.width = 1;
-  img.height = 2;
-  img.bytes = {255, 0, 0, 255, 0, 0, 255, 255};  // red over blue
+  img.width = 16;
+  img.height = 32;
+  img.bytes.resize(std::size_t{img.width} * img.height * 4);
+  for (std::size_t p = 0; p < std::size_t{img.width} * img.height; ++p) {
+    const bool top = p < std::size_t{img.width} * img.height / 2;
+    const std::uint8_t px[4] = {static_cast<std::uint8_t>(top ? 255 : 0), 0,
+                                static_cast<std::uint8_t>(top ? 0 : 255), 128};
+    std::copy(px, px + 4, img.bytes.begin() + static_cast<std::ptrdiff_t>(p * 4));
+  }
   auto dir = std::filesystem::temp_directory_path() / "framework-export-test";
   std::filesystem::create_directories(dir);
-  auto path = (dir / "out.png").string();
-  ASSERT_TRUE(img.export_png(path));
-  std::ifstream in(path, std::ios::binary);
-  fixtures::Bytes file((std::istreambuf_iterator<char>(in)), {});
-  auto back = Image::from_file_with_format(file, std::nullopt);
-  ASSERT_TRUE(back);
-  EXPECT_EQ(back->bytes, (std::vector<std::uint8_t>{0, 0, 255, 255, 255, 0, 0, 255}));
+  struct Case {
+    const char* name;
+    ImageFormat format;
+    int tolerance;       // lossy formats may move a channel a little
+    std::uint8_t alpha;  // what the file keeps of the alpha of 128
+  };
+  const Case cases[] = {
+      {"out.png", ImageFormat::Png, 0, 128},   {"out.PNG", ImageFormat::Png, 0, 128},
+      {"out.jpg", ImageFormat::Jpeg, 8, 255},  {"out.jpeg", ImageFormat::Jpeg, 8, 255},
+      {"out.webp", ImageFormat::WebP, 0, 128},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto path = (dir / c.name).string();
+    ASSERT_TRUE(img.export_png(path));
+    std::ifstream in(path, std::ios::binary);
+    fixtures::Bytes file((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(framework::sniff_image_format(file), c.format);
+    auto back = Image::from_file_with_format(file, std::nullopt);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->width, img.width);
+    ASSERT_EQ(back->height, img.height);
+    auto near = [&](std::size_t at, std::array<int, 4> want) {
+      for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(back->bytes[at * 4 + k], want[k], c.tolerance) << "pixel " << at;
+    };
+    near(0, {0, 0, 255, c.alpha});                                        // the file's top row: blue
+    near(std::size_t{img.width} * img.height - 1, {255, 0, 0, c.alpha});  // its bottom row: red
+  }
 
-  auto failed = img.export_png((dir / "missing-dir" / "x.png").string());
-  ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error().kind(), ErrorKind::Io);
+  auto unknown = img.export_png((dir / "out.bmp").string());
+  ASSERT_FALSE(unknown);
+  EXPECT_EQ(unknown.error().kind(), ErrorKind::Unsupported);
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.bmp"));
+  auto none = img.export_png((dir.string() + "/no.extension/out"));
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error().kind(), ErrorKind::Unsupported);
+
+  for (const char* name : {"x.png", "x.jpg", "x.webp"}) {
+    auto failed = img.export_png((dir / "missing-dir" / name).string());
+    ASSERT_FALSE(failed) << name;
+    EXPECT_EQ(failed.error().kind(), ErrorKind::Io) << name;
+  }
   std::filesystem::remove_all(dir);
 }
 
