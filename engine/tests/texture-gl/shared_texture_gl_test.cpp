@@ -87,7 +87,14 @@ TEST(SharedTextureGl, FiltersAndMipmapsLeaveTheBindingAlone) {
     EXPECT_EQ(static_cast<GLuint>(bound), other.id());
     EXPECT_EQ(&t.with_filter(framework::FilterMode::Nearest), &t);
     EXPECT_EQ(glGetError(), 0u);
-    SharedTexture().with_mipmap();  // nothing to do for the placeholder
+    // The placeholder has no GPU texture: making mipmaps leaves it, and GL, as they were.
+    const SharedTexture placeholder;
+    GLint before = 0, after = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &before);
+    EXPECT_EQ(&placeholder.with_mipmap(), &placeholder);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &after);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(placeholder.id(), 0u);
     EXPECT_EQ(glGetError(), 0u);
   });
   quil::delete_pending_textures();
