@@ -12,7 +12,7 @@
 #include <jpeglib.h>
 
 #include "framework/image.h"
-#include "framework/image_fixtures.h"
+#include "image/image_fixtures.h"
 #include "support/testing/cost.h"
 
 using fixtures::Bytes;
