@@ -8,6 +8,7 @@
 #include <sched.h>
 
 #include "framework/camera.h"
+#include "support/saturate.h"
 #include "window/lib.h"
 #include "framework/experimental/scene.h"
 #include "framework/telemetry.h"
@@ -308,8 +309,10 @@ void draw_toolkit(GlobalContext& g) {
     if (!tex) tex = g.toolkit->atlas_texture();
     q.texture(tex ? std::optional(tex->raw) : std::nullopt);
     if (call.clip) {
-      q.scissor(IRect{saturate_i32(call.clip->x), saturate_i32(call.clip->y), saturate_i32(call.clip->w),
-                      saturate_i32(call.clip->h)});
+      q.scissor(IRect{support::saturating_cast<std::int32_t>(call.clip->x),
+                      support::saturating_cast<std::int32_t>(call.clip->y),
+                      support::saturating_cast<std::int32_t>(call.clip->w),
+                      support::saturating_cast<std::int32_t>(call.clip->h)});
     } else {
       q.scissor(std::nullopt);
     }

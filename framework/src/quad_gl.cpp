@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "support/saturate.h"
 #include "window/lib.h"
 #include "window/lib.h"
 #include "support/panic.h"
@@ -376,7 +377,8 @@ void QuadGl::draw(GraphicsContext& ctx, const Mat4& projection) {
   support::check(bindings_.size() == draw_calls_.size(),
                  "assertion failed: self.draw_calls_bindings.len() == self.draw_calls.len()");
   auto [sw, sh] = ctx.screen_size();
-  const std::uint32_t W = saturate_u32(sw), H = saturate_u32(sh);
+  const std::uint32_t W = support::saturating_cast<std::uint32_t>(sw),
+                      H = support::saturating_cast<std::uint32_t>(sh);
   const float t = static_cast<float>(window::performance_counter_seconds() - start_time_);
   const std::array<float, 4> time{t, std::sin(t), std::cos(t), 0.0f};
 

@@ -8,6 +8,7 @@
 #include "framework/context.h"
 #include "framework/telemetry.h"
 #include "support/panic.h"
+#include "support/saturate.h"
 #include "window/native/gl/gl_functions.h"
 
 namespace framework {
@@ -136,7 +137,9 @@ Image get_screen_data() {
   g.perform_render_passes();
   window::GraphicsContext& ctx = get_quad_context();
   auto [w, h] = ctx.screen_size();
-  Texture2D tex{window::Texture::new_render_texture(ctx, render_params(saturate_u32(w), saturate_u32(h)))};
+  Texture2D tex{window::Texture::new_render_texture(
+      ctx,
+      render_params(support::saturating_cast<std::uint32_t>(w), support::saturating_cast<std::uint32_t>(h)))};
   tex.grab_screen();
   Image img = tex.get_texture_data();
   tex.raw.destroy(ctx);

@@ -7,7 +7,7 @@
 #include "engine/info.h"
 #include "info/info_cases.h"
 #include "engine/log.h"
-#include "util/utf8.h"
+#include "support/utf8.h"
 
 using namespace quil;
 using testing::HasSubstr;
@@ -184,7 +184,7 @@ TEST(InfoDecode, LegacyEncodings) {
   for (std::string bytes : {std::string("abc\xff\xfe\x80"), std::string("\x1b$B\x30\x21\x1b(B"),
                             std::string("\x00\x01\x02", 3)}) {
     const std::string out = decode_info_text(bytes);
-    EXPECT_TRUE(util::valid_utf8(out)) << testing::PrintToString(out);
+    EXPECT_TRUE(support::is_valid_utf8(out)) << testing::PrintToString(out);
     EXPECT_FALSE(out.empty());
   }
 }
