@@ -22,8 +22,6 @@ namespace gl = window::gl;
 
 namespace {
 
-constexpr gl::GLenum GL_TEXTURE_BINDING_2D = 0x8069;
-
 const window::Texture kEmptyTexture{};
 
 window::PipelineParams builtin_params(window::PrimitiveType primitive, bool depth) {
@@ -347,7 +345,7 @@ void QuadGl::update_screen_texture(GraphicsContext& ctx, const DrawCall& dc, std
     // cache of the context stays true and a later draw binds its own texture again.
     gl::glActiveTexture(gl::GL_TEXTURE0);
     gl::GLint previous = 0;
-    gl::glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    gl::glGetIntegerv(gl::GL_TEXTURE_BINDING_2D, &previous);
     gl::glBindTexture(gl::GL_TEXTURE_2D, screen_texture_->texture);
     gl::glCopyTexImage2D(gl::GL_TEXTURE_2D, 0, gl::GL_RGBA, 0, 0,
                          static_cast<gl::GLsizei>(screen_texture_->width),

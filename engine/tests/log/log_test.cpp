@@ -321,8 +321,9 @@ TEST(InitLogging, FilterFileAndConsole) {
   EXPECT_EXIT(
       {
         unsetenv("TARVO_LOG");
-        EXPECT_EQ(global_log_writer(), nullptr);
-        EXPECT_FALSE(enabled(Level::Error, "tarvo"));  // nothing before set-up
+        // Nothing before set-up: no writer and no level enabled. The child's exit code is
+        // all that counts, so every check ends in it.
+        if (global_log_writer() != nullptr || enabled(Level::Error, "tarvo")) std::_Exit(3);
         init_logging(dir.path() / "logs");
         auto sink = global_log_writer();
         if (!sink) std::_Exit(2);

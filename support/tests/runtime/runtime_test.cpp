@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -133,6 +134,31 @@ TEST(Task, TakeYieldsTheResultExactlyOnce) {
   gate->open();
   EXPECT_EQ(wait_take(task), Result<int>(42));
   EXPECT_FALSE(task.take().has_value());
+}
+
+// A job handed over as an awaitable already made (not as a callable that makes it), and
+// a panic whose text is formatted from arguments.
+TEST(Task, AnAwaitableJobAndAFormattedPanicArriveLikeTheOthers) {
+  QuietPanics quiet;
+  support::Runtime rt;
+  auto guard = rt.enter();
+  auto open = std::make_shared<std::atomic<bool>>(false);
+  auto gated = [](std::shared_ptr<std::atomic<bool>> gate) -> asio::awaitable<Result<int>> {
+    while (!gate->load()) co_await support::sleep_for(1ms);
+    co_return 7;
+  };
+  support::Task<Result<int>> task(gated(open));
+  EXPECT_FALSE(task.take().has_value());
+  open->store(true);
+  EXPECT_EQ(wait_take(task), Result<int>(7));
+
+  support::Task<Result<int>> panicking([]() -> asio::awaitable<Result<int>> {
+    PANIC("index {} out of range", 3);
+    co_return 0;
+  });
+  auto r = wait_take(panicking);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message(), "background job failed: index 3 out of range");
 }
 
 TEST(Task, PeekLeavesTheResultInPlace) {
