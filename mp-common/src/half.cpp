@@ -2,6 +2,7 @@
 // every input, NaNs included, so the software rule follows what F16C does: round to
 // nearest even with the rounding given in the instruction (not taken from MXCSR), and a
 // NaN keeps its sign and top payload bits and is made quiet.
+#include <atomic>
 #include <bit>
 #include <cstdint>
 
@@ -66,30 +67,66 @@ float f16_to_f32(std::uint16_t h) {
   return std::bit_cast<float>(bits);
 }
 
+namespace {
+
+using Convert = std::uint16_t (*)(float);
+using ConvertPair = std::uint32_t (*)(float, float);
+
+std::uint32_t pair_software(float x, float y) {
+  return f32_to_f16_software(x) | (static_cast<std::uint32_t>(f32_to_f16_software(y)) << 16);
+}
+
 #if defined(__x86_64__)
 
-__attribute__((target("f16c"))) static std::uint16_t convert_f16c(float value) {
+__attribute__((target("f16c"))) std::uint16_t convert_f16c(float value) {
   return static_cast<std::uint16_t>(_cvtss_sh(value, _MM_FROUND_TO_NEAREST_INT));
 }
 
+__attribute__((target("f16c"))) std::uint32_t pair_f16c(float x, float y) {
+  const __m128i h = _mm_cvtps_ph(_mm_setr_ps(x, y, 0.0f, 0.0f), _MM_FROUND_TO_NEAREST_INT);
+  return static_cast<std::uint32_t>(_mm_cvtsi128_si32(h));
+}
+
+bool detect_f16c() { return __builtin_cpu_supports("f16c"); }
+
+#else
+
+std::uint16_t convert_f16c(float value) { return f32_to_f16_software(value); }
+std::uint32_t pair_f16c(float x, float y) { return pair_software(x, y); }
+bool detect_f16c() { return false; }
+
+#endif
+
+// The first call picks the path and stores it; later calls go straight to it, without the
+// guard of a function-local static on every point.
+std::uint16_t convert_first(float value);
+std::uint32_t pair_first(float x, float y);
+std::atomic<Convert> convert{&convert_first};
+std::atomic<ConvertPair> convert_pair{&pair_first};
+
+std::uint16_t convert_first(float value) {
+  const Convert c = has_hardware_f16() ? &convert_f16c : &f32_to_f16_software;
+  convert.store(c, std::memory_order_relaxed);
+  return c(value);
+}
+
+std::uint32_t pair_first(float x, float y) {
+  const ConvertPair c = has_hardware_f16() ? &pair_f16c : &pair_software;
+  convert_pair.store(c, std::memory_order_relaxed);
+  return c(x, y);
+}
+
+}  // namespace
+
 bool has_hardware_f16() {
-  static const bool yes = __builtin_cpu_supports("f16c");
+  static const bool yes = detect_f16c();
   return yes;
 }
 
 std::uint16_t f32_to_f16_hardware(float value) { return convert_f16c(value); }
 
-std::uint16_t f32_to_f16(float value) {
-  static const auto convert = has_hardware_f16() ? &convert_f16c : &f32_to_f16_software;
-  return convert(value);
-}
+std::uint16_t f32_to_f16(float value) { return convert.load(std::memory_order_relaxed)(value); }
 
-#else
-
-bool has_hardware_f16() { return false; }
-std::uint16_t f32_to_f16_hardware(float value) { return f32_to_f16_software(value); }
-std::uint16_t f32_to_f16(float value) { return f32_to_f16_software(value); }
-
-#endif
+std::uint32_t f32_pair_to_f16(float x, float y) { return convert_pair.load(std::memory_order_relaxed)(x, y); }
 
 }  // namespace tarvo_mp_common

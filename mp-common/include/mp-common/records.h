@@ -38,7 +38,7 @@ struct Wire<RoomId> {
   static void encode(const RoomId& v, WireBuffer& out) { put_string(out, v.str()); }
   // Read like a Varchar<20>, then the characters of the lossy text are tested.
   static Result<RoomId> decode(WireReader& in) {
-    return RoomId::try_from(TRY(Wire<Varchar<RoomId::max_bytes>>::decode(in)).str());
+    return RoomId::try_from(TARVO_MP_TRY(Wire<Varchar<RoomId::max_bytes>>::decode(in)).str());
   }
 };
 
@@ -165,7 +165,10 @@ class CompactPos {
  public:
   CompactPos() = default;
   // Rounds each coordinate to the nearest binary16, ties to even.
-  CompactPos(float x, float y) : x_(f32_to_f16(x)), y_(f32_to_f16(y)) {}
+  CompactPos(float x, float y) {
+    const std::uint32_t both = f32_pair_to_f16(x, y);
+    x_ = static_cast<std::uint16_t>(both), y_ = static_cast<std::uint16_t>(both >> 16);
+  }
   static CompactPos from_bits(std::uint16_t x, std::uint16_t y) {
     CompactPos p;
     p.x_ = x, p.y_ = y;
@@ -193,8 +196,8 @@ struct Wire<CompactPos> {
     put_little_endian(out, v.y_bits());
   }
   static Result<CompactPos> decode(WireReader& in) {
-    const std::uint16_t x = TRY(in.little_endian<std::uint16_t>());
-    return CompactPos::from_bits(x, TRY(in.little_endian<std::uint16_t>()));
+    const std::uint16_t x = TARVO_MP_TRY(in.little_endian<std::uint16_t>());
+    return CompactPos::from_bits(x, TARVO_MP_TRY(in.little_endian<std::uint16_t>()));
   }
 };
 

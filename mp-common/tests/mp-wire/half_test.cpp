@@ -23,7 +23,13 @@ struct Path {
 };
 
 std::vector<Path> paths() {
-  std::vector<Path> out{{"software", mp::f32_to_f16_software}, {"dispatched", mp::f32_to_f16}};
+  std::vector<Path> out{
+      {"software", mp::f32_to_f16_software},
+      {"dispatched", mp::f32_to_f16},
+      // Both lanes of the paired conversion, the other lane holding a value of its own.
+      {"pair, x", [](float f) { return static_cast<std::uint16_t>(mp::f32_pair_to_f16(f, 3.0f)); }},
+      {"pair, y", [](float f) { return static_cast<std::uint16_t>(mp::f32_pair_to_f16(-7.5f, f) >> 16); }},
+  };
   if (mp::has_hardware_f16()) out.push_back({"hardware", mp::f32_to_f16_hardware});
   return out;
 }
