@@ -16,37 +16,37 @@ struct Decoded {
   bool valid;
 };
 
-// Decodes the well-formed sequence at `i`, or measures the maximal subpart that stands in
-// for it: the longest prefix of a well-formed sequence (ranges of the Unicode table of
-// well-formed byte sequences), or the single offending byte.
-Decoded decode_at(std::string_view s, std::size_t i) {
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char b0 = byte(i);
-  if (b0 < 0x80) return {b0, 1, true};
+// The bytes an ill-formed sequence at `i` spans as one maximal subpart: the longest prefix
+// of some well-formed sequence (by the ranges of the Unicode table of well-formed byte
+// sequences), or else the single offending byte.
+std::size_t maximal_subpart(std::string_view s, std::size_t i) {
+  const unsigned char b0 = static_cast<unsigned char>(s[i]);
   std::size_t len;
   unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
-  char32_t c;
   if (b0 >= 0xC2 && b0 <= 0xDF) {
-    len = 2, c = b0 & 0x1F;
+    len = 2;
   } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    len = 3, c = b0 & 0x0F;
+    len = 3;
     if (b0 == 0xE0) lo = 0xA0;  // no overlong forms
     if (b0 == 0xED) hi = 0x9F;  // no surrogates
   } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    len = 4, c = b0 & 0x07;
+    len = 4;
     if (b0 == 0xF0) lo = 0x90;  // no overlong forms
     if (b0 == 0xF4) hi = 0x8F;  // nothing past U+10FFFF
   } else {
-    return {0xFFFD, 1, false};  // continuation byte, C0, C1 or F5 to FF
+    return 1;  // continuation byte, C0, C1 or F5 to FF
   }
-  for (std::size_t k = 1; k < len; ++k) {
-    if (i + k >= s.size()) return {0xFFFD, k, false};
-    const unsigned char b = byte(i + k);
-    const bool ok = k == 1 ? (b >= lo && b <= hi) : (b >= 0x80 && b <= 0xBF);
-    if (!ok) return {0xFFFD, k, false};
-    c = (c << 6) | (b & 0x3F);
+  std::size_t k = 1;
+  for (; k < len && i + k < s.size(); ++k) {
+    const unsigned char b = static_cast<unsigned char>(s[i + k]);
+    if (k == 1 ? (b < lo || b > hi) : (b < 0x80 || b > 0xBF)) break;
   }
-  return {c, len, true};
+  return k;
+}
+
+Decoded decode_at(std::string_view s, std::size_t i) {
+  if (auto d = decode_utf8_at(s, i)) return {d->value, d->length, true};
+  return {0xFFFD, maximal_subpart(s, i), false};
 }
 
 }  // namespace
