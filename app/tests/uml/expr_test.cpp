@@ -122,7 +122,8 @@ TEST(UmlExpr, EvaluatesAsWritten) {
 }
 
 TEST(UmlExpr, Atan2TakesYThenX) {
-  EXPECT_FLOAT_EQ(std::get<float>(*parse_expr_str("atan2(1, 0)")->eval(scope())), std::numbers::pi_v<float> / 2);
+  EXPECT_FLOAT_EQ(std::get<float>(*parse_expr_str("atan2(1, 0)")->eval(scope())),
+                  std::numbers::pi_v<float> / 2);
   EXPECT_FLOAT_EQ(std::get<float>(*parse_expr_str("atan2(0, -1)")->eval(scope())), std::numbers::pi_v<float>);
 }
 

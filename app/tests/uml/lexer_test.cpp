@@ -36,13 +36,16 @@ TEST(UmlLexer, TokensOfSmallTexts) {
       {"x - 1", "Ident(\"x\") Sub Number(1.0)"},
       {"x -1", "Ident(\"x\") Number(-1.0)"},
       {"a - 5 -.5 - .5", "Ident(\"a\") Sub Number(5.0) Number(-0.5) Sub Number(0.5)"},
-      {"1. 1e 1e+ 2E-1 0.25", "Number(1.0) Period Number(1.0) Ident(\"e\") Number(1.0) Ident(\"e\") Add "
-                              "Number(0.2) Number(0.25)"},
-      {"true truex false global global2 $a @b_c", "Bool(true) Ident(\"truex\") Bool(false) Global "
-                                                  "Ident(\"global2\") Ident(\"$a\") Ident(\"@b_c\")"},
+      {"1. 1e 1e+ 2E-1 0.25",
+       "Number(1.0) Period Number(1.0) Ident(\"e\") Number(1.0) Ident(\"e\") Add "
+       "Number(0.2) Number(0.25)"},
+      {"true truex false global global2 $a @b_c",
+       "Bool(true) Ident(\"truex\") Bool(false) Global "
+       "Ident(\"global2\") Ident(\"$a\") Ident(\"@b_c\")"},
       {"a@b", "Ident(\"a\") Ident(\"@b\")"},
       {"#>if x", "If Ident(\"x\")"},
-      {"#>if-no-v2 #>ifx #>if-now #>if-no-v2x", "IfNoV2 Ident(\"#>ifx\") Ident(\"#>if-now\") Ident(\"#>if-no-v2x\")"},
+      {"#>if-no-v2 #>ifx #>if-now #>if-no-v2x",
+       "IfNoV2 Ident(\"#>ifx\") Ident(\"#>if-now\") Ident(\"#>if-no-v2x\")"},
       {"#>elif #>else #>fi #>tr #>pop", "ElseIf Else EndIf Ident(\"#>tr\") Ident(\"#>pop\")"},
       {"a # note\nb", "Ident(\"a\") Ident(\"b\")"},
       {"a #\nb\nc", "Ident(\"a\") Ident(\"c\")"},
@@ -63,7 +66,8 @@ TEST(UmlLexer, TokensOfSmallTexts) {
       {"\"a\\n\nb\"", "Quoted(\"a\\\\n\\nb\")"},
       {"\"open", "Err"},
       {"a\r\nb", "Ident(\"a\") Err Ident(\"b\")"},
-      {"( ) [ ] , : = . + - * /", "LBrace RBrace LBracket RBracket Comma Colon Assign Period Add Sub Mul Div"},
+      {"( ) [ ] , : = . + - * /",
+       "LBrace RBrace LBracket RBracket Comma Colon Assign Period Add Sub Mul Div"},
       {"<= < >= > == = != !", "Le Lt Ge Gt Eq Assign Neq Err"},
       {"% & ' ; ? \\ ^ ` | } ~ \x7F", "Err Err Err Err Err Err Err Err Err Err Err Err"},
       {"\xC3\xA9x", "Err Ident(\"x\")"},
