@@ -115,17 +115,17 @@ template <class C>
 struct FieldSpec {
   std::string_view name;
   bool required;
-  Result<void> (*read)(C&, const UmlAttrValue&);
+  Result<void> (*read)(C&, AttrMap::Entry&);
 };
 
 template <class C>
-Result<C> read_record(const AttrMap& attrs, std::span<const FieldSpec<C>> fields) {
+Result<C> read_record(AttrMap& attrs, std::span<const FieldSpec<C>> fields) {
   C config;
   std::array<bool, 16> seen{};
-  for (const auto& [name, value] : attrs.entries()) {
+  for (auto& entry : attrs.entries()) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
-      if (fields[i].name != name) continue;
-      TRY(fields[i].read(config, value));
+      if (fields[i].name != entry.name) continue;
+      TRY(fields[i].read(config, entry));
       seen[i] = true;
       break;
     }
@@ -136,72 +136,96 @@ Result<C> read_record(const AttrMap& attrs, std::span<const FieldSpec<C>> fields
   return config;
 }
 
-#define UML_FIELD(Config, member, required, reader)                         \
-  FieldSpec<Config> {                                                       \
-#member, required, [](Config& c, const UmlAttrValue& v) -> Result<void> { \
-      c.member = TRY(reader(v));                                          \
-      return {};                                                          \
-    } \
+// Each entry is read by at most one field, so an expression field may take its tree.
+Result<UmlExpr> read_expr_entry(AttrMap::Entry& e) {
+  if (e.parsed) {
+    UmlExpr tree = std::move(*e.parsed);
+    e.parsed.reset();
+    return tree;
   }
+  return read_expr_attr(e.value);
+}
+
+template <class T, Result<T> (*Reader)(const UmlAttrValue&)>
+Result<T> read_value(AttrMap::Entry& e) {
+  return Reader(e.value);
+}
+
+// clang-format off
+#define UML_FIELD(Config, member, required, reader)                     \
+  FieldSpec<Config> {                                                   \
+    #member, required, [](Config& c, AttrMap::Entry& e) -> Result<void> { \
+      c.member = TRY(reader(e));                                        \
+      return {};                                                        \
+    }                                                                   \
+  }
+// clang-format on
 
 const FieldSpec<TextConfig> kTextFields[] = {
-    UML_FIELD(TextConfig, id, false, read_text),      UML_FIELD(TextConfig, size, false, read_expr_attr),
-    UML_FIELD(TextConfig, x, false, read_expr_attr),  UML_FIELD(TextConfig, y, false, read_expr_attr),
-    UML_FIELD(TextConfig, ax, false, read_expr_attr), UML_FIELD(TextConfig, ay, false, read_expr_attr),
-    UML_FIELD(TextConfig, ml, false, read_bool),      UML_FIELD(TextConfig, mw, false, read_expr_attr),
-    UML_FIELD(TextConfig, bl, false, read_bool),      UML_FIELD(TextConfig, c, false, read_color_attr),
+    UML_FIELD(TextConfig, id, false, (read_value<std::string, read_text>)),
+    UML_FIELD(TextConfig, size, false, read_expr_entry),
+    UML_FIELD(TextConfig, x, false, read_expr_entry),
+    UML_FIELD(TextConfig, y, false, read_expr_entry),
+    UML_FIELD(TextConfig, ax, false, read_expr_entry),
+    UML_FIELD(TextConfig, ay, false, read_expr_entry),
+    UML_FIELD(TextConfig, ml, false, (read_value<bool, read_bool>)),
+    UML_FIELD(TextConfig, mw, false, read_expr_entry),
+    UML_FIELD(TextConfig, bl, false, (read_value<bool, read_bool>)),
+    UML_FIELD(TextConfig, c, false, (read_value<Color, read_color_attr>)),
 };
 
 const FieldSpec<RectConfig> kRectFields[] = {
-    UML_FIELD(RectConfig, id, false, read_text),
-    UML_FIELD(RectConfig, r, true, read_expr_attr),
-    UML_FIELD(RectConfig, c, false, read_color_attr),
-    UML_FIELD(RectConfig, rad, false, read_expr_attr),
+    UML_FIELD(RectConfig, id, false, (read_value<std::string, read_text>)),
+    UML_FIELD(RectConfig, r, true, read_expr_entry),
+    UML_FIELD(RectConfig, c, false, (read_value<Color, read_color_attr>)),
+    UML_FIELD(RectConfig, rad, false, read_expr_entry),
 };
 
 const FieldSpec<ImageConfig> kImageFields[] = {
-    UML_FIELD(ImageConfig, id, false, read_text),    UML_FIELD(ImageConfig, url, true, read_text),
-    UML_FIELD(ImageConfig, r, true, read_expr_attr), UML_FIELD(ImageConfig, c, false, read_color_attr),
-    UML_FIELD(ImageConfig, t, false, read_scale),
+    UML_FIELD(ImageConfig, id, false, (read_value<std::string, read_text>)),
+    UML_FIELD(ImageConfig, url, true, (read_value<std::string, read_text>)),
+    UML_FIELD(ImageConfig, r, true, read_expr_entry),
+    UML_FIELD(ImageConfig, c, false, (read_value<Color, read_color_attr>)),
+    UML_FIELD(ImageConfig, t, false, (read_value<ScaleType, read_scale>)),
 };
 
 const FieldSpec<ButtonConfig> kButtonFields[] = {
-    UML_FIELD(ButtonConfig, id, false, read_text),
-    UML_FIELD(ButtonConfig, r, true, read_expr_attr),
-    UML_FIELD(ButtonConfig, action, false, read_text),
+    UML_FIELD(ButtonConfig, id, false, (read_value<std::string, read_text>)),
+    UML_FIELD(ButtonConfig, r, true, read_expr_entry),
+    UML_FIELD(ButtonConfig, action, false, (read_value<std::string, read_text>)),
 };
 
 const FieldSpec<CollectionConfig> kCollectionFields[] = {
-    UML_FIELD(CollectionConfig, id, false, read_text),
-    UML_FIELD(CollectionConfig, cid, true, read_int_attr),
-    UML_FIELD(CollectionConfig, rn, false, read_int_attr),
-    UML_FIELD(CollectionConfig, rh, false, read_expr_attr),
-    UML_FIELD(CollectionConfig, r, true, read_expr_attr),
+    UML_FIELD(CollectionConfig, id, false, (read_value<std::string, read_text>)),
+    UML_FIELD(CollectionConfig, cid, true, (read_value<std::int32_t, read_int_attr>)),
+    UML_FIELD(CollectionConfig, rn, false, (read_value<std::int32_t, read_int_attr>)),
+    UML_FIELD(CollectionConfig, rh, false, read_expr_entry),
+    UML_FIELD(CollectionConfig, r, true, read_expr_entry),
 };
 
 const FieldSpec<TranslationConfig> kTranslationFields[] = {
-    UML_FIELD(TranslationConfig, dx, false, read_expr_attr),
-    UML_FIELD(TranslationConfig, dy, false, read_expr_attr),
+    UML_FIELD(TranslationConfig, dx, false, read_expr_entry),
+    UML_FIELD(TranslationConfig, dy, false, read_expr_entry),
 };
 
 const FieldSpec<RotationConfig> kRotationFields[] = {
-    UML_FIELD(RotationConfig, angle, false, read_expr_attr),
-    UML_FIELD(RotationConfig, cx, false, read_expr_attr),
-    UML_FIELD(RotationConfig, cy, false, read_expr_attr),
+    UML_FIELD(RotationConfig, angle, false, read_expr_entry),
+    UML_FIELD(RotationConfig, cx, false, read_expr_entry),
+    UML_FIELD(RotationConfig, cy, false, read_expr_entry),
 };
 
 const FieldSpec<AlphaConfig> kAlphaFields[] = {
-    UML_FIELD(AlphaConfig, a, false, read_expr_attr),
+    UML_FIELD(AlphaConfig, a, false, read_expr_entry),
 };
 
 #undef UML_FIELD
 
-#define UML_MAT_FIELD(i, j)                                                     \
-  FieldSpec<MatConfig> {                                                        \
-    "x" #i #j, false, [](MatConfig& c, const UmlAttrValue& v) -> Result<void> { \
-      c.x[i * 4 + j] = TRY(read_expr_attr(v));                                  \
-      return {};                                                                \
-    }                                                                           \
+#define UML_MAT_FIELD(i, j)                                                 \
+  FieldSpec<MatConfig> {                                                    \
+    "x" #i #j, false, [](MatConfig& c, AttrMap::Entry& e) -> Result<void> { \
+      c.x[i * 4 + j] = TRY(read_expr_entry(e));                             \
+      return {};                                                            \
+    }                                                                       \
   }
 
 const FieldSpec<MatConfig> kMatFields[] = {
@@ -215,12 +239,26 @@ const FieldSpec<MatConfig> kMatFields[] = {
 
 }  // namespace
 
-void AttrMap::set(std::string name, UmlAttrValue value) {
-  auto [it, inserted] = index_.try_emplace(name, entries_.size());
-  if (inserted) {
-    entries_.emplace_back(std::move(name), std::move(value));
+void AttrMap::set(std::string name, UmlAttrValue value, std::optional<UmlExpr> parsed) {
+  // Attribute lists are short; a long one gets an index so that repeats stay cheap.
+  constexpr std::size_t kLinear = 16;
+  std::size_t at = entries_.size();
+  if (entries_.size() <= kLinear) {
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      if (entries_[i].name == name) at = i;
+    }
   } else {
-    entries_[it->second].second = std::move(value);
+    if (index_.empty()) {
+      for (std::size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].name, i);
+    }
+    auto [it, inserted] = index_.try_emplace(name, entries_.size());
+    at = it->second;
+  }
+  if (at == entries_.size()) {
+    entries_.push_back(Entry{std::move(name), std::move(value), std::move(parsed)});
+  } else {
+    entries_[at].value = std::move(value);
+    entries_[at].parsed = std::move(parsed);
   }
 }
 
@@ -251,22 +289,20 @@ Result<Color> read_color_attr(const UmlAttrValue& value) {
   return failf("invalid color: {}", text);
 }
 
-Result<TextConfig> read_text_config(const AttrMap& a) { return read_record<TextConfig>(a, kTextFields); }
-Result<RectConfig> read_rect_config(const AttrMap& a) { return read_record<RectConfig>(a, kRectFields); }
-Result<ImageConfig> read_image_config(const AttrMap& a) { return read_record<ImageConfig>(a, kImageFields); }
-Result<ButtonConfig> read_button_config(const AttrMap& a) {
-  return read_record<ButtonConfig>(a, kButtonFields);
-}
-Result<CollectionConfig> read_collection_config(const AttrMap& a) {
+Result<TextConfig> read_text_config(AttrMap a) { return read_record<TextConfig>(a, kTextFields); }
+Result<RectConfig> read_rect_config(AttrMap a) { return read_record<RectConfig>(a, kRectFields); }
+Result<ImageConfig> read_image_config(AttrMap a) { return read_record<ImageConfig>(a, kImageFields); }
+Result<ButtonConfig> read_button_config(AttrMap a) { return read_record<ButtonConfig>(a, kButtonFields); }
+Result<CollectionConfig> read_collection_config(AttrMap a) {
   return read_record<CollectionConfig>(a, kCollectionFields);
 }
-Result<TranslationConfig> read_translation_config(const AttrMap& a) {
+Result<TranslationConfig> read_translation_config(AttrMap a) {
   return read_record<TranslationConfig>(a, kTranslationFields);
 }
-Result<RotationConfig> read_rotation_config(const AttrMap& a) {
+Result<RotationConfig> read_rotation_config(AttrMap a) {
   return read_record<RotationConfig>(a, kRotationFields);
 }
-Result<AlphaConfig> read_alpha_config(const AttrMap& a) { return read_record<AlphaConfig>(a, kAlphaFields); }
-Result<MatConfig> read_mat_config(const AttrMap& a) { return read_record<MatConfig>(a, kMatFields); }
+Result<AlphaConfig> read_alpha_config(AttrMap a) { return read_record<AlphaConfig>(a, kAlphaFields); }
+Result<MatConfig> read_mat_config(AttrMap a) { return read_record<MatConfig>(a, kMatFields); }
 
 }  // namespace tarvo::uml

@@ -180,7 +180,7 @@ Result<UmlValue> eval_binary(BinOp op, const UmlValue& left, float r) {
   return fail("invalid op on ButtonState");
 }
 
-Result<UmlValue> eval_field(const UmlValue& v, const std::string& f) {
+Result<UmlValue> eval_field(const UmlValue& v, std::string_view f) {
   if (const Rect* r = std::get_if<Rect>(&v)) {
     if (f == "x" || f == "l") return UmlValue(r->x);
     if (f == "y" || f == "t") return UmlValue(r->y);
@@ -257,12 +257,32 @@ Result<UmlExpr> parse_atom(TokenStream& tokens, int nesting) {
   }
 }
 
+// Operand and operator stacks shared by every expression being read on this thread; each
+// read works above the entries of the reads that enclose it, so nested reads need no
+// allocations of their own.
+struct ExprStacks {
+  std::vector<UmlExpr> operands;
+  std::vector<BinOp> ops;
+};
+
+thread_local ExprStacks stacks;
+
 // Operator precedence on explicit stacks: only parentheses, calls and rectangles recurse,
 // and those are bounded by the nesting limit.
 Result<UmlExpr> parse_expr_at(TokenStream& tokens, int nesting) {
   if (nesting > kMaxExprDepth) return fail("expression too deeply nested");
-  std::vector<UmlExpr> operands;
-  std::vector<BinOp> ops;
+  auto& operands = stacks.operands;
+  auto& ops = stacks.ops;
+  const std::size_t operand_base = operands.size();
+  const std::size_t op_base = ops.size();
+  struct Unwind {
+    std::size_t operand_base, op_base;
+    ~Unwind() {
+      stacks.operands.resize(operand_base, UmlExpr::number(0));
+      stacks.ops.resize(op_base);
+    }
+  } unwind{operand_base, op_base};
+
   auto apply = [&]() -> Result<void> {
     UmlExpr right = std::move(operands.back());
     operands.pop_back();
@@ -273,18 +293,21 @@ Result<UmlExpr> parse_expr_at(TokenStream& tokens, int nesting) {
     return {};
   };
   while (true) {
-    operands.push_back(TRY(parse_atom(tokens, nesting)));
+    auto operand = parse_atom(tokens, nesting);
+    if (!operand) return std::unexpected(std::move(operand).error());
+    operands.push_back(std::move(*operand));
     const Lexed& next = tokens.peek();
     if (!next) break;
     if (!*next) return fail("invalid character in expression");
     auto op = binop_of((*next)->kind);
     if (!op) break;
     tokens.next();
-    while (!ops.empty() && level(ops.back()) <= level(*op)) TRY(apply());
+    while (ops.size() > op_base && level(ops.back()) <= level(*op)) TRY(apply());
     ops.push_back(*op);
   }
-  while (!ops.empty()) TRY(apply());
-  return std::move(operands.back());
+  while (ops.size() > op_base) TRY(apply());
+  UmlExpr result = std::move(operands.back());
+  return result;
 }
 
 void print_number(std::string& out, float v) {
@@ -323,6 +346,17 @@ Result<Rect> expect_rect(const UmlValue& v) {
   return fail("expected rect");
 }
 
+std::string_view UmlExpr::name() const {
+  if (kind_ == Kind::Call) return fn_->name;
+  if (kind_ == Kind::Field) return std::string_view(name_).substr(0, split_);
+  return name_;
+}
+
+std::string_view UmlExpr::field_name() const {
+  if (kind_ != Kind::Field) return {};
+  return std::string_view(name_).substr(split_ + 1);
+}
+
 UmlExpr UmlExpr::number(float value) {
   UmlExpr e;
   e.kind_ = Kind::Float;
@@ -346,8 +380,10 @@ UmlExpr UmlExpr::var(std::string name) {
 UmlExpr UmlExpr::field(std::string var, std::string field) {
   UmlExpr e;
   e.kind_ = Kind::Field;
+  e.split_ = static_cast<std::uint32_t>(var.size());
   e.name_ = std::move(var);
-  e.field_ = std::move(field);
+  e.name_ += '.';
+  e.name_ += field;
   return e;
 }
 
@@ -375,7 +411,6 @@ Result<UmlExpr> UmlExpr::rect(UmlExpr x, UmlExpr y, UmlExpr w, UmlExpr h) {
 Result<UmlExpr> UmlExpr::call(const Builtin& fn, std::vector<UmlExpr> args) {
   UmlExpr e = TRY(composite(Kind::Call, std::move(args)));
   e.fn_ = &fn;
-  e.name_ = std::string(fn.name);
   return e;
 }
 
@@ -406,7 +441,7 @@ Result<UmlValue> UmlExpr::eval(const Uml& doc) const {
     case Kind::Var:
       return doc.get_var(name_);
     case Kind::Field:
-      return eval_field(TRY(doc.get_var(name_)), field_);
+      return eval_field(TRY(doc.get_var(name())), field_name());
     case Kind::Call: {
       // Most calls take a handful of arguments; those need no allocation.
       constexpr std::size_t kInline = 8;
@@ -442,12 +477,10 @@ void UmlExpr::to_source(std::string& out) const {
       return;
     case Kind::Field:
       out += name_;
-      out += '.';
-      out += field_;
       return;
     case Kind::Rect:
     case Kind::Call: {
-      if (kind_ == Kind::Call) out += name_;
+      if (kind_ == Kind::Call) out += fn_->name;
       out += kind_ == Kind::Rect ? '[' : '(';
       for (std::size_t i = 0; i < children_.size(); ++i) {
         if (i) out += ", ";
@@ -475,7 +508,7 @@ std::string UmlExpr::to_source() const {
 }
 
 bool UmlExpr::same_as(const UmlExpr& o) const {
-  if (kind_ != o.kind_ || op_ != o.op_ || name_ != o.name_ || field_ != o.field_ || fn_ != o.fn_ ||
+  if (kind_ != o.kind_ || op_ != o.op_ || name_ != o.name_ || split_ != o.split_ || fn_ != o.fn_ ||
       children_.size() != o.children_.size()) {
     return false;
   }

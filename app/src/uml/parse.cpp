@@ -153,7 +153,9 @@ class Parser {
       } else {
         // Expression values travel as their canonical text and are parsed again by the
         // record reader.
-        map.set(std::move((*name)->text), TRY(parse_expr(tokens_)).to_source());
+        UmlExpr e = TRY(parse_expr(tokens_));
+        std::string text = e.to_source();
+        map.set(std::move((*name)->text), std::move(text), std::move(e));
       }
       Lexed sep = tokens_.next();
       if (!sep) return fail("expected brace or comma, got end of input");

@@ -24,12 +24,21 @@ using UmlAttrValue = std::variant<std::string, bool>;
 // replaces the earlier value in place.
 class AttrMap {
  public:
-  void set(std::string name, UmlAttrValue value);
-  const std::vector<std::pair<std::string, UmlAttrValue>>& entries() const { return entries_; }
+  struct Entry {
+    std::string name;
+    UmlAttrValue value;
+    // The tree an unquoted value was read from. Its canonical text (the value) reads back to
+    // this same tree, so expression fields take it instead of parsing the text again.
+    std::optional<UmlExpr> parsed;
+  };
+
+  void set(std::string name, UmlAttrValue value, std::optional<UmlExpr> parsed = std::nullopt);
+  const std::vector<Entry>& entries() const { return entries_; }
+  std::vector<Entry>& entries() { return entries_; }
   bool empty() const { return entries_.empty(); }
 
  private:
-  std::vector<std::pair<std::string, UmlAttrValue>> entries_;
+  std::vector<Entry> entries_;
   std::unordered_map<std::string, std::size_t> index_;
 };
 
@@ -108,15 +117,15 @@ struct MatConfig {
 
 // Record readers: unknown attributes are ignored, the first bad value or the first missing
 // required field (in declaration order) fails.
-support::Result<TextConfig> read_text_config(const AttrMap& attrs);
-support::Result<RectConfig> read_rect_config(const AttrMap& attrs);
-support::Result<ImageConfig> read_image_config(const AttrMap& attrs);
-support::Result<ButtonConfig> read_button_config(const AttrMap& attrs);
-support::Result<CollectionConfig> read_collection_config(const AttrMap& attrs);
-support::Result<TranslationConfig> read_translation_config(const AttrMap& attrs);
-support::Result<RotationConfig> read_rotation_config(const AttrMap& attrs);
-support::Result<AlphaConfig> read_alpha_config(const AttrMap& attrs);
-support::Result<MatConfig> read_mat_config(const AttrMap& attrs);
+support::Result<TextConfig> read_text_config(AttrMap attrs);
+support::Result<RectConfig> read_rect_config(AttrMap attrs);
+support::Result<ImageConfig> read_image_config(AttrMap attrs);
+support::Result<ButtonConfig> read_button_config(AttrMap attrs);
+support::Result<CollectionConfig> read_collection_config(AttrMap attrs);
+support::Result<TranslationConfig> read_translation_config(AttrMap attrs);
+support::Result<RotationConfig> read_rotation_config(AttrMap attrs);
+support::Result<AlphaConfig> read_alpha_config(AttrMap attrs);
+support::Result<MatConfig> read_mat_config(AttrMap attrs);
 
 support::Result<UmlExpr> read_expr_attr(const UmlAttrValue& value);
 support::Result<std::int32_t> read_int_attr(const UmlAttrValue& value);

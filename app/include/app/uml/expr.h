@@ -64,8 +64,8 @@ class UmlExpr {
 
   Kind kind() const { return kind_; }
   float value() const { return number_; }
-  const std::string& name() const { return name_; }  // variable or function name
-  const std::string& field_name() const { return field_; }
+  std::string_view name() const;  // the variable or function name
+  std::string_view field_name() const;
   BinOp op() const { return op_; }
   const std::vector<UmlExpr>& children() const { return children_; }
   // 0 for a leaf, else one more than the deepest child.
@@ -86,9 +86,9 @@ class UmlExpr {
   BinOp op_ = BinOp::Add;
   std::uint16_t depth_ = 0;
   float number_ = 0;
+  std::uint32_t split_ = 0;  // Field: where the variable name ends in name_
   const Builtin* fn_ = nullptr;
-  std::string name_;
-  std::string field_;
+  std::string name_;  // Var: the name; Field: "variable.field"
   std::vector<UmlExpr> children_;
 };
 
