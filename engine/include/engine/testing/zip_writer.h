@@ -18,8 +18,8 @@
 namespace quil::testing {
 
 struct ZipEntry {
-  std::string name;  // stored as these bytes
-  std::string data;  // the content before compression
+  std::string name = {};  // stored as these bytes
+  std::string data = {};  // the content before compression
   // 0 stored, 8 deflate; any other method number stores `data` unchanged under that number.
   std::uint16_t method = 8;
   std::uint8_t host = 3;  // "version made by" system: 0 MS-DOS, 3 Unix
@@ -27,11 +27,11 @@ struct ZipEntry {
   bool encrypted = false;  // general purpose bit 0 (the data is not encrypted)
   bool utf8 = false;       // general purpose bit 11
   // Header fields written in place of the true values.
-  std::optional<std::uint32_t> crc;
-  std::optional<std::uint32_t> compressed_size;
-  std::optional<std::uint32_t> uncompressed_size;
+  std::optional<std::uint32_t> crc = std::nullopt;
+  std::optional<std::uint32_t> compressed_size = std::nullopt;
+  std::optional<std::uint32_t> uncompressed_size = std::nullopt;
   // Written in place of the compressed data.
-  std::optional<std::string> raw_data;
+  std::optional<std::string> raw_data = std::nullopt;
 };
 
 // External attributes holding a Unix mode (such as 0100644 or 0120777 for a link).
