@@ -16,7 +16,7 @@
 #include "engine/log.h"
 #include "engine/testing/zip_writer.h"
 #include "engine/unzip.h"
-#include "foundation-core/test_util.h"
+#include "common/test_util.h"
 #include "support/runtime.h"
 
 using quil::ext::unzip_into;

@@ -1,4 +1,6 @@
 #pragma once
+// The framework's global context on the window thread: the batcher, textures, fonts, input
+// queues, camera state and the frame driver that runs the application's routine each frame.
 
 #include <cstdint>
 #include <functional>

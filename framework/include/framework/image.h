@@ -1,4 +1,6 @@
 #pragma once
+// CPU-side RGBA8 pictures: decoding the supported formats with header limits checked first,
+// filling, cutting and updating pixels, and writing PNG.
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,6 @@
 #pragma once
+// Vectors, column-major 4 x 4 matrices and the saturating float-to-integer conversions the
+// drawing code uses.
 
 #include <array>
 #include <cmath>

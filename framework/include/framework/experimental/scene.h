@@ -1,4 +1,6 @@
 #pragma once
+// The scene graph: nodes updated each frame and at a fixed 60 Hz, borrowed by handle, and
+// drawn once per camera slot.
 
 #include <cstdint>
 #include <memory>

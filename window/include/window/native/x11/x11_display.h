@@ -35,6 +35,7 @@ class X11Display final : public DisplayBase {
   void set_fullscreen(bool fullscreen) override;
   std::optional<std::string> clipboard_get() override;
   void clipboard_set(const std::string& text) override;
+  std::uint64_t native_window_id() const override { return static_cast<std::uint64_t>(window_); }
 
   // Takes every queued X event, turning those that matter into window messages.
   void drain(const std::function<void(const WindowMessage&)>& dispatch);
