@@ -1,6 +1,7 @@
 #include "framework/camera.h"
 
 #include "framework/context.h"
+#include "support/saturate.h"
 
 namespace framework {
 
@@ -125,7 +126,8 @@ void set_fullscreen(bool fullscreen) { get_quad_context().set_fullscreen(fullscr
 void request_new_screen_size(float width, float height) {
   window::GraphicsContext& ctx = get_quad_context();
   float d = ctx.dpi_scale();
-  ctx.set_window_size(saturate_u32(width * d), saturate_u32(height * d));
+  ctx.set_window_size(support::saturating_cast<std::uint32_t>(width * d),
+                      support::saturating_cast<std::uint32_t>(height * d));
 }
 
 void set_drawcall_capacity(std::uint32_t max_vertices, std::uint32_t max_indices) {

@@ -3,12 +3,12 @@
 #include <fmt/format.h>
 
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <mutex>
 #include <sched.h>
 
 #include "framework/camera.h"
+#include "support/saturate.h"
 #include "window/lib.h"
 #include "framework/experimental/scene.h"
 #include "framework/telemetry.h"
@@ -52,13 +52,9 @@ ToolkitFactory& toolkit_factory() {
   return f;
 }
 
-// Until the built-in font is part of the program's assets, the packaged DejaVu Sans stands in.
-constexpr const char* kFallbackFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-std::vector<std::uint8_t> load_default_font_bytes() {
+std::span<const std::uint8_t> default_font() {
   if (!default_font_bytes().empty()) return default_font_bytes();
-  std::ifstream in(kFallbackFont, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
+  return builtin_font_bytes();
 }
 
 float dpi() { return get_quad_context().dpi_scale(); }
@@ -72,7 +68,7 @@ GlobalContext::GlobalContext(window::GraphicsContext& ctx)
   screen_height = h;
 
   auto font_atlas = std::make_shared<SharedAtlas>(Atlas(FilterMode::Linear, atlas_side_limit()));
-  auto font = Font::load_from_bytes(font_atlas, load_default_font_bytes());
+  auto font = Font::load_from_bytes(font_atlas, default_font());
   if (!font) support::panic("called `Result::unwrap()` on an `Err` value");
   fonts.push_back(std::move(*font));
 
@@ -313,8 +309,10 @@ void draw_toolkit(GlobalContext& g) {
     if (!tex) tex = g.toolkit->atlas_texture();
     q.texture(tex ? std::optional(tex->raw) : std::nullopt);
     if (call.clip) {
-      q.scissor(IRect{saturate_i32(call.clip->x), saturate_i32(call.clip->y), saturate_i32(call.clip->w),
-                      saturate_i32(call.clip->h)});
+      q.scissor(IRect{support::saturating_cast<std::int32_t>(call.clip->x),
+                      support::saturating_cast<std::int32_t>(call.clip->y),
+                      support::saturating_cast<std::int32_t>(call.clip->w),
+                      support::saturating_cast<std::int32_t>(call.clip->h)});
     } else {
       q.scissor(std::nullopt);
     }
@@ -387,13 +385,7 @@ float get_frame_time() {
 
 double get_time() { return window::performance_counter_seconds() - get_context().start_time; }
 
-std::int32_t get_fps() {
-  double fps = 1.0 / get_context().frame_time;
-  if (std::isnan(fps)) return 0;
-  if (fps >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
-  if (fps <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(fps);
-}
+std::int32_t get_fps() { return support::saturating_cast<std::int32_t>(1.0 / get_context().frame_time); }
 
 Vec2 mouse_position() {
   Vec2 p = get_context().mouse_position;
@@ -464,19 +456,6 @@ void set_assets_folder(std::string folder) {
 std::optional<std::string> current_assets_folder() {
   std::lock_guard lock(shared_folder().lock);
   return shared_folder().folder;
-}
-
-std::size_t register_input_subscriber() {
-  auto& queues = get_context().input_events;
-  queues.emplace_back();
-  return queues.size() - 1;
-}
-
-std::vector<SubscriberEvent> take_input_events(std::size_t subscriber) {
-  auto& queue = get_context().input_events.at(subscriber);
-  std::vector<SubscriberEvent> out;
-  out.swap(queue);
-  return out;
 }
 
 }  // namespace framework

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "framework/math.h"
+#include "support/saturate.h"
 #include "window/lib.h"
 #include "window/text.h"
 #include "support/panic.h"
@@ -38,7 +39,7 @@ SharedAtlas::Borrow::Borrow(SharedAtlas& s) : owner_(&s) {
 }
 
 std::uint16_t font_pixel_size(float font_size, float dpi_scale) {
-  return saturate_u16(std::ceil(font_size * dpi_scale));
+  return support::saturating_cast<std::uint16_t>(std::ceil(font_size * dpi_scale));
 }
 
 struct Font::Face {

@@ -2,10 +2,14 @@
 
 #include <png.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "support/panic.h"
 #include "image/decoders.h"
+#include "image/encoders.h"
 
 namespace framework {
 
@@ -108,29 +112,63 @@ void Image::update(std::span<const Color> colors) {
   }
 }
 
+namespace {
+
+support::Result<void> write_whole_file(const std::string& path, std::span<const std::uint8_t> data) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr)
+    return std::unexpected(
+        support::Error(fmt::format("cannot write {}: {}", path, std::strerror(errno)), ErrorKind::Io));
+  const bool written = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+  const int write_errno = errno;
+  if (std::fclose(f) != 0 || !written)
+    return std::unexpected(
+        support::Error(fmt::format("cannot write {}: {}", path, std::strerror(written ? errno : write_errno)),
+                       ErrorKind::Io));
+  return {};
+}
+
+}  // namespace
+
 support::Result<void> Image::export_png(const std::string& path) const {
-  auto dot = path.rfind('.');
-  std::string ext = dot == std::string::npos ? "" : path.substr(dot + 1);
+  // The file format follows the extension of the file's name, as picture tools expect.
+  std::string ext = std::filesystem::path(path).extension().string();
+  if (!ext.empty()) ext.erase(0, 1);
   for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  if (ext != "png")
+  const bool png = ext == "png", jpeg = ext == "jpg" || ext == "jpeg", webp = ext == "webp";
+  if (!png && !jpeg && !webp)
     return std::unexpected(support::Error(
-        fmt::format("cannot write {}: only PNG pictures can be written", path), ErrorKind::Unsupported));
+        fmt::format("cannot write {}: pictures can be written as .png, .jpg, .jpeg or .webp, not as \"{}\"",
+                    path, ext),
+        ErrorKind::Unsupported));
   if (bytes.size() != std::size_t{width} * height * 4 || width == 0 || height == 0)
     return support::failf("cannot write {}: the image has no pixels", path);
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = width;
-  image.height = height;
-  image.format = PNG_FORMAT_RGBA;
-  // A negative stride writes the rows bottom-up.
-  png_int_32 stride = -static_cast<png_int_32>(width) * 4;
-  if (!png_image_write_to_file(&image, path.c_str(), 0, bytes.data(), stride, nullptr)) {
-    std::string msg = image.message;
-    png_image_free(&image);
-    return std::unexpected(support::Error(fmt::format("cannot write {}: {}", path, msg), ErrorKind::Io));
+  if (png) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = width;
+    image.height = height;
+    image.format = PNG_FORMAT_RGBA;
+    // A negative stride writes the rows bottom-up.
+    png_int_32 stride = -static_cast<png_int_32>(width) * 4;
+    if (!png_image_write_to_file(&image, path.c_str(), 0, bytes.data(), stride, nullptr)) {
+      std::string msg = image.message;
+      png_image_free(&image);
+      return std::unexpected(support::Error(fmt::format("cannot write {}: {}", path, msg), ErrorKind::Io));
+    }
+    return {};
   }
-  return {};
+  // The other encoders take the rows in stored order: bottom row first.
+  std::vector<std::uint8_t> flipped(bytes.size());
+  const std::size_t row = std::size_t{width} * 4;
+  for (std::size_t y = 0; y < height; ++y)
+    std::memcpy(flipped.data() + y * row, bytes.data() + (height - 1 - y) * row, row);
+  auto encoded =
+      jpeg ? detail::encode_jpeg(flipped, width, height) : detail::encode_webp(flipped, width, height);
+  if (!encoded)
+    return std::unexpected(std::move(encoded.error()).context(fmt::format("cannot write {}", path)));
+  return write_whole_file(path, *encoded);
 }
 
 }  // namespace framework

@@ -5,6 +5,7 @@
 #include "framework/camera.h"
 #include "framework/context.h"
 #include "framework/texture.h"
+#include "support/saturate.h"
 #include "window/text.h"
 
 namespace framework {
@@ -66,7 +67,7 @@ void draw_text_ex(std::string_view text, float x, float y, const TextParams& par
 
 void draw_text(std::string_view text, float x, float y, float font_size, Color color) {
   TextParams p;
-  p.font_size = saturate_u16(font_size);
+  p.font_size = support::saturating_cast<std::uint16_t>(font_size);
   p.color = color;
   draw_text_ex(text, x, y, p);
 }
@@ -84,7 +85,7 @@ std::tuple<std::uint16_t, float, float> camera_font_scale(float world_font_size)
   Mat4 m = projection_matrix().inverse();
   float ew = std::abs(m.at(0, 0) * 2 + m.at(1, 0) * 2);
   float eh = std::abs(m.at(0, 1) * 2 + m.at(1, 1) * 2);
-  return {saturate_u16(world_font_size * H / eh), eh / H, (H / W) * (ew / eh)};
+  return {support::saturating_cast<std::uint16_t>(world_font_size * H / eh), eh / H, (H / W) * (ew / eh)};
 }
 
 std::vector<char32_t> preload_characters() {

@@ -1,22 +1,9 @@
 #include "engine/ext/viewport.h"
 
-#include <cmath>
-#include <limits>
-
 #include "framework/context.h"
+#include "support/saturate.h"
 
 namespace quil {
-
-namespace {
-
-std::int32_t saturate_i32(float v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483648.0f) return std::numeric_limits<std::int32_t>::max();
-  if (v <= -2147483648.0f) return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(v);
-}
-
-}  // namespace
 
 Viewport choose_viewport(std::optional<framework::IRect> override_viewport,
                          std::optional<std::pair<std::uint32_t, std::uint32_t>> target_size,
@@ -26,7 +13,8 @@ Viewport choose_viewport(std::optional<framework::IRect> override_viewport,
   if (target_size)
     return {0, 0, static_cast<std::int32_t>(target_size->first),
             static_cast<std::int32_t>(target_size->second)};
-  return {0, 0, saturate_i32(screen_width), saturate_i32(screen_height)};
+  return {0, 0, support::saturating_cast<std::int32_t>(screen_width),
+          support::saturating_cast<std::int32_t>(screen_height)};
 }
 
 Viewport current_viewport() {

@@ -20,7 +20,7 @@
 #include "fs/zip_names.h"
 #include "support/panic.h"
 #include "support/runtime.h"
-#include "util/utf8.h"
+#include "support/utf8.h"
 
 namespace quil::fs {
 
@@ -186,10 +186,11 @@ Result<Bytes> read_all(int fd, std::uint64_t limit, std::string_view what, std::
   return out;
 }
 
-// Existence beneath the root, following links inside it; an escape is an error.
+// Whether load_file would read the path: a regular file beneath the root, within the size
+// limit. Folders, FIFOs and devices are not; a path that leaves the root is an error.
 Result<bool> exists_beneath(const std::filesystem::path& root, std::string_view path) {
-  auto parts = TRY(split_inside(path));
-  auto fd = open_beneath(root, relative_text(parts), O_PATH);
+  TRY(split_inside(path));
+  auto fd = open_regular(root, path);
   if (fd) return true;
   if (fd.error().message() == "path traversal") return std::unexpected(std::move(fd).error());
   return false;
@@ -298,7 +299,7 @@ Result<std::vector<std::string>> DirFileSystem::list_root() {
     std::string_view name(e->d_name);
     if (name == "." || name == "..") continue;
     // Names that are not valid text cannot be asked for again.
-    if (util::valid_utf8(name)) names.emplace_back(name);
+    if (support::is_valid_utf8(name)) names.emplace_back(name);
   }
   ::closedir(dir);
   return names;
@@ -309,6 +310,104 @@ std::unique_ptr<FileSystem> DirFileSystem::clone_box() const {
 }
 
 // ---- zip archives ----
+
+namespace {
+
+std::string compression_name(std::int32_t method) {
+  switch (method) {
+    case ZIP_CM_BZIP2:
+      return "bzip2";
+    case ZIP_CM_DEFLATE64:
+      return "deflate64";
+    case ZIP_CM_LZMA:
+      return "lzma";
+    case ZIP_CM_LZMA2:
+      return "lzma2";
+    case ZIP_CM_XZ:
+      return "xz";
+    case 93:
+      return "zstd";
+    default:
+      return fmt::format("method {}", method);
+  }
+}
+
+std::uint64_t le(const Bytes& b, std::uint64_t at, int n) {
+  std::uint64_t v = 0;
+  for (int i = n - 1; i >= 0; --i) v = (v << 8) | b[at + std::uint64_t(i)];
+  return v;
+}
+
+bool has_signature(const Bytes& b, std::uint64_t at, std::uint8_t a, std::uint8_t c) {
+  return at <= b.size() && b.size() - at >= 4 && b[at] == 'P' && b[at + 1] == 'K' && b[at + 2] == a &&
+         b[at + 3] == c;
+}
+
+// Where each entry's local header and data lie, from the central directory; libzip has
+// already accepted the archive, so anything this walk cannot follow is an invalid zip.
+// Several directory records sharing one stretch of data would let a small archive inflate
+// the same stream again and again, so overlapping ranges refuse the archive.
+Result<void> check_entry_ranges(const Bytes& b, std::uint64_t count) {
+  const Error invalid("invalid zip", ErrorKind::InvalidData);
+  if (b.size() < 22) return std::unexpected(invalid);
+  std::uint64_t cd_offset = 0, cd_entries = 0;
+  bool found = false;
+  std::uint64_t lowest = b.size() - 22 > 65535 ? b.size() - 22 - 65535 : 0;
+  for (std::uint64_t at = b.size() - 22 + 1; at-- > lowest;) {
+    if (!has_signature(b, at, 5, 6)) continue;
+    cd_entries = le(b, at + 10, 2);
+    cd_offset = le(b, at + 16, 4);
+    if ((cd_entries == 0xFFFF || cd_offset == 0xFFFFFFFF) && at >= 20 && has_signature(b, at - 20, 6, 7)) {
+      std::uint64_t z64 = le(b, at - 20 + 8, 8);
+      if (z64 > b.size() || b.size() - z64 < 56 || !has_signature(b, z64, 6, 6)) continue;
+      cd_entries = le(b, z64 + 32, 8);
+      cd_offset = le(b, z64 + 48, 8);
+    }
+    if (cd_entries == count && cd_offset <= at) {
+      found = true;
+      break;
+    }
+  }
+  if (!found) return std::unexpected(invalid);
+
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;  // [start, end) per entry
+  ranges.reserve(std::size_t(count));
+  std::uint64_t at = cd_offset;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    if (!has_signature(b, at, 1, 2) || b.size() - at < 46) return std::unexpected(invalid);
+    std::uint64_t comp = le(b, at + 20, 4), size = le(b, at + 24, 4), offset = le(b, at + 42, 4);
+    std::uint64_t name_len = le(b, at + 28, 2), extra_len = le(b, at + 30, 2),
+                  comment_len = le(b, at + 32, 2);
+    std::uint64_t extra = at + 46 + name_len, next = extra + extra_len + comment_len;
+    if (next > b.size()) return std::unexpected(invalid);
+    for (std::uint64_t e = extra; e + 4 <= extra + extra_len;) {
+      std::uint64_t id = le(b, e, 2), len = le(b, e + 2, 2), field = e + 4;
+      if (field + len > extra + extra_len) break;
+      if (id == 0x0001) {  // zip64 sizes and offset, each present only when its field is full
+        for (std::uint64_t* v : {&size, &comp, &offset}) {
+          if (*v != 0xFFFFFFFF) continue;
+          if (field + 8 > e + 4 + len) return std::unexpected(invalid);
+          *v = le(b, field, 8);
+          field += 8;
+        }
+      }
+      e += 4 + len;
+    }
+    at = next;
+    // An entry whose header or data lies outside the archive shares nothing; reading it
+    // fails on its own.
+    if (!has_signature(b, offset, 3, 4) || b.size() - offset < 30) continue;
+    std::uint64_t data = offset + 30 + le(b, offset + 26, 2) + le(b, offset + 28, 2);
+    if (data > b.size() || comp > b.size() - data) continue;
+    ranges.emplace_back(offset, data + comp);
+  }
+  std::sort(ranges.begin(), ranges.end());
+  for (std::size_t i = 1; i < ranges.size(); ++i)
+    if (ranges[i].first < ranges[i - 1].second) return fail("overlapping entries", ErrorKind::InvalidData);
+  return {};
+}
+
+}  // namespace
 
 struct ZipFileSystem::Archive {
   std::mutex mutex;
@@ -330,21 +429,26 @@ struct ZipFileSystem::Archive {
     if (zip_stat_index(zip, it->second, 0, &st) < 0) return fail(zip_strerror(zip), ErrorKind::InvalidData);
     if ((st.valid & ZIP_STAT_SIZE) && st.size > kMaxFileBytes)
       return fail(fmt::format("file too large: {}", name), ErrorKind::TooLarge);
+    // Only these two: for them the stated size can be checked against the compressed
+    // data (deflate expands at most about 1032:1), which other methods do not allow.
+    if ((st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method != ZIP_CM_STORE &&
+        st.comp_method != ZIP_CM_DEFLATE)
+      return fail(fmt::format("unsupported compression method: {}", compression_name(st.comp_method)),
+                  ErrorKind::Unsupported);
+    if (!(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_COMP_SIZE))
+      return fail(fmt::format("invalid zip entry: {}", name), ErrorKind::InvalidData);
+    // The compressed data lies inside the archive, whatever the record claims.
+    const std::uint64_t compressed = std::min<std::uint64_t>(st.comp_size, bytes.size());
+    const std::uint64_t most = st.comp_method == ZIP_CM_STORE ? compressed : compressed * 1032 + 64;
+    if (st.size > most) return fail(fmt::format("size mismatch: {}", name), ErrorKind::InvalidData);
     zip_file_t* f = zip_fopen_index(zip, it->second, 0);
     if (f == nullptr) return fail(zip_strerror(zip), ErrorKind::InvalidData);
-    // The declared sizes are only claims: allocate what the compressed data can plausibly
-    // give (deflate expands at most about 1032:1; the compressed data lies inside the
-    // archive), grow if more arrives, and stop one byte past the declared size. Reading to
-    // the end checks the CRC.
-    std::uint64_t compressed = bytes.size();
-    if (st.valid & ZIP_STAT_COMP_SIZE) compressed = std::min<std::uint64_t>(compressed, st.comp_size);
-    std::uint64_t plausible = std::min<std::uint64_t>(st.size, compressed * 1032 + 65536);
-    Bytes out(std::size_t(plausible) + 1);
+    // One buffer of the stated size and one byte more, so that data running past the
+    // stated size shows; reading to the end checks the CRC.
+    Bytes out(std::size_t(st.size) + 1);
     std::size_t len = 0;
     std::string err;
-    while (len <= st.size) {
-      if (len == out.size())
-        out.resize(std::size_t(std::min<std::uint64_t>(std::uint64_t(out.size()) * 2, st.size + 1)));
+    while (len < out.size()) {
       zip_int64_t n = zip_fread(f, out.data() + len, out.size() - len);
       if (n < 0) {
         err = zip_file_strerror(f);
@@ -353,10 +457,10 @@ struct ZipFileSystem::Archive {
       if (n == 0) break;
       len += std::size_t(n);
     }
-    out.resize(len);
     zip_fclose(f);
     if (!err.empty()) return fail(err, ErrorKind::InvalidData);
-    if (out.size() != st.size) return fail("CRC error", ErrorKind::InvalidData);
+    if (len != st.size) return fail(fmt::format("size mismatch: {}", name), ErrorKind::InvalidData);
+    out.resize(len);
     return out;
   }
 
@@ -367,7 +471,8 @@ struct ZipFileSystem::Archive {
     zip_stat_init(&st);
     if (zip_stat_index(zip, it->second, 0, &st) < 0) return false;
     if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) return false;
-    if ((st.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(st.comp_method, 0))
+    if ((st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method != ZIP_CM_STORE &&
+        st.comp_method != ZIP_CM_DEFLATE)
       return false;
     return true;
   }
@@ -394,6 +499,7 @@ Result<ZipFileSystem> ZipFileSystem::open(Bytes bytes) {
   }
   zip_int64_t count = zip_get_num_entries(archive->zip, 0);
   if (count < 0 || std::uint64_t(count) > kMaxEntries) return fail("too many entries", ErrorKind::TooLarge);
+  TRY(check_entry_ranges(archive->bytes, std::uint64_t(count)));
   const Bytes& held = archive->bytes;
   const std::vector<bool> nul = detail::names_with_nul(
       [&](std::uint64_t at, void* out, std::size_t len) {
@@ -422,7 +528,9 @@ Result<ZipFileSystem> ZipFileSystem::open(Bytes bytes) {
       ++folders;
       prefix = name;
     }
-    archive->index.emplace(name, i);
+    // The second of two equal names could never be read.
+    if (!archive->index.emplace(name, i).second)
+      return fail(fmt::format("duplicate entry: {}", name), ErrorKind::InvalidData);
     archive->names.push_back(std::move(name));
   }
   if (folders != 1) prefix.clear();

@@ -16,8 +16,9 @@
 #include <unistd.h>
 
 #include "engine/crash.h"
+#include "support/panic.h"
 #include "support/thread.h"
-#include "util/utf8.h"
+#include "support/utf8.h"
 
 namespace quil::log {
 
@@ -135,7 +136,7 @@ Filter Filter::default_filter() { return parse("debug,http=info,tls=info"); }
 
 Filter Filter::from_env(const char* variable) {
   const char* v = std::getenv(variable);
-  if (v == nullptr || !util::valid_utf8(v)) return default_filter();
+  if (v == nullptr || !support::is_valid_utf8(v)) return default_filter();
   return parse(v);
 }
 
@@ -517,6 +518,7 @@ namespace {
 
 void log_writer_thread(std::unique_ptr<DayFileWriter> file, std::shared_ptr<LogWriter::Channel> channel) {
   t_on_writer_thread = true;
+  support::install_thread_signal_stack();
   support::set_thread_name("log-writer");
   auto handle = [&](Message& m) {
     if (auto* line = std::get_if<std::string>(&m)) {

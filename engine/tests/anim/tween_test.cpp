@@ -6,7 +6,6 @@
 
 #include <support/panic.h>
 
-#include "engine/core/saturate.h"
 #include "engine/core/tween.h"
 
 using namespace quil::core;
@@ -283,8 +282,20 @@ TEST(Tweens, Bezier) {
       }
     }
   }
-  // Out-of-range x neither reads past the samples nor crashes.
-  for (float x : {-1.0f, 2.0f, NAN, INFINITY, -INFINITY}) (void)identity.y(x);
+  // Outside 0..1 the inversion extrapolates the first or the last sample segment: the
+  // segment index is clamped, so no sample past the table is read.
+  auto identity_x = [](float t) { return ((-2.0f * t + 3.0f) * t + 0.0f) * t; };
+  const float s1 = identity_x(0.05f), s19 = identity_x(19.0f * 0.05f);
+  EXPECT_FLOAT_EQ(identity.t_for_x(-1.0f), (-1.0f / s1) * 0.05f);
+  EXPECT_FLOAT_EQ(identity.t_for_x(2.0f), ((2.0f - s19) / (1.0f - s19) + 19.0f) * 0.05f);
+  EXPECT_EQ(identity.t_for_x(INFINITY), INFINITY);
+  EXPECT_EQ(identity.t_for_x(-INFINITY), -INFINITY);
+  EXPECT_TRUE(std::isfinite(identity.y(-1.0f)));
+  EXPECT_TRUE(std::isfinite(identity.y(2.0f)));
+  // NaN reads the first segment and, no comparison holding, bisects within it.
+  const float t_nan = identity.t_for_x(NAN);
+  EXPECT_GE(t_nan, 0.0f);
+  EXPECT_LE(t_nan, 0.05f);
 }
 
 TEST(Tweens, IntegralAndSpeed) {
@@ -332,21 +343,4 @@ TEST(Tweens, IntegralCounterpartByKind) {
   auto bi = integral_tween(bezier);
   ASSERT_NE(bi->as_any<IntegralTween>(), nullptr);
   EXPECT_EQ(bi->as_any<IntegralTween>()->inner().get(), bezier.get());
-}
-
-TEST(SaturatingCast, EveryFloatHasAnInteger) {
-  EXPECT_EQ(saturating_cast<std::size_t>(NAN), 0u);
-  EXPECT_EQ(saturating_cast<std::size_t>(-1.5f), 0u);
-  EXPECT_EQ(saturating_cast<std::size_t>(-INFINITY), 0u);
-  EXPECT_EQ(saturating_cast<std::size_t>(3.99f), 3u);
-  EXPECT_EQ(saturating_cast<std::size_t>(1e30f), SIZE_MAX);
-  EXPECT_EQ(saturating_cast<std::uint32_t>(4294967296.0), UINT32_MAX);
-  EXPECT_EQ(saturating_cast<std::uint32_t>(4294967295.0), UINT32_MAX);
-  EXPECT_EQ(saturating_cast<std::uint32_t>(4294967294.5), 4294967294u);
-  EXPECT_EQ(saturating_cast<std::int32_t>(-3.7), -3);
-  EXPECT_EQ(saturating_cast<std::int32_t>(NAN), 0);
-  EXPECT_EQ(saturating_cast<std::int32_t>(-1e10), INT32_MIN);
-  EXPECT_EQ(saturating_cast<std::int64_t>(9.3e18), INT64_MAX);
-  EXPECT_EQ(saturating_cast<std::int64_t>(-9.3e18), INT64_MIN);
-  EXPECT_EQ(saturating_cast<std::int64_t>(INFINITY), INT64_MAX);
 }

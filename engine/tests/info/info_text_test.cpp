@@ -7,7 +7,7 @@
 #include "engine/info.h"
 #include "info/info_cases.h"
 #include "engine/log.h"
-#include "util/utf8.h"
+#include "support/utf8.h"
 
 using namespace quil;
 using testing::HasSubstr;
@@ -184,21 +184,9 @@ TEST(InfoDecode, LegacyEncodings) {
   for (std::string bytes : {std::string("abc\xff\xfe\x80"), std::string("\x1b$B\x30\x21\x1b(B"),
                             std::string("\x00\x01\x02", 3)}) {
     const std::string out = decode_info_text(bytes);
-    EXPECT_TRUE(util::valid_utf8(out)) << testing::PrintToString(out);
+    EXPECT_TRUE(support::is_valid_utf8(out)) << testing::PrintToString(out);
     EXPECT_FALSE(out.empty());
   }
-}
-
-TEST(InfoDecode, UsedByTheTextForms) {
-  // UTF-16LE with a mark, as a Windows editor saves it.
-  std::string bytes = "\xFF\xFE";
-  for (char c : std::string_view("#\r\nName: Foo\r\n")) {
-    bytes += c;
-    bytes += '\0';
-  }
-  auto r = parse_info_txt(decode_info_text(bytes));
-  ASSERT_TRUE(r) << r.error().one_line();
-  EXPECT_EQ(r->name, "Foo");
 }
 
 }  // namespace

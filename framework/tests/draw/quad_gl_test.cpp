@@ -210,6 +210,42 @@ TEST_F(QuadGlTest, NewCapacityLeavesPendingCallsIntactAndReplacesBuffersWhenReop
   EXPECT_EQ(gl.log("glBufferData")[0], "glBufferData(34962, 384, null, 35040)");  // 16 x 24 bytes
 }
 
+TEST_F(QuadGlTest, RecordsBeyondTheRecentMostGiveTheirStorageBack) {
+  auto frame = [&](std::size_t calls) {
+    for (std::size_t i = 0; i < calls; ++i) {
+      quad().texture(tex(static_cast<unsigned>(10 + i % 2)));  // alternating: one call each
+      quad().geometry(std::span<const QuadVertex>(verts(3)), std::span<const std::uint16_t>(fan(3)));
+    }
+    ASSERT_EQ(quad().draw_calls_count(), calls);
+    quad().draw(*ctx, Mat4::identity());
+  };
+  frame(40);
+  EXPECT_EQ(quad().draw_call_records_with_storage(), 40u);
+  // A second's worth of ordinary frames keeps the busy frame's records: it may come again.
+  for (int i = 0; i < 59; ++i) frame(2);
+  EXPECT_EQ(quad().draw_call_records_with_storage(), 40u);
+  gl.clear();
+  frame(2);
+  EXPECT_EQ(quad().draw_call_records_with_storage(), 2u);
+  EXPECT_EQ(quad().draw_call_records(), 40u);        // the records themselves stay
+  EXPECT_EQ(gl.count("glDeleteBuffers"), 2u * 38u);  // a vertex and an index buffer each
+
+  // A record opened again gets its full capacity back, on the CPU and on the GPU.
+  gl.clear();
+  frame(3);
+  EXPECT_EQ(quad().draw_call_records_with_storage(), 3u);
+  EXPECT_EQ(gl.log("glBufferData"),
+            (std::vector<std::string>{"glBufferData(34962, 240000, null, 35040)",  // 10000 x 24 bytes
+                                      "glBufferData(34963, 10000, null, 35040)"}));
+  EXPECT_EQ(quad().draw_call(0).vertices.size(), 0u);  // drawn: nothing pending
+  for (int i = 0; i < 3; ++i) {
+    quad().texture(tex(static_cast<unsigned>(10 + i % 2)));
+    quad().geometry(std::span<const QuadVertex>(verts(9000)), std::span<const std::uint16_t>(fan(3)));
+  }
+  EXPECT_EQ(quad().draw_calls_count(), 3u);
+  EXPECT_EQ(quad().draw_call(2).vertices.size(), 9000u);
+}
+
 TEST_F(QuadGlTest, DrawFlipsTheClipAndDrawsNothingWhenEmpty) {
   quad().draw(*ctx, Mat4::identity());
   EXPECT_EQ(gl.count("glDrawElementsInstanced"), 0u);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <png.h>
 #include <zlib.h>
 
 #include <cstdio>
+#include <array>
 #include <filesystem>
 #include <fstream>
 
@@ -196,24 +198,63 @@ TEST(ImageOps, SubImageUpdateAndColourBytes) {
   }
 }
 
-TEST(ImageOps, ExportPngWritesBottomRowFirstAndReportsFailures) {
+TEST(ImageOps, ExportWritesBottomRowFirstInTheFormatOfTheExtension) {
+  // Red over blue, in blocks large enough for JPEG's chroma subsampling to keep each colour.
   Image img;
-  img.width = 1;
-  img.height = 2;
-  img.bytes = {255, 0, 0, 255, 0, 0, 255, 255};  // red over blue
+  img.width = 16;
+  img.height = 32;
+  img.bytes.resize(std::size_t{img.width} * img.height * 4);
+  for (std::size_t p = 0; p < std::size_t{img.width} * img.height; ++p) {
+    const bool top = p < std::size_t{img.width} * img.height / 2;
+    const std::uint8_t px[4] = {static_cast<std::uint8_t>(top ? 255 : 0), 0,
+                                static_cast<std::uint8_t>(top ? 0 : 255), 128};
+    std::copy(px, px + 4, img.bytes.begin() + static_cast<std::ptrdiff_t>(p * 4));
+  }
   auto dir = std::filesystem::temp_directory_path() / "framework-export-test";
   std::filesystem::create_directories(dir);
-  auto path = (dir / "out.png").string();
-  ASSERT_TRUE(img.export_png(path));
-  std::ifstream in(path, std::ios::binary);
-  fixtures::Bytes file((std::istreambuf_iterator<char>(in)), {});
-  auto back = Image::from_file_with_format(file, std::nullopt);
-  ASSERT_TRUE(back);
-  EXPECT_EQ(back->bytes, (std::vector<std::uint8_t>{0, 0, 255, 255, 255, 0, 0, 255}));
+  struct Case {
+    const char* name;
+    ImageFormat format;
+    int tolerance;       // lossy formats may move a channel a little
+    std::uint8_t alpha;  // what the file keeps of the alpha of 128
+  };
+  const Case cases[] = {
+      {"out.png", ImageFormat::Png, 0, 128},   {"out.PNG", ImageFormat::Png, 0, 128},
+      {"out.jpg", ImageFormat::Jpeg, 8, 255},  {"out.jpeg", ImageFormat::Jpeg, 8, 255},
+      {"out.webp", ImageFormat::WebP, 0, 128},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto path = (dir / c.name).string();
+    ASSERT_TRUE(img.export_png(path));
+    std::ifstream in(path, std::ios::binary);
+    fixtures::Bytes file((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(framework::sniff_image_format(file), c.format);
+    auto back = Image::from_file_with_format(file, std::nullopt);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->width, img.width);
+    ASSERT_EQ(back->height, img.height);
+    auto near = [&](std::size_t at, std::array<int, 4> want) {
+      for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(back->bytes[at * 4 + k], want[k], c.tolerance) << "pixel " << at;
+    };
+    near(0, {0, 0, 255, c.alpha});                                        // the file's top row: blue
+    near(std::size_t{img.width} * img.height - 1, {255, 0, 0, c.alpha});  // its bottom row: red
+  }
 
-  auto failed = img.export_png((dir / "missing-dir" / "x.png").string());
-  ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error().kind(), ErrorKind::Io);
+  auto unknown = img.export_png((dir / "out.bmp").string());
+  ASSERT_FALSE(unknown);
+  EXPECT_EQ(unknown.error().kind(), ErrorKind::Unsupported);
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.bmp"));
+  auto none = img.export_png((dir.string() + "/no.extension/out"));
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error().kind(), ErrorKind::Unsupported);
+
+  for (const char* name : {"x.png", "x.jpg", "x.webp"}) {
+    auto failed = img.export_png((dir / "missing-dir" / name).string());
+    ASSERT_FALSE(failed) << name;
+    EXPECT_EQ(failed.error().kind(), ErrorKind::Io) << name;
+  }
   std::filesystem::remove_all(dir);
 }
 
@@ -231,4 +272,65 @@ TEST(ImageDecode, TgaColourMapOfATrueColourPictureIsSkipped) {
   auto px = Image::from_file_with_format(ok, ImageFormat::Tga);
   ASSERT_TRUE(px) << px.error().one_line();
   EXPECT_EQ(px->bytes, (std::vector<std::uint8_t>{1, 2, 3, 255}));
+}
+
+TEST(ImageDecode, PngSamplesKeepTheirValuesAtEveryDepthAndColourType) {
+  // 16-bit samples are only rescaled, v * 255 / 65535 rounded: 64250 is 250 and 47031 is
+  // 183 (not 253 and 219, as a gamma step would make them), 1000 is 4 (not 3, as
+  // dropping the low byte would make it).
+  using fixtures::PngSpec;
+  struct Row {
+    const char* name;
+    PngSpec spec;
+    std::vector<std::uint8_t> want;
+  };
+  std::vector<unsigned> ramp;
+  std::vector<std::uint8_t> ramp_rgba;
+  for (unsigned i = 0; i < 9 * 4; ++i) {
+    ramp.push_back(i * 7);
+    ramp_rgba.push_back(static_cast<std::uint8_t>(i * 7));
+  }
+  const Row rows[] = {
+      {"grey 16",
+       {2, 1, 16, PNG_COLOR_TYPE_GRAY, false, {64250, 1000}, {}, {}},
+       {250, 250, 250, 255, 4, 4, 4, 255}},
+      {"grey+alpha 16",
+       {2, 1, 16, PNG_COLOR_TYPE_GRAY_ALPHA, false, {47031, 32768, 0, 65535}, {}, {}},
+       {183, 183, 183, 128, 0, 0, 0, 255}},
+      {"rgb 16",
+       {2, 1, 16, PNG_COLOR_TYPE_RGB, false, {65535, 0, 32768, 1000, 64250, 47031}, {}, {}},
+       {255, 0, 128, 255, 4, 250, 183, 255}},
+      {"rgba 16",
+       {2, 1, 16, PNG_COLOR_TYPE_RGBA, false, {1000, 2000, 3000, 4000, 65535, 65535, 65535, 0}, {}, {}},
+       {4, 8, 12, 16, 255, 255, 255, 0}},
+      {"rgb 16 with tRNS",
+       {2, 1, 16, PNG_COLOR_TYPE_RGB, false, {1000, 2000, 3000, 64250, 64250, 64250}, {}, {1000, 2000, 3000}},
+       {4, 8, 12, 0, 250, 250, 250, 255}},
+      {"grey 16 with tRNS",
+       {2, 1, 16, PNG_COLOR_TYPE_GRAY, false, {64250, 47031}, {}, {64250}},
+       {250, 250, 250, 0, 183, 183, 183, 255}},
+      {"rgb 16 interlaced",
+       {1, 2, 16, PNG_COLOR_TYPE_RGB, true, {64250, 47031, 1000, 0, 32768, 65535}, {}, {}},
+       {250, 183, 4, 255, 0, 128, 255, 255}},
+      {"rgb 8",
+       {2, 1, 8, PNG_COLOR_TYPE_RGB, false, {10, 20, 30, 200, 100, 50}, {}, {}},
+       {10, 20, 30, 255, 200, 100, 50, 255}},
+      {"grey 4",
+       {2, 1, 4, PNG_COLOR_TYPE_GRAY, false, {15, 5}, {}, {}},
+       {255, 255, 255, 255, 85, 85, 85, 255}},
+      {"palette 8 with tRNS",
+       {2, 1, 8, PNG_COLOR_TYPE_PALETTE, false, {0, 1}, {1, 2, 3, 250, 251, 252}, {128}},
+       {1, 2, 3, 128, 250, 251, 252, 255}},
+      {"palette 2",
+       {2, 1, 2, PNG_COLOR_TYPE_PALETTE, false, {1, 0}, {1, 2, 3, 250, 251, 252}, {}},
+       {250, 251, 252, 255, 1, 2, 3, 255}},
+      {"rgba 8 interlaced", {3, 3, 8, PNG_COLOR_TYPE_RGBA, true, ramp, {}, {}}, ramp_rgba},
+  };
+  for (const Row& row : rows) {
+    auto img = Image::from_file_with_format(fixtures::write_png(row.spec), std::nullopt);
+    ASSERT_TRUE(img) << row.name << ": " << img.error().one_line();
+    EXPECT_EQ(img->width, row.spec.width) << row.name;
+    EXPECT_EQ(img->height, row.spec.height) << row.name;
+    EXPECT_EQ(img->bytes, row.want) << row.name;
+  }
 }

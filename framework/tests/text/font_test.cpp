@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "framework/context.h"
 #include "framework/font.h"
 #include "support/panic.h"
 
@@ -12,17 +13,16 @@ using namespace framework;
 
 namespace {
 
-const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
 std::string fixture(const char* name) { return std::string(TARVO_TEST_DATA) + "/" + name; }
 
-std::vector<std::uint8_t> font_bytes(const std::string& path = kFontPath) {
+std::vector<std::uint8_t> font_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// The built-in default font: the tests need no font installed on the machine.
 Font load(std::shared_ptr<SharedAtlas> atlas = std::make_shared<SharedAtlas>(Atlas())) {
-  auto f = Font::load_from_bytes(std::move(atlas), font_bytes());
+  auto f = Font::load_from_bytes(std::move(atlas), builtin_font_bytes());
   if (!f) ADD_FAILURE() << f.error().display();
   return std::move(*f);
 }
@@ -48,11 +48,15 @@ TEST(Font, GlyphCacheIsKeyedByCharacterAndPixelSize) {
   EXPECT_NE(small.sprite_id, big.sprite_id);
   EXPECT_NEAR(big.advance, 2 * small.advance, 1e-3);
   EXPECT_GT(small.advance, 5.0f);
-  // The sprite is in the shared atlas with the rasterised size and white pixels.
+  // The sprites are in the shared atlas at their rasterised sizes: twice the pixel size,
+  // twice as tall (give or take the pixel that rounding adds).
   auto r = atlas->peek().get(big.sprite_id);
+  auto r_small = atlas->peek().get(small.sprite_id);
   ASSERT_TRUE(r);
-  EXPECT_GT(r->h, 20.0f);
-  EXPECT_LT(r->h, 40.0f);
+  ASSERT_TRUE(r_small);
+  EXPECT_GT(r_small->h, 0.0f);
+  EXPECT_NEAR(r->h, 2 * r_small->h, 1.01f);
+  EXPECT_LE(r->h, font.ascent(40) + 1.0f);
   EXPECT_EQ(big.offset_y, 0);  // 'A' sits on the baseline
   // A character the font lacks uses the missing glyph, cached under that character.
   font.cache_glyph(U'\uE000', 20);
@@ -74,8 +78,10 @@ TEST(Font, MeasureTextPinsWidthHeightAndBaseline) {
     if (c) advances += font.character(c, 20).advance;
   }
   EXPECT_FLOAT_EQ(hello.width, advances);
-  // Cap height of DejaVu is about 0.73 em; no descender in "Hello".
-  EXPECT_NEAR(hello.offset_y, 20 * 0.73f, 1.5f);
+  // The box reaches the top of the tallest letter, which lies within the font's own ascent
+  // and above half of it; no descender in "Hello".
+  EXPECT_GT(hello.offset_y, font.ascent(20) / 2);
+  EXPECT_LE(hello.offset_y, font.ascent(20) + 1.0f);
   EXPECT_NEAR(hello.height, hello.offset_y, 1.01f);  // round letters overshoot by a pixel
 
   TextDimensions low = font.measure_text("gy", 20, 1, 1, 1);
@@ -106,14 +112,17 @@ TEST(Font, PixelSizeAndSharedAtlasBorrow) {
 TEST(Font, AGlyphTooLargeForTheAtlasKeepsItsAdvanceButIsNotDrawn) {
   auto atlas = std::make_shared<SharedAtlas>(Atlas(FilterMode::Linear, 1024));
   Font font = load(atlas);
+  // A size whose ascent alone is larger than the atlas.
+  std::uint16_t size = 1500;
+  while (font.ascent(size) < 1100) size += 500;
   testing::internal::CaptureStderr();
-  font.cache_glyph(U'W', 1500);
+  font.cache_glyph(U'W', size);
   std::string warning = testing::internal::GetCapturedStderr();
-  const CharacterInfo& w = font.character(U'W', 1500);
+  const CharacterInfo& w = font.character(U'W', size);
   EXPECT_FALSE(w.in_atlas);
-  EXPECT_GT(w.advance, 1000.0f);
+  EXPECT_GT(w.advance, 0.0f);
   EXPECT_EQ(std::count(warning.begin(), warning.end(), '\n'), 1);
-  TextDimensions d = font.measure_text("W", 1500, 1, 1, 1);
+  TextDimensions d = font.measure_text("W", size, 1, 1, 1);
   EXPECT_FLOAT_EQ(d.width, w.advance);
 }
 

@@ -13,17 +13,12 @@ using namespace framework::experimental;
 
 namespace {
 
-std::vector<std::uint8_t> dejavu() {
-  std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 class TextTest : public fwtest::FrameworkTest {};
 
 }  // namespace
 
 TEST_F(TextTest, LoadedFontsPrecacheCodePointsBelow255AtFifteenPixels) {
-  auto index = load_ttf_font_from_bytes(dejavu());
+  auto index = load_ttf_font_from_bytes(builtin_font_bytes());
   ASSERT_TRUE(index);
   EXPECT_EQ(*index, 1u);
   Font& f = font_at(*index);
@@ -34,6 +29,18 @@ TEST_F(TextTest, LoadedFontsPrecacheCodePointsBelow255AtFifteenPixels) {
   std::vector<std::uint8_t> junk(10, 1);
   EXPECT_FALSE(load_ttf_font_from_bytes(junk));
   EXPECT_EQ(preload_characters().size(), 79u);
+}
+
+TEST_F(TextTest, TheDefaultFontIsTheEmbeddedOneAndNeedsNoFileOnDisk) {
+  ASSERT_FALSE(builtin_font_bytes().empty());
+  auto own = Font::load_from_bytes(std::make_shared<SharedAtlas>(Atlas()), builtin_font_bytes());
+  ASSERT_TRUE(own);
+  const TextDimensions expected = own->measure_text("Tarvo gy", 24, 1, 1, 1);
+  const TextDimensions got = measure_text("Tarvo gy", std::nullopt, 24);
+  EXPECT_GT(got.width, 0.0f);
+  EXPECT_FLOAT_EQ(got.width, expected.width);
+  EXPECT_FLOAT_EQ(got.height, expected.height);
+  EXPECT_FLOAT_EQ(got.offset_y, expected.offset_y);
 }
 
 TEST_F(TextTest, DrawTextQuadsLieInsideTheMeasuredBox) {
@@ -151,6 +158,36 @@ TEST_F(SceneTest, NodesBorrowDeleteAndClear) {
   scene_step_at(0.001);
   EXPECT_EQ(node_count(), 0u);
   EXPECT_NE(fwtest::panic_message([] { set_camera_slot(4, Camera2D{}); }), "<no panic>");
+}
+
+TEST_F(SceneTest, TagMapFindsLiveNodesUntilTheSceneIsCleared) {
+  int u = 0, f = 0;
+  float t = 0;
+  NodeHandle a = add_node(std::make_unique<CountingNode>(&u, &f, &t), /*permanent=*/true);
+  NodeHandle b = add_node(std::make_unique<CountingNode>(&u, &f, &t));
+  NodeHandle c = add_node(std::make_unique<CountingNode>(&u, &f, &t));
+  tag_node("enemy", b);
+  tag_node("enemy", a);
+  tag_node("enemy", b);  // listed once
+  tag_node("hud", c);
+  EXPECT_EQ(nodes_with_tag("enemy"), (std::vector<NodeHandle>{b, a}));
+  EXPECT_EQ(nodes_with_tag("hud"), (std::vector<NodeHandle>{c}));
+  EXPECT_TRUE(nodes_with_tag("nobody").empty());
+
+  delete_node(b);
+  EXPECT_EQ(nodes_with_tag("enemy"), (std::vector<NodeHandle>{a}));
+  // A new node in b's slot has another generation and is not b's entry.
+  scene_step_at(0);
+  NodeHandle reused = add_node(std::make_unique<CountingNode>(&u, &f, &t));
+  ASSERT_EQ(reused.index, b.index);
+  EXPECT_EQ(nodes_with_tag("enemy"), (std::vector<NodeHandle>{a}));
+
+  // Clearing empties the map, also of the permanent node that stays in the scene.
+  clear_scene();
+  ASSERT_NE(get_node(a), nullptr);
+  release_node(a);
+  EXPECT_TRUE(nodes_with_tag("enemy").empty());
+  EXPECT_TRUE(nodes_with_tag("hud").empty());
 }
 
 TEST_F(SceneTest, CameraSlotsDrawEveryNodePerCamera) {

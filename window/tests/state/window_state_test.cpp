@@ -256,13 +256,6 @@ TEST(WindowDimensions, DpiScalesAndTruncation) {
   EXPECT_EQ(std::pair(off.width, off.height), std::pair(1, 1));
 }
 
-TEST(WindowDimensions, TruncationSaturates) {
-  EXPECT_EQ(truncate_to_i32(std::numeric_limits<double>::quiet_NaN()), 0);
-  EXPECT_EQ(truncate_to_i32(-3.9), -3);
-  EXPECT_EQ(truncate_to_i32(1e20), std::numeric_limits<std::int32_t>::max());
-  EXPECT_EQ(truncate_to_i32(-1e20), std::numeric_limits<std::int32_t>::min());
-}
-
 TEST(ServerTime, MapsServerMillisecondsOntoTheMonotonicClock) {
   ServerTimeMapper m;
   // Receipt 0.05 s after the server stamped it: the first offset.

@@ -1,12 +1,12 @@
-// Float-to-integer conversion that is defined for every input: a plain cast of NaN or of
-// a value outside the target's range is undefined behaviour.
 #pragma once
+// Float-to-integer conversion that is defined for every input: a plain cast of NaN or of a
+// value outside the target's range is undefined behaviour.
 
 #include <cmath>
 #include <concepts>
 #include <limits>
 
-namespace quil::core {
+namespace support {
 
 // Truncates towards zero. NaN gives 0, values below the target's minimum give the minimum
 // (so negatives give 0 for unsigned targets), values above its maximum give the maximum.
@@ -20,4 +20,4 @@ constexpr I saturating_cast(F v) {
   return static_cast<I>(v);
 }
 
-}  // namespace quil::core
+}  // namespace support
