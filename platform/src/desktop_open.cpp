@@ -14,6 +14,7 @@
 extern char** environ;
 
 namespace platform {
+
 namespace {
 
 // Children whose reaper thread could not be started; each later open reaps those that
@@ -32,29 +33,37 @@ void reap_ended_children() {
   });
 }
 
+class XdgOpener final : public DesktopOpener {
+ public:
+  support::Result<void> open(const std::string& target) override {
+    reap_ended_children();
+    std::string program = "xdg-open";
+    std::vector<char*> argv = {program.data(), const_cast<char*>(target.c_str()), nullptr};
+    pid_t pid = 0;
+    const int rc = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    if (rc != 0)
+      return support::failf(support::ErrorKind::Io, "failed to start xdg-open: {}", std::strerror(rc));
+    // The handler has started, so the open succeeded whether or not a thread waits for it.
+    auto reaper = support::spawn_thread([pid] {
+      int status = 0;
+      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    });
+    if (reaper) {
+      reaper->detach();
+    } else {
+      std::lock_guard lock(g_unreaped_mutex);
+      g_unreaped.push_back(pid);
+    }
+    return {};
+  }
+};
+
 }  // namespace
 
-support::Result<void> spawn_default_handler(const std::string& target) {
-  reap_ended_children();
-  std::string program = "xdg-open";
-  std::vector<char*> argv = {program.data(), const_cast<char*>(target.c_str()), nullptr};
-  pid_t pid = 0;
-  const int rc = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
-  if (rc != 0)
-    return support::failf(support::ErrorKind::Io, "failed to start xdg-open: {}", std::strerror(rc));
-  // The handler has started, so the open succeeded whether or not a thread waits for it.
-  auto reaper = support::spawn_thread([pid] {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  });
-  if (reaper) {
-    reaper->detach();
-  } else {
-    std::lock_guard lock(g_unreaped_mutex);
-    g_unreaped.push_back(pid);
-  }
-  return {};
+DesktopOpener& xdg_opener() {
+  static XdgOpener opener;  // stateless
+  return opener;
 }
 
 }  // namespace platform

@@ -117,6 +117,15 @@ void discord_ipc_reader(int fd, std::shared_ptr<ReadySignal> signal) {
   ::close(fd);
 }
 
+// Every presence thread is required, and reports its own crashes.
+template <class F>
+std::thread spawn(F&& f) {
+  return support::spawn_required_thread([body = std::forward<F>(f)]() mutable {
+    support::install_thread_signal_stack();
+    body();
+  });
+}
+
 }  // namespace
 
 std::string presence_frame(std::uint32_t opcode, std::string_view payload) {
@@ -174,7 +183,7 @@ void DiscordPresence::set_activity(std::optional<PresenceActivity> activity) {
 }
 
 void DiscordPresence::ensure_started() {
-  std::call_once(started_, [this] { thread_ = support::spawn_required_thread([this] { run(); }); });
+  std::call_once(started_, [this] { thread_ = spawn([this] { run(); }); });
 }
 
 bool DiscordPresence::sleep(std::chrono::milliseconds d) {
@@ -213,7 +222,7 @@ void DiscordPresence::connection(int fd) {
   if (reader_fd < 0) return;
   auto signal = std::make_shared<ReadySignal>();
   std::thread reader =
-      support::spawn_required_thread([reader_fd, signal] { discord_ipc_reader(reader_fd, signal); });
+      spawn([reader_fd, signal] { discord_ipc_reader(reader_fd, signal); });
   struct JoinReader {
     int fd;
     std::thread& t;
