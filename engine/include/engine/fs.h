@@ -188,8 +188,11 @@ std::filesystem::path assets_folder();
 // The nearest folder, from the running executable's folder upwards, that holds an entry
 // named "assets"; nullopt when none does.
 std::optional<std::filesystem::path> find_assets_root();
-// Start-up: changes the working folder to find_assets_root() (a failure keeps the previous
-// folder and logs a warning) and sets the assets folder to "assets".
+// Makes `root` the working folder; when it cannot, keeps the previous one and logs a
+// warning. False then.
+bool enter_assets_root(const std::filesystem::path& root);
+// Start-up: enters find_assets_root() when there is one (enter_assets_root) and sets the
+// assets folder to "assets".
 void init_assets();
 
 }  // namespace quil::fs

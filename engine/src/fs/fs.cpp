@@ -604,13 +604,16 @@ std::optional<std::filesystem::path> find_assets_root() {
   }
 }
 
+bool enter_assets_root(const std::filesystem::path& root) {
+  if (::chdir(root.c_str()) == 0) return true;
+  // Start-up goes on in the previous working folder rather than stopping.
+  QUIL_WARN(kTarget, {log::field("err", errno_error(errno))}, "cannot enter the assets root {}",
+            root.string());
+  return false;
+}
+
 void init_assets() {
-  if (auto root = find_assets_root()) {
-    // Start-up goes on in the previous working folder rather than stopping.
-    if (::chdir(root->c_str()) != 0)
-      QUIL_WARN(kTarget, {log::field("err", errno_error(errno))}, "cannot enter the assets root {}",
-                root->string());
-  }
+  if (auto root = find_assets_root()) enter_assets_root(*root);
   set_assets_folder("assets");
 }
 
