@@ -73,6 +73,21 @@ TEST(DateTime, ReadsOffsetsAndWritesUtc) {
             *UtcTime::parse_rfc3339("2024-01-01T00:00:01Z"));
 }
 
+TEST(DateTime, ALeapSecondMinute60AndOffsetsOfADayOrMoreAreOutOfRange) {
+  // Time arithmetic here has no leap seconds, and an offset must lie within a day.
+  for (const char* t : {"2016-12-31T23:59:60Z", "2024-01-01T00:60:00Z", "2024-01-01T00:00:00+24:00",
+                        "2024-01-01T00:00:00-24:00", "2024-01-01T00:00:00+23:60"}) {
+    for (auto parse : {&UtcTime::parse_rfc3339, &UtcTime::parse_service}) {
+      auto r = parse(t);
+      ASSERT_FALSE(r) << t;
+      EXPECT_EQ(r.error().message(), fmt::format("invalid date-time `{}`: input is out of range", t));
+      EXPECT_EQ(r.error().kind(), support::ErrorKind::InvalidData);
+    }
+  }
+  // The largest values that are in range.
+  EXPECT_TRUE(UtcTime::parse_rfc3339("2016-12-31T23:59:59+23:59"));
+}
+
 TEST(DateTime, ServiceFormAlsoTakesTheWordUtc) {
   for (const char* t : {"2024-01-01T00:00:00 UTC", "2024-01-01 00:00:00utc", "2024-01-01T00:00:00.5UtC",
                         "2024-01-01T08:00:00+08:00"}) {
