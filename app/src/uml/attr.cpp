@@ -141,6 +141,7 @@ Result<UmlExpr> read_expr_entry(AttrMap::Entry& e) {
   if (e.parsed) {
     UmlExpr tree = std::move(*e.parsed);
     e.parsed.reset();
+    e.text_pending = false;
     return tree;
   }
   return read_expr_attr(e.value);
@@ -148,7 +149,7 @@ Result<UmlExpr> read_expr_entry(AttrMap::Entry& e) {
 
 template <class T, Result<T> (*Reader)(const UmlAttrValue&)>
 Result<T> read_value(AttrMap::Entry& e) {
-  return Reader(e.value);
+  return Reader(e.text());
 }
 
 // clang-format off
@@ -221,7 +222,7 @@ const FieldDef<AlphaConfig> kAlphaFields[] = {
 #undef UML_FIELD
 
 #define UML_MAT_FIELD(i, j)                                                 \
-  FieldDef<MatConfig> {                                                    \
+  FieldDef<MatConfig> {                                                     \
     "x" #i #j, false, [](MatConfig& c, AttrMap::Entry& e) -> Result<void> { \
       c.x[i * 4 + j] = TRY(read_expr_entry(e));                             \
       return {};                                                            \
@@ -239,7 +240,29 @@ const FieldDef<MatConfig> kMatFields[] = {
 
 }  // namespace
 
-void AttrMap::set(std::string name, UmlAttrValue value, std::optional<UmlExpr> parsed) {
+const UmlAttrValue& AttrMap::Entry::text() {
+  if (text_pending) {
+    value = parsed->to_source();
+    text_pending = false;
+  }
+  return value;
+}
+
+void AttrMap::set(std::string name, UmlAttrValue value) {
+  Entry& e = slot(std::move(name));
+  e.value = std::move(value);
+  e.parsed.reset();
+  e.text_pending = false;
+}
+
+void AttrMap::set(std::string name, UmlExpr parsed) {
+  Entry& e = slot(std::move(name));
+  e.value = std::string();
+  e.parsed = std::move(parsed);
+  e.text_pending = true;
+}
+
+AttrMap::Entry& AttrMap::slot(std::string name) {
   // Attribute lists are short; a long one gets an index so that repeats stay cheap.
   constexpr std::size_t kLinear = 16;
   std::size_t at = entries_.size();
@@ -251,15 +274,10 @@ void AttrMap::set(std::string name, UmlAttrValue value, std::optional<UmlExpr> p
     if (index_.empty()) {
       for (std::size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].name, i);
     }
-    auto [it, inserted] = index_.try_emplace(name, entries_.size());
-    at = it->second;
+    at = index_.try_emplace(name, entries_.size()).first->second;
   }
-  if (at == entries_.size()) {
-    entries_.push_back(Entry{std::move(name), std::move(value), std::move(parsed)});
-  } else {
-    entries_[at].value = std::move(value);
-    entries_[at].parsed = std::move(parsed);
-  }
+  if (at == entries_.size()) entries_.push_back(Entry{std::move(name), {}, std::nullopt, false});
+  return entries_[at];
 }
 
 Result<UmlExpr> read_expr_attr(const UmlAttrValue& value) {
