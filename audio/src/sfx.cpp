@@ -1,0 +1,87 @@
+#include "audio/sfx.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "support/panic.h"
+
+namespace audio {
+
+support::Result<void> Sfx::play(PlaySfxParams params) {
+  const std::size_t capacity = ring_->slots.size();
+  const std::size_t tail = ring_->tail.load(std::memory_order_relaxed);
+  if (tail - cached_head_ >= capacity) {
+    cached_head_ = ring_->head.load(std::memory_order_acquire);
+    if (tail - cached_head_ >= capacity) {
+      auto e = support::fail("buffer is full");
+      e.error().context("play sfx");
+      return e;
+    }
+  }
+  ring_->slots[tail % capacity] = SfxInstance{0.0f, params.amplifier};
+  ring_->tail.store(tail + 1, std::memory_order_release);
+  return {};
+}
+
+bool SfxRenderer::alive() {
+  return ring_->head.load(std::memory_order_relaxed) != ring_->tail.load(std::memory_order_acquire) ||
+         !token_.expired();
+}
+
+template <bool Stereo>
+void SfxRenderer::render(std::uint32_t rate, std::span<float> block) {
+  const auto frames = clip_.frames();
+  const auto r = static_cast<double>(clip_.sample_rate());
+  const std::size_t n = frames.size();
+  const float step = 1.0f / static_cast<float>(rate);
+  const std::size_t capacity = ring_->slots.size();
+  const std::size_t head = ring_->head.load(std::memory_order_relaxed);
+  // Instances pushed during this block wait for the next one.
+  const std::size_t tail = ring_->tail.load(std::memory_order_acquire);
+  const std::size_t out_frames = Stereo ? block.size() / 2 : block.size();
+  std::size_t finished = 0;
+  for (std::size_t idx = head; idx != tail; ++idx) {
+    SfxInstance& inst = ring_->slots[idx % capacity];
+    for (std::size_t f = 0; f < out_frames; ++f) {
+      const double p = r * static_cast<double>(inst.position);
+      const std::uint64_t i = std::isnan(p) || p <= 0.0 ? 0
+                              : p >= static_cast<double>(std::numeric_limits<std::uint64_t>::max())
+                                  ? std::numeric_limits<std::uint64_t>::max()
+                                  : static_cast<std::uint64_t>(p);
+      if (i >= n) {
+        ++finished;
+        break;
+      }
+      const StereoFrame a = frames[i];
+      const StereoFrame b = i + 1 < n ? frames[i + 1] : a;
+      const auto frac = static_cast<float>(p - static_cast<double>(i));
+      const float left = a.left + (b.left - a.left) * frac;
+      const float right = a.right + (b.right - a.right) * frac;
+      if constexpr (Stereo) {
+        block[2 * f] += left * inst.amplifier;
+        block[2 * f + 1] += right * inst.amplifier;
+      } else {
+        block[f] += (left + right) * 0.5f * inst.amplifier;
+      }
+      inst.position += step;
+    }
+  }
+  // Every instance plays the same clip at the same speed: the finished ones are the oldest.
+  ring_->head.store(head + std::min(finished, tail - head), std::memory_order_release);
+}
+
+void SfxRenderer::render_mono(std::uint32_t rate, std::span<float> block) { render<false>(rate, block); }
+void SfxRenderer::render_stereo(std::uint32_t rate, std::span<float> block) { render<true>(rate, block); }
+
+std::pair<std::unique_ptr<SfxRenderer>, Sfx> new_sfx_renderer(AudioClip clip,
+                                                              std::optional<std::size_t> capacity) {
+  const std::size_t size = capacity.value_or(kDefaultSfxCapacity);
+  support::check(size > 0, "sound effect capacity must be positive");
+  auto ring = std::make_shared<SfxRing>(size);
+  auto token = std::make_shared<int>(0);
+  auto renderer = std::make_unique<SfxRenderer>(std::move(clip), token, ring);
+  return {std::move(renderer), Sfx(std::move(ring), std::move(token))};
+}
+
+}  // namespace audio

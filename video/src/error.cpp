@@ -1,0 +1,111 @@
+#include "video/error.h"
+
+#include <fmt/format.h>
+
+#include "video/ffmpeg.h"
+
+namespace video {
+
+namespace {
+// The message in the form the log and the error texts have always shown it: None, or
+// Some("...") with quotes and backslashes escaped.
+std::string debug_form(const std::optional<std::string>& message) {
+  if (!message) return "None";
+  std::string out = "Some(\"";
+  for (char c : *message) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        out += c;
+    }
+  }
+  out += "\")";
+  return out;
+}
+
+// av_strerror's bytes as UTF-8, each invalid sequence replaced by U+FFFD.
+std::string valid_utf8(const char* text) {
+  std::string out;
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  while (*p) {
+    unsigned char c = *p;
+    int len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    bool ok = len > 0;
+    for (int i = 1; ok && i < len; ++i) ok = (p[i] & 0xC0) == 0x80;
+    if (ok && len == 2) ok = c >= 0xC2;
+    if (ok && len == 3) {
+      std::uint32_t cp = ((c & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+      ok = cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF);
+    }
+    if (ok && len == 4) {
+      std::uint32_t cp =
+          ((c & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
+      ok = cp >= 0x10000 && cp <= 0x10FFFF;
+    }
+    if (ok) {
+      out.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(len));
+      p += len;
+    } else {
+      out += "\xEF\xBF\xBD";
+      ++p;
+    }
+  }
+  return out;
+}
+}  // namespace
+
+AVError AVError::from_code(std::int32_t code) {
+  if (code == AVERROR_EOF) return end_of_file();
+  if (code == AVERROR(EAGAIN)) return try_again();
+  char buffer[64] = {};
+  std::optional<std::string> message;
+  if (av_strerror(code, buffer, sizeof buffer) == 0) message = valid_utf8(buffer);
+  return ffmpeg(code, std::move(message));
+}
+
+std::string AVError::display() const {
+  switch (kind_) {
+    case Kind::AllocFailed:
+      return "failed to allocate";
+    case Kind::NoVideoStream:
+      return "no video stream found";
+    case Kind::TryAgain:
+      return "try again";
+    case Kind::DecoderNotFound:
+      return fmt::format("decoder not found for codec id {}", codec_id_);
+    case Kind::EndOfFile:
+      return "end of file";
+    case Kind::Ffmpeg:
+      return fmt::format("AVError #{}: {}", code_, debug_form(message_));
+    case Kind::Io:
+      return "IO error: " + message_.value_or("");
+  }
+  return "";
+}
+
+support::Error AVError::to_error() const {
+  support::Error e(display(), kind_ == Kind::Io ? support::ErrorKind::Io : support::ErrorKind::Other);
+  if (kind_ == Kind::Ffmpeg && code_ == AVERROR_INVALIDDATA) e.set_kind(support::ErrorKind::InvalidData);
+  return e;
+}
+
+AvResult<void> check_status(int status) {
+  if (status == 0) return {};
+  return std::unexpected(AVError::from_code(status));
+}
+
+}  // namespace video
