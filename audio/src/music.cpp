@@ -5,26 +5,15 @@
 #include <limits>
 
 #include "support/panic.h"
+#include "support/saturate.h"
 
 namespace audio {
 
 namespace {
-// Saturating conversions: NaN gives 0, values beyond the range the nearest limit (and
-// negative values 0 for unsigned targets).
-template <class I, class F>
-I saturate(F x) {
-  if (std::isnan(x)) return 0;
-  constexpr auto lo = static_cast<F>(std::numeric_limits<I>::min());
-  constexpr auto hi = static_cast<F>(std::numeric_limits<I>::max());
-  if (x >= hi) return std::numeric_limits<I>::max();
-  if (x <= lo) return std::numeric_limits<I>::min();
-  return static_cast<I>(x);
-}
-
 // Halves away from zero.
 template <class I, class F>
 I nearest(F x) {
-  return saturate<I>(std::round(x));
+  return support::saturating_cast<I>(std::round(x));
 }
 
 support::Result<void> finite(double value, const char* context) {
@@ -132,7 +121,7 @@ void MusicRenderer::prepare(std::uint32_t rate) {
 
 StereoFrame MusicRenderer::interpolate(double p) const {
   const auto frames = clip_.frames();
-  const auto i = saturate<std::uint64_t>(std::trunc(p));
+  const auto i = support::saturating_cast<std::uint64_t>(std::trunc(p));
   const StereoFrame a = frames[i];
   const StereoFrame b = i + 1 < frames.size() ? frames[i + 1] : a;
   const auto f = static_cast<float>(p - static_cast<double>(i));
@@ -144,12 +133,12 @@ std::optional<StereoFrame> MusicRenderer::sample(double t, double step) {
   const std::size_t n = clip_.frame_count();
   const double d = static_cast<double>(n) / r;
   const double p = t * r;
-  const auto i = saturate<std::uint64_t>(std::trunc(p));
+  const auto i = support::saturating_cast<std::uint64_t>(std::trunc(p));
   if (i < n) {
     StereoFrame v = interpolate(p);
     if (params_.loop_mix_time >= 0.0) {
       const double t2 = t + params_.loop_mix_time - d;
-      if (t2 >= 0.0 && saturate<std::uint64_t>(std::trunc(t2 * r)) < n) {
+      if (t2 >= 0.0 && support::saturating_cast<std::uint64_t>(std::trunc(t2 * r)) < n) {
         const StereoFrame w = interpolate(t2 * r);
         v.left += w.left;
         v.right += w.right;
@@ -183,7 +172,7 @@ std::optional<StereoFrame> MusicRenderer::sample(double t, double step) {
   }
   const double t_wrapped = t - d + params_.loop_mix_time;
   frame_counter_ = nearest<std::uint64_t>(t_wrapped / step);
-  if (saturate<std::uint64_t>(std::trunc(t_wrapped * r)) < n) {
+  if (support::saturating_cast<std::uint64_t>(std::trunc(t_wrapped * r)) < n) {
     const StereoFrame v = interpolate(t_wrapped * r);
     return StereoFrame{v.left * params_.amplifier, v.right * params_.amplifier};
   }

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "support/panic.h"
+#include "support/saturate.h"
 
 namespace audio {
 
@@ -45,10 +46,7 @@ void SfxRenderer::render(std::uint32_t rate, std::span<float> block) {
     SfxInstance& inst = ring_->slots[idx % capacity];
     for (std::size_t f = 0; f < out_frames; ++f) {
       const double p = r * static_cast<double>(inst.position);
-      const std::uint64_t i = std::isnan(p) || p <= 0.0 ? 0
-                              : p >= static_cast<double>(std::numeric_limits<std::uint64_t>::max())
-                                  ? std::numeric_limits<std::uint64_t>::max()
-                                  : static_cast<std::uint64_t>(p);
+      const auto i = support::saturating_cast<std::uint64_t>(p);
       if (i >= n) {
         ++finished;
         break;

@@ -10,7 +10,7 @@
 
 #include "engine/info.h"
 #include "engine/parse/rpe/meta.h"
-#include "../src/util/utf8.h"
+#include "support/utf8.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ void must_write(const quil::Result<quil::ChartInfo>& info, const char* form) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text = quil::decode_info_text(std::span<const std::uint8_t>(data, size));
-  if (!quil::util::valid_utf8(text)) {
+  if (!support::is_valid_utf8(text)) {
     std::fprintf(stderr, "decoding gave bytes that are not UTF-8\n");
     std::abort();
   }

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "support/utf8.h"
 #include "video/ffmpeg.h"
 
 namespace video {
@@ -37,35 +38,6 @@ std::string debug_form(const std::optional<std::string>& message) {
   return out;
 }
 
-// av_strerror's bytes as UTF-8, each invalid sequence replaced by U+FFFD.
-std::string valid_utf8(const char* text) {
-  std::string out;
-  const auto* p = reinterpret_cast<const unsigned char*>(text);
-  while (*p) {
-    unsigned char c = *p;
-    int len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    bool ok = len > 0;
-    for (int i = 1; ok && i < len; ++i) ok = (p[i] & 0xC0) == 0x80;
-    if (ok && len == 2) ok = c >= 0xC2;
-    if (ok && len == 3) {
-      std::uint32_t cp = ((c & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
-      ok = cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF);
-    }
-    if (ok && len == 4) {
-      std::uint32_t cp =
-          ((c & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
-      ok = cp >= 0x10000 && cp <= 0x10FFFF;
-    }
-    if (ok) {
-      out.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(len));
-      p += len;
-    } else {
-      out += "\xEF\xBF\xBD";
-      ++p;
-    }
-  }
-  return out;
-}
 }  // namespace
 
 AVError AVError::from_code(std::int32_t code) {
@@ -73,7 +45,7 @@ AVError AVError::from_code(std::int32_t code) {
   if (code == AVERROR(EAGAIN)) return try_again();
   char buffer[64] = {};
   std::optional<std::string> message;
-  if (av_strerror(code, buffer, sizeof buffer) == 0) message = valid_utf8(buffer);
+  if (av_strerror(code, buffer, sizeof buffer) == 0) message = support::utf8_lossy(buffer);
   return ffmpeg(code, std::move(message));
 }
 

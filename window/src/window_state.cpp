@@ -5,16 +5,10 @@
 #include <limits>
 
 #include "window/graphics/context.h"
+#include "support/saturate.h"
 #include "window/text.h"
 
 namespace window {
-
-std::int32_t truncate_to_i32(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
-  if (v <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(v);
-}
 
 void apply_dpi(DisplayState& state, bool high_dpi, float dpi) {
   state.dpi_aware = high_dpi;
@@ -36,8 +30,9 @@ bool update_dimensions(DisplayState& state,
     return false;
   }
   auto scale = [&](std::int32_t side) {
-    const std::int32_t content = truncate_to_i32(static_cast<float>(side) / state.content_scale);
-    return truncate_to_i32(static_cast<float>(content) * state.window_scale);
+    const std::int32_t content =
+        support::saturating_cast<std::int32_t>(static_cast<float>(side) / state.content_scale);
+    return support::saturating_cast<std::int32_t>(static_cast<float>(content) * state.window_scale);
   };
   const std::int32_t w = scale(client_size->first);
   const std::int32_t h = scale(client_size->second);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "audio/mixer.h"
+#include "support/saturate.h"
 
 namespace audio {
 
@@ -26,18 +27,6 @@ struct CallbackInstants {
 };
 
 namespace detail {
-// Truncates toward zero; NaN gives 0, values beyond the type's range its nearest limit.
-template <class I>
-I saturate(float x) {
-  if (std::isnan(x)) return 0;
-  constexpr auto lo = static_cast<float>(std::numeric_limits<I>::min());
-  // The float nearest to the maximum rounds up to 2^bits, which is already out of range.
-  constexpr auto hi = static_cast<float>(std::numeric_limits<I>::max());
-  if (x >= hi) return std::numeric_limits<I>::max();
-  if (x <= lo) return std::numeric_limits<I>::min();
-  return static_cast<I>(x);
-}
-
 template <class I>
 I clamp_trunc(float x, float lo, float hi) {
   if (std::isnan(x)) return 0;
@@ -94,7 +83,7 @@ template <>
 struct SampleTraits<SampleFormat::I32> {
   using type = std::int32_t;
   static constexpr type silence = 0;
-  static type convert(float x) { return detail::saturate<type>(x * 2147483648.0f); }
+  static type convert(float x) { return support::saturating_cast<type>(x * 2147483648.0f); }
 };
 template <>
 struct SampleTraits<SampleFormat::U32> {
@@ -108,7 +97,7 @@ template <>
 struct SampleTraits<SampleFormat::I64> {
   using type = std::int64_t;
   static constexpr type silence = 0;
-  static type convert(float x) { return detail::saturate<type>(x * 9223372036854775808.0f); }
+  static type convert(float x) { return support::saturating_cast<type>(x * 9223372036854775808.0f); }
 };
 template <>
 struct SampleTraits<SampleFormat::U64> {

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/core/saturate.h"
+#include "support/saturate.h"
 
 namespace quil::core {
 
@@ -71,7 +71,8 @@ float parse_number(std::string_view s) {
 // the length; a negative or NaN count is 0.
 std::string grown_prefix(std::string_view s, float e) {
   const std::size_t len = char_count(s);
-  const std::size_t k = std::min(len, saturating_cast<std::size_t>(std::round(e * static_cast<float>(len))));
+  const std::size_t k =
+      std::min(len, support::saturating_cast<std::size_t>(std::round(e * static_cast<float>(len))));
   return std::string(s.substr(0, advance_chars(s, 0, k)));
 }
 
@@ -102,14 +103,14 @@ std::string tween_text(std::string_view a, std::string_view b, float e) {
     // Growing shows a character only once it is fully reached: floor.
     const std::size_t extra = char_count(b) - char_count(a);
     const float kf = std::floor(e * static_cast<float>(extra));
-    const std::size_t k = saturating_cast<std::size_t>(kf);
+    const std::size_t k = support::saturating_cast<std::size_t>(kf);
     return std::string(b.substr(0, advance_chars(b, a.size(), k)));
   }
   if (a.starts_with(b)) {
     // Shrinking drops a character once it is half gone: nearest, halves away.
     const std::size_t extra = char_count(a) - char_count(b);
     const float kf = std::round((1.0f - e) * static_cast<float>(extra));
-    const std::size_t k = saturating_cast<std::size_t>(kf);
+    const std::size_t k = support::saturating_cast<std::size_t>(kf);
     return std::string(a.substr(0, advance_chars(a, b.size(), k)));
   }
   return has_mark(a) ? without_marks(a) : std::string(a);

@@ -5,7 +5,7 @@
 
 #include <support/panic.h>
 
-#include "engine/core/saturate.h"
+#include "support/saturate.h"
 
 namespace quil::core {
 
@@ -238,7 +238,7 @@ BezierTween::BezierTween(std::pair<float, float> p1, std::pair<float, float> p2)
 float BezierTween::t_for_x(float x) const {
   if (x == 0.0f || x == 1.0f) return x;
 
-  std::size_t i = std::min<std::size_t>(saturating_cast<std::size_t>(std::floor(x / 0.05f)), 19);
+  std::size_t i = std::min<std::size_t>(support::saturating_cast<std::size_t>(std::floor(x / 0.05f)), 19);
   float s0 = samples_[i];
   float s1 = samples_[i + 1];
   float fi = static_cast<float>(i);

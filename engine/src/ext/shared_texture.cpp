@@ -1,7 +1,7 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/ext.h"
+#include "engine/ext/shared_texture.h"
 #include "window/native/gl/gl_functions.h"
 
 namespace quil {

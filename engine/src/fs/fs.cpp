@@ -19,7 +19,7 @@
 #include "engine/log.h"
 #include "support/panic.h"
 #include "support/runtime.h"
-#include "util/utf8.h"
+#include "support/utf8.h"
 
 namespace quil::fs {
 
@@ -219,7 +219,7 @@ Result<std::vector<std::string>> DirFileSystem::list_root() {
     std::string_view name(e->d_name);
     if (name == "." || name == "..") continue;
     // Names that are not valid text cannot be asked for again.
-    if (util::valid_utf8(name)) names.emplace_back(name);
+    if (support::is_valid_utf8(name)) names.emplace_back(name);
   }
   ::closedir(dir);
   return names;

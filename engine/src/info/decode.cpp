@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/info.h"
-#include "util/utf8.h"
+#include "support/utf8.h"
 
 namespace quil {
 
@@ -60,7 +60,7 @@ const char* converter_for(std::string_view detected) {
 const char* guess_converter(std::string_view bytes) {
   // Valid UTF-8 is UTF-8 (plain ASCII included, which every candidate reads alike), unless
   // escape sequences may make it ISO-2022-JP.
-  if (util::valid_utf8(bytes) && bytes.find('\x1b') == std::string_view::npos) return "UTF-8";
+  if (support::is_valid_utf8(bytes) && bytes.find('\x1b') == std::string_view::npos) return "UTF-8";
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<UCharsetDetector, DetectorClose> detector(ucsdet_open(&status));
   if (U_FAILURE(status)) return "UTF-8";

@@ -17,7 +17,7 @@
 
 #include "engine/crash.h"
 #include "support/thread.h"
-#include "util/utf8.h"
+#include "support/utf8.h"
 
 namespace quil::log {
 
@@ -135,7 +135,7 @@ Filter Filter::default_filter() { return parse("debug,http=info,tls=info"); }
 
 Filter Filter::from_env(const char* variable) {
   const char* v = std::getenv(variable);
-  if (v == nullptr || !util::valid_utf8(v)) return default_filter();
+  if (v == nullptr || !support::is_valid_utf8(v)) return default_filter();
   return parse(v);
 }
 

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "support/panic.h"
+#include "window/keys.h"
 #include "window/lib.h"
 
 namespace quil {
@@ -69,8 +70,8 @@ PolledInputQueue& global_queue() {
 }
 
 [[noreturn]] void input_poll_thread() {
-  auto keys = make_x11_key_source();
-  auto pads = make_evdev_pad_source();
+  auto keys = make_key_source(platform::make_x11_keyboard());
+  auto pads = platform::make_evdev_pad_source();
   InputPoller poller(global_queue(), keys.get(), pads.get(), window::performance_counter_seconds);
   for (;;) {
     const int ms =
@@ -79,7 +80,30 @@ PolledInputQueue& global_queue() {
   }
 }
 
+class PlatformKeySource final : public KeySource {
+ public:
+  explicit PlatformKeySource(std::unique_ptr<platform::Keyboard> keyboard) : keyboard_(std::move(keyboard)) {}
+
+  std::bitset<128> keys_down() override {
+    std::bitset<128> down;
+    const std::bitset<256> native = keyboard_->keys_down(polled_input_window());
+    for (unsigned code = 0; code < native.size(); ++code) {
+      if (!native[code]) continue;
+      const auto key = window::keycode_from_x11(code);
+      if (key != KeyCode::Unknown) down.set(static_cast<std::size_t>(key));
+    }
+    return down;
+  }
+
+ private:
+  std::unique_ptr<platform::Keyboard> keyboard_;
+};
+
 }  // namespace
+
+std::unique_ptr<KeySource> make_key_source(std::unique_ptr<platform::Keyboard> keyboard) {
+  return std::make_unique<PlatformKeySource>(std::move(keyboard));
+}
 
 const std::array<KeyCode, kPolledKeyCount>& polled_keys() { return kPolledKeys; }
 

@@ -6,7 +6,6 @@
 
 #include <support/panic.h>
 
-#include "engine/core/saturate.h"
 #include "engine/core/tween.h"
 
 using namespace quil::core;
@@ -332,21 +331,4 @@ TEST(Tweens, IntegralCounterpartByKind) {
   auto bi = integral_tween(bezier);
   ASSERT_NE(bi->as_any<IntegralTween>(), nullptr);
   EXPECT_EQ(bi->as_any<IntegralTween>()->inner().get(), bezier.get());
-}
-
-TEST(SaturatingCast, EveryFloatHasAnInteger) {
-  EXPECT_EQ(saturating_cast<std::size_t>(NAN), 0u);
-  EXPECT_EQ(saturating_cast<std::size_t>(-1.5f), 0u);
-  EXPECT_EQ(saturating_cast<std::size_t>(-INFINITY), 0u);
-  EXPECT_EQ(saturating_cast<std::size_t>(3.99f), 3u);
-  EXPECT_EQ(saturating_cast<std::size_t>(1e30f), SIZE_MAX);
-  EXPECT_EQ(saturating_cast<std::uint32_t>(4294967296.0), UINT32_MAX);
-  EXPECT_EQ(saturating_cast<std::uint32_t>(4294967295.0), UINT32_MAX);
-  EXPECT_EQ(saturating_cast<std::uint32_t>(4294967294.5), 4294967294u);
-  EXPECT_EQ(saturating_cast<std::int32_t>(-3.7), -3);
-  EXPECT_EQ(saturating_cast<std::int32_t>(NAN), 0);
-  EXPECT_EQ(saturating_cast<std::int32_t>(-1e10), INT32_MIN);
-  EXPECT_EQ(saturating_cast<std::int64_t>(9.3e18), INT64_MAX);
-  EXPECT_EQ(saturating_cast<std::int64_t>(-9.3e18), INT64_MIN);
-  EXPECT_EQ(saturating_cast<std::int64_t>(INFINITY), INT64_MAX);
 }

@@ -1,4 +1,6 @@
 #pragma once
+// Texture atlases: many small pictures (glyphs, interface sprites) packed into one texture
+// so their quads batch into one draw call.
 
 #include <cstdint>
 #include <optional>

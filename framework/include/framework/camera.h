@@ -1,4 +1,6 @@
 #pragma once
+// Cameras: where drawing lands (projection-view matrix, depth test, render target,
+// viewport), the camera stack, and raw access to the graphics context and batcher.
 
 #include <optional>
 

@@ -1,4 +1,6 @@
 #pragma once
+// Colours (components in 0..1, their byte form) and the pixel rectangles drawing code passes
+// around.
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,6 @@
 #pragma once
+// The framework's global context on the window thread: the batcher, textures, fonts, input
+// queues, camera state and the frame driver that runs the application's routine each frame.
 
 #include <cstdint>
 #include <functional>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "framework/atlas.h"
+#include "framework/audio.h"
 #include "framework/experimental/coroutines.h"
 #include "framework/font.h"
 #include "framework/input.h"
@@ -76,6 +79,10 @@ class GlobalContext {
   experimental::CoroutineStorage coroutines;
   std::optional<std::string> assets_folder;
 
+  std::map<SoundId, Sound> sounds;
+  SoundId next_sound_id = 0;
+  std::unique_ptr<SoundBackend> sound_backend = std::make_unique<NullSoundBackend>();
+
   double start_time = 0;       // monotonic seconds
   double last_frame_time = 0;  // monotonic seconds
   double frame_time = 1.0 / 60.0;
@@ -93,7 +100,9 @@ bool has_global_context();
 // Creates the global context; the window layer calls it once, before the first frame.
 GlobalContext& create_global_context(window::GraphicsContext& ctx);
 
-// The font the global context loads first (the built-in one once assets carry it).
+// The built-in default font (ProggyTiny, see docs/licences.md), embedded at build time.
+std::span<const std::uint8_t> builtin_font_bytes();
+// Replaces the built-in font as the one the global context loads first.
 void set_default_font_bytes(std::vector<std::uint8_t> bytes);
 // The toolkit the global context creates, for the window size in pixels.
 using ToolkitFactory = std::function<std::unique_ptr<Toolkit>(window::GraphicsContext&, float, float)>;

@@ -1,4 +1,6 @@
 #pragma once
+// Coroutines stepped once per frame beside the application's main routine, and waiting on
+// frame time from them.
 
 #include <memory>
 #include <utility>

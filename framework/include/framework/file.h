@@ -1,4 +1,6 @@
 #pragma once
+// Reading files (relative to the assets folder when one is set) from frame-polled routines,
+// and loading images and textures from them.
 
 #include <coroutine>
 #include <cstdint>

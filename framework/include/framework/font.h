@@ -1,4 +1,6 @@
 #pragma once
+// Fonts: TrueType faces rasterised on demand into a shared atlas, with a glyph cache and
+// text measurement.
 
 #include <cstdint>
 #include <expected>

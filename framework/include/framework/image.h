@@ -1,4 +1,6 @@
 #pragma once
+// CPU-side RGBA8 pictures: decoding the supported formats with header limits checked first,
+// filling, cutting and updating pixels, and writing PNG.
 
 #include <cstdint>
 #include <optional>
@@ -37,7 +39,9 @@ struct Image {
   Image sub_image(Rect rect) const;
   void update(std::span<const Color> colors);
 
-  // Writes an 8-bit RGBA PNG with the rows in reverse order (bottom row first).
+  // Writes the picture with the rows in reverse order (bottom row first), in the format the
+  // path's extension names: ".png" (8-bit RGBA), ".jpg"/".jpeg" (alpha dropped) or ".webp"
+  // (lossless, alpha kept), in any case. Another extension is an Unsupported error.
   support::Result<void> export_png(const std::string& path) const;
 
   std::size_t len() const { return bytes.size(); }

@@ -1,4 +1,6 @@
 #pragma once
+// Window input as the framework hands it out: touches, and the events copied into each
+// subscriber's queue in arrival order.
 
 #include <cstdint>
 #include <variant>

@@ -1,4 +1,5 @@
 #pragma once
+// Materials: shader programs of the batcher (pipeline slots), their uniforms and textures.
 
 #include <expected>
 #include <string>

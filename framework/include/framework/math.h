@@ -1,4 +1,5 @@
 #pragma once
+// Vectors and column-major 4 x 4 matrices.
 
 #include <array>
 #include <cmath>
@@ -48,23 +49,5 @@ struct Mat4 {
     return true;
   }
 };
-
-// Float to integer conversions with saturation (NaN gives 0), as the drawing code uses them.
-inline std::uint32_t saturate_u32(float v) {
-  if (!(v > 0.0f)) return 0;
-  if (v >= 4294967296.0f) return std::numeric_limits<std::uint32_t>::max();
-  return static_cast<std::uint32_t>(v);
-}
-inline std::int32_t saturate_i32(float v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483648.0f) return std::numeric_limits<std::int32_t>::max();
-  if (v < -2147483648.0f) return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(v);
-}
-inline std::uint16_t saturate_u16(float v) {
-  if (!(v > 0.0f)) return 0;
-  if (v >= 65535.0f) return 65535;
-  return static_cast<std::uint16_t>(v);
-}
 
 }  // namespace framework

@@ -1,4 +1,6 @@
 #pragma once
+// The batcher: vertices and indices collected into as few GL draw calls as the pipelines,
+// textures, clip rectangles and viewports allow, and the built-in pipelines' shaders.
 
 #include <array>
 #include <cstdint>

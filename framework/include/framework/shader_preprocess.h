@@ -1,4 +1,5 @@
 #pragma once
+// Shader texts that include other shader texts of the program by name.
 
 #include <string>
 #include <string_view>

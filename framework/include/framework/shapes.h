@@ -1,4 +1,6 @@
 #pragma once
+// Immediate drawing of shapes through the batcher: rectangles, lines, triangles, polygons,
+// circles, meshes and 3D wire helpers.
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,5 @@
 #pragma once
+// Frame profiling: timed zones, GPU queries and frame capture of the batcher's draw calls.
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,6 @@
 #pragma once
+// Drawing text: the loaded fonts, text parameters, measuring, and font scaling under the
+// camera.
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,6 @@
 #pragma once
+// GPU textures: handles, render targets, screen snapshots, drawing textures through the
+// batcher and moving textures into the global atlas.
 
 #include <cstdint>
 #include <optional>

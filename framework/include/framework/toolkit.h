@@ -1,4 +1,6 @@
 #pragma once
+// What the frame driver asks of the immediate-mode widget toolkit, its draw list, and its
+// bridge to the window clipboard.
 
 #include <memory>
 #include <optional>

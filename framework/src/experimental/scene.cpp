@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "window/lib.h"
@@ -30,6 +32,7 @@ struct Scene {
   std::vector<NodeHandle> nodes;
   std::vector<Change> changes;
   std::vector<std::unique_ptr<Node>> deleted;
+  std::map<std::string, std::vector<NodeHandle>, std::less<>> tags;
   std::optional<Camera2D> cameras[4];
   std::optional<int> drawing_slot;
   bool in_fixed_update = false;
@@ -120,6 +123,7 @@ void delete_node(NodeHandle h) {
 void clear_scene() {
   Scene& s = scene();
   if (has_global_context()) get_context().coroutines.stop_all();
+  s.tags.clear();
   for (std::size_t i = 0; i < s.nodes.size();) {
     NodeHandle h = s.nodes[i];
     Slot* slot = live(h);
@@ -136,6 +140,25 @@ void clear_scene() {
 }
 
 std::size_t node_count() { return scene().nodes.size(); }
+
+void tag_node(std::string_view tag, NodeHandle handle) {
+  Scene& s = scene();
+  auto it = s.tags.find(tag);
+  if (it == s.tags.end()) it = s.tags.emplace(std::string(tag), std::vector<NodeHandle>{}).first;
+  if (std::find(it->second.begin(), it->second.end(), handle) == it->second.end())
+    it->second.push_back(handle);
+}
+
+std::vector<NodeHandle> nodes_with_tag(std::string_view tag) {
+  Scene& s = scene();
+  auto it = s.tags.find(tag);
+  if (it == s.tags.end()) return {};
+  // Entries of deleted nodes stay in the map until the scene is cleared; they are skipped.
+  std::vector<NodeHandle> out;
+  for (NodeHandle h : it->second)
+    if (live(h)) out.push_back(h);
+  return out;
+}
 
 void set_camera_slot(int n, std::optional<Camera2D> camera) {
   if (n < 0 || n > 3) PANIC("camera slot {} does not exist (0 to 3)", n);

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "support/codec/text.h"
+#include "support/utf8.h"
 #include "support/yaml/write.h"
 #include "yaml/scalar.h"
 
@@ -20,17 +21,14 @@ struct YamlSink::Node {
 
 namespace {
 
-// Decodes one UTF-8 sequence of valid text; returns its length.
+// Decodes one UTF-8 sequence of text already checked; returns its length.
 std::size_t decode(std::string_view s, std::size_t i, std::uint32_t& cp) {
-  const unsigned char c = static_cast<unsigned char>(s[i]);
-  if (c < 0x80) {
-    cp = c;
-    return 1;
+  if (const auto scalar = support::decode_utf8_at(s, i)) {
+    cp = scalar->value;
+    return scalar->length;
   }
-  const std::size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-  cp = c & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
-  for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-  return len;
+  cp = 0xFFFD;
+  return 1;
 }
 
 // Characters that YAML does not allow to stand unescaped.

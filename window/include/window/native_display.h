@@ -57,6 +57,9 @@ class NativeDisplay {
   virtual void show_keyboard(bool) {}
   // true = pause, false = resume. The desktop window never pauses, so it never calls it.
   virtual void set_window_event_callback(std::function<void(bool)>) {}
+  // The platform's id of the window (an X window id), by which the platform layer's input
+  // services tell whether it holds the focus; 0 when there is none.
+  virtual std::uint64_t native_window_id() const { return 0; }
   NativeDisplay& as_any() { return *this; }
 };
 

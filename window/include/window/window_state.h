@@ -42,9 +42,6 @@ void apply_dpi(DisplayState& state, bool high_dpi, float dpi);
 // cannot be read makes it 1 × 1 and reports no change.
 bool update_dimensions(DisplayState& state, std::optional<std::pair<std::int32_t, std::int32_t>> client_size);
 
-// Truncates toward zero; NaN gives 0 and values beyond the 32-bit range saturate.
-std::int32_t truncate_to_i32(double v);
-
 // A display whose size, scale and quit state live in a DisplayState.
 class DisplayBase : public NativeDisplay {
  public:

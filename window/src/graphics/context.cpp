@@ -8,6 +8,7 @@
 #include <support/panic.h>
 
 #include "window/native/gl/gl_functions.h"
+#include "support/saturate.h"
 #include "window/text.h"
 
 namespace window {
@@ -94,14 +95,6 @@ GLenum equation_gl(Equation e) {
       return GL_FUNC_REVERSE_SUBTRACT;
   }
   return GL_FUNC_ADD;
-}
-
-// Truncates toward zero; NaN gives 0 and out-of-range values saturate.
-std::int32_t saturating_i32(float v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483647.0f) return std::numeric_limits<std::int32_t>::max();
-  if (v <= -2147483648.0f) return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(v);
 }
 
 }  // namespace
@@ -804,7 +797,8 @@ void GraphicsContext::begin_pass_on(GLuint framebuffer, std::int32_t w, std::int
 
 void GraphicsContext::begin_default_pass(const PassAction& action) {
   auto [w, h] = screen_size();
-  begin_pass_on(default_framebuffer_, saturating_i32(w), saturating_i32(h), action);
+  begin_pass_on(default_framebuffer_, support::saturating_cast<std::int32_t>(w),
+                support::saturating_cast<std::int32_t>(h), action);
 }
 
 void GraphicsContext::begin_pass(RenderPass pass, const PassAction& action) {

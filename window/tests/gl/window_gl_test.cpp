@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -236,6 +237,7 @@ TEST(WindowGl, FullscreenIsAskedOfTheWindowManagerOnlyWhenItListsIt) {
 TEST(WindowGl, SetWindowSizeIsClamped) {
   ScriptHandler h;
   std::pair<float, float> tiny, normal;
+  std::pair<unsigned, unsigned> huge;
   h.on_frame = [&](GraphicsContext& ctx, int frame) {
     if (frame == 1) ctx.set_window_size(0, 0);
     if (frame == 6) {
@@ -244,12 +246,25 @@ TEST(WindowGl, SetWindowSizeIsClamped) {
     }
     if (frame == 12) {
       normal = ctx.screen_size();
+      // The upper clamp, seen on the server; sized back within the frame, before anything
+      // is drawn at that size.
+      ::Display* x = test::x11_display(ctx).x_display();
+      ctx.set_window_size(100000, 20000);
+      XSync(x, False);
+      ::Window root;
+      int px, py;
+      unsigned border, depth;
+      XGetGeometry(x, test::x11_display(ctx).x_window(), &root, &px, &py, &huge.first, &huge.second, &border,
+                   &depth);
+      ctx.set_window_size(640, 400);
+      XSync(x, False);
       ctx.order_quit();
     }
   };
   test::run_window(launch_conf(std::nullopt, Icon::builtin()), h);
   EXPECT_EQ(tiny, std::pair(1.0f, 1.0f));
   EXPECT_EQ(normal, std::pair(640.0f, 400.0f));
+  EXPECT_EQ(huge, std::pair(kMaxWindowSide, kMaxWindowSide));
 }
 
 // A second client that owns the clipboard and serves `text` until stopped: as one property,
@@ -433,6 +448,157 @@ TEST(WindowGl, ClipboardReadsLargeTextInChunksAndNoTextAsNone) {
   EXPECT_TRUE(*large_read == large);
   EXPECT_EQ(image_read, std::nullopt);
   EXPECT_EQ(wide_read, std::nullopt);  // text comes in bytes; 32-bit items are not text
+}
+
+// Reads the clipboard as another client would, following an INCR transfer to its end; none
+// when the owner refuses or stops answering.
+std::optional<std::string> read_clipboard_as_other_client() {
+  ::Display* d = XOpenDisplay(nullptr);
+  ::Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  XSelectInput(d, w, PropertyChangeMask);
+  const Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
+  const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+  const Atom incr = XInternAtom(d, "INCR", False);
+  const Atom prop = XInternAtom(d, "OTHER_CLIP", False);
+  XConvertSelection(d, clipboard, utf8, prop, w, CurrentTime);
+  XFlush(d);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  // Events in the order the server sent them: the property's value before the
+  // notification is the owner's announcement, not a chunk.
+  auto next_event = [&](XEvent& ev) {
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (XPending(d) > 0) {
+        XNextEvent(d, &ev);
+        return true;
+      }
+      pollfd fd{ConnectionNumber(d), POLLIN, 0};
+      ::poll(&fd, 1, 5);
+    }
+    return false;
+  };
+  auto take = [&](Atom& type) {
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(d, w, prop, 0, 1 << 24, True, AnyPropertyType, &type, &format, &count, &after, &data);
+    std::string bytes = data != nullptr ? std::string(reinterpret_cast<char*>(data), count) : "";
+    if (data != nullptr) XFree(data);
+    XFlush(d);
+    return bytes;
+  };
+  std::optional<std::string> text;
+  std::optional<std::string> incr_text;  // set while chunks are coming
+  XEvent ev;
+  while (!text && next_event(ev)) {
+    if (ev.type == SelectionNotify && !incr_text) {
+      if (ev.xselection.property == None) break;
+      Atom type = 0;
+      std::string first = take(type);
+      if (type == incr)
+        incr_text.emplace();
+      else
+        text = first;
+    } else if (ev.type == PropertyNotify && incr_text && ev.xproperty.atom == prop &&
+               ev.xproperty.state == PropertyNewValue) {
+      Atom type = 0;
+      std::string chunk = take(type);
+      if (chunk.empty())
+        text = std::move(*incr_text);
+      else
+        *incr_text += chunk;
+    }
+  }
+  XDestroyWindow(d, w);
+  XCloseDisplay(d);
+  return text;
+}
+
+TEST(WindowGl, ClipboardSendsTextLargerThanOneRequestInChunks) {
+  std::string large;
+  ScriptHandler h;
+  std::future<std::optional<std::string>> large_read, small_read;
+  h.on_frame = [&](GraphicsContext& ctx, int frame) {
+    if (frame == 1) {
+      // More than the server takes in one request, even with big requests.
+      ::Display* x = test::x11_display(ctx).x_display();
+      const auto one_request =
+          static_cast<std::size_t>(std::max(XExtendedMaxRequestSize(x), XMaxRequestSize(x))) * 4;
+      for (int i = 0; large.size() <= one_request; ++i) large += fmt::format("row {} \xC3\xA9\n", i);
+      ctx.clipboard_set(large);
+      large_read = std::async(std::launch::async, read_clipboard_as_other_client);
+    }
+    if (frame > 1 && large_read.valid() && !small_read.valid() &&
+        large_read.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+      ctx.clipboard_set("small");
+      small_read = std::async(std::launch::async, read_clipboard_as_other_client);
+    }
+    if (small_read.valid() && small_read.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+      ctx.order_quit();
+  };
+  Conf conf = launch_conf(std::nullopt, Icon::builtin());
+  conf.hidden = true;
+  test::run_window(conf, h);
+  ASSERT_TRUE(large_read.valid());
+  const auto got = large_read.get();
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ(got->size(), large.size());
+  EXPECT_TRUE(*got == large);
+  ASSERT_TRUE(small_read.valid());
+  EXPECT_EQ(small_read.get(), "small");
+}
+
+TEST(WindowGl, ClipboardReadsAreCappedAt16MiBAndRepaired) {
+  constexpr std::size_t kCap = 16u << 20;
+  struct Case {
+    const char* name;
+    std::string served;
+    std::optional<std::string> expected;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"invalid UTF-8 becomes U+FFFD",
+                   "a\xFF"
+                   "b\x80",
+                   "a\xEF\xBF\xBD"
+                   "b\xEF\xBF\xBD"});
+  cases.push_back({"text ends at its first NUL", std::string("ab\0cd", 5), "ab"});
+  cases.push_back({"exactly the cap", std::string(kCap, 'x'), std::string(kCap, 'x')});
+  cases.push_back({"one byte over the cap", std::string(kCap + 1, 'x'), std::nullopt});
+  std::vector<std::optional<std::string>> reads;
+  ScriptHandler h;
+  h.on_frame = [&](GraphicsContext& ctx, int) {
+    for (const Case& c : cases) {
+      ClipboardOwner owner(c.served, true, 4u << 20);
+      reads.push_back(ctx.clipboard_get());
+    }
+    ctx.order_quit();
+  };
+  Conf conf = launch_conf(std::nullopt, Icon::builtin());
+  conf.hidden = true;
+  test::run_window(conf, h);
+  ASSERT_EQ(reads.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_TRUE(reads[i] == cases[i].expected) << cases[i].name;
+  }
+}
+
+TEST(WindowGl, AnXProtocolErrorIsLoggedAndTheLoopGoesOn) {
+  ScriptHandler h;
+  h.on_frame = [&](GraphicsContext& ctx, int frame) {
+    if (frame == 1) {
+      ::Display* x = test::x11_display(ctx).x_display();
+      XMapWindow(x, static_cast<::Window>(0x7fffff0));  // no such window
+      XSync(x, False);
+    }
+    if (frame == 3) ctx.order_quit();
+  };
+  ::testing::internal::CaptureStderr();
+  Conf conf = launch_conf(std::nullopt, Icon::builtin());
+  conf.hidden = true;
+  test::run_window(conf, h);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_THAT(err, HasSubstr("X error: BadWindow"));
+  EXPECT_THAT(err, HasSubstr("(request 8.0, resource 0x7fffff0)"));  // X_MapWindow
+  EXPECT_EQ(h.frames, 4);
 }
 
 TEST(WindowGl, Xft144WithHighDpiGivesScale15) {

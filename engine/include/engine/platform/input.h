@@ -8,7 +8,6 @@
 #include <bitset>
 #include <cstdint>
 #include <deque>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,9 +15,17 @@
 #include <optional>
 #include <vector>
 
+#include "platform/gamepad.h"
+#include "platform/keyboard.h"
 #include "window/events.h"
 
 namespace quil {
+
+// The gamepad stand-in, under the names play uses.
+using platform::make_evdev_pad_source;
+using platform::PadSource;
+using platform::PadState;
+namespace xinput = platform::xinput;
 
 struct PolledInputEvent {
   // A key: its KeyCode value. A pad button: bit 63, the pad in bits 32–62, the button
@@ -95,32 +102,9 @@ class KeySource {
   virtual std::bitset<128> keys_down() = 0;
 };
 
-// A pad state in XInput's layout: the low ten bits of `buttons` are the D-pad (up, down,
-// left, right), Start, Back, the stick presses and the shoulders; bits 12–15 are A, B, X, Y.
-// Triggers 0–255.
-struct PadState {
-  std::uint16_t buttons = 0;
-  std::uint8_t left_trigger = 0;
-  std::uint8_t right_trigger = 0;
-};
-
-namespace xinput {
-inline constexpr std::uint16_t kDpadUp = 0x0001, kDpadDown = 0x0002, kDpadLeft = 0x0004, kDpadRight = 0x0008,
-                               kStart = 0x0010, kBack = 0x0020, kLeftThumb = 0x0040, kRightThumb = 0x0080,
-                               kLeftShoulder = 0x0100, kRightShoulder = 0x0200, kA = 0x1000, kB = 0x2000,
-                               kX = 0x4000, kY = 0x8000;
-}
-
 // The 16-bit button word of play: bits 0–9 as XInput's, A/B/X/Y moved to 10–13, the
 // triggers (pressed from 31) in 14 and 15.
 std::uint16_t pad_button_word(const PadState& state);
-
-class PadSource {
- public:
-  virtual ~PadSource() = default;
-  // nullopt: pad absent or unreadable.
-  virtual std::optional<PadState> read(std::uint32_t pad) = 0;
-};
 
 // The loop body of the polling thread, with its own key and pad states.
 class InputPoller {
@@ -140,9 +124,8 @@ class InputPoller {
   std::array<std::uint16_t, 4> pad_words_{};
 };
 
-// The Linux sources the thread uses: the keyboard over the thread's own X display
-// connection (no display: nothing down), gamepads over the evdev nodes "event<N>" of `root`.
-std::unique_ptr<KeySource> make_x11_key_source();
-std::unique_ptr<PadSource> make_evdev_pad_source(std::filesystem::path root = "/dev/input");
+// The key source over a platform keyboard: native key codes become KeyCodes by the window
+// layer's key map, read only while the polled input window holds the focus.
+std::unique_ptr<KeySource> make_key_source(std::unique_ptr<platform::Keyboard> keyboard);
 
 }  // namespace quil

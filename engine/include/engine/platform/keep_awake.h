@@ -5,7 +5,11 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/screen_saver.h"
+
 namespace quil {
+
+using platform::ScreenSaverControl;
 
 // On asks for a continuous "system and display required" state, off withdraws it. Called
 // every frame; the system is told only of changes.
@@ -16,13 +20,6 @@ void keep_awake(bool on);
 // the first call.
 inline constexpr std::uint32_t kAwakeState = 0x80000003;
 inline constexpr std::uint32_t kReleasedState = 0x80000000;
-
-// What actually keeps the screen on.
-class ScreenSaverControl {
- public:
-  virtual ~ScreenSaverControl() = default;
-  virtual void suspend(bool on) = 0;
-};
 
 // The switch over one control; the X one suspends the screen saver by XScreenSaverSuspend,
 // whose requests the server counts, hence the change detection.
@@ -40,8 +37,5 @@ class KeepAwake {
 
 // The process-wide switch behind keep_awake.
 KeepAwake& global_keep_awake();
-
-// Over a display connection of its own; without a display it does nothing.
-std::unique_ptr<ScreenSaverControl> make_x11_screen_saver_control();
 
 }  // namespace quil

@@ -9,12 +9,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/presence_socket.h"
 
 namespace quil {
 
@@ -41,12 +42,9 @@ std::string presence_handshake(std::string_view client_id);
 std::string presence_command(const std::optional<PresenceActivity>& activity, std::int64_t pid,
                              std::uint64_t nonce);
 
-// The folders searched for the sockets "discord-ipc-0" … "discord-ipc-9": $XDG_RUNTIME_DIR,
-// else the first of TMPDIR, TMP, TEMP that is set, else /tmp.
-std::filesystem::path presence_socket_dir();
-// A connected socket to the first discord-ipc-N that is a socket owned by this user, whose
-// listening peer runs as this user too; -1 when none.
-int connect_presence_socket();
+// Where the client's socket is looked for, and the connection to it.
+using platform::connect_presence_socket;
+using platform::presence_socket_dir;
 
 class DiscordPresence {
  public:

@@ -1,7 +1,7 @@
 #include "engine/parse/rpe/meta.h"
 
 #include "support/json/read.h"
-#include "util/utf8.h"
+#include "support/utf8.h"
 
 namespace quil::parse {
 
@@ -25,7 +25,7 @@ support::Result<RPEMeta> read_rpe_meta(const support::json::Value& meta) {
 }
 
 std::optional<RPEMeta> find_rpe_meta(std::string_view chart_text) {
-  if (!util::valid_utf8(chart_text)) return std::nullopt;
+  if (!support::is_valid_utf8(chart_text)) return std::nullopt;
   auto chart = support::json::read<MetaOnly>(chart_text);
   if (!chart || !chart->meta) return std::nullopt;
   auto meta = read_rpe_meta(*chart->meta);

@@ -1,4 +1,5 @@
 #pragma once
+// Generational storage of the routines stepped once per frame beside the main routine.
 
 #include <cstdint>
 #include <functional>

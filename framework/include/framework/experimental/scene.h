@@ -1,8 +1,12 @@
 #pragma once
+// The scene graph: nodes updated each frame and at a fixed 60 Hz, borrowed by handle, and
+// drawn once per camera slot.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "framework/camera.h"
 
@@ -31,8 +35,15 @@ NodeHandle add_node(std::unique_ptr<Node> node, bool permanent = false);
 Node* get_node(NodeHandle handle);
 void release_node(NodeHandle handle);
 void delete_node(NodeHandle handle);
+// Takes out every node that is not permanent and empties the tag map.
 void clear_scene();
 std::size_t node_count();
+
+// The tag map: nodes found by a key of the program's choosing. A node can carry several tags;
+// tagging it twice with one tag lists it once.
+void tag_node(std::string_view tag, NodeHandle handle);
+// The live nodes under the tag, in the order they were tagged.
+std::vector<NodeHandle> nodes_with_tag(std::string_view tag);
 
 void set_camera_slot(int slot, std::optional<Camera2D> camera);
 // The camera slot being drawn, during the draw step.

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "support/codec/source.h"
+#include "support/utf8.h"
 
 namespace support::codec::text {
 
@@ -24,7 +25,7 @@ constexpr int hex_digit(char c) {
 
 // Offset of the first byte that breaks UTF-8 (overlong forms, surrogates and code points
 // above U+10FFFF included), or npos.
-std::size_t invalid_utf8_at(std::string_view s);
+using support::invalid_utf8_at;
 
 struct NumberToken {
   bool ok = false;       // a JSON number starts here

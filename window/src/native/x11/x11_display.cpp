@@ -28,6 +28,8 @@ constexpr auto kClipboardWait = std::chrono::milliseconds(100);
 // window thread for as long as it likes.
 constexpr auto kClipboardTransferWait = std::chrono::seconds(2);
 constexpr long kWmStateIconic = 3;
+// Chunks of a clipboard text sent in pieces; readers hold one chunk at a time.
+constexpr long kIncrChunkBytes = 256L * 1024;
 
 std::uint32_t clamp_side(std::uint32_t v) { return std::clamp<std::uint32_t>(v, 1, kMaxWindowSide); }
 
@@ -343,7 +345,7 @@ void X11Display::set_fullscreen(bool fullscreen) {
 // ---- Clipboard -------------------------------------------------------------------------
 
 void X11Display::clipboard_set(const std::string& text) {
-  owned_clipboard_ = text;
+  owned_clipboard_ = std::make_shared<const std::string>(text);
   XSetSelectionOwner(display_, atoms_.clipboard, window_, CurrentTime);
   if (XGetSelectionOwner(display_, atoms_.clipboard) != window_) {
     owned_clipboard_.reset();
@@ -380,7 +382,7 @@ bool X11Display::wait_for_event(XEvent& out, int type, Atom property,
 
 std::optional<std::string> X11Display::clipboard_get() {
   if (XGetSelectionOwner(display_, atoms_.clipboard) == window_ && owned_clipboard_) {
-    return owned_clipboard_;
+    return *owned_clipboard_;
   }
   XDeleteProperty(display_, window_, atoms_.selection_property);
   XConvertSelection(display_, atoms_.clipboard, atoms_.utf8_string, atoms_.selection_property, window_,
@@ -470,19 +472,63 @@ void X11Display::answer_selection_request(const XSelectionRequestEvent& request)
                       reinterpret_cast<const unsigned char*>(targets), 3);
       reply.property = property;
     } else if (request.target == atoms_.utf8_string || request.target == atoms_.text) {
-      const long max_bytes = XExtendedMaxRequestSize(display_) > 0
-                                 ? XExtendedMaxRequestSize(display_) * 4 - 1024
-                                 : XMaxRequestSize(display_) * 4 - 1024;
-      if (static_cast<long>(owned_clipboard_->size()) <= max_bytes) {
+      if (static_cast<long>(owned_clipboard_->size()) <= max_property_bytes()) {
         XChangeProperty(display_, request.requestor, property, atoms_.utf8_string, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(owned_clipboard_->data()),
                         static_cast<int>(owned_clipboard_->size()));
-        reply.property = property;
+      } else {
+        // Announce the size; the reader's deletion of the property asks for the first chunk.
+        // A reader that asks again on the same property starts over.
+        std::erase_if(incr_sends_, [&](const IncrSend& s) {
+          return s.requestor == request.requestor && s.property == property;
+        });
+        XSelectInput(display_, request.requestor, PropertyChangeMask);
+        const long size = static_cast<long>(owned_clipboard_->size());
+        XChangeProperty(display_, request.requestor, property, atoms_.incr, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&size), 1);
+        incr_sends_.push_back(
+            {request.requestor, property, owned_clipboard_, 0, std::chrono::steady_clock::now()});
       }
+      reply.property = property;
     }
   }
   XSendEvent(display_, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
   XFlush(display_);
+}
+
+long X11Display::max_property_bytes() const {
+  // One request, less room for its header; the extended size when the server has one.
+  const long units =
+      XExtendedMaxRequestSize(display_) > 0 ? XExtendedMaxRequestSize(display_) : XMaxRequestSize(display_);
+  return std::min(units * 4 - 1024, kIncrChunkBytes);
+}
+
+bool X11Display::continue_incr_send(const XPropertyEvent& event) {
+  if (event.state != PropertyDelete) return false;
+  auto it = std::find_if(incr_sends_.begin(), incr_sends_.end(), [&](const IncrSend& s) {
+    return s.requestor == event.window && s.property == event.atom;
+  });
+  if (it == incr_sends_.end()) return false;
+  const std::size_t n =
+      std::min<std::size_t>(static_cast<std::size_t>(max_property_bytes()), it->text->size() - it->sent);
+  XChangeProperty(display_, it->requestor, it->property, atoms_.utf8_string, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(it->text->data() + it->sent), static_cast<int>(n));
+  it->sent += n;
+  it->last_progress = std::chrono::steady_clock::now();
+  if (n == 0) {
+    // The empty chunk is written: the transfer is over.
+    XSelectInput(display_, it->requestor, NoEventMask);
+    incr_sends_.erase(it);
+  }
+  XFlush(display_);
+  return true;
+}
+
+void X11Display::drop_stalled_incr_sends() {
+  // A reader that stops asking (or whose window is gone) must not pin its text forever.
+  const auto now = std::chrono::steady_clock::now();
+  std::erase_if(incr_sends_,
+                [&](const IncrSend& s) { return now - s.last_progress > kClipboardTransferWait; });
 }
 
 // ---- Events ----------------------------------------------------------------------------
@@ -561,6 +607,7 @@ void X11Display::translate(XEvent& event, const std::function<void(const WindowM
       dispatch(message::Focus{false});
       break;
     case PropertyNotify:
+      if (continue_incr_send(event.xproperty)) break;
       if (event.xproperty.atom == atoms_.wm_state && event.xproperty.window == window_) {
         Atom type = 0;
         int format = 0;
@@ -619,6 +666,7 @@ void X11Display::translate(XEvent& event, const std::function<void(const WindowM
 }
 
 void X11Display::drain(const std::function<void(const WindowMessage&)>& dispatch) {
+  if (!incr_sends_.empty()) drop_stalled_incr_sends();
   while (XPending(display_) > 0) {
     XEvent event;
     XNextEvent(display_, &event);

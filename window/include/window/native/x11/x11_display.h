@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@ class X11Display final : public DisplayBase {
   void set_fullscreen(bool fullscreen) override;
   std::optional<std::string> clipboard_get() override;
   void clipboard_set(const std::string& text) override;
+  std::uint64_t native_window_id() const override { return static_cast<std::uint64_t>(window_); }
 
   // Takes every queued X event, turning those that matter into window messages.
   void drain(const std::function<void(const WindowMessage&)>& dispatch);
@@ -44,6 +46,9 @@ class X11Display final : public DisplayBase {
  private:
   void translate(XEvent& event, const std::function<void(const WindowMessage&)>& dispatch);
   void answer_selection_request(const XSelectionRequestEvent& request);
+  bool continue_incr_send(const XPropertyEvent& event);
+  void drop_stalled_incr_sends();
+  long max_property_bytes() const;
   std::string key_text(XKeyEvent& event);
   bool window_manager_supports(Atom state) const;
   void set_fixed_size_hints(std::int32_t width, std::int32_t height, bool fixed);
@@ -63,7 +68,19 @@ class X11Display final : public DisplayBase {
   bool mapped_ = false;
   bool detectable_repeat_ = false;
   std::pair<std::int32_t, std::int32_t> client_size_{1, 1};
-  std::optional<std::string> owned_clipboard_;
+  // Shared with the chunked transfers in flight, so that a new clipboard_set does not
+  // change the text under a reader that is halfway through the old one.
+  std::shared_ptr<const std::string> owned_clipboard_;
+  // A text too large for one request goes to its reader in chunks (INCR): the reader
+  // deletes the property to ask for the next one, an empty chunk ends the transfer.
+  struct IncrSend {
+    ::Window requestor;
+    Atom property;
+    std::shared_ptr<const std::string> text;
+    std::size_t sent;
+    std::chrono::steady_clock::time_point last_progress;
+  };
+  std::vector<IncrSend> incr_sends_;
   ServerTimeMapper touch_clock_;
 
   struct Atoms {

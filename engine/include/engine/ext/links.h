@@ -1,0 +1,19 @@
+#pragma once
+// Opening links and files with the desktop's default handler, refusing what a chart or a
+// server must not make the program open.
+
+#include <filesystem>
+#include <string_view>
+
+#include "support/error.h"
+
+namespace quil {
+
+// Opens an http or https link with the desktop's default handler (xdg-open, started with
+// an argument vector). Any other text is refused: a link from a chart or a server must not
+// be able to open local files or other URL handlers.
+support::Result<void> open_url(std::string_view url);
+// Opens a file or folder that the program chose (it must exist) with the default handler.
+support::Result<void> open_path(const std::filesystem::path& path);
+
+}  // namespace quil

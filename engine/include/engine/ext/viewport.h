@@ -1,0 +1,29 @@
+#pragma once
+// The viewport of the current drawing target: the batcher's override, else the render
+// target being drawn into, else the logical screen.
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "framework/quad_gl.h"
+
+namespace quil {
+
+struct Viewport {
+  std::int32_t x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const Viewport&) const = default;
+};
+
+// The batcher's viewport override when set; else the whole of the render target being
+// drawn into; else the logical screen.
+Viewport current_viewport();
+// That viewport's width over its height.
+float viewport_aspect();
+// The same rule over given inputs: the override, the render target's pixel size, the
+// logical screen size (truncated; NaN gives 0, beyond the 32-bit range saturates).
+Viewport choose_viewport(std::optional<framework::IRect> override_viewport,
+                         std::optional<std::pair<std::uint32_t, std::uint32_t>> target_size,
+                         float screen_width, float screen_height);
+
+}  // namespace quil

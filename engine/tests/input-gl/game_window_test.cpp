@@ -1,0 +1,25 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "common/frame_harness.h"
+#include "engine/platform/input.h"
+#include "framework/context.h"
+
+namespace {
+
+TEST(PolledInputWindow, TheGameWindowGatesTheKeyboardOnceKeyboardPollingIsOn) {
+  quil::set_polled_input_window(0);
+  std::uint64_t expected = 0;
+  servicestest::in_frame([&] {
+    expected = framework::get_quad_context().display().native_window_id();
+    quil::set_input_polling(false, false);
+    EXPECT_EQ(quil::polled_input_window(), 0u);
+    quil::set_input_polling(true, false);
+    EXPECT_EQ(quil::polled_input_window(), expected);
+    quil::set_input_polling(false, false);
+  });
+  EXPECT_NE(expected, 0u);
+}
+
+}  // namespace

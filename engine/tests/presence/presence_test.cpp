@@ -1,0 +1,318 @@
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "engine/platform/presence.h"
+#include "common/test_util.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using quil::DiscordPresence;
+using quil::PresenceActivity;
+
+const DiscordPresence::Timings kFast{
+    .idle = 10ms, .no_client_id = 20ms, .ready_wait = 300ms, .send_interval = 20ms, .backoff = 50ms};
+
+bool wait_readable(int fd, std::chrono::milliseconds timeout) {
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, static_cast<int>(timeout.count())) > 0;
+}
+
+int listen_at(const std::string& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, path.c_str(), sizeof(addr.sun_path) - 1);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 4) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// A stand-in for the Discord client's IPC socket.
+class FakeDiscord {
+ public:
+  explicit FakeDiscord(const std::string& path) : listen_fd_(listen_at(path)) {}
+  ~FakeDiscord() {
+    if (conn_ >= 0) ::close(conn_);
+    if (listen_fd_ >= 0) ::close(listen_fd_);
+  }
+  bool ok() const { return listen_fd_ >= 0; }
+
+  bool accept(std::chrono::milliseconds timeout) {
+    if (!wait_readable(listen_fd_, timeout)) return false;
+    conn_ = ::accept(listen_fd_, nullptr, nullptr);
+    return conn_ >= 0;
+  }
+
+  // Exactly n bytes, or nothing when they do not come in time (or the stream ends).
+  std::optional<std::string> read_bytes(std::size_t n, std::chrono::milliseconds timeout) {
+    std::string out(n, '\0');
+    std::size_t got = 0;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (got < n) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left <= 0ms || !wait_readable(conn_, left)) return std::nullopt;
+      const ssize_t r = ::recv(conn_, out.data() + got, n - got, 0);
+      if (r <= 0) return std::nullopt;
+      got += static_cast<std::size_t>(r);
+    }
+    return out;
+  }
+
+  struct Frame {
+    std::uint32_t opcode;
+    std::string payload;
+  };
+  std::optional<Frame> read_frame(std::chrono::milliseconds timeout) {
+    auto header = read_bytes(8, timeout);
+    if (!header) return std::nullopt;
+    auto u32 = [&](int at) {
+      std::uint32_t v = 0;
+      for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>((*header)[at + i]);
+      return v;
+    };
+    auto payload = read_bytes(u32(4), timeout);
+    if (!payload) return std::nullopt;
+    return Frame{u32(0), *payload};
+  }
+
+  // True when the engine closed its end: the stream ends without more data.
+  bool sees_end(std::chrono::milliseconds timeout) {
+    if (!wait_readable(conn_, timeout)) return false;
+    char c;
+    return ::recv(conn_, &c, 1, 0) == 0;
+  }
+
+  void send_frame(std::uint32_t opcode, const std::string& payload) {
+    const std::string f = quil::presence_frame(opcode, payload);
+    ASSERT_EQ(::send(conn_, f.data(), f.size(), MSG_NOSIGNAL), static_cast<ssize_t>(f.size()));
+  }
+
+ private:
+  int listen_fd_;
+  int conn_ = -1;
+};
+
+std::string nonce_of(const std::string& command) {
+  const auto at = command.find("\"nonce\":\"");
+  if (at == std::string::npos) return {};
+  const auto from = at + 9;
+  return command.substr(from, command.find('"', from) - from);
+}
+
+std::string without_nonce(const std::string& command) {
+  return command.substr(0, command.find(",\"nonce\""));
+}
+
+class PresenceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* v = std::getenv("XDG_RUNTIME_DIR")) saved_ = v;
+    ::setenv("XDG_RUNTIME_DIR", dir_.path().c_str(), 1);
+  }
+  void TearDown() override {
+    if (saved_)
+      ::setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1);
+    else
+      ::unsetenv("XDG_RUNTIME_DIR");
+  }
+  std::string socket(int n) const { return (dir_ / ("discord-ipc-" + std::to_string(n))).string(); }
+  std::string args_prefix() const { return "{\"args\":{\"activity\":"; }
+
+  testutil::TempDir dir_;
+  std::optional<std::string> saved_;
+};
+
+TEST_F(PresenceTest, CommandsAreCompactWithSortedMembers) {
+  const std::string pid_cmd = "},\"pid\":42},\"cmd\":\"SET_ACTIVITY\",\"nonce\":\"7\"}";
+  struct Case {
+    std::string name;
+    std::optional<PresenceActivity> activity;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"no activity", std::nullopt,
+       "{\"args\":{\"activity\":null,\"pid\":42},\"cmd\":\"SET_ACTIVITY\",\"nonce\":\"7\"}"},
+      {"empty texts and no start", PresenceActivity{"", "", 0},
+       args_prefix() + "{\"assets\":{\"large_text\":\"DAVERA\"},\"instance\":false" + pid_cmd},
+      {"negative start is no start", PresenceActivity{"", "", -5},
+       args_prefix() + "{\"assets\":{\"large_text\":\"DAVERA\"},\"instance\":false" + pid_cmd},
+      {"every member", PresenceActivity{"Song \"X\"", "Playing \xC2\xB7 IN Lv.13", 1700000000},
+       args_prefix() +
+           "{\"assets\":{\"large_text\":\"DAVERA\"},\"details\":\"Song \\\"X\\\"\",\"instance\":"
+           "false,\"state\":\"Playing \xC2\xB7 IN Lv.13\",\"timestamps\":{\"start\":1700000000}" +
+           pid_cmd},
+  };
+  for (const auto& c : cases) EXPECT_EQ(quil::presence_command(c.activity, 42, 7), c.expected) << c.name;
+}
+
+TEST_F(PresenceTest, SocketFolderFollowsTheEnvironment) {
+  const char* names[] = {"XDG_RUNTIME_DIR", "TMPDIR", "TMP", "TEMP"};
+  std::optional<std::string> saved[4];
+  for (int i = 0; i < 4; ++i)
+    if (const char* v = std::getenv(names[i])) saved[i] = v;
+  struct Case {
+    std::array<const char*, 4> values;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {{"/run/user/1", "/t1", "/t2", "/t3"}, "/run/user/1"},
+      {{nullptr, "/t1", "/t2", "/t3"}, "/t1"},
+      {{"", nullptr, "/t2", "/t3"}, "/t2"},
+      {{nullptr, nullptr, nullptr, "/t3"}, "/t3"},
+      {{nullptr, nullptr, nullptr, nullptr}, "/tmp"},
+  };
+  for (const auto& c : cases) {
+    for (int i = 0; i < 4; ++i) c.values[i] ? ::setenv(names[i], c.values[i], 1) : ::unsetenv(names[i]);
+    EXPECT_EQ(quil::presence_socket_dir().string(), c.expected);
+  }
+  for (int i = 0; i < 4; ++i) saved[i] ? ::setenv(names[i], saved[i]->c_str(), 1) : ::unsetenv(names[i]);
+}
+
+TEST_F(PresenceTest, HandshakeThenOneCommandPerChange) {
+  FakeDiscord discord(socket(0));
+  ASSERT_TRUE(discord.ok());
+  DiscordPresence presence(kFast);
+  presence.set_client_id("123");
+  presence.set_enabled(true);
+  ASSERT_TRUE(discord.accept(2s));
+
+  const std::string handshake("\x00\x00\x00\x00\x19\x00\x00\x00{\"client_id\":\"123\",\"v\":1}", 33);
+  EXPECT_EQ(discord.read_bytes(33, 2s), handshake);
+  discord.send_frame(1, "not json");
+  discord.send_frame(1, "{\"cmd\":\"READY\",\"data\":{}}");
+
+  auto first = discord.read_frame(2s);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->opcode, 1u);
+  EXPECT_TRUE(first->payload.starts_with("{\"args\":{\"activity\":null,\"pid\":")) << first->payload;
+
+  presence.set_activity(PresenceActivity{"Chart", "Playing", 0});
+  auto second = discord.read_frame(2s);
+  ASSERT_TRUE(second);
+  EXPECT_NE(second->payload.find("\"details\":\"Chart\",\"instance\":false,\"state\":\"Playing\"}"),
+            std::string::npos)
+      << second->payload;
+  // Unchanged: nothing more over many send intervals.
+  EXPECT_FALSE(discord.read_frame(200ms));
+
+  presence.set_activity(PresenceActivity{"Chart", "Paused", 0});
+  auto third = discord.read_frame(2s);
+  ASSERT_TRUE(third);
+  EXPECT_NE(third->payload.find("\"state\":\"Paused\""), std::string::npos);
+  EXPECT_NE(without_nonce(third->payload), without_nonce(second->payload));
+  EXPECT_LT(std::stoull(nonce_of(first->payload)), std::stoull(nonce_of(second->payload)));
+  EXPECT_LT(std::stoull(nonce_of(second->payload)), std::stoull(nonce_of(third->payload)));
+
+  presence.set_activity(std::nullopt);
+  auto fourth = discord.read_frame(2s);
+  ASSERT_TRUE(fourth);
+  EXPECT_TRUE(fourth->payload.starts_with("{\"args\":{\"activity\":null,")) << fourth->payload;
+
+  // Switching off ends the connection: the socket is shut down, not left open.
+  presence.set_enabled(false);
+  EXPECT_TRUE(discord.sees_end(2s));
+}
+
+TEST_F(PresenceTest, NoReadyStillSendsAfterTheWait) {
+  FakeDiscord discord(socket(0));
+  DiscordPresence presence(kFast);
+  presence.set_client_id("9");
+  presence.set_enabled(true);
+  ASSERT_TRUE(discord.accept(2s));
+  ASSERT_TRUE(discord.read_frame(2s));
+  const auto before = std::chrono::steady_clock::now();
+  ASSERT_TRUE(discord.read_frame(2s));
+  EXPECT_GE(std::chrono::steady_clock::now() - before, 250ms);
+}
+
+TEST_F(PresenceTest, BlankClientIdConnectsNowhereUntilAnIdIsSet) {
+  FakeDiscord discord(socket(0));
+  DiscordPresence presence(kFast);
+  presence.set_enabled(true);
+  EXPECT_FALSE(discord.accept(150ms));
+  presence.set_client_id(" \t ");
+  EXPECT_FALSE(discord.accept(150ms));
+  presence.set_client_id(" 77 ");
+  ASSERT_TRUE(discord.accept(2s));
+  auto hs = discord.read_frame(2s);
+  ASSERT_TRUE(hs);
+  EXPECT_EQ(hs->opcode, 0u);
+  EXPECT_EQ(hs->payload, "{\"client_id\":\" 77 \",\"v\":1}");
+}
+
+TEST_F(PresenceTest, MissingSocketsAreTriedAgainAfterTheBackoff) {
+  DiscordPresence presence(kFast);
+  presence.set_client_id("1");
+  presence.set_enabled(true);
+  std::this_thread::sleep_for(120ms);  // a few failed attempts over the ten names
+  FakeDiscord discord(socket(9));
+  ASSERT_TRUE(discord.ok());
+  EXPECT_TRUE(discord.accept(2s));
+}
+
+TEST_F(PresenceTest, SocketsOfOtherUsersAreSkipped) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a socket to another user";
+  constexpr uid_t kNobody = 65534;
+
+  // discord-ipc-0: a socket file owned by another user.
+  FakeDiscord foreign_file(socket(0));
+  ASSERT_TRUE(foreign_file.ok());
+  ASSERT_EQ(::chown(socket(0).c_str(), kNobody, kNobody), 0);
+
+  // discord-ipc-1: our file, but the process listening on it runs as another user.
+  const std::string path1 = socket(1);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path1.c_str(), sizeof(addr.sun_path) - 1);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) ::_exit(3);
+    if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(4);
+    if (::listen(fd, 4) != 0) ::_exit(5);
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 5000) <= 0) ::_exit(2);
+    const int conn = ::accept(fd, nullptr, nullptr);
+    char buf[64];
+    pollfd q{conn, POLLIN, 0};
+    if (::poll(&q, 1, 2000) <= 0) ::_exit(6);
+    ::_exit(::recv(conn, buf, sizeof buf, 0) == 0 ? 0 : 1);  // 0: closed unspoken to
+  }
+  // Wait until the child listens.
+  for (int i = 0; i < 200 && ::access(path1.c_str(), F_OK) != 0; ++i) std::this_thread::sleep_for(5ms);
+  std::this_thread::sleep_for(50ms);
+
+  FakeDiscord ours(socket(2));
+  DiscordPresence presence(kFast);
+  presence.set_client_id("5");
+  presence.set_enabled(true);
+  ASSERT_TRUE(ours.accept(3s));
+  auto hs = ours.read_frame(2s);
+  ASSERT_TRUE(hs);
+  EXPECT_EQ(hs->payload, "{\"client_id\":\"5\",\"v\":1}");
+  EXPECT_FALSE(foreign_file.accept(0ms));
+
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the foreign listener was spoken to (1) or never reached";
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "framework/image.h"
+#include "image/decoders.h"
+
+namespace framework::detail {
+
+namespace {
+
+struct Reader {
+  std::span<const std::uint8_t> data;
+  std::size_t pos = 0;
+};
+
+int read_mem(GifFileType* gif, GifByteType* buf, int len) {
+  auto* r = static_cast<Reader*>(gif->UserData);
+  std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(len), r->data.size() - r->pos);
+  if (n > 0) std::memcpy(buf, r->data.data() + r->pos, n);
+  r->pos += n;
+  return static_cast<int>(n);
+}
+
+struct GifCloser {
+  void operator()(GifFileType* g) const {
+    int e = 0;
+    DGifCloseFile(g, &e);
+  }
+};
+
+std::unexpected<support::Error> gif_error(int code) {
+  const char* msg = GifErrorString(code);
+  return std::unexpected(support::Error(fmt::format("invalid GIF: {}", msg ? msg : "unknown error"),
+                                        support::ErrorKind::InvalidData));
+}
+
+}  // namespace
+
+// Only the first frame is decoded, on a transparent canvas of the logical screen size.
+support::Result<Decoded> decode_gif(std::span<const std::uint8_t> data) {
+  Reader reader{data, 0};
+  int err = 0;
+  std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&reader, read_mem, &err));
+  if (!gif) return gif_error(err);
+
+  int transparent = -1;
+  for (;;) {
+    GifRecordType type;
+    if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) return gif_error(gif->Error);
+    if (type == TERMINATE_RECORD_TYPE)
+      return std::unexpected(
+          support::Error("invalid GIF: no image in the file", support::ErrorKind::InvalidData));
+    if (type == EXTENSION_RECORD_TYPE) {
+      int code = 0;
+      GifByteType* ext = nullptr;
+      if (DGifGetExtension(gif.get(), &code, &ext) == GIF_ERROR) return gif_error(gif->Error);
+      if (code == GRAPHICS_EXT_FUNC_CODE && ext && ext[0] >= 4 && (ext[1] & 1)) transparent = ext[4];
+      while (ext) {
+        if (DGifGetExtensionNext(gif.get(), &ext) == GIF_ERROR) return gif_error(gif->Error);
+      }
+      continue;
+    }
+    if (type != IMAGE_DESC_RECORD_TYPE) continue;
+
+    if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return gif_error(gif->Error);
+    const GifImageDesc& desc = gif->Image;
+    std::uint32_t sw = gif->SWidth > 0 ? static_cast<std::uint32_t>(gif->SWidth) : 0;
+    std::uint32_t sh = gif->SHeight > 0 ? static_cast<std::uint32_t>(gif->SHeight) : 0;
+    if (sw == 0 || sh == 0) {
+      sw = static_cast<std::uint32_t>(std::max(0, desc.Left + desc.Width));
+      sh = static_cast<std::uint32_t>(std::max(0, desc.Top + desc.Height));
+    }
+    TRY(check_image_size(sw, sh));
+    if (desc.Width <= 0 || desc.Height <= 0 || desc.Width > static_cast<int>(MAX_IMAGE_SIDE) ||
+        desc.Height > static_cast<int>(MAX_IMAGE_SIDE))
+      return std::unexpected(support::Error("invalid GIF: bad frame size", support::ErrorKind::InvalidData));
+    const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+    if (!map)
+      return std::unexpected(support::Error("invalid GIF: no colour table", support::ErrorKind::InvalidData));
+
+    std::vector<GifPixelType> line(static_cast<std::size_t>(desc.Width));
+    Decoded out;
+    out.width = sw;
+    out.height = sh;
+    out.rgba.assign(std::size_t{sw} * sh * 4, 0);
+    auto put_row = [&](int row) {
+      int y = desc.Top + row;
+      if (y < 0 || y >= static_cast<int>(sh)) return;
+      for (int c = 0; c < desc.Width; ++c) {
+        int x = desc.Left + c;
+        if (x < 0 || x >= static_cast<int>(sw)) continue;
+        int idx = line[static_cast<std::size_t>(c)];
+        if (idx == transparent || idx >= map->ColorCount) continue;
+        std::uint8_t* p = out.rgba.data() + (std::size_t(y) * sw + std::size_t(x)) * 4;
+        p[0] = map->Colors[idx].Red;
+        p[1] = map->Colors[idx].Green;
+        p[2] = map->Colors[idx].Blue;
+        p[3] = 255;
+      }
+    };
+    if (desc.Interlace) {
+      static constexpr int start[] = {0, 4, 2, 1};
+      static constexpr int step[] = {8, 8, 4, 2};
+      for (int pass = 0; pass < 4; ++pass)
+        for (int row = start[pass]; row < desc.Height; row += step[pass]) {
+          if (DGifGetLine(gif.get(), line.data(), desc.Width) == GIF_ERROR) return gif_error(gif->Error);
+          put_row(row);
+        }
+    } else {
+      for (int row = 0; row < desc.Height; ++row) {
+        if (DGifGetLine(gif.get(), line.data(), desc.Width) == GIF_ERROR) return gif_error(gif->Error);
+        put_row(row);
+      }
+    }
+    return out;
+  }
+}
+
+}  // namespace framework::detail

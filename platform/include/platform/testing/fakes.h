@@ -1,0 +1,47 @@
+#pragma once
+// In-process stand-ins of the platform's input and screen-saver services, for tests of the
+// code above them: each holds what the test sets and records what it is asked.
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/gamepad.h"
+#include "platform/keyboard.h"
+#include "platform/screen_saver.h"
+
+namespace platform::testing {
+
+// Reports `down` while the window asked about is `focus` (and `focus` is not 0).
+class FakeKeyboard final : public Keyboard {
+ public:
+  std::bitset<256> keys_down(std::uint64_t focus_window) override {
+    asked.push_back(focus_window);
+    if (focus_window == 0 || focus_window != focus) return {};
+    return down;
+  }
+  std::bitset<256> down;
+  std::uint64_t focus = 0;
+  std::vector<std::uint64_t> asked;  // the focus window of every read
+};
+
+class FakePads final : public PadSource {
+ public:
+  std::optional<PadState> read(std::uint32_t pad) override {
+    return pad < pads.size() ? pads[pad] : std::nullopt;
+  }
+  std::array<std::optional<PadState>, 4> pads;
+};
+
+class FakeScreenSaver final : public ScreenSaverControl {
+ public:
+  explicit FakeScreenSaver(std::vector<bool>& calls) : calls_(calls) {}
+  void suspend(bool on) override { calls_.push_back(on); }
+
+ private:
+  std::vector<bool>& calls_;
+};
+
+}  // namespace platform::testing

@@ -1,0 +1,71 @@
+#include <cstring>
+#include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "common/test_support.h"
+#include "window/native/gl/gl_functions.h"
+#include "window/testing/recording_gl.h"
+
+namespace window::gl {
+namespace {
+
+void fake_clear(GLbitfield) {}
+
+TEST(GlFunctions, LoadsEveryNameInOrderAndReportsTheMissingOnes) {
+  std::vector<std::string> asked;
+  GlFunctions table;
+  auto lookup = [&](const char* name) -> void* {
+    asked.emplace_back(name);
+    if (std::strcmp(name, "glClearDepthf") == 0) return nullptr;
+    return reinterpret_cast<void*>(&fake_clear);
+  };
+  ::testing::internal::CaptureStdout();
+  load_gl_functions(lookup, table);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Load GL func \"glClearDepthf\" failed.\n");
+  ASSERT_EQ(asked.size(), 120u);
+  EXPECT_EQ(asked.front(), "glGetString");
+  EXPECT_EQ(asked[63], "glClearDepthf");
+  EXPECT_EQ(asked.back(), "glUnmapBuffer");
+  EXPECT_EQ(table.glClearDepthf, nullptr);
+  EXPECT_NE(table.glClear, nullptr);
+}
+
+TEST(GlFunctions, AnEmptyEntryStopsOnlyWhenCalled) {
+  test::QuietPanics quiet;
+  GlFunctions empty;
+  GlFunctions* previous = install_gl_table(&empty);
+  EXPECT_EQ(test::panic_message([] { glFlush(); }), "called `Option::unwrap()` on a `None` value");
+  install_gl_table(previous);
+}
+
+TEST(GlFunctions, Gl2ClassVersions) {
+  struct Case {
+    const char* version;
+    bool gl2;
+  };
+  for (auto [version, gl2] :
+       {Case{"2.1.0 Mesa", true}, Case{"OpenGL ES 2.0", true}, Case{"", true}, Case{"3.3.0", false},
+        Case{"4.6.0 NVIDIA", false}, Case{"OpenGL ES 3.0", false}, Case{"1.4", false}}) {
+    EXPECT_EQ(is_gl2_class_version(version), gl2) << version;
+  }
+}
+
+TEST(GlFunctions, IsGl2ClassPrintsTheVersion) {
+  test::QuietPanics quiet;
+  testing::RecordingGl gl;
+  gl.version = "4.5 (Core Profile) Mesa 22.3.6";
+  ::testing::internal::CaptureStdout();
+  EXPECT_FALSE(is_gl2_class());
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "GL_VERSION: 4.5 (Core Profile) Mesa 22.3.6\n");
+  gl.version.reset();  // no string at all counts as empty
+  ::testing::internal::CaptureStdout();
+  EXPECT_TRUE(is_gl2_class());
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "GL_VERSION: \n");
+  gl.version = "2.1 \xc3";
+  EXPECT_EQ(test::panic_message([] { is_gl2_class(); }), "called `Result::unwrap()` on an `Err` value");
+}
+
+}  // namespace
+}  // namespace window::gl
