@@ -49,7 +49,7 @@ void BM_Mix(benchmark::State& state) {
     (void)music.fade_in(100.0);
     (void)music.set_low_pass(0.5f);
     auto [sfx_renderer, sfx] = audio::new_sfx_renderer(hit, 64);
-    for (int i = 0; i < 64; ++i) (void)sfx.play({0.1f});
+    for (int i = 0; i < static_cast<int>(state.range(0)); ++i) (void)sfx.play({0.1f});
     (void)sender.send(std::move(music_renderer), "add renderer");
     (void)sender.send(std::move(sfx_renderer), "add renderer");
     state.ResumeTiming();
@@ -62,7 +62,7 @@ void BM_Mix(benchmark::State& state) {
   state.counters["rt_factor"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Mix)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Mix)->Arg(0)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 std::vector<std::uint8_t> long_file(const char* name, const char* codec_args) {
   const auto path = std::filesystem::temp_directory_path() / name;

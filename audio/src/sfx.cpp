@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "support/panic.h"
-#include "support/saturate.h"
 
 namespace audio {
 
@@ -41,29 +40,62 @@ void SfxRenderer::render(std::uint32_t rate, std::span<float> block) {
   // Instances pushed during this block wait for the next one.
   const std::size_t tail = ring_->tail.load(std::memory_order_acquire);
   const std::size_t out_frames = Stereo ? block.size() / 2 : block.size();
+  const double end = static_cast<double>(n);
+  const auto last_plus_one = static_cast<std::int64_t>(n);
+  const StereoFrame* clip = frames.data();
+  float* out = block.data();
   std::size_t finished = 0;
-  for (std::size_t idx = head; idx != tail; ++idx) {
-    SfxInstance& inst = ring_->slots[idx % capacity];
-    for (std::size_t f = 0; f < out_frames; ++f) {
-      const double p = r * static_cast<double>(inst.position);
-      const auto i = support::saturating_cast<std::uint64_t>(p);
-      if (i >= n) {
-        ++finished;
-        break;
-      }
-      const StereoFrame a = frames[i];
-      const StereoFrame b = i + 1 < n ? frames[i + 1] : a;
-      const auto frac = static_cast<float>(p - static_cast<double>(i));
-      const float left = a.left + (b.left - a.left) * frac;
-      const float right = a.right + (b.right - a.right) * frac;
-      if constexpr (Stereo) {
-        block[2 * f] += left * inst.amplifier;
-        block[2 * f + 1] += right * inst.amplifier;
-      } else {
-        block[f] += (left + right) * 0.5f * inst.amplifier;
-      }
-      inst.position += step;
+  // Instances go in groups whose positions advance side by side, frame by frame, so their
+  // independent additions overlap. Each sample still receives the instances in ring order,
+  // exactly as one instance after the other would add them.
+  constexpr std::size_t kLanes = 8;
+  for (std::size_t base = head; base != tail;) {
+    const std::size_t count = std::min(kLanes, tail - base);
+    float pos[kLanes];
+    float amp[kLanes];
+    bool live[kLanes];
+    for (std::size_t k = 0; k < count; ++k) {
+      const SfxInstance& inst = ring_->slots[(base + k) % capacity];
+      pos[k] = inst.position;
+      amp[k] = inst.amplifier;
+      live[k] = true;
     }
+    for (std::size_t f = 0; f < out_frames; ++f) {
+      float acc_left = Stereo ? out[2 * f] : out[f];
+      float acc_right = Stereo ? out[2 * f + 1] : 0.0f;
+      for (std::size_t k = 0; k < count; ++k) {
+        if (!live[k]) continue;
+        const double p = r * static_cast<double>(pos[k]);
+        // p is never negative: the frame index is below n exactly when p is.
+        if (!(p < end)) {
+          live[k] = false;
+          ++finished;
+          continue;
+        }
+        // Signed conversions are single instructions; p < n <= 2^26 fits.
+        const auto i = static_cast<std::int64_t>(p);
+        const StereoFrame a = clip[i];
+        const StereoFrame b = i + 1 < last_plus_one ? clip[i + 1] : a;
+        const auto frac = static_cast<float>(p - static_cast<double>(i));
+        const float left = a.left + (b.left - a.left) * frac;
+        const float right = a.right + (b.right - a.right) * frac;
+        if constexpr (Stereo) {
+          acc_left += left * amp[k];
+          acc_right += right * amp[k];
+        } else {
+          acc_left += (left + right) * 0.5f * amp[k];
+        }
+        pos[k] += step;
+      }
+      if constexpr (Stereo) {
+        out[2 * f] = acc_left;
+        out[2 * f + 1] = acc_right;
+      } else {
+        out[f] = acc_left;
+      }
+    }
+    for (std::size_t k = 0; k < count; ++k) ring_->slots[(base + k) % capacity].position = pos[k];
+    base += count;
   }
   // Every instance plays the same clip at the same speed: the finished ones are the oldest.
   ring_->head.store(head + std::min(finished, tail - head), std::memory_order_release);

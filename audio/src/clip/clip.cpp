@@ -129,7 +129,7 @@ void append_frames(std::vector<StereoFrame>& frames, std::span<const std::span<c
   const std::span<const float> left = channels[0];
   const std::span<const float> right = channels.size() == 1 ? channels[0] : channels[1];
   const std::size_t n = std::min(left.size(), right.size());
-  frames.reserve(frames.size() + n);
+  // Grown by push_back: an exact reserve per decoded buffer would copy the whole list each time.
   for (std::size_t i = 0; i < n; ++i) frames.push_back({left[i], right[i]});
 }
 

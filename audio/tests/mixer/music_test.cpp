@@ -61,6 +61,14 @@ TEST(Music, StartsPausedAndPlaysFromTheSeekPosition) {
   EXPECT_EQ(p.left(10), std::vector<float>(10, 0.0f));
   EXPECT_TRUE(p.music.paused());
   EXPECT_NEAR(p.music.position(), 12.6, 1e-9);
+
+  // A mono output gets the average of both sides.
+  auto mono = make(constant(100, 1000, 0.2f, 0.6f), 1000, {.amplifier = 0.5f});
+  ASSERT_TRUE(mono.music.play());
+  std::vector<float> block(4, 0.0f);
+  mono.renderer->render_mono(1000, block);
+  for (float v : block) EXPECT_NEAR(v, 0.2f, 1e-7f);
+  EXPECT_NEAR(mono.music.position(), 0.004, 1e-12);
 }
 
 TEST(Music, PositionFollowsClipTimeAtAnyRate) {
