@@ -17,6 +17,7 @@
 #include <zip.h>
 
 #include "engine/log.h"
+#include "fs/zip_names.h"
 #include "support/panic.h"
 #include "support/runtime.h"
 #include "support/utf8.h"
@@ -62,32 +63,55 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-// Splits a relative path text the way the game's own platform does: "/" and "\" both
-// separate; prefixes and ".." above the start are refused.
+bool is_sep(char c) { return c == '/' || c == '\\'; }
+
+// The end of the name starting at `i` (the next separator or the end).
+std::size_t name_end(std::string_view path, std::size_t i) {
+  while (i < path.size() && !is_sep(path[i])) ++i;
+  return i;
+}
+
+// Length of the prefix at the start of `path`, 0 when there is none.
+std::size_t prefix_length(std::string_view path) {
+  if (path.size() >= 2 && path[1] == ':' &&
+      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')))
+    return 2;
+  if (path.size() < 2 || !is_sep(path[0]) || !is_sep(path[1])) return 0;
+  // Server and share after `i`: "server" [sep "share"].
+  auto server_share = [&](std::size_t i) {
+    i = name_end(path, i);
+    if (i < path.size()) i = name_end(path, i + 1);
+    return i;
+  };
+  if (path.size() >= 4 && (path[2] == '?' || path[2] == '.') && is_sep(path[3])) {
+    std::size_t next = name_end(path, 4);
+    if (path[2] == '?' && path.substr(4, next - 4) == "UNC" && next < path.size())
+      return server_share(next + 1);
+    return next;
+  }
+  return server_share(2);
+}
+
+// Splits a relative path text into its kept names: "/" and "\" both separate; prefixes
+// and ".." above the start are refused.
 Result<std::vector<std::string>> split_inside(std::string_view path) {
   if (path.find('\0') != std::string_view::npos) return fail("invalid path", ErrorKind::InvalidInput);
-  auto sep = [](char c) { return c == '/' || c == '\\'; };
-  // A drive ("C:"), or two separators at the start (UNC share, "\\.\" device,
-  // "\\?\" verbatim).
-  bool drive = path.size() >= 2 && path[1] == ':' &&
-               ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
-  if (drive || (path.size() >= 2 && sep(path[0]) && sep(path[1])))
-    return fail("prefix inside dir", ErrorKind::InvalidInput);
   std::vector<std::string> parts;
-  std::size_t i = 0;
-  while (i < path.size()) {
-    while (i < path.size() && sep(path[i])) ++i;
-    std::size_t j = i;
-    while (j < path.size() && !sep(path[j])) ++j;
-    std::string_view c = path.substr(i, j - i);
-    i = j;
-    if (c.empty() || c == ".") continue;
-    if (c == "..") {
-      if (parts.empty()) return fail("path traversal", ErrorKind::InvalidInput);
-      parts.pop_back();
-      continue;
+  for (const PathComponent& c : split_path(path)) {
+    switch (c.kind) {
+      case PathComponent::Kind::Prefix:
+        return fail("prefix inside dir", ErrorKind::InvalidInput);
+      case PathComponent::Kind::Root:
+      case PathComponent::Kind::Current:
+        break;
+      case PathComponent::Kind::Parent:
+        if (parts.empty()) return fail("path traversal", ErrorKind::InvalidInput);
+        parts.pop_back();
+        break;
+      case PathComponent::Kind::Name:
+        parts.emplace_back(c.text);
+        break;
     }
-    parts.emplace_back(c);
   }
   return parts;
 }
@@ -162,10 +186,11 @@ Result<Bytes> read_all(int fd, std::uint64_t limit, std::string_view what, std::
   return out;
 }
 
-// Existence beneath the root, following links inside it; an escape is an error.
+// Whether load_file would read the path: a regular file beneath the root, within the size
+// limit. Folders, FIFOs and devices are not; a path that leaves the root is an error.
 Result<bool> exists_beneath(const std::filesystem::path& root, std::string_view path) {
-  auto parts = TRY(split_inside(path));
-  auto fd = open_beneath(root, relative_text(parts), O_PATH);
+  TRY(split_inside(path));
+  auto fd = open_regular(root, path);
   if (fd) return true;
   if (fd.error().message() == "path traversal") return std::unexpected(std::move(fd).error());
   return false;
@@ -184,6 +209,61 @@ std::mutex g_assets_mutex;
 std::filesystem::path g_assets_folder = "assets";
 
 }  // namespace
+
+std::vector<PathComponent> split_path(std::string_view path) {
+  using K = PathComponent::Kind;
+  std::vector<PathComponent> out;
+  std::size_t i = prefix_length(path);
+  if (i > 0) out.push_back({K::Prefix, path.substr(0, i)});
+  if (i < path.size() && is_sep(path[i])) out.push_back({K::Root, path.substr(i, 1)});
+  while (i < path.size()) {
+    while (i < path.size() && is_sep(path[i])) ++i;
+    if (i == path.size()) break;
+    std::size_t j = name_end(path, i);
+    std::string_view c = path.substr(i, j - i);
+    out.push_back({c == "." ? K::Current : c == ".." ? K::Parent : K::Name, c});
+    i = j;
+  }
+  return out;
+}
+
+Result<std::vector<std::string_view>> zip_entry_path(std::string_view name, bool* prefix) {
+  using K = PathComponent::Kind;
+  if (prefix) *prefix = false;
+  if (name.find('\0') != std::string_view::npos) return fail("invalid zip", ErrorKind::InvalidData);
+  std::vector<std::string_view> kept;
+  for (const PathComponent& c : split_path(name)) {
+    switch (c.kind) {
+      case K::Prefix:
+      case K::Root:
+        if (!kept.empty()) return fail("invalid zip", ErrorKind::InvalidData);
+        if (prefix && c.kind == K::Prefix) *prefix = true;
+        break;
+      case K::Current:
+        break;
+      case K::Parent:
+        if (kept.empty()) return fail("invalid zip", ErrorKind::InvalidData);
+        kept.pop_back();
+        break;
+      case K::Name:
+        kept.push_back(c.text);
+        break;
+    }
+  }
+  return kept;
+}
+
+Result<Dir> Dir::open(std::filesystem::path path) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(path, ec)) return fail("not dir", ErrorKind::InvalidInput);
+  return Dir(std::move(path));
+}
+
+Result<bool> exists_inside(const std::filesystem::path& dir, std::string_view path) {
+  auto joined = TRY(join_inside(dir, path));
+  struct stat st;
+  return ::stat(joined.c_str(), &st) == 0;
+}
 
 Result<std::filesystem::path> join_inside(const std::filesystem::path& root, std::string_view path) {
   auto parts = TRY(split_inside(path));
@@ -231,6 +311,104 @@ std::unique_ptr<FileSystem> DirFileSystem::clone_box() const {
 
 // ---- zip archives ----
 
+namespace {
+
+std::string compression_name(std::int32_t method) {
+  switch (method) {
+    case ZIP_CM_BZIP2:
+      return "bzip2";
+    case ZIP_CM_DEFLATE64:
+      return "deflate64";
+    case ZIP_CM_LZMA:
+      return "lzma";
+    case ZIP_CM_LZMA2:
+      return "lzma2";
+    case ZIP_CM_XZ:
+      return "xz";
+    case 93:
+      return "zstd";
+    default:
+      return fmt::format("method {}", method);
+  }
+}
+
+std::uint64_t le(const Bytes& b, std::uint64_t at, int n) {
+  std::uint64_t v = 0;
+  for (int i = n - 1; i >= 0; --i) v = (v << 8) | b[at + std::uint64_t(i)];
+  return v;
+}
+
+bool has_signature(const Bytes& b, std::uint64_t at, std::uint8_t a, std::uint8_t c) {
+  return at <= b.size() && b.size() - at >= 4 && b[at] == 'P' && b[at + 1] == 'K' && b[at + 2] == a &&
+         b[at + 3] == c;
+}
+
+// Where each entry's local header and data lie, from the central directory; libzip has
+// already accepted the archive, so anything this walk cannot follow is an invalid zip.
+// Several directory records sharing one stretch of data would let a small archive inflate
+// the same stream again and again, so overlapping ranges refuse the archive.
+Result<void> check_entry_ranges(const Bytes& b, std::uint64_t count) {
+  const Error invalid("invalid zip", ErrorKind::InvalidData);
+  if (b.size() < 22) return std::unexpected(invalid);
+  std::uint64_t cd_offset = 0, cd_entries = 0;
+  bool found = false;
+  std::uint64_t lowest = b.size() - 22 > 65535 ? b.size() - 22 - 65535 : 0;
+  for (std::uint64_t at = b.size() - 22 + 1; at-- > lowest;) {
+    if (!has_signature(b, at, 5, 6)) continue;
+    cd_entries = le(b, at + 10, 2);
+    cd_offset = le(b, at + 16, 4);
+    if ((cd_entries == 0xFFFF || cd_offset == 0xFFFFFFFF) && at >= 20 && has_signature(b, at - 20, 6, 7)) {
+      std::uint64_t z64 = le(b, at - 20 + 8, 8);
+      if (z64 > b.size() || b.size() - z64 < 56 || !has_signature(b, z64, 6, 6)) continue;
+      cd_entries = le(b, z64 + 32, 8);
+      cd_offset = le(b, z64 + 48, 8);
+    }
+    if (cd_entries == count && cd_offset <= at) {
+      found = true;
+      break;
+    }
+  }
+  if (!found) return std::unexpected(invalid);
+
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;  // [start, end) per entry
+  ranges.reserve(std::size_t(count));
+  std::uint64_t at = cd_offset;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    if (!has_signature(b, at, 1, 2) || b.size() - at < 46) return std::unexpected(invalid);
+    std::uint64_t comp = le(b, at + 20, 4), size = le(b, at + 24, 4), offset = le(b, at + 42, 4);
+    std::uint64_t name_len = le(b, at + 28, 2), extra_len = le(b, at + 30, 2),
+                  comment_len = le(b, at + 32, 2);
+    std::uint64_t extra = at + 46 + name_len, next = extra + extra_len + comment_len;
+    if (next > b.size()) return std::unexpected(invalid);
+    for (std::uint64_t e = extra; e + 4 <= extra + extra_len;) {
+      std::uint64_t id = le(b, e, 2), len = le(b, e + 2, 2), field = e + 4;
+      if (field + len > extra + extra_len) break;
+      if (id == 0x0001) {  // zip64 sizes and offset, each present only when its field is full
+        for (std::uint64_t* v : {&size, &comp, &offset}) {
+          if (*v != 0xFFFFFFFF) continue;
+          if (field + 8 > e + 4 + len) return std::unexpected(invalid);
+          *v = le(b, field, 8);
+          field += 8;
+        }
+      }
+      e += 4 + len;
+    }
+    at = next;
+    // An entry whose header or data lies outside the archive shares nothing; reading it
+    // fails on its own.
+    if (!has_signature(b, offset, 3, 4) || b.size() - offset < 30) continue;
+    std::uint64_t data = offset + 30 + le(b, offset + 26, 2) + le(b, offset + 28, 2);
+    if (data > b.size() || comp > b.size() - data) continue;
+    ranges.emplace_back(offset, data + comp);
+  }
+  std::sort(ranges.begin(), ranges.end());
+  for (std::size_t i = 1; i < ranges.size(); ++i)
+    if (ranges[i].first < ranges[i - 1].second) return fail("overlapping entries", ErrorKind::InvalidData);
+  return {};
+}
+
+}  // namespace
+
 struct ZipFileSystem::Archive {
   std::mutex mutex;
   Bytes bytes;
@@ -251,21 +429,26 @@ struct ZipFileSystem::Archive {
     if (zip_stat_index(zip, it->second, 0, &st) < 0) return fail(zip_strerror(zip), ErrorKind::InvalidData);
     if ((st.valid & ZIP_STAT_SIZE) && st.size > kMaxFileBytes)
       return fail(fmt::format("file too large: {}", name), ErrorKind::TooLarge);
+    // Only these two: for them the stated size can be checked against the compressed
+    // data (deflate expands at most about 1032:1), which other methods do not allow.
+    if ((st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method != ZIP_CM_STORE &&
+        st.comp_method != ZIP_CM_DEFLATE)
+      return fail(fmt::format("unsupported compression method: {}", compression_name(st.comp_method)),
+                  ErrorKind::Unsupported);
+    if (!(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_COMP_SIZE))
+      return fail(fmt::format("invalid zip entry: {}", name), ErrorKind::InvalidData);
+    // The compressed data lies inside the archive, whatever the record claims.
+    const std::uint64_t compressed = std::min<std::uint64_t>(st.comp_size, bytes.size());
+    const std::uint64_t most = st.comp_method == ZIP_CM_STORE ? compressed : compressed * 1032 + 64;
+    if (st.size > most) return fail(fmt::format("size mismatch: {}", name), ErrorKind::InvalidData);
     zip_file_t* f = zip_fopen_index(zip, it->second, 0);
     if (f == nullptr) return fail(zip_strerror(zip), ErrorKind::InvalidData);
-    // The declared sizes are only claims: allocate what the compressed data can plausibly
-    // give (deflate expands at most about 1032:1; the compressed data lies inside the
-    // archive), grow if more arrives, and stop one byte past the declared size. Reading to
-    // the end checks the CRC.
-    std::uint64_t compressed = bytes.size();
-    if (st.valid & ZIP_STAT_COMP_SIZE) compressed = std::min<std::uint64_t>(compressed, st.comp_size);
-    std::uint64_t plausible = std::min<std::uint64_t>(st.size, compressed * 1032 + 65536);
-    Bytes out(std::size_t(plausible) + 1);
+    // One buffer of the stated size and one byte more, so that data running past the
+    // stated size shows; reading to the end checks the CRC.
+    Bytes out(std::size_t(st.size) + 1);
     std::size_t len = 0;
     std::string err;
-    while (len <= st.size) {
-      if (len == out.size())
-        out.resize(std::size_t(std::min<std::uint64_t>(std::uint64_t(out.size()) * 2, st.size + 1)));
+    while (len < out.size()) {
       zip_int64_t n = zip_fread(f, out.data() + len, out.size() - len);
       if (n < 0) {
         err = zip_file_strerror(f);
@@ -274,10 +457,10 @@ struct ZipFileSystem::Archive {
       if (n == 0) break;
       len += std::size_t(n);
     }
-    out.resize(len);
     zip_fclose(f);
     if (!err.empty()) return fail(err, ErrorKind::InvalidData);
-    if (out.size() != st.size) return fail("CRC error", ErrorKind::InvalidData);
+    if (len != st.size) return fail(fmt::format("size mismatch: {}", name), ErrorKind::InvalidData);
+    out.resize(len);
     return out;
   }
 
@@ -288,7 +471,8 @@ struct ZipFileSystem::Archive {
     zip_stat_init(&st);
     if (zip_stat_index(zip, it->second, 0, &st) < 0) return false;
     if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) return false;
-    if ((st.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(st.comp_method, 0))
+    if ((st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method != ZIP_CM_STORE &&
+        st.comp_method != ZIP_CM_DEFLATE)
       return false;
     return true;
   }
@@ -315,17 +499,38 @@ Result<ZipFileSystem> ZipFileSystem::open(Bytes bytes) {
   }
   zip_int64_t count = zip_get_num_entries(archive->zip, 0);
   if (count < 0 || std::uint64_t(count) > kMaxEntries) return fail("too many entries", ErrorKind::TooLarge);
+  TRY(check_entry_ranges(archive->bytes, std::uint64_t(count)));
+  const Bytes& held = archive->bytes;
+  const std::vector<bool> nul = detail::names_with_nul(
+      [&](std::uint64_t at, void* out, std::size_t len) {
+        if (at > held.size() || len > held.size() - at) return false;
+        std::memcpy(out, held.data() + at, len);
+        return true;
+      },
+      held.size());
   std::string prefix;
   int folders = 0;
   for (zip_uint64_t i = 0; i < zip_uint64_t(count); ++i) {
-    const char* raw = zip_get_name(archive->zip, i, ZIP_FL_ENC_GUESS);
-    std::string name = raw ? raw : "";
+    // Names are kept normalised as the folder source and extraction read them: "\\" is a
+    // separator too; a name that leaves the root or names a drive or share is refused.
+    const std::string stored = detail::entry_name(archive->zip, i);
+    bool drive = false;
+    auto parts = zip_entry_path(stored, &drive);
+    if (!parts || drive || (i < nul.size() && nul[i])) return fail("invalid zip", ErrorKind::InvalidData);
+    std::string name;
+    for (std::string_view p : *parts) {
+      if (!name.empty()) name += '/';
+      name += p;
+    }
+    if (!name.empty() && (stored.back() == '/' || stored.back() == '\\')) name += '/';
     // A top-level folder entry: one component and its "/".
     if (!name.empty() && name.back() == '/' && name.find('/') == name.size() - 1) {
       ++folders;
       prefix = name;
     }
-    archive->index.emplace(name, i);
+    // The second of two equal names could never be read.
+    if (!archive->index.emplace(name, i).second)
+      return fail(fmt::format("duplicate entry: {}", name), ErrorKind::InvalidData);
     archive->names.push_back(std::move(name));
   }
   if (folders != 1) prefix.clear();
@@ -399,13 +604,16 @@ std::optional<std::filesystem::path> find_assets_root() {
   }
 }
 
+bool enter_assets_root(const std::filesystem::path& root) {
+  if (::chdir(root.c_str()) == 0) return true;
+  // Start-up goes on in the previous working folder rather than stopping.
+  QUIL_WARN(kTarget, {log::field("err", errno_error(errno))}, "cannot enter the assets root {}",
+            root.string());
+  return false;
+}
+
 void init_assets() {
-  if (auto root = find_assets_root()) {
-    // Start-up goes on in the previous working folder rather than stopping.
-    if (::chdir(root->c_str()) != 0)
-      QUIL_WARN(kTarget, {log::field("err", errno_error(errno))}, "cannot enter the assets root {}",
-                root->string());
-  }
+  if (auto root = find_assets_root()) enter_assets_root(*root);
   set_assets_folder("assets");
 }
 

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/fs.h"
+#include "engine/log.h"
 #include "engine/task.h"
 #include "support/runtime.h"
 #include "common/test_util.h"
@@ -40,9 +41,14 @@ Bytes make_zip(const std::vector<std::pair<std::string, std::string>>& entries, 
       zip_dir_add(z, name.substr(0, name.size() - 1).c_str(), ZIP_FL_ENC_UTF_8);
       continue;
     }
-    auto* copy = static_cast<char*>(malloc(text.size() + 1));
-    memcpy(copy, text.data(), text.size());
-    zip_source_t* s = zip_source_buffer(z, copy, text.size(), 1);
+    // libzip never takes ownership of an empty buffer handed over to be freed, so empty
+    // entries get none.
+    char* copy = nullptr;
+    if (!text.empty()) {
+      copy = static_cast<char*>(malloc(text.size()));
+      memcpy(copy, text.data(), text.size());
+    }
+    zip_source_t* s = zip_source_buffer(z, copy, text.size(), copy != nullptr);
     zip_int64_t i = zip_file_add(z, name.c_str(), s, ZIP_FL_ENC_UTF_8);
     zip_set_file_compression(z, zip_uint64_t(i), deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
   }
@@ -301,8 +307,11 @@ TEST_F(FsTest, DirPathsAndLinks) {
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().kind(), ErrorKind::NotFound);
 
-  EXPECT_TRUE(exists(*fs, "a"));
+  // Whether load_file can read it: a folder or a FIFO cannot.
+  EXPECT_FALSE(exists(*fs, "a"));
+  EXPECT_FALSE(exists(*fs, "fifo"));
   EXPECT_TRUE(exists(*fs, "x"));
+  EXPECT_TRUE(exists(*fs, "in"));
   EXPECT_FALSE(exists(*fs, "nope"));
   auto escape = run(fs->exists("out"));
   ASSERT_FALSE(escape);
@@ -451,4 +460,21 @@ TEST(InitAssets, WalksUpFromTheExecutable) {
   std::string none = run_probe(tree / "game/bin/x/probe");
   EXPECT_THAT(none, HasSubstr(fmt::format("cwd={}\n", (tree / "elsewhere").string())));
   EXPECT_THAT(none, HasSubstr("assets=assets\n"));
+}
+
+// Logging is set up once per process, so the warning is looked for in a child.
+TEST(InitAssets, AnAssetsRootThatCannotBeEnteredIsAWarningAndTheFolderStays) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TempDir dir;
+  write_file(dir.path() / "not-a-folder", "x");
+  EXPECT_EXIT(
+      {
+        unsetenv("TARVO_LOG");
+        quil::log::init_logging(dir.path() / "logs");
+        const auto before = std::filesystem::current_path();
+        const bool entered = enter_assets_root(dir.path() / "not-a-folder");
+        std::_Exit(!entered && std::filesystem::current_path() == before ? 0 : 1);
+      },
+      testing::ExitedWithCode(0),
+      "WARN.*quil::fs.*err=Not a directory \\(os error 20\\).*cannot enter the assets root .*not-a-folder");
 }

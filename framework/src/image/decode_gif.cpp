@@ -32,10 +32,18 @@ struct GifCloser {
 };
 
 std::unexpected<support::Error> gif_error(int code) {
+  // Short reads and a data stream that stops before the last pixel both mean the file was
+  // cut; giflib reports them like any other fault.
+  if (code == D_GIF_ERR_READ_FAILED || code == D_GIF_ERR_EOF_TOO_SOON)
+    return std::unexpected(support::Error("truncated image", support::ErrorKind::InvalidData));
   const char* msg = GifErrorString(code);
   return std::unexpected(support::Error(fmt::format("invalid GIF: {}", msg ? msg : "unknown error"),
                                         support::ErrorKind::InvalidData));
 }
+
+// Screens up to this many pixels are taken as they are, whatever their first frame.
+constexpr std::uint64_t kSmallScreen = 1 << 16;
+constexpr std::uint64_t kMaxScreenPerFrame = 64;
 
 }  // namespace
 
@@ -77,6 +85,16 @@ support::Result<Decoded> decode_gif(std::span<const std::uint8_t> data) {
     if (desc.Width <= 0 || desc.Height <= 0 || desc.Width > static_cast<int>(MAX_IMAGE_SIDE) ||
         desc.Height > static_cast<int>(MAX_IMAGE_SIDE))
       return std::unexpected(support::Error("invalid GIF: bad frame size", support::ErrorKind::InvalidData));
+    // The logical screen costs memory but no data: a few bytes can declare 8192 x 8192
+    // around a one-pixel frame. Encoders write a first frame that covers the screen (or
+    // most of it), so a screen far larger than that frame is refused.
+    std::uint64_t screen_area = std::uint64_t{sw} * sh;
+    std::uint64_t frame_area = std::uint64_t(desc.Width) * std::uint64_t(desc.Height);
+    if (screen_area > kSmallScreen && screen_area > kMaxScreenPerFrame * frame_area)
+      return std::unexpected(
+          support::Error(fmt::format("invalid GIF: a {}x{} screen around a {}x{} first frame", sw, sh,
+                                     desc.Width, desc.Height),
+                         support::ErrorKind::InvalidData));
     const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
     if (!map)
       return std::unexpected(support::Error("invalid GIF: no colour table", support::ErrorKind::InvalidData));

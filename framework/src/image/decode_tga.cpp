@@ -87,7 +87,11 @@ support::Result<Decoded> decode_tga(std::span<const std::uint8_t> d) {
 
   std::size_t px_bytes = (bpp + 7) / 8;
   std::size_t count = std::size_t{width} * height;
-  if (!rle && (d.size() - std::min(pos, d.size())) / px_bytes < count) return bad("truncated pixel data");
+  const std::size_t left = d.size() - std::min(pos, d.size());
+  if (!rle && left / px_bytes < count) return bad("truncated pixel data");
+  // A run-length packet covers at most 128 pixels and takes a head byte and one pixel, so
+  // data shorter than that cannot hold the picture, however it is packed.
+  if (rle && left / (1 + px_bytes) < (count + 127) / 128) return bad("truncated run-length data");
 
   Decoded out;
   out.width = width;

@@ -43,6 +43,70 @@ Bytes encode_png(const Bytes& rgba, unsigned w, unsigned h) {
   return out;
 }
 
+namespace {
+void png_write_mem(png_structp png, png_bytep data, png_size_t len) {
+  auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + len);
+}
+}  // namespace
+
+Bytes write_png(const PngSpec& spec) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  Bytes out;
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    throw std::runtime_error("png write failed");
+  }
+  png_set_write_fn(png, &out, png_write_mem, nullptr);
+  png_set_IHDR(png, info, spec.width, spec.height, spec.depth, spec.colour_type,
+               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  std::vector<png_color> palette;
+  for (std::size_t i = 0; i + 2 < spec.palette.size(); i += 3)
+    palette.push_back({spec.palette[i], spec.palette[i + 1], spec.palette[i + 2]});
+  if (!palette.empty()) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+  std::vector<png_byte> alphas;
+  png_color_16 colour{};
+  if (!spec.trns.empty()) {
+    if (spec.colour_type == PNG_COLOR_TYPE_PALETTE) {
+      for (unsigned a : spec.trns) alphas.push_back(static_cast<png_byte>(a));
+      png_set_tRNS(png, info, alphas.data(), static_cast<int>(alphas.size()), nullptr);
+    } else {
+      if (spec.trns.size() == 1) {
+        colour.gray = static_cast<png_uint_16>(spec.trns[0]);
+      } else {
+        colour.red = static_cast<png_uint_16>(spec.trns[0]);
+        colour.green = static_cast<png_uint_16>(spec.trns[1]);
+        colour.blue = static_cast<png_uint_16>(spec.trns[2]);
+      }
+      png_set_tRNS(png, info, nullptr, 0, &colour);
+    }
+  }
+  png_write_info(png, info);
+  int channels = png_get_channels(png, info);
+  std::size_t per_row = std::size_t{spec.width} * static_cast<std::size_t>(channels);
+  std::size_t row_bytes = (per_row * static_cast<std::size_t>(spec.depth) + 7) / 8;
+  std::vector<Bytes> rows(spec.height, Bytes(row_bytes, 0));
+  for (unsigned y = 0; y < spec.height; ++y)
+    for (std::size_t i = 0; i < per_row; ++i) {
+      unsigned v = spec.samples[y * per_row + i];
+      if (spec.depth == 16) {
+        rows[y][i * 2] = static_cast<std::uint8_t>(v >> 8);
+        rows[y][i * 2 + 1] = static_cast<std::uint8_t>(v);
+      } else {
+        std::size_t bit = i * static_cast<std::size_t>(spec.depth);
+        rows[y][bit / 8] |= static_cast<std::uint8_t>(v << (8 - spec.depth - bit % 8));
+      }
+    }
+  std::vector<png_bytep> pointers;
+  for (Bytes& r : rows) pointers.push_back(r.data());
+  png_write_image(png, pointers.data());
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
 Bytes encode_jpeg(const Bytes& rgba, unsigned w, unsigned h, int quality) {
   jpeg_compress_struct c;
   jpeg_error_mgr err;

@@ -13,6 +13,21 @@ using Bytes = std::vector<std::uint8_t>;
 Bytes pattern_rgba(unsigned w, unsigned h);
 
 Bytes encode_png(const Bytes& rgba, unsigned w, unsigned h);
+
+// A PNG written sample for sample through libpng's row API: `samples` holds the channels
+// of `colour_type` for every pixel (palette indices for palette pictures), each at most
+// 2^depth - 1. `palette` is RGB triples; `trns` is the tRNS chunk's values (one grey or
+// RGB colour, or one alpha per palette entry).
+struct PngSpec {
+  unsigned width = 1, height = 1;
+  int depth = 8;
+  int colour_type = 0;
+  bool interlaced = false;
+  std::vector<unsigned> samples;
+  std::vector<std::uint8_t> palette;
+  std::vector<unsigned> trns;
+};
+Bytes write_png(const PngSpec& spec);
 Bytes encode_jpeg(const Bytes& rgba, unsigned w, unsigned h, int quality = 100);
 Bytes encode_webp_lossless(const Bytes& rgba, unsigned w, unsigned h);
 // Palette GIF with up to 256 distinct colours; `transparent` marks index 0 transparent.

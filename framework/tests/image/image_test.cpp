@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <png.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -271,4 +272,65 @@ TEST(ImageDecode, TgaColourMapOfATrueColourPictureIsSkipped) {
   auto px = Image::from_file_with_format(ok, ImageFormat::Tga);
   ASSERT_TRUE(px) << px.error().one_line();
   EXPECT_EQ(px->bytes, (std::vector<std::uint8_t>{1, 2, 3, 255}));
+}
+
+TEST(ImageDecode, PngSamplesKeepTheirValuesAtEveryDepthAndColourType) {
+  // 16-bit samples are only rescaled, v * 255 / 65535 rounded: 64250 is 250 and 47031 is
+  // 183 (not 253 and 219, as a gamma step would make them), 1000 is 4 (not 3, as
+  // dropping the low byte would make it).
+  using fixtures::PngSpec;
+  struct Row {
+    const char* name;
+    PngSpec spec;
+    std::vector<std::uint8_t> want;
+  };
+  std::vector<unsigned> ramp;
+  std::vector<std::uint8_t> ramp_rgba;
+  for (unsigned i = 0; i < 9 * 4; ++i) {
+    ramp.push_back(i * 7);
+    ramp_rgba.push_back(static_cast<std::uint8_t>(i * 7));
+  }
+  const Row rows[] = {
+      {"grey 16",
+       {2, 1, 16, PNG_COLOR_TYPE_GRAY, false, {64250, 1000}, {}, {}},
+       {250, 250, 250, 255, 4, 4, 4, 255}},
+      {"grey+alpha 16",
+       {2, 1, 16, PNG_COLOR_TYPE_GRAY_ALPHA, false, {47031, 32768, 0, 65535}, {}, {}},
+       {183, 183, 183, 128, 0, 0, 0, 255}},
+      {"rgb 16",
+       {2, 1, 16, PNG_COLOR_TYPE_RGB, false, {65535, 0, 32768, 1000, 64250, 47031}, {}, {}},
+       {255, 0, 128, 255, 4, 250, 183, 255}},
+      {"rgba 16",
+       {2, 1, 16, PNG_COLOR_TYPE_RGBA, false, {1000, 2000, 3000, 4000, 65535, 65535, 65535, 0}, {}, {}},
+       {4, 8, 12, 16, 255, 255, 255, 0}},
+      {"rgb 16 with tRNS",
+       {2, 1, 16, PNG_COLOR_TYPE_RGB, false, {1000, 2000, 3000, 64250, 64250, 64250}, {}, {1000, 2000, 3000}},
+       {4, 8, 12, 0, 250, 250, 250, 255}},
+      {"grey 16 with tRNS",
+       {2, 1, 16, PNG_COLOR_TYPE_GRAY, false, {64250, 47031}, {}, {64250}},
+       {250, 250, 250, 0, 183, 183, 183, 255}},
+      {"rgb 16 interlaced",
+       {1, 2, 16, PNG_COLOR_TYPE_RGB, true, {64250, 47031, 1000, 0, 32768, 65535}, {}, {}},
+       {250, 183, 4, 255, 0, 128, 255, 255}},
+      {"rgb 8",
+       {2, 1, 8, PNG_COLOR_TYPE_RGB, false, {10, 20, 30, 200, 100, 50}, {}, {}},
+       {10, 20, 30, 255, 200, 100, 50, 255}},
+      {"grey 4",
+       {2, 1, 4, PNG_COLOR_TYPE_GRAY, false, {15, 5}, {}, {}},
+       {255, 255, 255, 255, 85, 85, 85, 255}},
+      {"palette 8 with tRNS",
+       {2, 1, 8, PNG_COLOR_TYPE_PALETTE, false, {0, 1}, {1, 2, 3, 250, 251, 252}, {128}},
+       {1, 2, 3, 128, 250, 251, 252, 255}},
+      {"palette 2",
+       {2, 1, 2, PNG_COLOR_TYPE_PALETTE, false, {1, 0}, {1, 2, 3, 250, 251, 252}, {}},
+       {250, 251, 252, 255, 1, 2, 3, 255}},
+      {"rgba 8 interlaced", {3, 3, 8, PNG_COLOR_TYPE_RGBA, true, ramp, {}, {}}, ramp_rgba},
+  };
+  for (const Row& row : rows) {
+    auto img = Image::from_file_with_format(fixtures::write_png(row.spec), std::nullopt);
+    ASSERT_TRUE(img) << row.name << ": " << img.error().one_line();
+    EXPECT_EQ(img->width, row.spec.width) << row.name;
+    EXPECT_EQ(img->height, row.spec.height) << row.name;
+    EXPECT_EQ(img->bytes, row.want) << row.name;
+  }
 }
