@@ -8,8 +8,9 @@
 #   <lib>/tests/data/         fixtures, reachable as TARVO_TEST_DATA
 #   <lib>/testing/            fakes and helpers for tests: the library <lib>_testing
 #                             (headers in testing/include/<lib>/testing/, sources in
-#                             testing/src/), linked by the library's tests and benchmarks
-#                             only; other libraries' tests name it in TEST_DEPS
+#                             testing/src/), linked by the library's tests, benchmarks
+#                             and fuzz targets only; other libraries' tests name it in
+#                             TEST_DEPS (support_testing comes with every library's tests)
 #   <lib>/bench/<t>_bench.cpp one Google Benchmark executable per file, <lib>_<t>_bench
 #   <lib>/fuzz/<t>_fuzz.cpp   one libFuzzer target per file (fuzz preset only),
 #                             <lib>_<t>_fuzz, seeded from <lib>/fuzz/corpus/<t>/
@@ -36,20 +37,24 @@ function(tarvo_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
-  # What only tests and benchmarks may link: fakes never reach the game.
+  # What only tests and benchmarks may link: fakes never reach the game. The support
+  # library's helpers (panic_message, ...) come with every library's tests.
   set(testing "")
+  if(TARGET support_testing AND NOT name STREQUAL "support")
+    set(testing support_testing)
+  endif()
   if(EXISTS ${dir}/testing)
-    set(testing ${name}_testing)
+    list(APPEND testing ${name}_testing)
     file(GLOB_RECURSE testing_sources CONFIGURE_DEPENDS ${dir}/testing/src/*.cpp)
     if(testing_sources)
-      add_library(${testing} STATIC ${testing_sources})
-      target_include_directories(${testing} PUBLIC ${dir}/testing/include PRIVATE ${dir}/src)
-      target_link_libraries(${testing} PUBLIC ${name})
-      set_target_properties(${testing} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+      add_library(${name}_testing STATIC ${testing_sources})
+      target_include_directories(${name}_testing PUBLIC ${dir}/testing/include PRIVATE ${dir}/src)
+      target_link_libraries(${name}_testing PUBLIC ${name})
+      set_target_properties(${name}_testing PROPERTIES POSITION_INDEPENDENT_CODE ON)
     else()
-      add_library(${testing} INTERFACE)
-      target_include_directories(${testing} INTERFACE ${dir}/testing/include)
-      target_link_libraries(${testing} INTERFACE ${name})
+      add_library(${name}_testing INTERFACE)
+      target_include_directories(${name}_testing INTERFACE ${dir}/testing/include)
+      target_link_libraries(${name}_testing INTERFACE ${name})
     endif()
   endif()
 
