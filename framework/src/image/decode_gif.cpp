@@ -41,7 +41,7 @@ std::unexpected<support::Error> gif_error(int code) {
                                         support::ErrorKind::InvalidData));
 }
 
-// Screens up to this many pixels are taken as they are, whatever their first frame.
+// Screens up to this many pixels are kept whatever their first frame.
 constexpr std::uint64_t kSmallScreen = 1 << 16;
 constexpr std::uint64_t kMaxScreenPerFrame = 64;
 
@@ -86,15 +86,17 @@ support::Result<Decoded> decode_gif(std::span<const std::uint8_t> data) {
         desc.Height > static_cast<int>(MAX_IMAGE_SIDE))
       return std::unexpected(support::Error("invalid GIF: bad frame size", support::ErrorKind::InvalidData));
     // The logical screen costs memory but no data: a few bytes can declare 8192 x 8192
-    // around a one-pixel frame. Encoders write a first frame that covers the screen (or
-    // most of it), so a screen far larger than that frame is refused.
+    // around a one-pixel frame. Encoders write a first frame that covers most of the
+    // screen; one far smaller than its screen (a picture trimmed without resetting its
+    // page) is decoded on its own, without the empty screen around it.
+    int left = desc.Left, top = desc.Top;
     std::uint64_t screen_area = std::uint64_t{sw} * sh;
     std::uint64_t frame_area = std::uint64_t(desc.Width) * std::uint64_t(desc.Height);
-    if (screen_area > kSmallScreen && screen_area > kMaxScreenPerFrame * frame_area)
-      return std::unexpected(
-          support::Error(fmt::format("invalid GIF: a {}x{} screen around a {}x{} first frame", sw, sh,
-                                     desc.Width, desc.Height),
-                         support::ErrorKind::InvalidData));
+    if (screen_area > kSmallScreen && screen_area > kMaxScreenPerFrame * frame_area) {
+      sw = static_cast<std::uint32_t>(desc.Width);
+      sh = static_cast<std::uint32_t>(desc.Height);
+      left = top = 0;
+    }
     const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
     if (!map)
       return std::unexpected(support::Error("invalid GIF: no colour table", support::ErrorKind::InvalidData));
@@ -105,10 +107,10 @@ support::Result<Decoded> decode_gif(std::span<const std::uint8_t> data) {
     out.height = sh;
     out.rgba.assign(std::size_t{sw} * sh * 4, 0);
     auto put_row = [&](int row) {
-      int y = desc.Top + row;
+      int y = top + row;
       if (y < 0 || y >= static_cast<int>(sh)) return;
       for (int c = 0; c < desc.Width; ++c) {
-        int x = desc.Left + c;
+        int x = left + c;
         if (x < 0 || x >= static_cast<int>(sw)) continue;
         int idx = line[static_cast<std::size_t>(c)];
         if (idx == transparent || idx >= map->ColorCount) continue;
