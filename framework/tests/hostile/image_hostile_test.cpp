@@ -277,6 +277,8 @@ TEST(HostileImages, EveryReaderEndsQuicklyWithMemoryInProportionToItsData) {
       {"GIF screen of 300^2 around a 100^2 frame", gif_framed(300, 100, 100, 100), std::nullopt, "300x300",
        300 * 300 * 4},
       {"GIF cut in its image data", head(gif, gif.size() - 40), std::nullopt, "truncated image", 0},
+      {"GIF screen of 8192^2 around a cut frame of 1100^2", head(gif_framed(8192, 1100, 0, 0), 300),
+       std::nullopt, "truncated image", 0},
   };
   for (const Row& row : rows) {
     auto cost = support::testing::measure_in_child([&] {
@@ -310,7 +312,7 @@ TEST(HostileImages, AGifFirstFrameKeepsItsPlaceUnlessItsScreenIsFarLarger) {
 
   // A frame of less than 1/64 of a large screen (a picture trimmed without resetting its
   // page) is the picture: its own pixels, without the empty screen around them.
-  auto trimmed = Image::from_file_with_format(gif_framed(1000, 21, 400, 400), std::nullopt);
+  auto trimmed = Image::from_file_with_format(gif_framed(2000, 21, 400, 400), std::nullopt);
   ASSERT_TRUE(trimmed) << trimmed.error().one_line();
   ASSERT_EQ(trimmed->width, 21);
   ASSERT_EQ(trimmed->height, 21);
