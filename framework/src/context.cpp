@@ -385,13 +385,7 @@ float get_frame_time() {
 
 double get_time() { return window::performance_counter_seconds() - get_context().start_time; }
 
-std::int32_t get_fps() {
-  double fps = 1.0 / get_context().frame_time;
-  if (std::isnan(fps)) return 0;
-  if (fps >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
-  if (fps <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(fps);
-}
+std::int32_t get_fps() { return support::saturating_cast<std::int32_t>(1.0 / get_context().frame_time); }
 
 Vec2 mouse_position() {
   Vec2 p = get_context().mouse_position;
@@ -462,19 +456,6 @@ void set_assets_folder(std::string folder) {
 std::optional<std::string> current_assets_folder() {
   std::lock_guard lock(shared_folder().lock);
   return shared_folder().folder;
-}
-
-std::size_t register_input_subscriber() {
-  auto& queues = get_context().input_events;
-  queues.emplace_back();
-  return queues.size() - 1;
-}
-
-std::vector<SubscriberEvent> take_input_events(std::size_t subscriber) {
-  auto& queue = get_context().input_events.at(subscriber);
-  std::vector<SubscriberEvent> out;
-  out.swap(queue);
-  return out;
 }
 
 }  // namespace framework

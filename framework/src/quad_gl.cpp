@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -19,8 +21,6 @@ using window::GraphicsContext;
 namespace gl = window::gl;
 
 namespace {
-
-constexpr gl::GLenum GL_TEXTURE_BINDING_2D = 0x8069;
 
 const window::Texture kEmptyTexture{};
 
@@ -345,7 +345,7 @@ void QuadGl::update_screen_texture(GraphicsContext& ctx, const DrawCall& dc, std
     // cache of the context stays true and a later draw binds its own texture again.
     gl::glActiveTexture(gl::GL_TEXTURE0);
     gl::GLint previous = 0;
-    gl::glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    gl::glGetIntegerv(gl::GL_TEXTURE_BINDING_2D, &previous);
     gl::glBindTexture(gl::GL_TEXTURE_2D, screen_texture_->texture);
     gl::glCopyTexImage2D(gl::GL_TEXTURE_2D, 0, gl::GL_RGBA, 0, 0,
                          static_cast<gl::GLsizei>(screen_texture_->width),
@@ -451,7 +451,44 @@ void QuadGl::draw(GraphicsContext& ctx, const Mat4& projection) {
     dc.vertices_count = 0;
     dc.indices_count = 0;
   }
+  release_unused_records(ctx, draw_calls_count_);
   draw_calls_count_ = 0;
+}
+
+void QuadGl::release_unused_records(GraphicsContext& ctx, std::size_t drawn) {
+  // Records stay for later frames to reuse, but a single busy frame must not pin its
+  // records (about 250 KB each, and as much again in GPU buffers) for the rest of the
+  // program: those beyond the most that any of the last draws needed give their storage
+  // back, and get it again, full size, when they are next opened.
+  recent_draw_calls_[recent_draw_pos_] = drawn;
+  recent_draw_pos_ = (recent_draw_pos_ + 1) % kDrawHistory;
+  const std::size_t keep = *std::max_element(recent_draw_calls_.begin(), recent_draw_calls_.end());
+  bool released = false;
+  for (std::size_t i = keep; i < draw_calls_.size(); ++i) {
+    DrawCall& dc = draw_calls_[i];
+    if (dc.vertices.capacity() == 0 && dc.indices.capacity() == 0) break;  // released before
+    released = true;
+    std::vector<QuadVertex>().swap(dc.vertices);
+    std::vector<std::uint16_t>().swap(dc.indices);
+    dc.uniforms.reset();
+    BindingSlot& slot = bindings_[i];
+    if (slot.vertex_capacity != 0 || slot.index_capacity != 0) {
+      for (auto& b : slot.bindings.vertex_buffers) b.destroy(ctx);
+      if (slot.index_capacity) slot.bindings.index_buffer.destroy(ctx);
+      slot.bindings.vertex_buffers.clear();
+      slot.vertex_capacity = 0;
+      slot.index_capacity = 0;
+    }
+  }
+  // The allocator keeps freed blocks of this size for reuse rather than handing them back
+  // to the system; ask it to, once, after a release.
+  if (released) malloc_trim(0);
+}
+
+std::size_t QuadGl::draw_call_records_with_storage() const {
+  return static_cast<std::size_t>(std::count_if(
+      draw_calls_.begin(), draw_calls_.end(),
+      [](const DrawCall& dc) { return dc.vertices.capacity() != 0 || dc.indices.capacity() != 0; }));
 }
 
 void QuadGl::reset() {

@@ -17,7 +17,6 @@ namespace gl = window::gl;
 
 namespace {
 
-constexpr gl::GLenum GL_TEXTURE_BINDING_2D = 0x8069;
 constexpr gl::GLenum GL_DEPTH_COMPONENT = 0x1902;
 constexpr gl::GLenum GL_R8 = 0x8229;
 constexpr gl::GLenum GL_RG = 0x8227;
@@ -106,7 +105,7 @@ void Texture2D::grab_screen() const {
   // Bound on unit 0 and put back, so the context's texture cache stays true.
   gl::glActiveTexture(gl::GL_TEXTURE0);
   gl::GLint previous = 0;
-  gl::glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+  gl::glGetIntegerv(gl::GL_TEXTURE_BINDING_2D, &previous);
   gl::glBindTexture(gl::GL_TEXTURE_2D, raw.texture);
   gl::glCopyTexImage2D(gl::GL_TEXTURE_2D, 0, internal_format(raw.format), 0, 0,
                        static_cast<gl::GLsizei>(raw.width), static_cast<gl::GLsizei>(raw.height), 0);

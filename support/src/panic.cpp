@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include <pthread.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "support/thread.h"
@@ -203,17 +204,57 @@ bool add_fatal_signal_hook(FatalSignalHook hook) noexcept {
 void install_fatal_handlers() {
   std::call_once(install_once, [] {
     std::set_terminate(on_terminate);
-    static std::array<char, 64 * 1024> alt_stack;
-    stack_t ss{};
-    ss.ss_sp = alt_stack.data();
-    ss.ss_size = alt_stack.size();
-    sigaltstack(&ss, nullptr);
     struct sigaction sa {};
     sa.sa_handler = on_fatal_signal;
     sa.sa_flags = SA_ONSTACK;
     sigemptyset(&sa.sa_mask);
     for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) sigaction(sig, &sa, nullptr);
   });
+  install_thread_signal_stack();
+}
+
+namespace {
+
+// The report runs the panic hooks (formatting, a backtrace, the crash slot) on this stack.
+constexpr std::size_t kSignalStackBytes = 256 * 1024;
+
+// The mapping is reserved, not committed: a thread that never crashes costs no memory. The
+// lowest page stays inaccessible, so a report that overruns the stack dies there instead
+// of writing over whatever lies below.
+struct ThreadSignalStack {
+  void* mapping = nullptr;
+  std::size_t size = 0;
+  ~ThreadSignalStack() {
+    if (mapping == nullptr) return;
+    stack_t off{};
+    off.ss_flags = SS_DISABLE;
+    sigaltstack(&off, nullptr);
+    munmap(mapping, size);
+  }
+};
+
+thread_local ThreadSignalStack tl_signal_stack;
+
+}  // namespace
+
+void install_thread_signal_stack() {
+  if (tl_signal_stack.mapping != nullptr) return;
+  stack_t current{};
+  if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) return;
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const std::size_t size = kSignalStackBytes + page;
+  void* mapping = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+  if (mapping == MAP_FAILED) return;  // the thread runs on, only its overflow goes unreported
+  mprotect(mapping, page, PROT_NONE);
+  stack_t ss{};
+  ss.ss_sp = static_cast<char*>(mapping) + page;
+  ss.ss_size = kSignalStackBytes;
+  if (sigaltstack(&ss, nullptr) != 0) {
+    munmap(mapping, size);
+    return;
+  }
+  tl_signal_stack.mapping = mapping;
+  tl_signal_stack.size = size;
 }
 
 }  // namespace support

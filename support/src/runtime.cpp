@@ -3,6 +3,7 @@
 #include <asio/detached.hpp>
 #include <fmt/format.h>
 
+#include "support/panic.h"
 #include "support/thread.h"
 
 namespace support {
@@ -31,6 +32,7 @@ void BlockingPool::submit(std::move_only_function<void()> job) {
   if (idle_ < queue_.size() && threads_.size() < max_threads_) {
     threads_.emplace_back([this, runtime = tl_runtime] {
       tl_runtime = runtime;
+      install_thread_signal_stack();
       set_thread_name(thread_name_);
       run();
     });
@@ -72,6 +74,7 @@ Runtime::Runtime(Options options)
   for (std::size_t i = 0; i < n; ++i) {
     workers_.emplace_back([this, i] {
       tl_runtime = this;
+      install_thread_signal_stack();
       set_thread_name(fmt::format("tarvo-worker-{}", i));
       while (true) {
         auto r = catch_panic([&] { io_.run(); });

@@ -27,6 +27,11 @@ void install_panic_hook();
 // calls the previous hook.
 void panic_hook(const support::PanicInfo& info);
 
+// The log part of panic_hook: writes "PANIC: {report}" into the sink without waiting for
+// the tail's lock, then waits at most `limit` for the writer thread to store it; on the
+// writer thread itself, which cannot wait for itself, it does not wait.
+void report_panic_to_sink(LogWriter& sink, std::string_view report, std::chrono::milliseconds limit);
+
 // "thread={}\nlocation={}\npayload={}\nbacktrace:\n{}".
 std::string crash_report(std::string_view thread, std::string_view location, std::string_view payload,
                          std::string_view backtrace);

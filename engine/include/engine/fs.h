@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <asio/awaitable.hpp>
@@ -24,6 +25,8 @@ using support::Result;
 inline constexpr std::uint64_t kMaxArchiveBytes = 1ull << 30;  // 1 GiB
 inline constexpr std::uint64_t kMaxEntries = 65535;
 inline constexpr std::uint64_t kMaxFileBytes = 512ull << 20;  // 512 MiB
+// What one extraction may write in all, counted as it is written.
+inline constexpr std::uint64_t kMaxExtractBytes = 2ull << 30;  // 2 GiB
 
 class FileSystem {
  public:
@@ -122,11 +125,56 @@ class OverlayFileSystem final : public FileSystem {
 Result<std::unique_ptr<FileSystem>> fs_from_path(const std::string& path);
 std::unique_ptr<FileSystem> fs_from_assets(std::string prefix);
 
-// Joins `path` below `root`. "/" and "\" both separate; a drive ("C:"), UNC
-// ("\\server\share"), device ("\\.\") or verbatim ("\\?\") start fails with
+// One component of a path text read by the Windows rules that chart archives and
+// names typed on Windows follow: "/" and "\" both separate, runs of separators count once.
+struct PathComponent {
+  enum class Kind : std::uint8_t {
+    Prefix,   // at the start only: "C:", "\\server\share", "\\.\COM1", "\\?\C:", "\\?\UNC\server\share"
+    Root,     // a separator at the start or right after a prefix
+    Current,  // "."
+    Parent,   // ".."
+    Name,
+  };
+  Kind kind;
+  std::string_view text;  // a view into the path; the separator itself for Root
+  bool operator==(const PathComponent&) const = default;
+};
+
+// Prefix extents: a letter and a colon; two leading separators then "?" or "." and a
+// separator (verbatim or device) through the next name, and for "\\?\UNC\" through
+// server and share; any other two leading separators (UNC) through server and share.
+std::vector<PathComponent> split_path(std::string_view path);
+
+// Joins `path` below `root` component by component: a prefix fails with
 // "prefix inside dir", a ".." above the root with "path traversal", a NUL with
-// "invalid path". Leading separators and "." are ignored.
+// "invalid path". Roots and "." are skipped; a name is always put below the result, even
+// one that reads as a drive ("a/C:x" gives root/a/C:x).
 Result<std::filesystem::path> join_inside(const std::filesystem::path& root, std::string_view path);
+
+// The relative path an archive entry name stands for, as names kept in order: "." is
+// dropped; ".." drops the last name, and above the top fails; a prefix or root is dropped
+// before the first name and fails after one; a NUL fails. Every failure is "invalid zip".
+// `prefix` is set when a prefix was dropped.
+Result<std::vector<std::string_view>> zip_entry_path(std::string_view name, bool* prefix = nullptr);
+
+// A folder that existed when the handle was made.
+class Dir {
+ public:
+  // Fails with "not dir" unless the path names a folder.
+  static Result<Dir> open(std::filesystem::path path);
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  explicit Dir(std::filesystem::path path) : path_(std::move(path)) {}
+  std::filesystem::path path_;
+};
+
+// Whether something exists at `path` joined below the folder (join_inside's errors are
+// passed on unchanged).
+Result<bool> exists_inside(const std::filesystem::path& dir, std::string_view path);
+inline Result<bool> exists_inside(const Dir& dir, std::string_view path) {
+  return exists_inside(dir.path(), path);
+}
 
 // Awaits exists(candidate): when present, moves the candidate out and yields it;
 // otherwise yields nothing and leaves it as it was.
@@ -140,8 +188,11 @@ std::filesystem::path assets_folder();
 // The nearest folder, from the running executable's folder upwards, that holds an entry
 // named "assets"; nullopt when none does.
 std::optional<std::filesystem::path> find_assets_root();
-// Start-up: changes the working folder to find_assets_root() (a failure keeps the previous
-// folder and logs a warning) and sets the assets folder to "assets".
+// Makes `root` the working folder; when it cannot, keeps the previous one and logs a
+// warning. False then.
+bool enter_assets_root(const std::filesystem::path& root);
+// Start-up: enters find_assets_root() when there is one (enter_assets_root) and sets the
+// assets folder to "assets".
 void init_assets();
 
 }  // namespace quil::fs

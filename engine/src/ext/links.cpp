@@ -3,8 +3,6 @@
 #include <cctype>
 #include <string>
 
-#include "platform/desktop_open.h"
-
 namespace quil {
 
 namespace {
@@ -21,7 +19,7 @@ bool has_web_scheme(std::string_view url) {
 
 }  // namespace
 
-support::Result<void> open_url(std::string_view url) {
+support::Result<void> open_url(std::string_view url, platform::DesktopOpener& opener) {
   if (!has_web_scheme(url))
     return support::failf(support::ErrorKind::InvalidInput,
                           "refusing to open \"{}\": only http and https links can be opened", url);
@@ -29,16 +27,16 @@ support::Result<void> open_url(std::string_view url) {
     if (c < 0x20 || c == 0x7F)
       return support::fail("refusing to open a link with control characters",
                            support::ErrorKind::InvalidInput);
-  return platform::spawn_default_handler(std::string(url));
+  return opener.open(std::string(url));
 }
 
-support::Result<void> open_path(const std::filesystem::path& path) {
+support::Result<void> open_path(const std::filesystem::path& path, platform::DesktopOpener& opener) {
   std::error_code ec;
   const auto absolute = std::filesystem::absolute(path, ec);
   if (ec || !std::filesystem::exists(absolute, ec))
     return support::failf(support::ErrorKind::NotFound, "cannot open {}: it does not exist", path.string());
-  // Absolute, so it can never read as an option of xdg-open.
-  return platform::spawn_default_handler(absolute.string());
+  // Absolute, so it can never read as an option of the handler.
+  return opener.open(absolute.string());
 }
 
 }  // namespace quil

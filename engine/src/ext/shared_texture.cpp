@@ -10,10 +10,6 @@ namespace {
 
 using namespace window::gl;
 
-constexpr GLenum kActiveTexture = 0x84E0;      // GL_ACTIVE_TEXTURE
-constexpr GLenum kTextureBinding2D = 0x8069;   // GL_TEXTURE_BINDING_2D
-constexpr GLint kLinearMipmapLinear = 0x2703;  // GL_LINEAR_MIPMAP_LINEAR
-
 struct PendingList {
   std::mutex mutex;
   std::vector<framework::Texture2D> textures;
@@ -47,12 +43,12 @@ const SharedTexture& SharedTexture::with_mipmap() const {
   // Through GL directly, leaving the active unit and its binding as they were, so the
   // graphics context's binding cache stays right.
   GLint unit = 0, bound = 0;
-  glGetIntegerv(kActiveTexture, &unit);
+  glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
   glActiveTexture(GL_TEXTURE0);
-  glGetIntegerv(kTextureBinding2D, &bound);
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
   glBindTexture(GL_TEXTURE_2D, id());
   glGenerateMipmap(GL_TEXTURE_2D);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, kLinearMipmapLinear);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(GL_LINEAR_MIPMAP_LINEAR));
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
   glActiveTexture(static_cast<GLenum>(unit));
   return *this;

@@ -17,6 +17,7 @@
 #include <zip.h>
 
 #include "engine/log.h"
+#include "fs/zip_names.h"
 #include "support/panic.h"
 #include "support/runtime.h"
 #include "support/utf8.h"
@@ -62,32 +63,55 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-// Splits a relative path text the way the game's own platform does: "/" and "\" both
-// separate; prefixes and ".." above the start are refused.
+bool is_sep(char c) { return c == '/' || c == '\\'; }
+
+// The end of the name starting at `i` (the next separator or the end).
+std::size_t name_end(std::string_view path, std::size_t i) {
+  while (i < path.size() && !is_sep(path[i])) ++i;
+  return i;
+}
+
+// Length of the prefix at the start of `path`, 0 when there is none.
+std::size_t prefix_length(std::string_view path) {
+  if (path.size() >= 2 && path[1] == ':' &&
+      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')))
+    return 2;
+  if (path.size() < 2 || !is_sep(path[0]) || !is_sep(path[1])) return 0;
+  // Server and share after `i`: "server" [sep "share"].
+  auto server_share = [&](std::size_t i) {
+    i = name_end(path, i);
+    if (i < path.size()) i = name_end(path, i + 1);
+    return i;
+  };
+  if (path.size() >= 4 && (path[2] == '?' || path[2] == '.') && is_sep(path[3])) {
+    std::size_t next = name_end(path, 4);
+    if (path[2] == '?' && path.substr(4, next - 4) == "UNC" && next < path.size())
+      return server_share(next + 1);
+    return next;
+  }
+  return server_share(2);
+}
+
+// Splits a relative path text into its kept names: "/" and "\" both separate; prefixes
+// and ".." above the start are refused.
 Result<std::vector<std::string>> split_inside(std::string_view path) {
   if (path.find('\0') != std::string_view::npos) return fail("invalid path", ErrorKind::InvalidInput);
-  auto sep = [](char c) { return c == '/' || c == '\\'; };
-  // A drive ("C:"), or two separators at the start (UNC share, "\\.\" device,
-  // "\\?\" verbatim).
-  bool drive = path.size() >= 2 && path[1] == ':' &&
-               ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
-  if (drive || (path.size() >= 2 && sep(path[0]) && sep(path[1])))
-    return fail("prefix inside dir", ErrorKind::InvalidInput);
   std::vector<std::string> parts;
-  std::size_t i = 0;
-  while (i < path.size()) {
-    while (i < path.size() && sep(path[i])) ++i;
-    std::size_t j = i;
-    while (j < path.size() && !sep(path[j])) ++j;
-    std::string_view c = path.substr(i, j - i);
-    i = j;
-    if (c.empty() || c == ".") continue;
-    if (c == "..") {
-      if (parts.empty()) return fail("path traversal", ErrorKind::InvalidInput);
-      parts.pop_back();
-      continue;
+  for (const PathComponent& c : split_path(path)) {
+    switch (c.kind) {
+      case PathComponent::Kind::Prefix:
+        return fail("prefix inside dir", ErrorKind::InvalidInput);
+      case PathComponent::Kind::Root:
+      case PathComponent::Kind::Current:
+        break;
+      case PathComponent::Kind::Parent:
+        if (parts.empty()) return fail("path traversal", ErrorKind::InvalidInput);
+        parts.pop_back();
+        break;
+      case PathComponent::Kind::Name:
+        parts.emplace_back(c.text);
+        break;
     }
-    parts.emplace_back(c);
   }
   return parts;
 }
@@ -185,6 +209,61 @@ std::mutex g_assets_mutex;
 std::filesystem::path g_assets_folder = "assets";
 
 }  // namespace
+
+std::vector<PathComponent> split_path(std::string_view path) {
+  using K = PathComponent::Kind;
+  std::vector<PathComponent> out;
+  std::size_t i = prefix_length(path);
+  if (i > 0) out.push_back({K::Prefix, path.substr(0, i)});
+  if (i < path.size() && is_sep(path[i])) out.push_back({K::Root, path.substr(i, 1)});
+  while (i < path.size()) {
+    while (i < path.size() && is_sep(path[i])) ++i;
+    if (i == path.size()) break;
+    std::size_t j = name_end(path, i);
+    std::string_view c = path.substr(i, j - i);
+    out.push_back({c == "." ? K::Current : c == ".." ? K::Parent : K::Name, c});
+    i = j;
+  }
+  return out;
+}
+
+Result<std::vector<std::string_view>> zip_entry_path(std::string_view name, bool* prefix) {
+  using K = PathComponent::Kind;
+  if (prefix) *prefix = false;
+  if (name.find('\0') != std::string_view::npos) return fail("invalid zip", ErrorKind::InvalidData);
+  std::vector<std::string_view> kept;
+  for (const PathComponent& c : split_path(name)) {
+    switch (c.kind) {
+      case K::Prefix:
+      case K::Root:
+        if (!kept.empty()) return fail("invalid zip", ErrorKind::InvalidData);
+        if (prefix && c.kind == K::Prefix) *prefix = true;
+        break;
+      case K::Current:
+        break;
+      case K::Parent:
+        if (kept.empty()) return fail("invalid zip", ErrorKind::InvalidData);
+        kept.pop_back();
+        break;
+      case K::Name:
+        kept.push_back(c.text);
+        break;
+    }
+  }
+  return kept;
+}
+
+Result<Dir> Dir::open(std::filesystem::path path) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(path, ec)) return fail("not dir", ErrorKind::InvalidInput);
+  return Dir(std::move(path));
+}
+
+Result<bool> exists_inside(const std::filesystem::path& dir, std::string_view path) {
+  auto joined = TRY(join_inside(dir, path));
+  struct stat st;
+  return ::stat(joined.c_str(), &st) == 0;
+}
 
 Result<std::filesystem::path> join_inside(const std::filesystem::path& root, std::string_view path) {
   auto parts = TRY(split_inside(path));
@@ -421,11 +500,29 @@ Result<ZipFileSystem> ZipFileSystem::open(Bytes bytes) {
   zip_int64_t count = zip_get_num_entries(archive->zip, 0);
   if (count < 0 || std::uint64_t(count) > kMaxEntries) return fail("too many entries", ErrorKind::TooLarge);
   TRY(check_entry_ranges(archive->bytes, std::uint64_t(count)));
+  const Bytes& held = archive->bytes;
+  const std::vector<bool> nul = detail::names_with_nul(
+      [&](std::uint64_t at, void* out, std::size_t len) {
+        if (at > held.size() || len > held.size() - at) return false;
+        std::memcpy(out, held.data() + at, len);
+        return true;
+      },
+      held.size());
   std::string prefix;
   int folders = 0;
   for (zip_uint64_t i = 0; i < zip_uint64_t(count); ++i) {
-    const char* raw = zip_get_name(archive->zip, i, ZIP_FL_ENC_GUESS);
-    std::string name = raw ? raw : "";
+    // Names are kept normalised as the folder source and extraction read them: "\\" is a
+    // separator too; a name that leaves the root or names a drive or share is refused.
+    const std::string stored = detail::entry_name(archive->zip, i);
+    bool drive = false;
+    auto parts = zip_entry_path(stored, &drive);
+    if (!parts || drive || (i < nul.size() && nul[i])) return fail("invalid zip", ErrorKind::InvalidData);
+    std::string name;
+    for (std::string_view p : *parts) {
+      if (!name.empty()) name += '/';
+      name += p;
+    }
+    if (!name.empty() && (stored.back() == '/' || stored.back() == '\\')) name += '/';
     // A top-level folder entry: one component and its "/".
     if (!name.empty() && name.back() == '/' && name.find('/') == name.size() - 1) {
       ++folders;
@@ -507,13 +604,16 @@ std::optional<std::filesystem::path> find_assets_root() {
   }
 }
 
+bool enter_assets_root(const std::filesystem::path& root) {
+  if (::chdir(root.c_str()) == 0) return true;
+  // Start-up goes on in the previous working folder rather than stopping.
+  QUIL_WARN(kTarget, {log::field("err", errno_error(errno))}, "cannot enter the assets root {}",
+            root.string());
+  return false;
+}
+
 void init_assets() {
-  if (auto root = find_assets_root()) {
-    // Start-up goes on in the previous working folder rather than stopping.
-    if (::chdir(root->c_str()) != 0)
-      QUIL_WARN(kTarget, {log::field("err", errno_error(errno))}, "cannot enter the assets root {}",
-                root->string());
-  }
+  if (auto root = find_assets_root()) enter_assets_root(*root);
   set_assets_folder("assets");
 }
 

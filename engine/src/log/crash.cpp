@@ -64,12 +64,15 @@ void panic_hook(const support::PanicInfo& info) {
   }
   if (on_main) set_crash_info(CrashInfo{payload, report});
 
-  if (auto sink = global_log_writer()) {
-    (void)sink->write(fmt::format("PANIC: {}", report), /*try_tail=*/true);
-    // The writer thread cannot wait for itself.
-    if (!LogWriter::on_writer_thread()) sink->flush_for(kPanicFlushLimit);
-  }
+  if (auto sink = global_log_writer()) report_panic_to_sink(*sink, report, kPanicFlushLimit);
   if (previous) previous(info);
+}
+
+void report_panic_to_sink(LogWriter& sink, std::string_view report, std::chrono::milliseconds limit) {
+  // A panic raised while the tail is locked (by a log export, say) must not wait on it.
+  (void)sink.write(fmt::format("PANIC: {}", report), /*try_tail=*/true);
+  // The writer thread cannot wait for itself.
+  if (!LogWriter::on_writer_thread()) sink.flush_for(limit);
 }
 
 void install_panic_hook() {

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "engine/crash.h"
+#include "support/panic.h"
 #include "support/thread.h"
 #include "support/utf8.h"
 
@@ -517,6 +518,7 @@ namespace {
 
 void log_writer_thread(std::unique_ptr<DayFileWriter> file, std::shared_ptr<LogWriter::Channel> channel) {
   t_on_writer_thread = true;
+  support::install_thread_signal_stack();
   support::set_thread_name("log-writer");
   auto handle = [&](Message& m) {
     if (auto* line = std::get_if<std::string>(&m)) {

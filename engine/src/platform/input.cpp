@@ -70,6 +70,7 @@ PolledInputQueue& global_queue() {
 }
 
 [[noreturn]] void input_poll_thread() {
+  support::install_thread_signal_stack();
   auto keys = make_key_source(platform::make_x11_keyboard());
   auto pads = platform::make_evdev_pad_source();
   InputPoller poller(global_queue(), keys.get(), pads.get(), window::performance_counter_seconds);

@@ -119,7 +119,10 @@ void discord_ipc_reader(int fd, std::shared_ptr<ReadySignal> signal) {
 template <class F>
 std::thread spawn(F&& f) {
   try {
-    return std::thread(std::forward<F>(f));
+    return std::thread([body = std::forward<F>(f)]() mutable {
+      support::install_thread_signal_stack();
+      body();
+    });
   } catch (const std::system_error&) {
     support::panic("failed to spawn thread");
   }

@@ -282,8 +282,20 @@ TEST(Tweens, Bezier) {
       }
     }
   }
-  // Out-of-range x neither reads past the samples nor crashes.
-  for (float x : {-1.0f, 2.0f, NAN, INFINITY, -INFINITY}) (void)identity.y(x);
+  // Outside 0..1 the inversion extrapolates the first or the last sample segment: the
+  // segment index is clamped, so no sample past the table is read.
+  auto identity_x = [](float t) { return ((-2.0f * t + 3.0f) * t + 0.0f) * t; };
+  const float s1 = identity_x(0.05f), s19 = identity_x(19.0f * 0.05f);
+  EXPECT_FLOAT_EQ(identity.t_for_x(-1.0f), (-1.0f / s1) * 0.05f);
+  EXPECT_FLOAT_EQ(identity.t_for_x(2.0f), ((2.0f - s19) / (1.0f - s19) + 19.0f) * 0.05f);
+  EXPECT_EQ(identity.t_for_x(INFINITY), INFINITY);
+  EXPECT_EQ(identity.t_for_x(-INFINITY), -INFINITY);
+  EXPECT_TRUE(std::isfinite(identity.y(-1.0f)));
+  EXPECT_TRUE(std::isfinite(identity.y(2.0f)));
+  // NaN reads the first segment and, no comparison holding, bisects within it.
+  const float t_nan = identity.t_for_x(NAN);
+  EXPECT_GE(t_nan, 0.0f);
+  EXPECT_LE(t_nan, 0.05f);
 }
 
 TEST(Tweens, IntegralAndSpeed) {

@@ -33,53 +33,19 @@ std::string default_json() {
 
 }  // namespace
 
-TEST(Mods, TextForms) {
-  struct Case {
-    std::int32_t bits;
-    const char* text;
-  };
-  for (auto [bits, text] : std::vector<Case>{{0, ""},
-                                             {3, "AUTOPLAY | FLIP_X"},
-                                             {65, "AUTOPLAY | NO_SHADER"},
-                                             {515, "AUTOPLAY | FLIP_X | 0x200"},
-                                             {512, "0x200"},
-                                             {256, "INSTANT_DEATH_FC"}}) {
-    EXPECT_EQ(Mods{bits}.to_text(), text) << bits;
-    auto back = Mods::from_text(text);
-    ASSERT_TRUE(back) << text;
-    EXPECT_EQ(back->bits, bits) << text;
-  }
-  struct Read {
-    const char* text;
-    std::int32_t bits;  // or
-    const char* error;
-  };
-  for (auto [text, bits, error] : std::vector<Read>{
-           {"  FLIP_X|NIGHTCORE  ", 18, nullptr},
-           {"UNRATED", 65, nullptr},
-           {"0X200", 0, "unrecognized named flag"},
-           {"0xFF | 0x-1", -1, nullptr},
-           {"0x+10", 16, nullptr},
-           {"0x7fffffff", 0x7fffffff, nullptr},
-           {"0xffffffff", -1, nullptr},  // the unsigned form of the same bits
-           {"0x-80000000", std::int32_t(0x80000000u), nullptr},
-           {"AUTOPLAY|", 0, "encountered empty flag"},
-           {"| AUTOPLAY", 0, "encountered empty flag"},
-           {"autoplay", 0, "unrecognized named flag"},
-           {"0x", 0, "invalid hex flag"},
-           {"0xg1", 0, "invalid hex flag"},
-           {"0x100000000", 0, "invalid hex flag"},
-           {"0x-80000001", 0, "invalid hex flag"},
-       }) {
-    auto r = Mods::from_text(text);
-    if (error) {
-      ASSERT_FALSE(r) << text;
-      EXPECT_EQ(r.error().message(), error) << text;
-    } else {
-      ASSERT_TRUE(r) << text << ": " << r.error().message();
-      EXPECT_EQ(r->bits, bits) << text;
-    }
-  }
+// The text form itself is the shared flag text's (support's codec tests hold its cases);
+// here, that the signed word of Mods carries it: the sign bit, and the exact error texts.
+TEST(Mods, TextFormsOverTheSignedWord) {
+  EXPECT_EQ(Mods{515}.to_text(), "AUTOPLAY | FLIP_X | 0x200");
+  EXPECT_EQ(Mods{-1}.to_text(),
+            "AUTOPLAY | FLIP_X | FADE_OUT | FADE_IN | NIGHTCORE | RAINBOW | NO_SHADER | INSTANT_DEATH_AP | "
+            "INSTANT_DEATH_FC | 0xfffffe00");
+  EXPECT_EQ(Mods::from_text("UNRATED")->bits, Mods::UNRATED);
+  EXPECT_EQ(Mods::from_text("0xffffffff")->bits, -1);
+  EXPECT_EQ(Mods::from_text("0x-80000000")->bits, std::numeric_limits<std::int32_t>::min());
+  EXPECT_EQ(Mods::from_text("AUTOPLAY||FLIP_X").error().message(), "encountered empty flag");
+  EXPECT_EQ(Mods::from_text("0x100000000").error().message(), "invalid hex flag");
+  EXPECT_EQ(Mods::from_text("autoplay").error().message(), "unrecognized named flag");
 }
 
 TEST(Mods, EveryBitRoundTrips) {

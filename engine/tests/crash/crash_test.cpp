@@ -2,6 +2,9 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <atomic>
+#include <functional>
+#include <future>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -135,6 +138,79 @@ TEST(PanicHook, WithoutSinkStillFillsSlot) {
         std::_Exit(0);
       },
       testing::ExitedWithCode(0), "");
+}
+
+// A clock whose calls on the writer thread run `on_writer` first: the writer asks it for
+// the day of every line, so a test can hold the writer or act from inside it.
+WallClock writer_clock(std::function<void()> on_writer) {
+  return [on_writer = std::move(on_writer)] {
+    if (support::thread_name() == "log-writer") on_writer();
+    return system_clock::now();
+  };
+}
+
+TEST(PanicReport, AStuckWriterDelaysThePanicOnlyUpToTheLimit) {
+  TempDir dir;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  auto sink = LogWriter::open(dir.path(), writer_clock([released] { released.wait(); }));
+  ASSERT_TRUE(sink);
+  ASSERT_TRUE((*sink)->write("before\n"));  // the writer now waits for the release
+
+  auto reported = std::async(std::launch::async,
+                             [&] { report_panic_to_sink(**sink, "thread=main\npayload=stuck\n", 200ms); });
+  const bool returned = reported.wait_for(20s) == std::future_status::ready;
+  release.set_value();
+  EXPECT_TRUE(returned) << "the panic waited for the stuck writer";
+  EXPECT_THAT((*sink)->tail(), testing::HasSubstr("PANIC: thread=main\npayload=stuck\n"));
+  (*sink)->flush();  // once free, the writer stores the report after all
+  EXPECT_THAT(read_file(log_file_path(dir.path(), system_clock::now())),
+              testing::HasSubstr("before\nPANIC: thread=main\npayload=stuck\n"));
+}
+
+TEST(PanicReport, APanicOnTheWriterThreadDoesNotWaitForItself) {
+  TempDir dir;
+  std::atomic<LogWriter*> writer{nullptr};
+  std::atomic<bool> reported{false};
+  auto sink = LogWriter::open(dir.path(), writer_clock([&] {
+                                LogWriter* w = writer.load();
+                                if (w == nullptr || reported.exchange(true)) return;
+                                report_panic_to_sink(*w, "thread=log-writer\npayload=inside\n", hours(1));
+                              }));
+  ASSERT_TRUE(sink);
+  writer = sink->get();
+  ASSERT_TRUE((*sink)->write("line\n"));
+  // Had the writer waited for its own answer, nothing would reach the file for an hour.
+  ASSERT_TRUE((*sink)->flush_for(20s));
+  EXPECT_TRUE(reported);
+  (*sink)->flush();
+  EXPECT_THAT(read_file(log_file_path(dir.path(), system_clock::now())),
+              testing::HasSubstr("PANIC: thread=log-writer\npayload=inside\n"));
+}
+
+TEST(PanicReport, ABusyTailIsSkippedButTheLineStillReachesTheFile) {
+  TempDir dir;
+  auto sink = LogWriter::open(dir.path());
+  ASSERT_TRUE(sink);
+  std::promise<void> locked, release;
+  std::shared_future<void> released = release.get_future().share();
+  std::thread exporter([&] {
+    (*sink)->with_tail([&](std::string_view) {
+      locked.set_value();
+      released.wait();
+    });
+  });
+  locked.get_future().wait();
+  auto reported = std::async(std::launch::async,
+                             [&] { report_panic_to_sink(**sink, "thread=main\npayload=busy\n", 5s); });
+  const bool returned = reported.wait_for(20s) == std::future_status::ready;
+  release.set_value();
+  exporter.join();
+  EXPECT_TRUE(returned) << "the panic waited for the tail's lock";
+  EXPECT_EQ((*sink)->tail().find("payload=busy"), std::string::npos);
+  (*sink)->flush();
+  EXPECT_THAT(read_file(log_file_path(dir.path(), system_clock::now())),
+              testing::HasSubstr("PANIC: thread=main\npayload=busy\n"));
 }
 
 TEST(ExportLogs, DayWindowTailAndCrashText) {

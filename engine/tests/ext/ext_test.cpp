@@ -18,6 +18,7 @@
 #include "engine/ext/time_text.h"
 #include "engine/ext/viewport.h"
 #include "common/test_util.h"
+#include "platform/testing/fakes.h"
 #include "support/json/read.h"
 #include "support/json/write.h"
 #include "support/panic.h"
@@ -158,73 +159,50 @@ TEST(UtilTest, ParseTime) {
   for (const auto& c : cases) EXPECT_EQ(quil::parse_time(c.text), c.expected) << '"' << c.text << '"';
 }
 
-// Puts a stand-in xdg-open first on PATH that writes its arguments to a file.
-class OpenerTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (const char* p = std::getenv("PATH")) saved_path_ = p;
-    const auto script = dir_ / "xdg-open";
-    testutil::write_file(script,
-                         "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args\"\n");
-    ::chmod(script.c_str(), 0755);
-    ::setenv("PATH", (dir_.path().string() + ":" + saved_path_).c_str(), 1);
-  }
-  void TearDown() override { ::setenv("PATH", saved_path_.c_str(), 1); }
+using platform::testing::RecordingOpener;
 
-  std::optional<std::string> arguments() {
-    const auto file = dir_ / "xdg-open.args";
-    for (int i = 0; i < 400; ++i) {
-      if (std::filesystem::exists(file)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return testutil::read_file(file);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return std::nullopt;
-  }
-
-  testutil::TempDir dir_;
-  std::string saved_path_;
-};
-
-TEST_F(OpenerTest, WebLinksGoToTheHandlerAsOneArgument) {
+TEST(OpenerTest, WebLinksGoToTheHandlerUnchanged) {
+  RecordingOpener opener;
   const std::string url = "https://example.com/a b?q=$(touch x)&r='1'";
-  ASSERT_TRUE(quil::open_url(url));
-  EXPECT_EQ(arguments(), url + "\n");
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "x"));
+  ASSERT_TRUE(quil::open_url(url, opener));
+  EXPECT_EQ(opener.opened, std::vector<std::string>{url});
 }
 
-TEST_F(OpenerTest, OtherTextsAreRefusedWithoutStartingAnything) {
+TEST(OpenerTest, OtherTextsAreRefusedWithoutStartingAnything) {
+  RecordingOpener opener;
   for (const char* text : {"file:///etc/passwd", "/etc/passwd", "-h", "javascript:alert(1)",
                            "ms-settings:quietmomentshome", "http://", "httpx://a", "", "https://a\nb"}) {
-    auto r = quil::open_url(text);
+    auto r = quil::open_url(text, opener);
     ASSERT_FALSE(r) << text;
     EXPECT_EQ(r.error().kind(), support::ErrorKind::InvalidInput) << text;
   }
-  ASSERT_TRUE(quil::open_url("HTTP://Example.com"));
-  EXPECT_EQ(arguments(), "HTTP://Example.com\n");  // only the last call started anything
+  EXPECT_TRUE(opener.opened.empty());
+  ASSERT_TRUE(quil::open_url("HTTP://Example.com", opener));
+  EXPECT_EQ(opener.opened, std::vector<std::string>{"HTTP://Example.com"});
 }
 
-TEST_F(OpenerTest, PathsOpenAbsoluteAndMustExist) {
-  auto missing = quil::open_path(dir_ / "missing");
+TEST(OpenerTest, PathsOpenAbsoluteAndMustExist) {
+  RecordingOpener opener;
+  testutil::TempDir dir;
+  auto missing = quil::open_path(dir / "missing", opener);
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().kind(), support::ErrorKind::NotFound);
 
-  testutil::write_file(dir_ / "-n" / "log.txt", "x");
+  testutil::write_file(dir / "-n" / "log.txt", "x");
   const auto cwd = std::filesystem::current_path();
-  std::filesystem::current_path(dir_.path());
-  auto r = quil::open_path("-n");
+  std::filesystem::current_path(dir.path());
+  auto r = quil::open_path("-n", opener);
   std::filesystem::current_path(cwd);
   ASSERT_TRUE(r);
-  EXPECT_EQ(arguments(), (dir_ / "-n").string() + "\n");
+  EXPECT_EQ(opener.opened, std::vector<std::string>{(dir / "-n").string()});
 }
 
-TEST_F(OpenerTest, AMissingHandlerIsAnError) {
-  ::setenv("PATH", dir_.path().string().c_str(), 1);
-  std::filesystem::remove(dir_ / "xdg-open");
-  auto r = quil::open_url("https://example.com");
+TEST(OpenerTest, TheHandlersFailureIsTheCallersError) {
+  RecordingOpener opener;
+  opener.failure = "failed to start xdg-open: No such file or directory";
+  auto r = quil::open_url("https://example.com", opener);
   ASSERT_FALSE(r);
-  EXPECT_NE(r.error().message().find("xdg-open"), std::string::npos);
+  EXPECT_EQ(r.error().message(), *opener.failure);
 }
 
 TEST(UtilTest, NotNanOrdersAndRefusesNaN) {

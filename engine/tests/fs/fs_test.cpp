@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/fs.h"
+#include "engine/log.h"
 #include "engine/task.h"
 #include "support/runtime.h"
 #include "common/test_util.h"
@@ -459,4 +460,21 @@ TEST(InitAssets, WalksUpFromTheExecutable) {
   std::string none = run_probe(tree / "game/bin/x/probe");
   EXPECT_THAT(none, HasSubstr(fmt::format("cwd={}\n", (tree / "elsewhere").string())));
   EXPECT_THAT(none, HasSubstr("assets=assets\n"));
+}
+
+// Logging is set up once per process, so the warning is looked for in a child.
+TEST(InitAssets, AnAssetsRootThatCannotBeEnteredIsAWarningAndTheFolderStays) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TempDir dir;
+  write_file(dir.path() / "not-a-folder", "x");
+  EXPECT_EXIT(
+      {
+        unsetenv("TARVO_LOG");
+        quil::log::init_logging(dir.path() / "logs");
+        const auto before = std::filesystem::current_path();
+        const bool entered = enter_assets_root(dir.path() / "not-a-folder");
+        std::_Exit(!entered && std::filesystem::current_path() == before ? 0 : 1);
+      },
+      testing::ExitedWithCode(0),
+      "WARN.*quil::fs.*err=Not a directory \\(os error 20\\).*cannot enter the assets root .*not-a-folder");
 }

@@ -189,16 +189,4 @@ TEST(InfoDecode, LegacyEncodings) {
   }
 }
 
-TEST(InfoDecode, UsedByTheTextForms) {
-  // UTF-16LE with a mark, as a Windows editor saves it.
-  std::string bytes = "\xFF\xFE";
-  for (char c : std::string_view("#\r\nName: Foo\r\n")) {
-    bytes += c;
-    bytes += '\0';
-  }
-  auto r = parse_info_txt(decode_info_text(bytes));
-  ASSERT_TRUE(r) << r.error().one_line();
-  EXPECT_EQ(r->name, "Foo");
-}
-
 }  // namespace

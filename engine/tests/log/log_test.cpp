@@ -1,4 +1,5 @@
 #include <atomic>
+#include <csignal>
 #include <regex>
 #include <thread>
 
@@ -6,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/log.h"
+#include "support/panic.h"
+#include "support/thread.h"
 #include "l10n/warn.h"
 #include "common/test_util.h"
 
@@ -318,8 +321,9 @@ TEST(InitLogging, FilterFileAndConsole) {
   EXPECT_EXIT(
       {
         unsetenv("TARVO_LOG");
-        EXPECT_EQ(global_log_writer(), nullptr);
-        EXPECT_FALSE(enabled(Level::Error, "tarvo"));  // nothing before set-up
+        // Nothing before set-up: no writer and no level enabled. The child's exit code is
+        // all that counts, so every check ends in it.
+        if (global_log_writer() != nullptr || enabled(Level::Error, "tarvo")) std::_Exit(3);
         init_logging(dir.path() / "logs");
         auto sink = global_log_writer();
         if (!sink) std::_Exit(2);
@@ -361,4 +365,41 @@ TEST(InitLogging, UnusableFolderLeavesConsoleOnly) {
         std::_Exit(global_log_writer() == nullptr ? 0 : 1);
       },
       testing::ExitedWithCode(0), "WARN tarvo: console only");
+}
+
+namespace {
+
+volatile bool g_stop_recursing = false;
+
+[[gnu::noinline]] int overflow_stack(int depth) {
+  volatile char pad[1024];
+  pad[0] = static_cast<char>(depth);
+  if (g_stop_recursing) return pad[0];
+  return overflow_stack(depth + 1) + pad[0];
+}
+
+}  // namespace
+
+// The writer asks the clock for the day of every line, so a clock that runs the thread out
+// of stack makes the writer thread overflow; the report must still come out.
+TEST(LogWriterDeathTest, AStackOverflowOnTheWriterThreadIsReported) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP();  // the sanitizers catch the overflow with handlers of their own
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TempDir dir;
+  EXPECT_EXIT(
+      {
+        support::install_fatal_handlers();
+        auto clock = [] {
+          if (support::thread_name() == "log-writer") overflow_stack(0);
+          return system_clock::now();
+        };
+        auto writer = LogWriter::open(dir.path() / "logs", clock);
+        if (!writer) std::_Exit(2);
+        (void)(*writer)->write("line\n");
+        std::this_thread::sleep_for(10s);
+        std::_Exit(3);
+      },
+      testing::KilledBySignal(SIGSEGV), "fatal signal SIGSEGV\n.*thread 'log-writer' panicked");
 }

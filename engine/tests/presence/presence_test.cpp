@@ -15,6 +15,7 @@
 
 #include "engine/platform/presence.h"
 #include "common/test_util.h"
+#include "platform/testing/socket_listener.h"
 
 namespace {
 
@@ -25,54 +26,16 @@ using quil::PresenceActivity;
 const DiscordPresence::Timings kFast{
     .idle = 10ms, .no_client_id = 20ms, .ready_wait = 300ms, .send_interval = 20ms, .backoff = 50ms};
 
-bool wait_readable(int fd, std::chrono::milliseconds timeout) {
-  pollfd p{fd, POLLIN, 0};
-  return ::poll(&p, 1, static_cast<int>(timeout.count())) > 0;
-}
-
-int listen_at(const std::string& path) {
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::strncpy(addr.sun_path, path.c_str(), sizeof(addr.sun_path) - 1);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 4) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-// A stand-in for the Discord client's IPC socket.
+// The Discord client's IPC socket, speaking in frames.
 class FakeDiscord {
  public:
-  explicit FakeDiscord(const std::string& path) : listen_fd_(listen_at(path)) {}
-  ~FakeDiscord() {
-    if (conn_ >= 0) ::close(conn_);
-    if (listen_fd_ >= 0) ::close(listen_fd_);
-  }
-  bool ok() const { return listen_fd_ >= 0; }
-
-  bool accept(std::chrono::milliseconds timeout) {
-    if (!wait_readable(listen_fd_, timeout)) return false;
-    conn_ = ::accept(listen_fd_, nullptr, nullptr);
-    return conn_ >= 0;
-  }
-
-  // Exactly n bytes, or nothing when they do not come in time (or the stream ends).
+  explicit FakeDiscord(const std::string& path) : socket_(path) {}
+  bool ok() const { return socket_.ok(); }
+  bool accept(std::chrono::milliseconds timeout) { return socket_.accept(timeout); }
   std::optional<std::string> read_bytes(std::size_t n, std::chrono::milliseconds timeout) {
-    std::string out(n, '\0');
-    std::size_t got = 0;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (got < n) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left <= 0ms || !wait_readable(conn_, left)) return std::nullopt;
-      const ssize_t r = ::recv(conn_, out.data() + got, n - got, 0);
-      if (r <= 0) return std::nullopt;
-      got += static_cast<std::size_t>(r);
-    }
-    return out;
+    return socket_.read_bytes(n, timeout);
   }
+  bool sees_end(std::chrono::milliseconds timeout) { return socket_.sees_end(timeout); }
 
   struct Frame {
     std::uint32_t opcode;
@@ -91,21 +54,12 @@ class FakeDiscord {
     return Frame{u32(0), *payload};
   }
 
-  // True when the engine closed its end: the stream ends without more data.
-  bool sees_end(std::chrono::milliseconds timeout) {
-    if (!wait_readable(conn_, timeout)) return false;
-    char c;
-    return ::recv(conn_, &c, 1, 0) == 0;
-  }
-
   void send_frame(std::uint32_t opcode, const std::string& payload) {
-    const std::string f = quil::presence_frame(opcode, payload);
-    ASSERT_EQ(::send(conn_, f.data(), f.size(), MSG_NOSIGNAL), static_cast<ssize_t>(f.size()));
+    ASSERT_TRUE(socket_.send(quil::presence_frame(opcode, payload)));
   }
 
  private:
-  int listen_fd_;
-  int conn_ = -1;
+  platform::testing::SocketListener socket_;
 };
 
 std::string nonce_of(const std::string& command) {
@@ -159,29 +113,6 @@ TEST_F(PresenceTest, CommandsAreCompactWithSortedMembers) {
            pid_cmd},
   };
   for (const auto& c : cases) EXPECT_EQ(quil::presence_command(c.activity, 42, 7), c.expected) << c.name;
-}
-
-TEST_F(PresenceTest, SocketFolderFollowsTheEnvironment) {
-  const char* names[] = {"XDG_RUNTIME_DIR", "TMPDIR", "TMP", "TEMP"};
-  std::optional<std::string> saved[4];
-  for (int i = 0; i < 4; ++i)
-    if (const char* v = std::getenv(names[i])) saved[i] = v;
-  struct Case {
-    std::array<const char*, 4> values;
-    std::string expected;
-  };
-  const std::vector<Case> cases = {
-      {{"/run/user/1", "/t1", "/t2", "/t3"}, "/run/user/1"},
-      {{nullptr, "/t1", "/t2", "/t3"}, "/t1"},
-      {{"", nullptr, "/t2", "/t3"}, "/t2"},
-      {{nullptr, nullptr, nullptr, "/t3"}, "/t3"},
-      {{nullptr, nullptr, nullptr, nullptr}, "/tmp"},
-  };
-  for (const auto& c : cases) {
-    for (int i = 0; i < 4; ++i) c.values[i] ? ::setenv(names[i], c.values[i], 1) : ::unsetenv(names[i]);
-    EXPECT_EQ(quil::presence_socket_dir().string(), c.expected);
-  }
-  for (int i = 0; i < 4; ++i) saved[i] ? ::setenv(names[i], saved[i]->c_str(), 1) : ::unsetenv(names[i]);
 }
 
 TEST_F(PresenceTest, HandshakeThenOneCommandPerChange) {

@@ -18,8 +18,6 @@ using namespace window::gl;
 using quil::SharedTexture;
 using servicestest::in_frame;
 
-constexpr GLenum kTextureBinding2D = 0x8069;
-
 // The driver's own answer on whether a texture name is alive (the engine's table has no
 // glIsTexture; the test asks GLX for it).
 bool is_texture(GLuint id) {
@@ -85,11 +83,18 @@ TEST(SharedTextureGl, FiltersAndMipmapsLeaveTheBindingAlone) {
     EXPECT_EQ(&t.with_mipmap(), &t);
     EXPECT_EQ(glGetError(), 0u);
     GLint bound = 0;
-    glGetIntegerv(kTextureBinding2D, &bound);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     EXPECT_EQ(static_cast<GLuint>(bound), other.id());
     EXPECT_EQ(&t.with_filter(framework::FilterMode::Nearest), &t);
     EXPECT_EQ(glGetError(), 0u);
-    SharedTexture().with_mipmap();  // nothing to do for the placeholder
+    // The placeholder has no GPU texture: making mipmaps leaves it, and GL, as they were.
+    const SharedTexture placeholder;
+    GLint before = 0, after = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &before);
+    EXPECT_EQ(&placeholder.with_mipmap(), &placeholder);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &after);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(placeholder.id(), 0u);
     EXPECT_EQ(glGetError(), 0u);
   });
   quil::delete_pending_textures();

@@ -125,6 +125,8 @@ class QuadGl {
   // Introspection for the frame driver, the telemetry and tests.
   std::size_t draw_calls_count() const { return draw_calls_count_; }
   std::size_t draw_call_records() const { return draw_calls_.size(); }
+  // Records that hold vertex and index storage; the others gave theirs back (see draw).
+  std::size_t draw_call_records_with_storage() const;
   std::uint32_t max_vertices() const { return max_vertices_; }
   std::uint32_t max_indices() const { return max_indices_; }
   window::Texture white_texture() const { return white_texture_; }
@@ -215,6 +217,11 @@ class QuadGl {
   std::vector<DrawCall> draw_calls_;
   std::vector<BindingSlot> bindings_;
   std::size_t draw_calls_count_ = 0;
+  // Draw calls of the recent draws: records beyond the most of them give their storage back.
+  static constexpr std::size_t kDrawHistory = 60;
+  std::array<std::size_t, kDrawHistory> recent_draw_calls_{};
+  std::size_t recent_draw_pos_ = 0;
+  void release_unused_records(window::GraphicsContext& ctx, std::size_t drawn);
   window::Texture white_texture_;
   double start_time_ = 0;
   std::uint32_t max_vertices_ = DEFAULT_MAX_VERTICES;

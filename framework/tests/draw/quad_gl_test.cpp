@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <limits>
 
@@ -32,12 +34,64 @@ window::Texture tex(unsigned name, unsigned w = 4, unsigned h = 4,
 
 }  // namespace
 
-TEST(QuadGlShaders, BuiltInShaderTextsHaveTheirExactLengths) {
+// Materials are written against these texts (their varyings, attribute and uniform names),
+// so they are pinned to the byte, blanks and line feeds included.
+TEST(QuadGlShaders, BuiltInShaderTextsAreExactlyTheseBytes) {
+  constexpr std::string_view default_vertex =
+      "#version 100\n"
+      "    attribute vec3 position;\n"
+      "    attribute vec2 texcoord;\n"
+      "    attribute vec4 color0;\n"
+      "\n"
+      "    varying lowp vec2 uv;\n"
+      "    varying lowp vec4 color;\n"
+      "\n"
+      "    uniform mat4 Model;\n"
+      "    uniform mat4 Projection;\n"
+      "\n"
+      "    void main() {\n"
+      "        gl_Position = Projection * Model * vec4(position, 1);\n"
+      "        color = color0 / 255.0;\n"
+      "        uv = texcoord;\n"
+      "    }";
+  constexpr std::string_view default_fragment =
+      "#version 100\n"
+      "    varying lowp vec4 color;\n"
+      "    varying lowp vec2 uv;\n"
+      "\n"
+      "    uniform sampler2D Texture;\n"
+      "\n"
+      "    void main() {\n"
+      "        gl_FragColor = color * texture2D(Texture, uv) ;\n"
+      "    }";
+  constexpr std::string_view snapshot_vertex =
+      "#version 100\n"
+      "    attribute vec2 position;\n"
+      "    attribute vec2 texcoord;\n"
+      "\n"
+      "    varying lowp vec2 uv;\n"
+      "\n"
+      "    void main() {\n"
+      "        gl_Position = vec4(position, 0, 1);\n"
+      "        uv = texcoord;\n"
+      "    }";
+  constexpr std::string_view snapshot_fragment =
+      "#version 100\n"
+      "    varying lowp vec2 uv;\n"
+      "\n"
+      "    uniform sampler2D Texture;\n"
+      "\n"
+      "    void main() {\n"
+      "        gl_FragColor = texture2D(Texture, uv);\n"
+      "    }";
+  EXPECT_EQ(DEFAULT_VERTEX_SHADER, default_vertex);
+  EXPECT_EQ(DEFAULT_FRAGMENT_SHADER, default_fragment);
+  EXPECT_EQ(SNAPSHOT_VERTEX_SHADER, snapshot_vertex);
+  EXPECT_EQ(SNAPSHOT_FRAGMENT_SHADER, snapshot_fragment);
   EXPECT_EQ(DEFAULT_VERTEX_SHADER.size(), 349u);
   EXPECT_EQ(DEFAULT_FRAGMENT_SHADER.size(), 180u);
   EXPECT_EQ(SNAPSHOT_VERTEX_SHADER.size(), 189u);
   EXPECT_EQ(SNAPSHOT_FRAGMENT_SHADER.size(), 142u);
-  EXPECT_TRUE(DEFAULT_FRAGMENT_SHADER.ends_with("uv) ;\n    }"));
 }
 
 class QuadGlTest : public FrameworkTest {};
@@ -210,6 +264,42 @@ TEST_F(QuadGlTest, NewCapacityLeavesPendingCallsIntactAndReplacesBuffersWhenReop
   EXPECT_EQ(gl.log("glBufferData")[0], "glBufferData(34962, 384, null, 35040)");  // 16 x 24 bytes
 }
 
+TEST_F(QuadGlTest, RecordsBeyondTheRecentMostGiveTheirStorageBack) {
+  auto frame = [&](std::size_t calls) {
+    for (std::size_t i = 0; i < calls; ++i) {
+      quad().texture(tex(static_cast<unsigned>(10 + i % 2)));  // alternating: one call each
+      quad().geometry(std::span<const QuadVertex>(verts(3)), std::span<const std::uint16_t>(fan(3)));
+    }
+    ASSERT_EQ(quad().draw_calls_count(), calls);
+    quad().draw(*ctx, Mat4::identity());
+  };
+  frame(40);
+  EXPECT_EQ(quad().draw_call_records_with_storage(), 40u);
+  // A second's worth of ordinary frames keeps the busy frame's records: it may come again.
+  for (int i = 0; i < 59; ++i) frame(2);
+  EXPECT_EQ(quad().draw_call_records_with_storage(), 40u);
+  gl.clear();
+  frame(2);
+  EXPECT_EQ(quad().draw_call_records_with_storage(), 2u);
+  EXPECT_EQ(quad().draw_call_records(), 40u);        // the records themselves stay
+  EXPECT_EQ(gl.count("glDeleteBuffers"), 2u * 38u);  // a vertex and an index buffer each
+
+  // A record opened again gets its full capacity back, on the CPU and on the GPU.
+  gl.clear();
+  frame(3);
+  EXPECT_EQ(quad().draw_call_records_with_storage(), 3u);
+  EXPECT_EQ(gl.log("glBufferData"),
+            (std::vector<std::string>{"glBufferData(34962, 240000, null, 35040)",  // 10000 x 24 bytes
+                                      "glBufferData(34963, 10000, null, 35040)"}));
+  EXPECT_EQ(quad().draw_call(0).vertices.size(), 0u);  // drawn: nothing pending
+  for (int i = 0; i < 3; ++i) {
+    quad().texture(tex(static_cast<unsigned>(10 + i % 2)));
+    quad().geometry(std::span<const QuadVertex>(verts(9000)), std::span<const std::uint16_t>(fan(3)));
+  }
+  EXPECT_EQ(quad().draw_calls_count(), 3u);
+  EXPECT_EQ(quad().draw_call(2).vertices.size(), 9000u);
+}
+
 TEST_F(QuadGlTest, DrawFlipsTheClipAndDrawsNothingWhenEmpty) {
   quad().draw(*ctx, Mat4::identity());
   EXPECT_EQ(gl.count("glDrawElementsInstanced"), 0u);
@@ -275,6 +365,64 @@ TEST_F(QuadGlTest, UniformsAreCopiedPerDrawCallAndTexturesPerBatch) {
   auto unit2 = std::find(log.begin(), log.end(), "glActiveTexture(33986)");
   ASSERT_NE(unit2, log.end());
   EXPECT_EQ(*(unit2 + 1), "glBindTexture(3553, 0)");
+}
+
+TEST_F(QuadGlTest, APendingCallsUniformBlockThatNoLongerFitsItsPipelineStopsTheDraw) {
+  // The call copies its material's block when opened; when that material is destroyed and
+  // another with a smaller block takes its slot before the draw, copying the old block in
+  // would write past the new one.
+  gl.uniform_locations = {{"Tint", 7}, {"Scale", 8}};
+  MaterialParams wide;
+  wide.uniforms = {{"Tint", window::UniformType::Float4}};
+  auto first = load_material("v", "f", wide);
+  ASSERT_TRUE(first);
+  gl_use_material(*first);
+  quad().geometry(std::span<const QuadVertex>(verts(3)), std::span<const std::uint16_t>(fan(3)));
+  first->destroy();
+  MaterialParams narrow;
+  narrow.uniforms = {{"Scale", window::UniformType::Float1}};
+  auto second = load_material("v", "f", narrow);
+  ASSERT_TRUE(second);
+  ASSERT_EQ(second->pipeline, first->pipeline);  // the freed slot is taken again
+  // Projection, Model and _Time come first: 64 + 64 + 16 bytes.
+  EXPECT_EQ(fwtest::panic_message([&] { quad().draw(*ctx, Mat4::identity()); }),
+            fmt::format("{}: the uniform block of a draw call has 160 bytes, the pipeline's 148",
+                        first->pipeline.debug()));
+}
+
+TEST_F(QuadGlTest, ScreenTextureIsMadeAgainWhenTheFormatChangesAtTheSameSize) {
+  auto m = load_material("v", "uniform sampler2D _ScreenTexture;", {});
+  ASSERT_TRUE(m);
+  auto target_of = [&](window::TextureFormat format) {
+    window::TextureParams params;
+    params.format = format;
+    params.width = 1280;  // the window's size, so only the format tells them apart
+    params.height = 720;
+    window::Texture t = window::Texture::new_render_texture(*ctx, params);
+    return RenderTarget{window::RenderPass::create(*ctx, t, std::nullopt), Texture2D{t}};
+  };
+  auto draw_into = [&](std::optional<RenderTarget> rt) {
+    if (rt) {
+      Camera2D cam;
+      cam.render_target = *rt;
+      set_camera(cam);
+    } else {
+      set_default_camera();
+    }
+    gl_use_material(*m);
+    quad().geometry(std::span<const QuadVertex>(verts(3)), std::span<const std::uint16_t>(fan(3)));
+    get_internal_gl().flush();
+    return *quad().screen_texture();
+  };
+  const window::Texture rgba = draw_into(target_of(window::TextureFormat::RGBA8));
+  EXPECT_EQ(rgba.format, window::TextureFormat::RGBA8);
+  const window::Texture rgb = draw_into(target_of(window::TextureFormat::RGB8));
+  EXPECT_EQ(rgb.format, window::TextureFormat::RGB8);
+  EXPECT_NE(rgb.texture, rgba.texture);
+  // The window's copy is RGBA again, though the size is the same.
+  const window::Texture window_copy = draw_into(std::nullopt);
+  EXPECT_EQ(window_copy.format, window::TextureFormat::RGBA8);
+  EXPECT_NE(window_copy.texture, rgb.texture);
 }
 
 TEST_F(QuadGlTest, ScreenTexturePassFollowsTheTargetSize) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include "common/fixture.h"
 #include "framework/context.h"
 #include "framework/exec.h"
@@ -124,6 +126,27 @@ TEST_F(FrameDriverTest, KeysCharactersWheelAndGrabbedMotionLiveAsLongAsTheyShoul
   EXPECT_EQ(mouse_position(), (Vec2{100, 100}));
   stage->raw_mouse_motion(*ctx, 5, -5);
   EXPECT_EQ(mouse_position(), (Vec2{105, 95}));
+}
+
+// Frame times and the context's start are taken on the monotonic clock, so a change of the
+// wall clock cannot make a frame last an hour or no time at all.
+TEST_F(FrameDriverTest, FrameTimesAreTakenOnTheMonotonicClock) {
+  auto mono = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+  };
+  const double before_start = mono();
+  start();
+  const double after_start = mono();
+  EXPECT_LE(before_start, g().start_time);
+  EXPECT_LE(g().start_time, after_start);
+  const double before_frame = mono();
+  frame();
+  const double after_frame = mono();
+  EXPECT_LE(before_frame, g().last_frame_time);
+  EXPECT_LE(g().last_frame_time, after_frame);
+  EXPECT_LE(g().frame_time, after_frame - before_start);
 }
 
 TEST_F(FrameDriverTest, FrameTimeSizesAndQuitNegotiation) {

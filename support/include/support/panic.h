@@ -112,8 +112,15 @@ bool add_fatal_signal_hook(FatalSignalHook hook) noexcept;
 
 // std::set_terminate and handlers for SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGABRT (on an
 // alternate stack): a real crash still runs the hooks and leaves its report, then the
-// process dies of the original signal. Idempotent.
+// process dies of the original signal. Idempotent. Gives the calling thread its
+// alternate stack.
 void install_fatal_handlers();
+
+// Gives the calling thread an alternate signal stack of its own, freed when the thread
+// ends; without one, a stack overflow on that thread dies unreported, as the handler has no
+// stack left to run on. Every long-lived thread calls it first. Does nothing when the
+// thread already has one.
+void install_thread_signal_stack();
 
 }  // namespace support
 

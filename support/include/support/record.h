@@ -68,6 +68,14 @@ struct Field {
   std::string_view name;
   M T::*member;
   Presence presence;
+  std::string_view other_name = {};  // read in place of `name`; never written
+
+  // A second key that fills the same field on reading: giving both is a duplicate of `name`.
+  constexpr Field alias(std::string_view other) const {
+    Field f = *this;
+    f.other_name = other;
+    return f;
+  }
 };
 
 struct RecordOptions {
@@ -89,23 +97,23 @@ struct RecordSpec {
 
 template <class T, class M>
 constexpr Field<T, M> field(std::string_view name, M T::*member) {
-  return {name, member, Presence::inherit};
+  return {name, member, Presence::inherit, {}};
 }
 template <class T, class M>
 constexpr Field<T, M> required(std::string_view name, M T::*member) {
-  return {name, member, Presence::required};
+  return {name, member, Presence::required, {}};
 }
 template <class T, class M>
 constexpr Field<T, M> optional(std::string_view name, M T::*member) {
-  return {name, member, Presence::optional};
+  return {name, member, Presence::optional, {}};
 }
 template <class T, class M>
 constexpr Field<T, M> defaulted(std::string_view name, M T::*member) {
-  return {name, member, Presence::defaulted};
+  return {name, member, Presence::defaulted, {}};
 }
 template <class T, class M>
 constexpr Field<T, M> rest(std::string_view name, M T::*member) {
-  return {name, member, Presence::rest};
+  return {name, member, Presence::rest, {}};
 }
 
 template <class F0, class... F>
@@ -129,6 +137,24 @@ struct EnumSpec {
 template <class... S>
 constexpr auto enum_names(std::string_view name, S... names) {
   return EnumSpec<sizeof...(S)>{name, {std::string_view(names)...}};
+}
+
+// A choice between alternatives, declared by deriving from std::variant<A...>:
+//   untagged  `static constexpr std::string_view untagged = "FuseChartRef";`: the first
+//             alternative that reads the value wins; when none does, the error is
+//             "data did not match any variant of untagged enum FuseChartRef".
+//   tagged    `static constexpr auto tags = support::tag_names("Cover", "Unset", "Online");`
+//             (one name per alternative): a std::monostate alternative travels as its bare
+//             name (also read from {"Unset": null}), any other as the one-key object
+//             {"Online": payload}.
+template <std::size_t N>
+struct TagNames {
+  std::string_view name;
+  std::array<std::string_view, N> tags;
+};
+template <class... S>
+constexpr auto tag_names(std::string_view name, S... tags) {
+  return TagNames<sizeof...(S)>{name, {std::string_view(tags)...}};
 }
 
 template <class T>

@@ -70,8 +70,7 @@ Result<std::uint32_t> flags_from_text(std::string_view text, std::span<const Fla
     if (part.empty()) return fail("encountered empty flag", ErrorKind::InvalidData);
     if (part.starts_with("0x")) {
       std::uint32_t v;
-      if (!parse_hex(part.substr(2), v))
-        return fail(fmt::format("invalid hex flag `{}`", codec::text::excerpt(part)), ErrorKind::InvalidData);
+      if (!parse_hex(part.substr(2), v)) return fail("invalid hex flag", ErrorKind::InvalidData);
       bits |= v;
     } else {
       bool found = false;
@@ -81,9 +80,7 @@ Result<std::uint32_t> flags_from_text(std::string_view text, std::span<const Fla
           found = true;
           break;
         }
-      if (!found)
-        return fail(fmt::format("unrecognized named flag `{}`", codec::text::excerpt(part)),
-                    ErrorKind::InvalidData);
+      if (!found) return fail("unrecognized named flag", ErrorKind::InvalidData);
     }
     if (bar == std::string_view::npos) break;
     start = bar + 1;

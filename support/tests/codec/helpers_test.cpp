@@ -73,6 +73,21 @@ TEST(DateTime, ReadsOffsetsAndWritesUtc) {
             *UtcTime::parse_rfc3339("2024-01-01T00:00:01Z"));
 }
 
+TEST(DateTime, ALeapSecondMinute60AndOffsetsOfADayOrMoreAreOutOfRange) {
+  // Time arithmetic here has no leap seconds, and an offset must lie within a day.
+  for (const char* t : {"2016-12-31T23:59:60Z", "2024-01-01T00:60:00Z", "2024-01-01T00:00:00+24:00",
+                        "2024-01-01T00:00:00-24:00", "2024-01-01T00:00:00+23:60"}) {
+    for (auto parse : {&UtcTime::parse_rfc3339, &UtcTime::parse_service}) {
+      auto r = parse(t);
+      ASSERT_FALSE(r) << t;
+      EXPECT_EQ(r.error().message(), fmt::format("invalid date-time `{}`: input is out of range", t));
+      EXPECT_EQ(r.error().kind(), support::ErrorKind::InvalidData);
+    }
+  }
+  // The largest values that are in range.
+  EXPECT_TRUE(UtcTime::parse_rfc3339("2016-12-31T23:59:59+23:59"));
+}
+
 TEST(DateTime, ServiceFormAlsoTakesTheWordUtc) {
   for (const char* t : {"2024-01-01T00:00:00 UTC", "2024-01-01 00:00:00utc", "2024-01-01T00:00:00.5UtC",
                         "2024-01-01T08:00:00+08:00"}) {
@@ -139,7 +154,8 @@ TEST(Flags, TextForm) {
                      {515, "AUTOPLAY | FLIP_X | 0x200"},
                      {0x200, "0x200"},
                      {0x80000000u, "0x80000000"},
-                     {0x9, "AUTOPLAY | FADE_IN"}};
+                     {0x9, "AUTOPLAY | FADE_IN"},
+                     {256, "INSTANT_DEATH_FC"}};
   for (const auto& o : out) {
     EXPECT_EQ(support::flags_to_text(o.bits, kModNames), o.text);
     EXPECT_EQ(support::flags_from_text(o.text, kModNames).value(), o.bits) << o.text;
@@ -158,14 +174,20 @@ TEST(Flags, TextForm) {
                    {"0xffffffff", 0xFFFFFFFF, ""},
                    {"0x-80000000", 0x80000000, ""},
                    {"0xAbC", 0xABC, ""},
+                   {"0xFF | 0x-1", 0xFFFFFFFF, ""},
+                   {"0x+10", 16, ""},
+                   {"0x7fffffff", 0x7FFFFFFF, ""},
                    {"AUTOPLAY||FLIP_X", -1, "encountered empty flag"},
                    {"AUTOPLAY|", -1, "encountered empty flag"},
+                   {"| AUTOPLAY", -1, "encountered empty flag"},
                    {"autoplay", -1, "unrecognized named flag"},
                    {"0X1", -1, "unrecognized named flag"},
+                   {"0X200", -1, "unrecognized named flag"},
                    {"0x", -1, "invalid hex flag"},
                    {"0x100000000", -1, "invalid hex flag"},
                    {"0x-80000001", -1, "invalid hex flag"},
-                   {"0xg", -1, "invalid hex flag"}};
+                   {"0xg", -1, "invalid hex flag"},
+                   {"0xg1", -1, "invalid hex flag"}};
   for (const auto& c : in) {
     auto r = support::flags_from_text(c.text, kModNames);
     if (c.bits >= 0) {
@@ -173,7 +195,7 @@ TEST(Flags, TextForm) {
       EXPECT_EQ(*r, std::uint32_t(c.bits)) << c.text;
     } else {
       ASSERT_FALSE(r) << c.text;
-      EXPECT_EQ(r.error().message().substr(0, std::string(c.error).size()), c.error) << c.text;
+      EXPECT_EQ(r.error().message(), c.error) << c.text;
     }
   }
 }

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <csignal>
+#include <functional>
 #include <future>
 #include <latch>
 #include <set>
@@ -131,6 +134,31 @@ TEST(Task, TakeYieldsTheResultExactlyOnce) {
   gate->open();
   EXPECT_EQ(wait_take(task), Result<int>(42));
   EXPECT_FALSE(task.take().has_value());
+}
+
+// A job handed over as an awaitable already made (not as a callable that makes it), and
+// a panic whose text is formatted from arguments.
+TEST(Task, AnAwaitableJobAndAFormattedPanicArriveLikeTheOthers) {
+  QuietPanics quiet;
+  support::Runtime rt;
+  auto guard = rt.enter();
+  auto open = std::make_shared<std::atomic<bool>>(false);
+  auto gated = [](std::shared_ptr<std::atomic<bool>> gate) -> asio::awaitable<Result<int>> {
+    while (!gate->load()) co_await support::sleep_for(1ms);
+    co_return 7;
+  };
+  support::Task<Result<int>> task(gated(open));
+  EXPECT_FALSE(task.take().has_value());
+  open->store(true);
+  EXPECT_EQ(wait_take(task), Result<int>(7));
+
+  support::Task<Result<int>> panicking([]() -> asio::awaitable<Result<int>> {
+    PANIC("index {} out of range", 3);
+    co_return 0;
+  });
+  auto r = wait_take(panicking);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message(), "background job failed: index 3 out of range");
 }
 
 TEST(Task, PeekLeavesTheResultInPlace) {
@@ -338,4 +366,49 @@ TEST(Task, CapturesOfJobsAndBlockingCallsAreDestroyedOnce) {
     EXPECT_EQ(routine.take_result(), 2);
   }  // the runtime has joined its threads: every job is gone
   EXPECT_EQ(Counted::live.load(), 0);
+}
+
+namespace {
+
+volatile bool g_stop_recursing = false;
+
+// Runs the thread out of stack; the padding makes each frame large, the volatile condition
+// keeps the compiler from proving the recursion endless or turning it into a loop.
+[[gnu::noinline]] int overflow_stack(int depth) {
+  volatile char pad[1024];
+  pad[0] = static_cast<char>(depth);
+  if (g_stop_recursing) return pad[0];
+  return overflow_stack(depth + 1) + pad[0];
+}
+
+}  // namespace
+
+// Without an alternate signal stack on the thread the handler has no stack to run on, and
+// the kernel ends the process with no report at all.
+TEST(RuntimeDeathTest, AStackOverflowOnAWorkerOrPoolThreadIsReported) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // The sanitizers catch the overflow with handlers of their own.
+  GTEST_SKIP();
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::function<void(support::Runtime&)> starts[] = {
+      [](support::Runtime& rt) {
+        rt.spawn([]() -> asio::awaitable<void> {
+          overflow_stack(0);
+          co_return;
+        });
+      },
+      [](support::Runtime& rt) { rt.spawn_blocking([] { overflow_stack(0); }); },
+  };
+  for (const auto& start : starts) {
+    EXPECT_EXIT(
+        {
+          support::install_fatal_handlers();
+          support::Runtime rt;
+          start(rt);
+          std::this_thread::sleep_for(10s);
+        },
+        testing::KilledBySignal(SIGSEGV),
+        "fatal signal SIGSEGV\n.*thread 'tarvo-(worker-[0-9]|blocking)' panicked");
+  }
 }

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include "common/test_support.h"
 #include "window/lib.h"
 #include "window/pixel_format.h"
@@ -116,11 +118,28 @@ TEST(NativeFiles, LoadsWholeFilesAndReportsSystemErrors) {
   EXPECT_EQ(FileError{FileError::Kind::IOSAssetNoData}.display(), "IOSAssetNoData");
 }
 
-TEST(Clocks, MonotonicAndWallClock) {
-  const double a = performance_counter_seconds();
-  const double b = performance_counter_seconds();
-  EXPECT_LE(a, b);
+double clock_seconds(clockid_t clock) {
+  timespec ts{};
+  clock_gettime(clock, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// Each reading lies between two readings of the system clock it must be: the monotonic clock
+// (which a wall-clock change cannot move) for touch times and judging, the real-time clock
+// for dates. The two are decades apart, so neither can pass for the other.
+TEST(Clocks, TheCounterIsTheMonotonicClockAndTheDateTheRealTimeOne) {
+  const double mono_before = clock_seconds(CLOCK_MONOTONIC);
+  const double counter = performance_counter_seconds();
+  const double mono_after = clock_seconds(CLOCK_MONOTONIC);
+  EXPECT_LE(mono_before, counter);
+  EXPECT_LE(counter, mono_after);
+  EXPECT_LE(counter, performance_counter_seconds());
+
+  const double real_before = clock_seconds(CLOCK_REALTIME);
   const double now = date_now();
+  const double real_after = clock_seconds(CLOCK_REALTIME);
+  EXPECT_LE(real_before, now);
+  EXPECT_LE(now, real_after);
   EXPECT_GT(now, 1.7e9);  // after 2023
 }
 

@@ -1,13 +1,15 @@
 #pragma once
-// In-process stand-ins of the platform's input and screen-saver services, for tests of the
-// code above them: each holds what the test sets and records what it is asked.
+// In-process stand-ins of the platform's services, for tests of the code above them: each
+// holds what the test sets and records what it is asked.
 
 #include <array>
 #include <bitset>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "platform/desktop_open.h"
 #include "platform/gamepad.h"
 #include "platform/keyboard.h"
 #include "platform/screen_saver.h"
@@ -42,6 +44,18 @@ class FakeScreenSaver final : public ScreenSaverControl {
 
  private:
   std::vector<bool>& calls_;
+};
+
+// Records every target instead of starting a handler; fails with `failure` when it is set.
+class RecordingOpener final : public DesktopOpener {
+ public:
+  support::Result<void> open(const std::string& target) override {
+    if (failure) return support::fail(*failure, support::ErrorKind::Io);
+    opened.push_back(target);
+    return {};
+  }
+  std::vector<std::string> opened;
+  std::optional<std::string> failure;
 };
 
 }  // namespace platform::testing

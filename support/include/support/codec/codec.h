@@ -231,11 +231,15 @@ template <class... Ts>
 struct Codec<std::variant<Ts...>> {
   template <class S>
   static bool read(S& s, Cursor& c, std::variant<Ts...>& out) {
+    return read_named(s, c, out, "the alternatives");
+  }
+  template <class S>
+  static bool read_named(S& s, Cursor& c, std::variant<Ts...>& out, std::string_view what) {
     json::Value held;
     if (!s.capture(c, held)) return false;
     bool done = false;
     (try_one<Ts>(held, out, done), ...);
-    return done || s.fail("data did not match any variant of the alternatives");
+    return done || s.fail(fmt::format("data did not match any variant of {}", what));
   }
   static void write(Sink& k, const std::variant<Ts...>& v) {
     std::visit([&](const auto& a) { Codec<std::remove_cvref_t<decltype(a)>>::write(k, a); }, v);
@@ -250,6 +254,126 @@ struct Codec<std::variant<Ts...>> {
       out = std::move(a);
       done = true;
     }
+  }
+};
+
+template <class... Ts>
+std::variant<Ts...> variant_base(const std::variant<Ts...>&);
+template <class T>
+using variant_base_t = decltype(variant_base(std::declval<const T&>()));
+
+template <class T>
+concept UntaggedVariant = requires {
+  T::untagged;
+  typename variant_base_t<T>;
+};
+template <class T>
+concept TaggedVariant = requires {
+  T::tags;
+  typename variant_base_t<T>;
+};
+
+template <UntaggedVariant T>
+struct Codec<T> {
+  using V = variant_base_t<T>;
+  template <class S>
+  static bool read(S& s, Cursor& c, T& out) {
+    return Codec<V>::read_named(s, c, static_cast<V&>(out), fmt::format("untagged enum {}", T::untagged));
+  }
+  static void write(Sink& k, const T& v) { Codec<V>::write(k, static_cast<const V&>(v)); }
+};
+
+template <TaggedVariant T>
+struct Codec<T> {
+  using V = variant_base_t<T>;
+  static constexpr std::size_t N = std::variant_size_v<V>;
+  static_assert(T::tags.tags.size() == N, "one tag per alternative");
+
+  template <class S>
+  static bool read(S& s, Cursor& c, T& out) {
+    Kind kind = Kind::null;
+    if (!s.kind(c, kind)) return false;
+    if (kind == Kind::string) {
+      std::string_view tag;
+      if (!s.read_string(c, "", tag)) return false;
+      std::size_t i = 0;
+      if (!find(s, tag, i)) return false;
+      return dispatch(i, [&]<std::size_t I>() {
+        if constexpr (std::is_same_v<std::variant_alternative_t<I, V>, std::monostate>) {
+          out.template emplace<I>();
+          return true;
+        } else {
+          return s.fail(
+              fmt::format("invalid type: unit variant, expected newtype variant `{}`", T::tags.tags[I]));
+        }
+      });
+    }
+    if (kind == Kind::object) {
+      int count = 0;
+      if (!s.read_object(c, "", [&](std::string_view tag, Cursor& vc) -> bool {
+            if (++count > 1) return s.fail(fmt::format("invalid type: map, expected {}", expected()));
+            std::size_t i = 0;
+            if (!find(s, tag, i)) return false;
+            return dispatch(i, [&]<std::size_t I>() {
+              using A = std::variant_alternative_t<I, V>;
+              if constexpr (std::is_same_v<A, std::monostate>) {
+                bool was_null = false;
+                if (!s.take_null(vc, was_null)) return false;
+                if (!was_null) return s.type_error(vc, "unit variant");
+                out.template emplace<I>();
+                return true;
+              } else {
+                A a{};
+                if (!read_as<A>(s, vc, a)) return false;
+                out.template emplace<I>(std::move(a));
+                return true;
+              }
+            });
+          }))
+        return false;
+      return count == 1 || s.fail(fmt::format("invalid type: map, expected {}", expected()));
+    }
+    return s.type_error(c, expected());
+  }
+
+  static void write(Sink& k, const T& v) {
+    const V& base = v;
+    std::visit(
+        [&]<class A>(const A& a) {
+          const std::string_view tag = T::tags.tags[base.index()];
+          if constexpr (std::is_same_v<A, std::monostate>) {
+            k.string(tag);
+          } else {
+            k.begin_object(1);
+            k.key(tag);
+            Codec<A>::write(k, a);
+            k.end_object();
+          }
+        },
+        base);
+  }
+
+ private:
+  static std::string expected() { return fmt::format("enum {}", T::tags.name); }
+  template <class S>
+  static bool find(S& s, std::string_view tag, std::size_t& out) {
+    for (std::size_t i = 0; i < N; ++i)
+      if (T::tags.tags[i] == tag) {
+        out = i;
+        return true;
+      }
+    std::string all;
+    for (std::size_t i = 0; i < N; ++i) all += fmt::format("{}`{}`", i ? ", " : "", T::tags.tags[i]);
+    return s.fail(fmt::format("unknown variant `{}`, expected one of {}", tag, all));
+  }
+  template <class F>
+  static bool dispatch(std::size_t i, F&& f) {
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+      bool ok = false;
+      (void)((i == I ? (ok = f.template operator()<I>(), true) : false) || ...);
+      return ok;
+    }
+    (std::make_index_sequence<N>{});
   }
 };
 
@@ -424,6 +548,7 @@ struct RecordTraits {
       write_rest(k, rec.*(field<I>().member));
     } else {
       k.key(field<I>().name);
+      k.set_field(field<I>().name);
       Codec<member_t<I>>::write(k, rec.*(field<I>().member));
     }
   }
@@ -468,9 +593,17 @@ struct RecordTraits {
     const std::size_t g = next_slots()[std::size_t(previous + 1)].load(std::memory_order_relaxed);
     return g < N && presences[g] != Presence::rest ? names[g] : std::string_view();
   }
+  static constexpr std::array<std::string_view, N> other_names =
+      []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<std::string_view, N>{std::get<I>(spec.fields).other_name...};
+  }
+  (std::make_index_sequence<N>{});
   static bool matches(std::size_t i, std::string_view key) {
-    const std::string_view n = names[i];
-    if (n.size() != key.size() || presences[i] == Presence::rest) return false;
+    if (presences[i] == Presence::rest) return false;
+    return same(names[i], key) || (!other_names[i].empty() && same(other_names[i], key));
+  }
+  static bool same(std::string_view n, std::string_view key) {
+    if (n.size() != key.size()) return false;
     for (std::size_t k = 0; k < n.size(); ++k)
       if (n[k] != key[k]) return false;
     return true;
@@ -573,7 +706,7 @@ struct Codec<T> {
         }
       }
       if (seen[std::size_t(i)]) {
-        s.fail(fmt::format("duplicate field `{}`", text::excerpt(key)));
+        s.fail(fmt::format("duplicate field `{}`", R::names[std::size_t(i)]));
         s.locate_in(R::expected());
         return false;
       }

@@ -140,6 +140,11 @@ class Sink {
   // Whether object members go out in ascending byte order of their keys.
   virtual bool sorted_keys() const { return false; }
 
+  // The record field being written (set before its value), for codecs whose messages
+  // name it; empty outside a record.
+  void set_field(std::string_view name) { field_ = name; }
+  std::string_view field() const { return field_; }
+
   void fail(std::string message) {
     if (!failed_) {
       failed_ = true;
@@ -152,6 +157,7 @@ class Sink {
  private:
   std::string message_;
   bool failed_ = false;
+  std::string_view field_;
 };
 
 }  // namespace support::codec

@@ -119,12 +119,15 @@ inline constexpr GLenum GL_WRITE_ONLY = 0x88B9;
 // Textures
 inline constexpr GLenum GL_TEXTURE_2D = 0x0DE1;
 inline constexpr GLenum GL_TEXTURE0 = 0x84C0;
+inline constexpr GLenum GL_ACTIVE_TEXTURE = 0x84E0;
+inline constexpr GLenum GL_TEXTURE_BINDING_2D = 0x8069;
 inline constexpr GLenum GL_TEXTURE_MAG_FILTER = 0x2800;
 inline constexpr GLenum GL_TEXTURE_MIN_FILTER = 0x2801;
 inline constexpr GLenum GL_TEXTURE_WRAP_S = 0x2802;
 inline constexpr GLenum GL_TEXTURE_WRAP_T = 0x2803;
 inline constexpr GLenum GL_NEAREST = 0x2600;
 inline constexpr GLenum GL_LINEAR = 0x2601;
+inline constexpr GLenum GL_LINEAR_MIPMAP_LINEAR = 0x2703;
 inline constexpr GLenum GL_REPEAT = 0x2901;
 inline constexpr GLenum GL_CLAMP_TO_EDGE = 0x812F;
 inline constexpr GLenum GL_TEXTURE_SWIZZLE_R = 0x8E42;

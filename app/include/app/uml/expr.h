@@ -1,0 +1,104 @@
+#pragma once
+// Expressions of the event-page markup: the values they give, the tree, its evaluation and
+// its canonical source text.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "app/uml/lexer.h"
+#include "support/error.h"
+
+namespace tarvo::uml {
+
+class Uml;
+
+struct Rect {
+  float x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const Rect&) const = default;
+};
+
+struct ButtonState {
+  float last = -1.0f;
+  std::uint32_t count = 0;
+  bool touching = false;
+  bool operator==(const ButtonState&) const = default;
+};
+
+// What an expression gives; there is no boolean or text value.
+using UmlValue = std::variant<Rect, ButtonState, float>;
+
+enum class BinOp : std::uint8_t { Add, Sub, Mul, Div, Lt, Le, Gt, Ge, Eq, Neq };
+
+std::string_view binop_name(BinOp op);    // "Add"
+std::string_view binop_symbol(BinOp op);  // "+"
+
+// A built-in function, resolved by name when parsed so that evaluation never looks it up.
+struct Builtin {
+  std::string_view name;
+  support::Result<UmlValue> (*apply)(std::span<const UmlValue> args);
+};
+
+// Finds a built-in by its exact name; null when there is none.
+const Builtin* find_builtin(std::string_view name);
+
+// Nesting of expressions (parentheses, calls, rectangles, operator chains) is limited, so
+// evaluating, printing and destroying a tree never runs out of stack on hostile pages.
+inline constexpr int kMaxExprDepth = 256;
+
+class UmlExpr {
+ public:
+  enum class Kind : std::uint8_t { Float, Button, Rect, Var, Field, Call, Binary };
+
+  static UmlExpr number(float value);
+  static UmlExpr button();
+  static UmlExpr var(std::string name);
+  static UmlExpr field(std::string var, std::string field);
+  // These fail with "expression too deeply nested" when the tree would be too deep.
+  static support::Result<UmlExpr> rect(UmlExpr x, UmlExpr y, UmlExpr w, UmlExpr h);
+  static support::Result<UmlExpr> call(const Builtin& fn, std::vector<UmlExpr> args);
+  static support::Result<UmlExpr> binary(BinOp op, UmlExpr left, UmlExpr right);
+
+  Kind kind() const { return kind_; }
+  float value() const { return number_; }
+  std::string_view name() const;  // the variable or function name
+  std::string_view field_name() const;
+  BinOp op() const { return op_; }
+  const std::vector<UmlExpr>& children() const { return children_; }
+  // 0 for a leaf, else one more than the deepest child.
+  int depth() const { return depth_; }
+
+  support::Result<UmlValue> eval(const Uml& doc) const;
+  std::string to_source() const;
+  void to_source(std::string& out) const;
+
+  // The same tree, numbers compared bit for bit.
+  bool same_as(const UmlExpr& o) const;
+
+ private:
+  UmlExpr() = default;
+  static support::Result<UmlExpr> composite(Kind kind, std::vector<UmlExpr> children);
+
+  Kind kind_ = Kind::Float;
+  BinOp op_ = BinOp::Add;
+  std::uint16_t depth_ = 0;
+  float number_ = 0;
+  std::uint32_t split_ = 0;  // Field: where the variable name ends in name_
+  const Builtin* fn_ = nullptr;
+  std::string name_;  // Var: the name; Field: "variable.field"
+  std::vector<UmlExpr> children_;
+};
+
+// Reads one expression from the stream; the first token after it stays in the peek slot.
+support::Result<UmlExpr> parse_expr(TokenStream& tokens);
+// Reads one expression from a text of its own; whatever follows it is ignored.
+support::Result<UmlExpr> parse_expr_str(std::string_view text);
+
+// Kind checks shared by the runtime and the elements: "expected float" / "expected rect".
+support::Result<float> expect_float(const UmlValue& v);
+support::Result<Rect> expect_rect(const UmlValue& v);
+
+}  // namespace tarvo::uml

@@ -1,0 +1,27 @@
+#include "app/client/model.h"
+
+namespace tarvo::client {
+
+const std::string& Character::name_en() {
+  if (!name_en_.text) {
+    std::string out;
+    std::size_t start = 0;
+    for (;;) {
+      const std::size_t end = std::min(id.find('_', start), id.size());
+      std::string_view word(id.data() + start, end - start);
+      if (!word.empty()) {
+        const char first = word[0];
+        out += first >= 'a' && first <= 'z' ? char(first - 'a' + 'A') : first;
+        out += word.substr(1);
+      }
+      out += ' ';
+      if (end == id.size()) break;
+      start = end + 1;
+    }
+    out.pop_back();
+    name_en_.text = std::move(out);
+  }
+  return *name_en_.text;
+}
+
+}  // namespace tarvo::client

@@ -1,0 +1,317 @@
+#include "engine/unzip.h"
+
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/log.h"
+#include "fs/zip_names.h"
+
+namespace quil::ext {
+
+using support::Error;
+using support::ErrorKind;
+using support::fail;
+using support::Result;
+
+namespace {
+
+constexpr std::string_view kTarget = "quil::ext";
+
+Error os_error(int e) {
+  ErrorKind kind = e == ENOENT || e == ENOTDIR ? ErrorKind::NotFound
+                   : e == EACCES || e == EPERM ? ErrorKind::PermissionDenied
+                                               : ErrorKind::Io;
+  return Error(fmt::format("{} (os error {})", std::strerror(e), e), kind);
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  Fd(Fd&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+  Fd& operator=(Fd&& o) noexcept {
+    std::swap(fd_, o.fd_);
+    return *this;
+  }
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+struct ZipCloser {
+  void operator()(zip_t* z) const { zip_discard(z); }
+};
+struct FileCloser {
+  void operator()(zip_file_t* f) const { zip_fclose(f); }
+};
+
+// Opens `relative` beneath the folder `root`: no step, a link included, may leave it.
+Result<Fd> open_beneath(int root, const std::string& relative, std::uint64_t flags) {
+  open_how how{};
+  how.flags = flags | O_CLOEXEC;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+  long fd;
+  do {
+    fd = ::syscall(SYS_openat2, root, relative.empty() ? "." : relative.c_str(), &how, sizeof how);
+  } while (fd < 0 && (errno == EINTR || errno == EAGAIN));
+  if (fd >= 0) return Fd(int(fd));
+  if (errno == EXDEV) return fail("path traversal", ErrorKind::InvalidInput);
+  return std::unexpected(os_error(errno));
+}
+
+std::vector<std::string_view> names_of(std::string_view relative) {
+  std::vector<std::string_view> out;
+  for (const fs::PathComponent& c : fs::split_path(relative))
+    if (c.kind == fs::PathComponent::Kind::Name) out.push_back(c.text);
+  return out;
+}
+
+// Makes the folder `relative` and its missing parents beneath `root`; an existing folder
+// counts as made. Folders get the usual mode under the umask.
+Result<void> make_dirs(int root, std::string_view relative) {
+  std::string so_far;
+  Fd parent = TRY(open_beneath(root, "", O_PATH | O_DIRECTORY));
+  for (std::string_view name : names_of(relative)) {
+    const std::string n(name);
+    if (::mkdirat(parent.get(), n.c_str(), 0777) != 0 && errno != EEXIST)
+      return std::unexpected(os_error(errno));
+    if (!so_far.empty()) so_far += '/';
+    so_far += n;
+    parent = TRY(open_beneath(root, so_far, O_PATH | O_DIRECTORY));
+  }
+  return {};
+}
+
+// Creates or truncates the file `relative` beneath `root`. A link in its place is not
+// followed: it could point anywhere.
+Result<Fd> create_file(int root, std::string_view relative) {
+  auto names = names_of(relative);
+  if (names.empty()) return std::unexpected(os_error(EISDIR));
+  std::string parent_path;
+  for (std::size_t i = 0; i + 1 < names.size(); ++i) {
+    if (i) parent_path += '/';
+    parent_path += names[i];
+  }
+  Fd parent = TRY(open_beneath(root, parent_path, O_PATH | O_DIRECTORY));
+  const std::string last(names.back());
+  int fd = ::openat(parent.get(), last.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0 && errno == ELOOP) return fail("path traversal", ErrorKind::InvalidInput);
+  if (fd < 0) return std::unexpected(os_error(errno));
+  return Fd(fd);
+}
+
+Result<void> write_all(int fd, const char* data, std::size_t len) {
+  while (len > 0) {
+    ssize_t n = ::write(fd, data, len);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::unexpected(os_error(errno));
+    data += n;
+    len -= std::size_t(n);
+  }
+  return {};
+}
+
+std::string zip_error_text(zip_error_t* err) {
+  std::string text = zip_error_strerror(err);
+  zip_error_fini(err);
+  return text;
+}
+
+class Extractor {
+ public:
+  Extractor(zip_t* zip, std::vector<bool> nul, const fs::Dir& target, const UnzipLimits& limits)
+      : zip_(zip), nul_(std::move(nul)), target_(target), limits_(limits) {}
+
+  Result<void> run(bool strip_root) {
+    const zip_int64_t count = zip_get_num_entries(zip_.get(), 0);
+    if (count < 0) return fail(zip_strerror(zip_.get()), ErrorKind::InvalidData);
+    if (std::uint64_t(count) > limits_.entries) return fail("too many entries", ErrorKind::TooLarge);
+    Fd root(::open(target_.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (root.get() < 0) return std::unexpected(os_error(errno));
+    root_fd_ = root.get();
+
+    std::vector<std::string> names(static_cast<std::size_t>(count));
+    for (zip_uint64_t i = 0; i < zip_uint64_t(count); ++i) names[i] = fs::detail::entry_name(zip_.get(), i);
+    const std::string root_name = strip_root ? common_root(names) : std::string();
+    QUIL_DEBUG(kTarget, "root is {}", root_name);
+    for (zip_uint64_t i = 0; i < zip_uint64_t(count); ++i) TRY(entry(i, names[i], root_name));
+    return {};
+  }
+
+ private:
+  static std::string common_root(const std::vector<std::string>& names) {
+    if (names.empty()) return {};
+    const std::string* shortest = &names[0];
+    for (const std::string& n : names)
+      if (n.size() < shortest->size()) shortest = &n;
+    if (shortest->empty() || shortest->back() != '/') return {};
+    for (const std::string& n : names)
+      if (!n.starts_with(*shortest)) return {};
+    return *shortest;
+  }
+
+  Result<void> entry(zip_uint64_t i, const std::string& stored, const std::string& root) {
+    std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(zip_.get(), i, 0));
+    if (!file) return fail(zip_strerror(zip_.get()), ErrorKind::InvalidData);
+    if (i < nul_.size() && nul_[i]) return fail("invalid zip", ErrorKind::InvalidData);
+    auto parts = TRY(fs::zip_entry_path(stored));
+    std::string path;
+    for (std::string_view p : parts) {
+      if (!path.empty()) path += '/';
+      path += p;
+    }
+    QUIL_DEBUG(kTarget, "entry: {}", path);
+    const bool folder = !stored.empty() && (stored.back() == '/' || stored.back() == '\\');
+    if (folder) {
+      if (stored == root) return {};
+      if (!root.empty() && !path.starts_with(root)) return {};
+      const std::string rel = path.substr(root.size());
+      QUIL_DEBUG(kTarget, "mkdir: {}", rel);
+      TRY(fs::join_inside(target_.path(), rel));
+      return make_dirs(root_fd_, rel);
+    }
+    zip_uint8_t host = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(zip_.get(), i, 0, &host, &attributes) == 0) {
+      const std::uint32_t mode = attributes >> 16;
+      if (mode != 0 && (mode & 0xA000) == 0xA000) return {};
+    }
+    if (!root.empty() && !path.starts_with(root)) return {};
+    const std::string rel = path.substr(root.size());
+    const std::size_t slash = rel.rfind('/');
+    const std::string parent = slash == std::string::npos ? std::string() : rel.substr(0, slash);
+    if (!TRY(fs::exists_inside(target_, parent))) {
+      QUIL_DEBUG(kTarget, "mkdir {}", parent);
+      TRY(fs::join_inside(target_.path(), parent));
+      TRY(make_dirs(root_fd_, parent));
+    }
+    QUIL_DEBUG(kTarget, "create {}", rel);
+    TRY(fs::join_inside(target_.path(), rel));
+    Fd out = TRY(create_file(root_fd_, rel));
+    TRY(copy(i, file.get(), out.get(), rel));
+    if (::close(out.release()) != 0) return std::unexpected(os_error(errno));
+    return {};
+  }
+
+  // Streams the entry into the file. The sizes in the headers are only claims: the caps
+  // count what really arrives, and data beyond the stated size is an error.
+  Result<void> copy(zip_uint64_t i, zip_file_t* file, int out, const std::string& rel) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(zip_.get(), i, 0, &st) < 0 || !(st.valid & ZIP_STAT_SIZE))
+      return fail(zip_strerror(zip_.get()), ErrorKind::InvalidData);
+    std::uint64_t written = 0;
+    for (;;) {
+      const zip_int64_t n = zip_fread(file, buffer_.data(), buffer_.size());
+      if (n < 0) return fail(zip_file_strerror(file), ErrorKind::InvalidData);
+      if (n == 0) break;
+      const std::uint64_t len = std::uint64_t(n);
+      if (written + len > limits_.file_bytes)
+        return fail(fmt::format("file too large: {}", rel), ErrorKind::TooLarge);
+      if (total_ + len > limits_.total_bytes) return fail("archive too large", ErrorKind::TooLarge);
+      if (written + len > st.size)
+        return fail(fmt::format("{}: more data than its stated size", rel), ErrorKind::InvalidData);
+      TRY(write_all(out, buffer_.data(), std::size_t(n)));
+      written += len;
+      total_ += len;
+    }
+    if (written != st.size)
+      return fail(fmt::format("{}: less data than its stated size", rel), ErrorKind::InvalidData);
+    return {};
+  }
+
+  std::unique_ptr<zip_t, ZipCloser> zip_;
+  std::vector<bool> nul_;
+  const fs::Dir& target_;
+  UnzipLimits limits_;
+  int root_fd_ = -1;
+  std::uint64_t total_ = 0;
+  std::vector<char> buffer_ = std::vector<char>(1 << 16);
+};
+
+Result<void> extract(zip_source_t* src, std::vector<bool> nul, const fs::Dir& target, bool strip_root,
+                     const UnzipLimits& limits) {
+  zip_error_t err;
+  zip_error_init(&err);
+  zip_t* zip = zip_open_from_source(src, ZIP_RDONLY, &err);
+  if (zip == nullptr) {
+    zip_source_free(src);
+    return fail(zip_error_text(&err), ErrorKind::InvalidData);
+  }
+  zip_error_fini(&err);
+  return Extractor(zip, std::move(nul), target, limits).run(strip_root);
+}
+
+}  // namespace
+
+Result<void> unzip_into(std::span<const std::uint8_t> archive, const fs::Dir& target, bool strip_root,
+                        const UnzipLimits& limits) {
+  auto nul = fs::detail::names_with_nul(
+      [&](std::uint64_t at, void* out, std::size_t len) {
+        if (at > archive.size() || len > archive.size() - at) return false;
+        std::memcpy(out, archive.data() + at, len);
+        return true;
+      },
+      archive.size());
+  zip_error_t err;
+  zip_error_init(&err);
+  // An empty buffer is passed as none: libzip never frees what it was handed then.
+  zip_source_t* src =
+      zip_source_buffer_create(archive.empty() ? nullptr : archive.data(), archive.size(), 0, &err);
+  if (src == nullptr) return fail(zip_error_text(&err), ErrorKind::InvalidData);
+  zip_error_fini(&err);
+  return extract(src, std::move(nul), target, strip_root, limits);
+}
+
+Result<void> unzip_into(int fd, const fs::Dir& target, bool strip_root, const UnzipLimits& limits) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return std::unexpected(os_error(errno));
+  auto nul = fs::detail::names_with_nul(
+      [&](std::uint64_t at, void* out, std::size_t len) {
+        auto* p = static_cast<char*>(out);
+        while (len > 0) {
+          ssize_t n = ::pread(fd, p, len, off_t(at));
+          if (n < 0 && errno == EINTR) continue;
+          if (n <= 0) return false;
+          p += n;
+          at += std::uint64_t(n);
+          len -= std::size_t(n);
+        }
+        return true;
+      },
+      std::uint64_t(st.st_size));
+  // libzip reads through its own stream, which it closes; the caller's descriptor stays open.
+  Fd own(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+  if (own.get() < 0) return std::unexpected(os_error(errno));
+  std::FILE* file = ::fdopen(own.get(), "rb");
+  if (file == nullptr) return std::unexpected(os_error(errno));
+  own.release();
+  std::setvbuf(file, nullptr, _IOFBF, 8192);
+  zip_error_t err;
+  zip_error_init(&err);
+  zip_source_t* src = zip_source_filep_create(file, 0, -1, &err);
+  if (src == nullptr) {
+    std::fclose(file);
+    return fail(zip_error_text(&err), ErrorKind::InvalidData);
+  }
+  zip_error_fini(&err);
+  return extract(src, std::move(nul), target, strip_root, limits);
+}
+
+}  // namespace quil::ext

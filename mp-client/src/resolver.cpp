@@ -1,0 +1,71 @@
+#include "mp-client/resolver.h"
+
+#include <arpa/nameser.h>
+#include <resolv.h>
+
+#include <climits>
+
+#include <fmt/format.h>
+
+namespace tarvo_mp_client {
+
+namespace {
+
+std::unexpected<support::Error> lookup_failed(std::string_view reason) {
+  return support::failf(support::ErrorKind::Network, "SRV lookup failed: {}", reason);
+}
+
+std::string_view rcode_text(int rcode) {
+  switch (rcode) {
+    case ns_r_formerr:
+      return "format error";
+    case ns_r_servfail:
+      return "server failure";
+    case ns_r_nxdomain:
+      return "no such name";
+    case ns_r_notimpl:
+      return "not implemented";
+    case ns_r_refused:
+      return "refused";
+    default:
+      return "error response";
+  }
+}
+
+std::uint16_t be16(const unsigned char* p) { return static_cast<std::uint16_t>((p[0] << 8) | p[1]); }
+
+}  // namespace
+
+support::Result<std::vector<SrvRecord>> parse_srv_answer(std::span<const std::uint8_t> message) {
+  if (message.size() > INT_MAX) return lookup_failed("answer too large");
+  ns_msg handle;
+  if (ns_initparse(message.data(), static_cast<int>(message.size()), &handle) < 0) {
+    return lookup_failed("malformed answer");
+  }
+  if (const int rcode = ns_msg_getflag(handle, ns_f_rcode); rcode != ns_r_noerror) {
+    return lookup_failed(rcode_text(rcode));
+  }
+  std::vector<SrvRecord> out;
+  const int count = ns_msg_count(handle, ns_s_an);
+  for (int i = 0; i < count; ++i) {
+    ns_rr rr;
+    if (ns_parserr(&handle, ns_s_an, i, &rr) < 0) return lookup_failed("malformed answer");
+    if (ns_rr_type(rr) != ns_t_srv || ns_rr_class(rr) != ns_c_in) continue;
+    const unsigned char* rdata = ns_rr_rdata(rr);
+    const int rdlen = ns_rr_rdlen(rr);
+    if (rdlen < 7) return lookup_failed("malformed SRV record");
+    char name[NS_MAXDNAME];
+    // The target may point back into the message (name compression), so it is expanded
+    // against the whole message, bounded by its end.
+    if (dn_expand(ns_msg_base(handle), ns_msg_end(handle), rdata + 6, name, sizeof name) < 0) {
+      return lookup_failed("malformed SRV target");
+    }
+    SrvRecord r{be16(rdata), be16(rdata + 2), be16(rdata + 4), name};
+    while (!r.target.empty() && r.target.back() == '.') r.target.pop_back();
+    out.push_back(std::move(r));
+  }
+  if (out.empty()) return support::fail("No SRV records found", support::ErrorKind::NotFound);
+  return out;
+}
+
+}  // namespace tarvo_mp_client

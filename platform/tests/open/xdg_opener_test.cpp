@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "platform/desktop_open.h"
+
+namespace {
+
+// Puts a stand-in xdg-open first on PATH that writes its arguments, one a line, to a file.
+class XdgOpenerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "tarvo-test-XXXXXX").string();
+    dir_ = ::mkdtemp(tmpl.data());
+    if (const char* p = std::getenv("PATH")) saved_path_ = p;
+    std::ofstream(dir_ / "xdg-open")
+        << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args\"\n";
+    ::chmod((dir_ / "xdg-open").c_str(), 0755);
+    ::setenv("PATH", (dir_.string() + ":" + saved_path_).c_str(), 1);
+  }
+  void TearDown() override {
+    ::setenv("PATH", saved_path_.c_str(), 1);
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  std::optional<std::string> arguments() {
+    const auto file = dir_ / "xdg-open.args";
+    for (int i = 0; i < 400; ++i) {
+      if (std::filesystem::exists(file)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // let the script finish writing
+        std::ifstream in(file);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return std::nullopt;
+  }
+
+  std::filesystem::path dir_;
+  std::string saved_path_;
+};
+
+TEST_F(XdgOpenerTest, TheTargetIsOneArgumentAndNoShellSeesIt) {
+  const std::string url = "https://example.com/a b?q=$(touch x)&r='1';touch y";
+  const auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir_);
+  auto r = platform::xdg_opener().open(url);
+  const auto args = arguments();
+  std::filesystem::current_path(cwd);
+  ASSERT_TRUE(r) << r.error().message();
+  EXPECT_EQ(args, url + "\n");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "x"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "y"));
+}
+
+TEST_F(XdgOpenerTest, AMissingHandlerIsAnError) {
+  ::setenv("PATH", dir_.c_str(), 1);
+  std::filesystem::remove(dir_ / "xdg-open");
+  auto r = platform::xdg_opener().open("https://example.com");
+  ASSERT_FALSE(r);
+  EXPECT_NE(r.error().message().find("xdg-open"), std::string::npos);
+  EXPECT_EQ(r.error().kind(), support::ErrorKind::Io);
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+#include "support/utf8_text.h"
+
+#include <cstdint>
+
+#include <fmt/format.h>
+
+#include "support/utf8.h"
+
+namespace support {
+
+namespace {
+
+struct Decoded {
+  char32_t scalar;   // U+FFFD for an ill-formed subpart
+  std::size_t size;  // bytes consumed, at least 1
+  bool valid;
+};
+
+// The bytes an ill-formed sequence at `i` spans as one maximal subpart: the longest prefix
+// of some well-formed sequence (by the ranges of the Unicode table of well-formed byte
+// sequences), or else the single offending byte.
+std::size_t maximal_subpart(std::string_view s, std::size_t i) {
+  const unsigned char b0 = static_cast<unsigned char>(s[i]);
+  std::size_t len;
+  unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    len = 2;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    len = 3;
+    if (b0 == 0xE0) lo = 0xA0;  // no overlong forms
+    if (b0 == 0xED) hi = 0x9F;  // no surrogates
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    len = 4;
+    if (b0 == 0xF0) lo = 0x90;  // no overlong forms
+    if (b0 == 0xF4) hi = 0x8F;  // nothing past U+10FFFF
+  } else {
+    return 1;  // continuation byte, C0, C1 or F5 to FF
+  }
+  std::size_t k = 1;
+  for (; k < len && i + k < s.size(); ++k) {
+    const unsigned char b = static_cast<unsigned char>(s[i + k]);
+    if (k == 1 ? (b < lo || b > hi) : (b < 0x80 || b > 0xBF)) break;
+  }
+  return k;
+}
+
+Decoded decode_at(std::string_view s, std::size_t i) {
+  if (auto d = decode_utf8_at(s, i)) return {d->value, d->length, true};
+  return {0xFFFD, maximal_subpart(s, i), false};
+}
+
+}  // namespace
+
+std::string utf8_lossy_subparts(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size();) {
+    const unsigned char b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0x80) {
+      out += static_cast<char>(b);
+      ++i;
+      continue;
+    }
+    const Decoded d = decode_at(bytes, i);
+    if (d.valid) {
+      out.append(bytes.substr(i, d.size));
+    } else {
+      append_utf8(out, 0xFFFD);
+    }
+    i += d.size;
+  }
+  return out;
+}
+
+std::string debug_quoted(std::string_view text) {
+  std::string out = "\"";
+  for (std::size_t i = 0; i < text.size();) {
+    const Decoded d = decode_at(text, i);
+    i += d.size;
+    switch (const char32_t c = d.scalar) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case 0:
+        out += "\\0";
+        break;
+      default:
+        if (c < 0x20 || c == 0x7F) {
+          out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(c));
+        } else {
+          append_utf8(out, c);
+        }
+    }
+  }
+  out += '"';
+  return out;
+}
+
+}  // namespace support
