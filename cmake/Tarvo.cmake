@@ -86,9 +86,15 @@ function(tarvo_library name)
       gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60)
       # Labels are set after discovery: a list passed through gtest_discover_tests'
       # PROPERTIES keeps only its first element.
+      set(props "LABELS \"${labels}\"")
+      if(labels STREQUAL "gl" AND CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*address")
+        # The Mesa driver is unloaded before the leak check runs, so what it keeps for the
+        # life of the process is reported with stacks that no suppression can match.
+        string(APPEND props " ENVIRONMENT \"ASAN_OPTIONS=detect_leaks=0\"")
+      endif()
       set(label_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_labels.cmake)
       file(WRITE ${label_file}
-           "if(${exe}_TESTS)\n  set_tests_properties(\${${exe}_TESTS} PROPERTIES LABELS \"${labels}\")\nendif()\n")
+           "if(${exe}_TESTS)\n  set_tests_properties(\${${exe}_TESTS} PROPERTIES ${props})\nendif()\n")
       set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_file})
     endforeach()
   endif()
