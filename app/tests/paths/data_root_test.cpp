@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "app/paths.h"
+#include "support/testing.h"
 
 namespace stdfs = std::filesystem;
 using tarvo::DataRoot;
@@ -72,6 +73,14 @@ TEST_F(DataRootTest, FoldersBelowTheRoot) {
     EXPECT_TRUE(is_dir(dir_ / (base + c.relative))) << c.relative;
   }
   EXPECT_EQ(stdfs::directory_iterator(dir_)->path().filename(), base);
+}
+
+TEST_F(DataRootTest, SetOnce) {
+  support::testing::QuietPanics quiet;
+  DataRoot root;
+  root.set("first");
+  EXPECT_EQ(support::testing::panic_message([&] { root.set("second"); }), "the data root is set once");
+  EXPECT_EQ(*root.ensure_dir("x"), "first/x");
 }
 
 TEST_F(DataRootTest, ExistingFileIsReturnedUntouched) {

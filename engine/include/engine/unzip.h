@@ -24,7 +24,8 @@ struct UnzipLimits {
 // the first of equal ones) is left out of the written paths.
 support::Result<void> unzip_into(std::span<const std::uint8_t> archive, const fs::Dir& target,
                                  bool strip_root, const UnzipLimits& limits = {});
-// The archive read from an open file, from its start; the descriptor stays the caller's.
+// The archive read from an open file, from its start; the descriptor stays the caller's
+// and open, with its offset moved.
 support::Result<void> unzip_into(int fd, const fs::Dir& target, bool strip_root,
                                  const UnzipLimits& limits = {});
 
