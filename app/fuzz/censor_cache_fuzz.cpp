@@ -48,6 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (loaded->kind() == MatchKind::LeftmostLongest) (void)check("Some TEXT, ünd mehr", *loaded);
 
+  // A tiny input can unpack to a table of millions of free slots; compressing that at level
+  // 19 would take longer than the run allows for one input, and shows nothing new.
+  if (loaded->serialize().size() > (std::size_t(4) << 20)) return 0;
   const auto saved = folder() / "saved.bin";
   if (!save_cache(saved, *loaded)) std::abort();
   auto back = load_cache(saved);
