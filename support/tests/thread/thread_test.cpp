@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/runtime.h"
 #include "support/thread.h"
 
 namespace {
@@ -53,11 +54,17 @@ TEST(SpawnThreadDeathTest, ARefusedThreadIsAnErrorOrExactlyThePanicText) {
           std::_Exit(1);
         }
         auto required = support::catch_panic([] { support::spawn_required_thread([] {}).join(); });
-        std::fprintf(stderr, "error=%s|panic=%s|\n", t.error().message().c_str(),
-                     required ? "none" : std::string(required.error().payload_or_unknown()).c_str());
+        // A runtime cannot go on without its workers.
+        auto runtime =
+            support::catch_panic([] { support::Runtime rt(support::Runtime::Options{.workers = 2}); });
+        std::fprintf(stderr, "error=%s|panic=%s|runtime=%s|\n", t.error().message().c_str(),
+                     required ? "none" : std::string(required.error().payload_or_unknown()).c_str(),
+                     runtime ? "none" : std::string(runtime.error().payload_or_unknown()).c_str());
         std::_Exit(0);
       },
-      ::testing::ExitedWithCode(0), "error=failed to spawn thread: [^|]+\\|panic=failed to spawn thread\\|");
+      ::testing::ExitedWithCode(0),
+      "error=failed to spawn thread: [^|]+\\|panic=failed to spawn thread\\|runtime=failed to spawn "
+      "thread\\|");
 }
 
 }  // namespace
