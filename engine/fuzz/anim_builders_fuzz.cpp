@@ -16,7 +16,7 @@
 #include "engine/parse/kvl/events.h"
 #include "engine/parse/pec/events.h"
 #include "engine/parse/rpe/events.h"
-#include "../tests/anim/event_records.h"
+#include "engine/testing/event_records.h"
 
 using namespace quil;
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../tests/codec/chart_records.h"
+#include "support/testing/chart_records.h"
 #include "support/yaml/read.h"
 #include "support/yaml/write.h"
 

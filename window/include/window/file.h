@@ -1,24 +1,17 @@
 #pragma once
-// Platform services of the window layer: the clocks, diagnostics and whole-file reads.
+// Whole-file reads of the window layer and their error.
 
 #include <cstdint>
-#include <expected>
 #include <filesystem>
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include "support/error.h"
 
 namespace window {
 
-// Seconds on the monotonic clock: the one clock of touch times, polled input and the judge.
-double performance_counter_seconds();
-
-// Wall-clock seconds since 1970-01-01 00:00 UTC.
-double date_now();
-
-// Writes the message and a newline to standard error.
-void log_to_stderr(std::string_view message);
-
+// What a failed read was. It rides along as the payload of the support::Error, whose
+// message is its display() and whose kind says NotFound, PermissionDenied or Io.
 struct FileError {
   enum class Kind : std::uint8_t {
     IOError,
@@ -32,10 +25,12 @@ struct FileError {
 
   // The kind's name; for IOError the system error follows in parentheses.
   std::string display() const;
+  // The kind of error value the rest of the program branches on.
+  support::ErrorKind error_kind() const;
   bool operator==(const FileError&) const = default;
 };
 
 // Reads the whole file; any open or read failure is an IOError with the system error.
-std::expected<std::vector<std::uint8_t>, FileError> load_file_native(const std::filesystem::path& path);
+support::Result<std::vector<std::uint8_t>> load_file_native(const std::filesystem::path& path);
 
 }  // namespace window

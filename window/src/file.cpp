@@ -1,9 +1,7 @@
-#include "window/lib.h"
+#include "window/file.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,25 +9,6 @@
 #include <fmt/format.h>
 
 namespace window {
-
-double performance_counter_seconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-
-double date_now() {
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-
-void log_to_stderr(std::string_view message) {
-  std::string line(message);
-  line += '\n';
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fflush(stderr);
-}
 
 std::string FileError::display() const {
   switch (kind) {
@@ -47,9 +26,29 @@ std::string FileError::display() const {
   return "IOError";
 }
 
-std::expected<std::vector<std::uint8_t>, FileError> load_file_native(const std::filesystem::path& path) {
+support::ErrorKind FileError::error_kind() const {
+  if (kind != Kind::IOError) return support::ErrorKind::Io;
+  switch (os_error) {
+    case ENOENT:
+      return support::ErrorKind::NotFound;
+    case EACCES:
+    case EPERM:
+      return support::ErrorKind::PermissionDenied;
+    default:
+      return support::ErrorKind::Io;
+  }
+}
+
+namespace {
+std::unexpected<support::Error> failed(FileError error) {
+  support::Error out(error.display(), error.error_kind());
+  return std::unexpected(std::move(out).attach(error));
+}
+}  // namespace
+
+support::Result<std::vector<std::uint8_t>> load_file_native(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(FileError{FileError::Kind::IOError, errno});
+  if (fd < 0) return failed(FileError{FileError::Kind::IOError, errno});
   std::vector<std::uint8_t> bytes;
   std::uint8_t chunk[65536];
   for (;;) {
@@ -58,7 +57,7 @@ std::expected<std::vector<std::uint8_t>, FileError> load_file_native(const std::
       if (errno == EINTR) continue;
       const int err = errno;
       ::close(fd);
-      return std::unexpected(FileError{FileError::Kind::IOError, err});
+      return failed(FileError{FileError::Kind::IOError, err});
     }
     if (n == 0) break;
     bytes.insert(bytes.end(), chunk, chunk + n);

@@ -4,7 +4,7 @@
 #include <type_traits>
 
 #include <fmt/format.h>
-#include <support/panic.h>
+#include "support/panic.h"
 
 #include "window/text.h"
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "../tests/codec/chart_records.h"
+#include "support/testing/chart_records.h"
 #include "support/json/read.h"
 #include "support/json/write.h"
 

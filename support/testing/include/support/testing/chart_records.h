@@ -1,5 +1,5 @@
 // Chart-shaped records (a judge-line chart with event layers, notes and control curves),
-// shared by the tests, the fuzz targets and the benchmark.
+// shared by the fuzz targets and the benchmark.
 #pragma once
 
 #include <array>
