@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/client/model.h"
+#include "app/client/model/user.h"
 #include "app/data/collection.h"
 #include "app/data/records.h"
 #include "support/json/read.h"
