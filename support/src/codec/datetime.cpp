@@ -221,7 +221,9 @@ bool civil_hyphen(std::string_view& s) {
 }  // namespace
 
 Result<CivilDate> CivilDate::from_text(std::string_view text) {
-  const auto bad = [&] { return fail(fmt::format("invalid date `{}`, expected YYYY-MM-DD", text), ErrorKind::InvalidData); };
+  const auto bad = [&] {
+    return fail(fmt::format("invalid date `{}`, expected YYYY-MM-DD", text), ErrorKind::InvalidData);
+  };
   std::string_view s = text;
   while (!s.empty() && civil_space(s.front())) s.remove_prefix(1);
   bool negative = false, sign = false;
@@ -242,8 +244,8 @@ Result<CivilDate> CivilDate::from_text(std::string_view text) {
 
 std::string CivilDate::to_text() const {
   if (year >= 0 && year <= 9999) return fmt::format("{:04}-{:02}-{:02}", year, month, day);
-  return fmt::format("{}{:04}-{:02}-{:02}", year < 0 ? '-' : '+', year < 0 ? -std::int64_t(year) : year, month,
-                     day);
+  return fmt::format("{}{:04}-{:02}-{:02}", year < 0 ? '-' : '+', year < 0 ? -std::int64_t(year) : year,
+                     month, day);
 }
 
 }  // namespace support

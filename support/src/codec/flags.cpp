@@ -90,7 +90,9 @@ Result<std::uint64_t> from_text(std::string_view text, std::span<const FlagName>
 
 }  // namespace
 
-std::string flags_to_text(std::uint32_t bits, std::span<const FlagName> names) { return to_text(bits, names); }
+std::string flags_to_text(std::uint32_t bits, std::span<const FlagName> names) {
+  return to_text(bits, names);
+}
 
 Result<std::uint32_t> flags_from_text(std::string_view text, std::span<const FlagName> names) {
   auto r = from_text(text, names, 32);
@@ -98,7 +100,9 @@ Result<std::uint32_t> flags_from_text(std::string_view text, std::span<const Fla
   return std::uint32_t(*r);
 }
 
-std::string flags_to_text64(std::uint64_t bits, std::span<const FlagName> names) { return to_text(bits, names); }
+std::string flags_to_text64(std::uint64_t bits, std::span<const FlagName> names) {
+  return to_text(bits, names);
+}
 
 Result<std::uint64_t> flags_from_text64(std::string_view text, std::span<const FlagName> names) {
   return from_text(text, names, 64);

@@ -259,7 +259,8 @@ TEST(CivilDateTest, ReadsCalendarDatesOnly) {
     EXPECT_EQ(r->to_text(), c.written) << c.text;
     EXPECT_EQ(support::CivilDate::from_text(r->to_text()).value(), *r) << c.text;
   }
-  EXPECT_LT(support::CivilDate::from_text("2024-01-31").value(), support::CivilDate::from_text("2024-2-1").value());
+  EXPECT_LT(support::CivilDate::from_text("2024-01-31").value(),
+            support::CivilDate::from_text("2024-2-1").value());
 }
 
 // The helpers as fields of a stored record.
