@@ -112,14 +112,14 @@ Result<ScaleType> read_scale(const UmlAttrValue& v) {
 
 // One field of a record: its name, whether it must be given, and how a value is stored.
 template <class C>
-struct FieldSpec {
+struct FieldDef {
   std::string_view name;
   bool required;
   Result<void> (*read)(C&, AttrMap::Entry&);
 };
 
 template <class C>
-Result<C> read_record(AttrMap& attrs, std::span<const FieldSpec<C>> fields) {
+Result<C> read_record(AttrMap& attrs, std::span<const FieldDef<C>> fields) {
   C config;
   std::array<bool, 16> seen{};
   for (auto& entry : attrs.entries()) {
@@ -141,6 +141,7 @@ Result<UmlExpr> read_expr_entry(AttrMap::Entry& e) {
   if (e.parsed) {
     UmlExpr tree = std::move(*e.parsed);
     e.parsed.reset();
+    e.text_pending = false;
     return tree;
   }
   return read_expr_attr(e.value);
@@ -148,12 +149,12 @@ Result<UmlExpr> read_expr_entry(AttrMap::Entry& e) {
 
 template <class T, Result<T> (*Reader)(const UmlAttrValue&)>
 Result<T> read_value(AttrMap::Entry& e) {
-  return Reader(e.value);
+  return Reader(e.text());
 }
 
 // clang-format off
 #define UML_FIELD(Config, member, required, reader)                     \
-  FieldSpec<Config> {                                                   \
+  FieldDef<Config> {                                                   \
     #member, required, [](Config& c, AttrMap::Entry& e) -> Result<void> { \
       c.member = TRY(reader(e));                                        \
       return {};                                                        \
@@ -161,7 +162,7 @@ Result<T> read_value(AttrMap::Entry& e) {
   }
 // clang-format on
 
-const FieldSpec<TextConfig> kTextFields[] = {
+const FieldDef<TextConfig> kTextFields[] = {
     UML_FIELD(TextConfig, id, false, (read_value<std::string, read_text>)),
     UML_FIELD(TextConfig, size, false, read_expr_entry),
     UML_FIELD(TextConfig, x, false, read_expr_entry),
@@ -174,14 +175,14 @@ const FieldSpec<TextConfig> kTextFields[] = {
     UML_FIELD(TextConfig, c, false, (read_value<Color, read_color_attr>)),
 };
 
-const FieldSpec<RectConfig> kRectFields[] = {
+const FieldDef<RectConfig> kRectFields[] = {
     UML_FIELD(RectConfig, id, false, (read_value<std::string, read_text>)),
     UML_FIELD(RectConfig, r, true, read_expr_entry),
     UML_FIELD(RectConfig, c, false, (read_value<Color, read_color_attr>)),
     UML_FIELD(RectConfig, rad, false, read_expr_entry),
 };
 
-const FieldSpec<ImageConfig> kImageFields[] = {
+const FieldDef<ImageConfig> kImageFields[] = {
     UML_FIELD(ImageConfig, id, false, (read_value<std::string, read_text>)),
     UML_FIELD(ImageConfig, url, true, (read_value<std::string, read_text>)),
     UML_FIELD(ImageConfig, r, true, read_expr_entry),
@@ -189,13 +190,13 @@ const FieldSpec<ImageConfig> kImageFields[] = {
     UML_FIELD(ImageConfig, t, false, (read_value<ScaleType, read_scale>)),
 };
 
-const FieldSpec<ButtonConfig> kButtonFields[] = {
+const FieldDef<ButtonConfig> kButtonFields[] = {
     UML_FIELD(ButtonConfig, id, false, (read_value<std::string, read_text>)),
     UML_FIELD(ButtonConfig, r, true, read_expr_entry),
     UML_FIELD(ButtonConfig, action, false, (read_value<std::string, read_text>)),
 };
 
-const FieldSpec<CollectionConfig> kCollectionFields[] = {
+const FieldDef<CollectionConfig> kCollectionFields[] = {
     UML_FIELD(CollectionConfig, id, false, (read_value<std::string, read_text>)),
     UML_FIELD(CollectionConfig, cid, true, (read_value<std::int32_t, read_int_attr>)),
     UML_FIELD(CollectionConfig, rn, false, (read_value<std::int32_t, read_int_attr>)),
@@ -203,32 +204,32 @@ const FieldSpec<CollectionConfig> kCollectionFields[] = {
     UML_FIELD(CollectionConfig, r, true, read_expr_entry),
 };
 
-const FieldSpec<TranslationConfig> kTranslationFields[] = {
+const FieldDef<TranslationConfig> kTranslationFields[] = {
     UML_FIELD(TranslationConfig, dx, false, read_expr_entry),
     UML_FIELD(TranslationConfig, dy, false, read_expr_entry),
 };
 
-const FieldSpec<RotationConfig> kRotationFields[] = {
+const FieldDef<RotationConfig> kRotationFields[] = {
     UML_FIELD(RotationConfig, angle, false, read_expr_entry),
     UML_FIELD(RotationConfig, cx, false, read_expr_entry),
     UML_FIELD(RotationConfig, cy, false, read_expr_entry),
 };
 
-const FieldSpec<AlphaConfig> kAlphaFields[] = {
+const FieldDef<AlphaConfig> kAlphaFields[] = {
     UML_FIELD(AlphaConfig, a, false, read_expr_entry),
 };
 
 #undef UML_FIELD
 
 #define UML_MAT_FIELD(i, j)                                                 \
-  FieldSpec<MatConfig> {                                                    \
+  FieldDef<MatConfig> {                                                     \
     "x" #i #j, false, [](MatConfig& c, AttrMap::Entry& e) -> Result<void> { \
       c.x[i * 4 + j] = TRY(read_expr_entry(e));                             \
       return {};                                                            \
     }                                                                       \
   }
 
-const FieldSpec<MatConfig> kMatFields[] = {
+const FieldDef<MatConfig> kMatFields[] = {
     UML_MAT_FIELD(0, 0), UML_MAT_FIELD(0, 1), UML_MAT_FIELD(0, 2), UML_MAT_FIELD(0, 3),
     UML_MAT_FIELD(1, 0), UML_MAT_FIELD(1, 1), UML_MAT_FIELD(1, 2), UML_MAT_FIELD(1, 3),
     UML_MAT_FIELD(2, 0), UML_MAT_FIELD(2, 1), UML_MAT_FIELD(2, 2), UML_MAT_FIELD(2, 3),
@@ -239,7 +240,29 @@ const FieldSpec<MatConfig> kMatFields[] = {
 
 }  // namespace
 
-void AttrMap::set(std::string name, UmlAttrValue value, std::optional<UmlExpr> parsed) {
+const UmlAttrValue& AttrMap::Entry::text() {
+  if (text_pending) {
+    value = parsed->to_source();
+    text_pending = false;
+  }
+  return value;
+}
+
+void AttrMap::set(std::string name, UmlAttrValue value) {
+  Entry& e = slot(std::move(name));
+  e.value = std::move(value);
+  e.parsed.reset();
+  e.text_pending = false;
+}
+
+void AttrMap::set(std::string name, UmlExpr parsed) {
+  Entry& e = slot(std::move(name));
+  e.value = std::string();
+  e.parsed = std::move(parsed);
+  e.text_pending = true;
+}
+
+AttrMap::Entry& AttrMap::slot(std::string name) {
   // Attribute lists are short; a long one gets an index so that repeats stay cheap.
   constexpr std::size_t kLinear = 16;
   std::size_t at = entries_.size();
@@ -251,15 +274,10 @@ void AttrMap::set(std::string name, UmlAttrValue value, std::optional<UmlExpr> p
     if (index_.empty()) {
       for (std::size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].name, i);
     }
-    auto [it, inserted] = index_.try_emplace(name, entries_.size());
-    at = it->second;
+    at = index_.try_emplace(name, entries_.size()).first->second;
   }
-  if (at == entries_.size()) {
-    entries_.push_back(Entry{std::move(name), std::move(value), std::move(parsed)});
-  } else {
-    entries_[at].value = std::move(value);
-    entries_[at].parsed = std::move(parsed);
-  }
+  if (at == entries_.size()) entries_.push_back(Entry{std::move(name), {}, std::nullopt, false});
+  return entries_[at];
 }
 
 Result<UmlExpr> read_expr_attr(const UmlAttrValue& value) {

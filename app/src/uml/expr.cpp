@@ -206,7 +206,7 @@ Result<UmlExpr> parse_expr_at(TokenStream& tokens, int nesting);
 Result<UmlExpr> parse_atom(TokenStream& tokens, int nesting) {
   Lexed lexed = tokens.next();
   if (!lexed || !*lexed) return fail("expected atom");
-  Token tok = std::move(**lexed);
+  Token& tok = **lexed;
   switch (tok.kind) {
     case TokenKind::Number:
       return UmlExpr::number(tok.number);
@@ -214,7 +214,7 @@ Result<UmlExpr> parse_atom(TokenStream& tokens, int nesting) {
       const Lexed& after = tokens.peek();
       TokenKind next = after && *after ? (*after)->kind : TokenKind::Text;
       if (after && *after && next == TokenKind::LBrace) {
-        tokens.next();
+        tokens.drop();
         const Builtin* fn = find_builtin(tok.text);
         if (!fn) return failf("unknown function: {}", tok.text);
         std::vector<UmlExpr> args;
@@ -228,7 +228,7 @@ Result<UmlExpr> parse_atom(TokenStream& tokens, int nesting) {
         return UmlExpr::call(*fn, std::move(args));
       }
       if (after && *after && next == TokenKind::Period) {
-        tokens.next();
+        tokens.drop();
         Lexed f = tokens.next();
         if (!f || !*f || (*f)->kind != TokenKind::Ident) return fail("expected field");
         return UmlExpr::field(std::move(tok.text), std::move((*f)->text));
@@ -301,7 +301,7 @@ Result<UmlExpr> parse_expr_at(TokenStream& tokens, int nesting) {
     if (!*next) return fail("invalid character in expression");
     auto op = binop_of((*next)->kind);
     if (!op) break;
-    tokens.next();
+    tokens.drop();
     while (ops.size() > op_base && level(ops.back()) <= level(*op)) TRY(apply());
     ops.push_back(*op);
   }

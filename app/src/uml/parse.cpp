@@ -36,12 +36,12 @@ class Parser {
       Lexed lexed = tokens_.next();
       if (!lexed) return false;
       if (!*lexed) return std::unexpected(std::move(*lexed).error());
-      Token tok = std::move(**lexed);
+      Token& tok = **lexed;
       if (tok.kind == TokenKind::IfNoV2) {
         ++skip;
         continue;
       }
-      Parsed p = TRY(parse_one(std::move(tok)));
+      Parsed p = TRY(parse_one(tok));
       if (skip > 0) {
         --skip;
         continue;
@@ -55,14 +55,14 @@ class Parser {
     }
   }
 
-  Result<Parsed> parse_one(Token tok) {
+  Result<Parsed> parse_one(const Token& tok) {
     switch (tok.kind) {
       case TokenKind::Global: {
         std::string name = TRY(variable_name());
         TRY(expect_token(tokens_, Token::of(TokenKind::Assign)));
         const Lexed& next = tokens_.peek();
         if (is(next, TokenKind::Ident) && (*next)->text == "@btn") {
-          tokens_.next();
+          tokens_.drop();
           return Parsed(UmlGlobal{std::move(name), UmlExpr::button()});
         }
         return Parsed(UmlGlobal{std::move(name), TRY(parse_expr(tokens_))});
@@ -137,7 +137,7 @@ class Parser {
   Result<AttrMap> attributes() {
     AttrMap map;
     if (!is(tokens_.peek(), TokenKind::LBrace)) return map;
-    tokens_.next();
+    tokens_.drop();
     while (true) {
       Lexed name = tokens_.next();
       if (!is(name, TokenKind::Ident)) return fail("expected attribute name");
@@ -148,14 +148,12 @@ class Parser {
         map.set(std::move((*name)->text), std::move((*v)->text));
       } else if (is(peek, TokenKind::Bool)) {
         bool b = (*peek)->boolean;
-        tokens_.next();
+        tokens_.drop();
         map.set(std::move((*name)->text), b);
       } else {
-        // Expression values travel as their canonical text and are parsed again by the
-        // record reader.
-        UmlExpr e = TRY(parse_expr(tokens_));
-        std::string text = e.to_source();
-        map.set(std::move((*name)->text), std::move(text), std::move(e));
+        // An expression value is kept as its canonical text, which text fields read;
+        // expression fields take the tree itself.
+        map.set(std::move((*name)->text), TRY(parse_expr(tokens_)));
       }
       Lexed sep = tokens_.next();
       if (!sep) return fail("expected brace or comma, got end of input");

@@ -257,6 +257,11 @@ struct ServerCommand {
 #undef TARVO_MP_NAMED
 #undef TARVO_MP_UNION_BODY
 
+// The access token must not reach a log line, not even as bytes.
+inline bool carries_secret(const ClientCommand& c) {
+  return std::holds_alternative<ClientCommand::Authenticate>(c.value);
+}
+
 static_assert(std::variant_size_v<ClientCommand::Variant> == 16);
 static_assert(std::variant_size_v<ServerCommand::Variant> == 20);
 static_assert(std::variant_size_v<Message::Variant> == 16);

@@ -27,17 +27,25 @@ class AttrMap {
   struct Entry {
     std::string name;
     UmlAttrValue value;
-    // The tree an unquoted value was read from. Its canonical text (the value) reads back to
-    // this same tree, so expression fields take it instead of parsing the text again.
+    // An unquoted value: the tree it was read from. Its canonical text reads back to this
+    // same tree, so expression fields take the tree instead of parsing the text again, and
+    // the text is only printed when a text field asks for it.
     std::optional<UmlExpr> parsed;
+    bool text_pending = false;
+
+    // The value as written: the quoted text or boolean, or the canonical text of the tree.
+    const UmlAttrValue& text();
   };
 
-  void set(std::string name, UmlAttrValue value, std::optional<UmlExpr> parsed = std::nullopt);
+  void set(std::string name, UmlAttrValue value);
+  void set(std::string name, UmlExpr parsed);
   const std::vector<Entry>& entries() const { return entries_; }
   std::vector<Entry>& entries() { return entries_; }
   bool empty() const { return entries_.empty(); }
 
  private:
+  Entry& slot(std::string name);
+
   std::vector<Entry> entries_;
   std::unordered_map<std::string, std::size_t> index_;
 };

@@ -97,6 +97,8 @@ class TokenStream {
   Lexed next();
   // Looks at the next result without consuming it.
   const Lexed& peek();
+  // Consumes the result just looked at with peek().
+  void drop() { peeked_.reset(); }
 
  private:
   UmlLexer lexer_;

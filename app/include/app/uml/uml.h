@@ -77,7 +77,6 @@ class Uml {
   void on_result(float t, std::uint8_t flag);
 
   support::Result<UmlValue> get_var(std::string_view name) const;
-  void set_var(std::string_view name, UmlValue value);
 
   void push_transform(PageCanvas& canvas, const UmlTransform& transform);
   // Undoes the last pushed transform; nothing on an empty stack.
@@ -90,6 +89,7 @@ class Uml {
 
  private:
   Uml() = default;
+  void set_var(std::string_view name, UmlValue value);
 
   struct StringHash {
     using is_transparent = void;

@@ -13,9 +13,7 @@ using support::required;
 // Bodies of numbers and booleans only: the writer cannot refuse them.
 template <class T>
 std::string written(const T& body) {
-  auto text = support::json::write(body);
-  support::check(text.has_value(), "request body: the writer refused numbers");
-  return std::move(*text);
+  return support::must(support::json::write(body), "request body");
 }
 
 struct Score {

@@ -39,9 +39,7 @@ std::string PlayUploadBody::serialize() const {
   UploadWire w{chart, base64(token), std::nullopt};
   if (chart_updated) w.chart_updated = support::ServiceTime(*chart_updated);
   // Only an integer, Base64 text and a time: nothing the writer could refuse.
-  auto text = support::json::write(w);
-  support::check(text.has_value(), "play upload body: the writer refused it");
-  return std::move(*text);
+  return support::must(support::json::write(w), "play upload body");
 }
 
 }  // namespace tarvo::client

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "audio/sfx.h"
+#include "helpers.h"
+#include "support/testing.h"
+
+using audio_test::constant;
+using audio_test::TestMixer;
+
+namespace {
+
+// A power of two keeps the instances' positions exact: they end on a known frame.
+constexpr std::uint32_t kRate = 32768;
+
+struct Player {
+  std::unique_ptr<audio::SfxRenderer> renderer;
+  audio::Sfx sfx;
+
+  std::vector<float> left(std::size_t frames, std::uint32_t rate = kRate) {
+    std::vector<float> block(2 * frames, 0.0f);
+    renderer->render_stereo(rate, block);
+    std::vector<float> out(frames);
+    for (std::size_t i = 0; i < frames; ++i) out[i] = block[2 * i];
+    return out;
+  }
+};
+
+Player make(audio::AudioClip clip, std::optional<std::size_t> capacity = std::nullopt) {
+  auto [r, s] = audio::new_sfx_renderer(std::move(clip), capacity);
+  return Player{std::move(r), std::move(s)};
+}
+
+std::size_t sounding(const std::vector<float>& v) {
+  return static_cast<std::size_t>(std::ranges::count_if(v, [](float x) { return x != 0.0f; }));
+}
+
+}  // namespace
+
+TEST(Sfx, InstancesSumAndEndWithTheirClip) {
+  auto p = make(constant(10, kRate, 0.25f, 0.25f));
+  ASSERT_TRUE(p.sfx.play({1.0f}));
+  ASSERT_TRUE(p.sfx.play({2.0f}));
+  // Both start in the same block; each ends after its 10 frames, half-way through it.
+  auto out = p.left(20);
+  EXPECT_EQ(std::vector<float>(out.begin(), out.begin() + 10), std::vector<float>(10, 0.75f));
+  EXPECT_EQ(std::vector<float>(out.begin() + 10, out.end()), std::vector<float>(10, 0.0f));
+
+  // A 44.1 kHz clip on a 48 kHz output lasts as long as at its own rate.
+  auto slow = make(constant(441, 44100));
+  ASSERT_TRUE(slow.sfx.play({1.0f}));
+  EXPECT_NEAR(static_cast<double>(sounding(slow.left(1000, 48000))), 480.0, 1.0);
+
+  // Mono output: the average of both sides, scaled.
+  auto mono = make(constant(10, 48000, 0.2f, 0.6f));
+  ASSERT_TRUE(mono.sfx.play({0.5f}));
+  std::vector<float> block(4, 0.0f);
+  mono.renderer->render_mono(48000, block);
+  EXPECT_EQ(block, std::vector<float>(4, 0.2f));
+}
+
+TEST(Sfx, AFullRingRefusesUntilTheOldestEnds) {
+  auto p = make(constant(100, kRate));
+  ASSERT_TRUE(p.sfx.play({1.0f}));
+  (void)p.left(50);
+  for (int i = 0; i < 63; ++i) ASSERT_TRUE(p.sfx.play({1.0f}));
+  auto full = p.sfx.play({1.0f});
+  ASSERT_FALSE(full);
+  EXPECT_EQ(full.error().chain(), (std::vector<std::string_view>{"play sfx", "buffer is full"}));
+  // The first instance ends 50 frames into this block; the other 63 play on.
+  auto out = p.left(60);
+  EXPECT_FLOAT_EQ(out[0], 64.0f);
+  EXPECT_FLOAT_EQ(out[55], 63.0f);
+  EXPECT_TRUE(p.sfx.play({1.0f}));
+  EXPECT_FALSE(p.sfx.play({1.0f}));
+
+  // The note sounds' ring holds exactly its capacity.
+  auto notes = make(constant(100, kRate), 1024);
+  for (int i = 0; i < 1024; ++i) ASSERT_TRUE(notes.sfx.play({1.0f}));
+  EXPECT_FALSE(notes.sfx.play({1.0f}));
+
+  support::testing::QuietPanics quiet;
+  EXPECT_EQ(support::testing::panic_message([] { (void)audio::new_sfx_renderer(constant(1, 48000), 0); }),
+            "sound effect capacity must be positive");
+}
+
+TEST(Sfx, ADroppedHandleLetsItsSoundsFinish) {
+  auto m = TestMixer::make(kRate);
+  auto [renderer, sfx] = audio::new_sfx_renderer(constant(100, kRate), std::nullopt);
+  m.add(std::move(renderer));
+  std::optional<audio::Sfx> handle(std::move(sfx));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(handle->play({1.0f}));
+  handle.reset();
+  std::vector<float> block(2 * 60);
+  std::vector<float> spare;
+  m.mixer.render(block, 2, spare);
+  EXPECT_FLOAT_EQ(block[0], 3.0f);
+  EXPECT_EQ(m.mixer.renderer_count(), 1u);
+  m.mixer.render(block, 2, spare);  // the sounds end 40 frames in
+  EXPECT_FLOAT_EQ(block[2 * 39], 3.0f);
+  EXPECT_FLOAT_EQ(block[2 * 40], 0.0f);
+  EXPECT_EQ(m.mixer.renderer_count(), 0u);
+}
+
+TEST(Sfx, GroupsOfInstancesMixLikeOneAfterTheOther) {
+  // Eight instances at once, then a ninth, at twice the clip's rate so that every other
+  // frame interpolates half-way: full groups far from the clip's end take the path without
+  // end checks, the others the general one; the sums must not tell.
+  auto p = make(audio_test::ramp(2000, kRate));
+  for (int i = 0; i < 8; ++i) ASSERT_TRUE(p.sfx.play({1.0f}));
+  std::vector<float> out;
+  auto run = [&](std::size_t frames) {
+    for (std::size_t done = 0; done < frames; done += 200) {
+      const auto block = p.left(200, 2 * kRate);
+      out.insert(out.end(), block.begin(), block.end());
+    }
+  };
+  run(1000);
+  ASSERT_TRUE(p.sfx.play({1.0f}));
+  run(4200);
+  // One instance h frames in: clip frame h / 2, the last frame held once, then nothing.
+  auto one = [](long h) -> float {
+    if (h < 0 || h >= 4000) return 0.0f;
+    return h == 3999 ? 1999.0f : static_cast<float>(h) / 2.0f;
+  };
+  for (long g : {0L, 199L, 999L, 1000L, 1001L, 2501L, 3998L, 3999L, 4000L, 4001L, 4999L, 5000L, 5100L}) {
+    EXPECT_EQ(out[static_cast<std::size_t>(g)], 8.0f * one(g) + one(g - 1000)) << "frame " << g;
+  }
+}

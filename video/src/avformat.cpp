@@ -1,0 +1,188 @@
+#include "video/avformat.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "support/panic.h"
+#include "video/frame.h"
+
+namespace video {
+
+namespace {
+constexpr int kMemoryBufferSize = 65536;
+}  // namespace
+
+const char* container_whitelist(Containers containers) noexcept {
+  // FFmpeg matches any of a demuxer's names ("mov,mp4,m4a,3gp,3g2,mj2") against the list.
+  switch (containers) {
+    case Containers::Audio:
+      return "mp3,ogg,wav,flac,aac,mov,mp4,m4a,matroska,webm";
+    case Containers::Media:
+      return "mp3,ogg,wav,flac,aac,mov,mp4,m4a,matroska,webm,avi,flv,mpegts";
+  }
+  return "";
+}
+
+// The bytes of a memory source and the AVIO context that reads them.
+struct FormatContext::MemoryInput {
+  std::vector<std::uint8_t> bytes;
+  std::size_t position = 0;
+  AVIOContext* io = nullptr;
+
+  ~MemoryInput() {
+    if (io) {
+      av_freep(&io->buffer);
+      avio_context_free(&io);
+    }
+  }
+
+  static int read(void* opaque, std::uint8_t* buffer, int size) {
+    auto* self = static_cast<MemoryInput*>(opaque);
+    std::size_t left = self->bytes.size() - self->position;
+    if (left == 0) return AVERROR_EOF;
+    std::size_t n = std::min(left, static_cast<std::size_t>(std::max(size, 0)));
+    std::memcpy(buffer, self->bytes.data() + self->position, n);
+    self->position += n;
+    return static_cast<int>(n);
+  }
+
+  static std::int64_t seek(void* opaque, std::int64_t offset, int whence) {
+    auto* self = static_cast<MemoryInput*>(opaque);
+    const auto size = static_cast<std::int64_t>(self->bytes.size());
+    if (whence & AVSEEK_SIZE) return size;
+    std::int64_t base = 0;
+    switch (whence & ~AVSEEK_FORCE) {
+      case SEEK_SET:
+        base = 0;
+        break;
+      case SEEK_CUR:
+        base = static_cast<std::int64_t>(self->position);
+        break;
+      case SEEK_END:
+        base = size;
+        break;
+      default:
+        return AVERROR(EINVAL);
+    }
+    if (offset > size || offset < -size) return AVERROR(EINVAL);
+    std::int64_t target = base + offset;
+    if (target < 0 || target > size) return AVERROR(EINVAL);
+    self->position = static_cast<std::size_t>(target);
+    return target;
+  }
+};
+
+FormatContext::FormatContext(AVFormatContext* ctx) : ctx_(ctx) {}
+
+AvResult<FormatContext> FormatContext::create() {
+  AVFormatContext* ctx = avformat_alloc_context();
+  if (!ctx) return std::unexpected(AVError::alloc_failed());
+  return FormatContext(ctx);
+}
+
+FormatContext::FormatContext(FormatContext&& other) noexcept
+    : ctx_(std::exchange(other.ctx_, nullptr)),
+      opened_(std::exchange(other.opened_, false)),
+      memory_(std::move(other.memory_)) {}
+
+FormatContext& FormatContext::operator=(FormatContext&& other) noexcept {
+  if (this != &other) {
+    release();
+    ctx_ = std::exchange(other.ctx_, nullptr);
+    opened_ = std::exchange(other.opened_, false);
+    memory_ = std::move(other.memory_);
+  }
+  return *this;
+}
+
+FormatContext::~FormatContext() { release(); }
+
+void FormatContext::release() noexcept {
+  if (ctx_) {
+    if (opened_) {
+      avformat_close_input(&ctx_);
+    } else {
+      avformat_free_context(ctx_);
+    }
+    ctx_ = nullptr;
+  }
+  opened_ = false;
+  // A custom AVIO context is not freed by FFmpeg; it goes after the context that used it.
+  memory_.reset();
+}
+
+AvResult<void> FormatContext::open_whitelisted(const char* url, const char* protocols,
+                                               Containers containers) {
+  support::check(ctx_ != nullptr && !opened_, "format context opened twice");
+  ctx_->protocol_whitelist = av_strdup(protocols);
+  ctx_->format_whitelist = av_strdup(container_whitelist(containers));
+  if (!ctx_->protocol_whitelist || !ctx_->format_whitelist) return std::unexpected(AVError::alloc_failed());
+  // Nothing the container says may widen the lists for the inputs it opens itself.
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "protocol_whitelist", protocols, 0);
+  av_dict_set(&options, "format_whitelist", container_whitelist(containers), 0);
+  int status = avformat_open_input(&ctx_, url, nullptr, &options);
+  av_dict_free(&options);
+  if (status < 0) {
+    // avformat_open_input frees the context on failure; a fresh one keeps this handle usable.
+    ctx_ = avformat_alloc_context();
+    memory_.reset();
+    return std::unexpected(AVError::from_code(status));
+  }
+  opened_ = true;
+  return {};
+}
+
+AvResult<void> FormatContext::open_input(const std::string& path, Containers containers) {
+  support::check(path.find('\0') == std::string::npos, "path contains a NUL character");
+  const std::string url = "file:" + path;
+  return open_whitelisted(url.c_str(), "file", containers);
+}
+
+AvResult<void> FormatContext::open_memory(std::vector<std::uint8_t> bytes, Containers containers) {
+  support::check(ctx_ != nullptr && !opened_, "format context opened twice");
+  auto memory = std::make_unique<MemoryInput>();
+  memory->bytes = std::move(bytes);
+  auto* buffer = static_cast<std::uint8_t*>(av_malloc(kMemoryBufferSize));
+  if (!buffer) return std::unexpected(AVError::alloc_failed());
+  memory->io = avio_alloc_context(buffer, kMemoryBufferSize, 0, memory.get(), &MemoryInput::read, nullptr,
+                                  &MemoryInput::seek);
+  if (!memory->io) {
+    av_free(buffer);
+    return std::unexpected(AVError::alloc_failed());
+  }
+  ctx_->pb = memory->io;
+  ctx_->flags |= AVFMT_FLAG_CUSTOM_IO;
+  memory_ = std::move(memory);
+  // No protocol at all: the bytes come through the AVIO context, and a demuxer that tries
+  // to open anything else is refused.
+  return open_whitelisted("", "", containers);
+}
+
+AvResult<void> FormatContext::find_stream_info() {
+  int status = avformat_find_stream_info(ctx_, nullptr);
+  if (status < 0) return std::unexpected(AVError::from_code(status));
+  return {};
+}
+
+std::vector<Stream> FormatContext::streams() const {
+  std::vector<Stream> out;
+  out.reserve(ctx_->nb_streams);
+  for (unsigned i = 0; i < ctx_->nb_streams; ++i) out.emplace_back(ctx_->streams[i]);
+  return out;
+}
+
+AvResult<bool> FormatContext::read_frame(Packet& packet) {
+  int status = av_read_frame(ctx_, packet.raw());
+  if (status == 0) return true;
+  if (status == AVERROR_EOF) return false;
+  return std::unexpected(AVError::from_code(status));
+}
+
+AvResult<void> FormatContext::seek(int stream_index, std::int64_t timestamp, int flags) {
+  int status = av_seek_frame(ctx_, stream_index, timestamp, flags);
+  if (status < 0) return std::unexpected(AVError::from_code(status));
+  return {};
+}
+
+}  // namespace video
