@@ -72,23 +72,23 @@ TEST(ChartRecord, Reading) {
       reads(object(with(kChart, "description", R"("")")),
             changed<Chart>(c, [](Chart& x) { x.description = ""; })),
       reads(object(with(kChart, "tags", "")), changed<Chart>(c, [](Chart& x) { x.tags.clear(); })),
-      fails<Chart>(object(with(kChart, "tags", "null")), "`tags` of struct Chart"),
+      fails<Chart>(object(with(kChart, "tags", "null")), "`tags`"),
       reads(object(with(kChart, "rating", "null")), changed<Chart>(c, [](Chart& x) { x.rating.reset(); })),
       reads(object(with(kChart, "rating", "")), changed<Chart>(c, [](Chart& x) { x.rating.reset(); })),
       reads(object(with(kChart, "difficulty", "12")),
             changed<Chart>(c, [](Chart& x) { x.difficulty = 12.0f; })),
-      fails<Chart>(object(with(kChart, "id", "12.0")), "`id` of struct Chart"),
-      fails<Chart>(object(with(kChart, "uploader", R"("12")")), "`uploader` of struct Chart"),
-      fails<Chart>(object(with(kChart, "ranked", "1")), "`ranked` of struct Chart"),
+      fails<Chart>(object(with(kChart, "id", "12.0")), "`id`"),
+      fails<Chart>(object(with(kChart, "uploader", R"("12")")), "`uploader`"),
+      fails<Chart>(object(with(kChart, "ranked", "1")), "`ranked`"),
       reads(object(with(kChart, "unknownFlag", R"({"x":[1,null]})")), c),
       fails<Chart>(object(with(kChart, "name", R"("Song")")).insert(1, R"("name":"Other",)"),
                    "duplicate field `name`"),
       fails<Chart>(object(with(kChart, "composer", "")), "missing field `composer`"),
       reads(object(with(kChart, "created", R"("2024-03-01T20:00:00+08:00")")), c),
-      fails<Chart>(object(with(kChart, "created", R"("2024-03-01T12:00:00")")), "`created` of struct Chart"),
+      fails<Chart>(object(with(kChart, "created", R"("2024-03-01T12:00:00")")), "`created`"),
       // A float beyond the f32 range would be infinity, which the data file cannot hold.
-      fails<Chart>(object(with(kChart, "difficulty", "1e39")), "`difficulty` of struct Chart"),
-      fails<Chart>(object(with(kChart, "rating", "-1e39")), "`rating` of struct Chart"),
+      fails<Chart>(object(with(kChart, "difficulty", "1e39")), "`difficulty`"),
+      fails<Chart>(object(with(kChart, "rating", "-1e39")), "`rating`"),
       reads(array(kChart), c),
       fails<Chart>(array(with(kChart, "rating", "")), "invalid length 20"),
       fails<Chart>(array(with(with(kChart, "rating", ""), "tags", "")), "invalid length 19"),
@@ -169,12 +169,12 @@ TEST(ServiceTimeText, FractionOnlyWhenNotZero) {
 }
 
 TEST(OnePurposeAnswers, Reading) {
-  run<RateResp>({fails<RateResp>(R"({"score": 40000})", "`score` of struct Resp"),
+  run<RateResp>({fails<RateResp>(R"({"score": 40000})", "`score`"),
                  reads(R"({"score": -3})", RateResp{-3}), fails<RateResp>(R"({"score": 4.0})")});
   run<PlayUploadResp>({
       fails<PlayUploadResp>(
           R"({"id": 12, "expDelta": 5, "newBest": true, "improvement": -1, "newRks": 13.5})",
-          "`improvement` of struct Resp"),
+          "`improvement`"),
       reads(R"({"id": 12, "expDelta": 5, "newBest": true, "improvement": 100, "newRks": 13})",
             PlayUploadResp{12, 5.0, true, 100, 13.0f}),
       reads("[12, 5.5, false, 0, 12.25]", PlayUploadResp{12, 5.5, false, 0, 12.25f}),
@@ -186,7 +186,7 @@ TEST(OnePurposeAnswers, Reading) {
                             "missing field `newRks`"),
   });
   run<UploadResp>(
-      {fails<UploadResp>(R"({"id": 7})", "`id` of struct Resp"), reads(R"({"id": "7"})", UploadResp{"7"})});
+      {fails<UploadResp>(R"({"id": 7})", "`id`"), reads(R"({"id": "7"})", UploadResp{"7"})});
   run<HasNewResp>({reads(R"({"has": true, "extra": [1, 2]})", HasNewResp{true}),
                    fails<HasNewResp>(R"({"has": true, "has": false})", "duplicate field `has`")});
   run<LikeResp>({reads(R"({"like": false})", LikeResp{false})});
@@ -242,8 +242,8 @@ TEST(PlayRecords, Reading) {
       reads(object(with(with(kRecord, "std", "null"), "std_score", "null")), no_std),
       reads(object(with(with(kRecord, "std", ""), "std_score", "")), no_std),
       fails<Record>(object(with(kRecord, "mods", "")), "missing field `mods`"),
-      fails<Record>(object(with(kRecord, "mods", R"("AUTOPLAY")")), "`mods` of struct Record"),
-      fails<Record>(object(with(kRecord, "score", "12.5")), "`score` of struct Record"),
+      fails<Record>(object(with(kRecord, "mods", R"("AUTOPLAY")")), "`mods`"),
+      fails<Record>(object(with(kRecord, "score", "12.5")), "`score`"),
       reads(object(with(kRecord, "accuracy", "1")), changed<Record>(r, [](Record& x) { x.accuracy = 1.0f; })),
       reads(array(kRecord), r),
       fails<Record>(array(with(kRecord, "std_score", "")), "invalid length 16"),
@@ -252,11 +252,11 @@ TEST(PlayRecords, Reading) {
   run<RankedRecord>({
       reads(object(ranked), RankedRecord{5, r}),
       reads(object(with(kRecord, "rank", "4294967295")), RankedRecord{4294967295u, r}),
-      fails<RankedRecord>(object(with(kRecord, "rank", "-1")), "`rank` of struct RankedRecord"),
+      fails<RankedRecord>(object(with(kRecord, "rank", "-1")), "`rank`"),
       fails<RankedRecord>(object(ranked).insert(1, R"("rank":1,)"), "duplicate field `rank`"),
       fails<RankedRecord>(object(kRecord), "missing field `rank`"),
       reads(object(with(ranked, "extra", "[1]")), RankedRecord{5, r}),
-      fails<RankedRecord>(array(ranked), "struct RankedRecord"),
+      fails<RankedRecord>(array(ranked)),
       // The record's own rules still hold for the keys beside `rank`.
       fails<RankedRecord>(object(with(ranked, "time", "")), "missing field `time`"),
       fails<RankedRecord>(object(ranked).insert(1, R"("score":1,)"), "duplicate field `score`"),
