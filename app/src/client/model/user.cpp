@@ -1,4 +1,4 @@
-#include "app/client/model.h"
+#include "app/client/model/user.h"
 
 namespace tarvo::client {
 
