@@ -118,19 +118,19 @@ std::optional<CollectionCache::Entry> CollectionCache::get(const support::Uuid& 
   return it->second;
 }
 
-void CollectionCache::insert(const support::Uuid& id, Entry value) {
+void CollectionCache::insert(const support::Uuid& id, Entry value) const {
   Shard& s = shard(id);
   std::unique_lock lock(s.mutex);
   s.map.insert_or_assign(id, std::move(value));
 }
 
-void CollectionCache::erase(const support::Uuid& id) {
+void CollectionCache::erase(const support::Uuid& id) const {
   Shard& s = shard(id);
   std::unique_lock lock(s.mutex);
   s.map.erase(id);
 }
 
-void CollectionCache::clear() {
+void CollectionCache::clear() const {
   for (Shard& s : *shards_) {
     std::unique_lock lock(s.mutex);
     s.map.clear();
@@ -206,6 +206,75 @@ Result<Data> load_data_file() {
   auto folder = data_dir();
   if (!folder) return std::unexpected(std::move(folder).error());
   return load_data_file(*folder);
+}
+
+// ---------------------------------------------------------------------------------------
+// Collections
+
+Result<std::filesystem::path> collection_path(const support::Uuid& id, const DataRoot& root) {
+  auto folder = root.collections_dir();
+  if (!folder) return std::unexpected(std::move(folder).error());
+  return std::filesystem::path(*folder) / (id.to_text() + ".json");
+}
+
+Result<LocalCollection> load_collection(const support::Uuid& id, const DataRoot& root) {
+  const auto path = TRY(collection_path(id, root));
+  auto bytes = read_whole(path);
+  if (auto* e = std::get_if<int>(&bytes))
+    return std::unexpected(os_error(fmt::format("cannot read {}", path.string()), *e));
+  return support::json::read<LocalCollection>(std::get<std::string>(bytes));
+}
+
+Result<CollectionCache::Entry> Data::collection(const support::Uuid& id, const DataRoot& root) const {
+  CollectionCache::Shard& shard = collection_cache.shard(id);
+  std::unique_lock lock(shard.mutex);
+  if (auto it = shard.map.find(id); it != shard.map.end()) return it->second;
+  auto loaded = load_collection(id, root);
+  if (!loaded) {
+    Error e = std::move(loaded).error();
+    return std::unexpected(
+        Error(fmt::format("failed to load collection info of {}: {}", id.to_text(), e.message()), e.kind()));
+  }
+  auto entry = std::make_shared<const LocalCollection>(std::move(loaded).value());
+  shard.map.insert_or_assign(id, entry);
+  return entry;
+}
+
+Result<CollectionCache::Entry> Data::collection_at(std::size_t index, const DataRoot& root) const {
+  if (index >= collection_uuids.size())
+    return support::failf(ErrorKind::InvalidInput, "no collection at index {} (there are {})", index,
+                          collection_uuids.size());
+  return collection(collection_uuids[index], root);
+}
+
+Result<support::Uuid> Data::create_collection(LocalCollection c, const DataRoot& root) {
+  const support::Uuid id = support::Uuid::new_v4();
+  TRY(save_collection(id, std::move(c), root));
+  collection_uuids.push_back(id);
+  return id;
+}
+
+Result<void> Data::save_collection(const support::Uuid& id, LocalCollection c, const DataRoot& root) const {
+  const auto path = TRY(collection_path(id, root));
+  const std::string text = TRY(support::json::write(c));
+  TRY(quil::write_file_atomic(path.parent_path(), path.filename().string(), text, 0644));
+  collection_cache.insert(id, std::make_shared<const LocalCollection>(std::move(c)));
+  return {};
+}
+
+Result<support::Uuid> Data::remove_collection(std::size_t index, const DataRoot& root) {
+  if (index >= collection_uuids.size())
+    return support::failf(ErrorKind::InvalidInput, "no collection at index {} (there are {})", index,
+                          collection_uuids.size());
+  const support::Uuid id = collection_uuids[index];
+  const auto path = TRY(collection_path(id, root));
+  if (::unlink(path.c_str()) != 0) {
+    const int e = errno;
+    if (e != ENOENT) return std::unexpected(os_error(fmt::format("cannot delete {}", path.string()), e));
+  }
+  collection_uuids.erase(collection_uuids.begin() + std::ptrdiff_t(index));
+  collection_cache.erase(id);
+  return id;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/client/model.h"
+#include "app/paths.h"
 #include "app/data/collection.h"
 #include "app/data/records.h"
 #include "engine/config.h"
@@ -42,9 +43,10 @@ class CollectionCache {
   CollectionCache& operator=(CollectionCache&&) noexcept = default;
 
   std::optional<Entry> get(const support::Uuid& id) const;
-  void insert(const support::Uuid& id, Entry value);
-  void erase(const support::Uuid& id);
-  void clear();
+  // Safe from any thread without the record's lock: each shard locks itself.
+  void insert(const support::Uuid& id, Entry value) const;
+  void erase(const support::Uuid& id) const;
+  void clear() const;
   std::size_t size() const;
 
   // The shard holding `id`, for callers that must look up and fill under one write lock.
@@ -106,6 +108,30 @@ struct Data {
   // A file that lacks rilo_gateway gets the built-in address.
   static Data read_default();
 
+  // Favourites collections, one file each in "data/collections" named by the UUID. The
+  // operations on collection_uuids (collection_at, create_collection, remove_collection)
+  // run under the record's lock; the others touch only the cache and the files and need
+  // no lock. With both, the record's lock comes first, a shard's second.
+
+  // The cached collection, or its file read on a miss (under the shard's write lock, so
+  // two threads missing one collection read it once). A failed read caches nothing.
+  support::Result<CollectionCache::Entry> collection(const support::Uuid& id,
+                                                     const DataRoot& root = data_root()) const;
+  // collection() of the UUID at `index` of collection_uuids; an index past the end is an
+  // error.
+  support::Result<CollectionCache::Entry> collection_at(std::size_t index,
+                                                        const DataRoot& root = data_root()) const;
+  // Saves under a fresh UUID and appends it to collection_uuids only when that worked.
+  // The caller saves the data file afterwards, outside the lock.
+  support::Result<support::Uuid> create_collection(LocalCollection c, const DataRoot& root = data_root());
+  // Replaces the file whole, then the cache entry; on error the cache is unchanged.
+  support::Result<void> save_collection(const support::Uuid& id, LocalCollection c,
+                                        const DataRoot& root = data_root()) const;
+  // Deletes the file of the collection at `index` (one already gone counts as deleted),
+  // then drops it from collection_uuids and the cache. On error the UUID stays listed, so
+  // no file is orphaned.
+  support::Result<support::Uuid> remove_collection(std::size_t index, const DataRoot& root = data_root());
+
   static constexpr auto fields() {
     using S = Data;
     using support::defaulted;
@@ -143,6 +169,12 @@ support::Result<void> write_data_file(const std::filesystem::path& folder, const
 support::Result<Data> load_data_file(const std::filesystem::path& folder);
 // The same below the data root's data folder.
 support::Result<Data> load_data_file();
+
+// "<collections folder>/<uuid>.json", or the folder's error.
+support::Result<std::filesystem::path> collection_path(const support::Uuid& id,
+                                                       const DataRoot& root = data_root());
+// Reads and parses a collection file; the cache is not touched.
+support::Result<LocalCollection> load_collection(const support::Uuid& id, const DataRoot& root = data_root());
 
 class DataSlot;
 
