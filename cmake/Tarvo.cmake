@@ -6,9 +6,16 @@
 #                             a group named "gl" or ending in "-gl" needs a display and is
 #                             labelled "gl" (run under xvfb-run) instead of <lib>
 #   <lib>/tests/data/         fixtures, reachable as TARVO_TEST_DATA
-#   <lib>/bench/<name>.cpp    one Google Benchmark executable per file
-#   <lib>/fuzz/fuzz_<n>.cpp   one libFuzzer target per file (fuzz preset only), seeded from
-#                             <lib>/fuzz/corpus/fuzz_<n>/
+#   <lib>/testing/            fakes and helpers for tests: the library <lib>_testing
+#                             (headers in testing/include/<lib>/testing/, sources in
+#                             testing/src/), linked by the library's tests, benchmarks
+#                             and fuzz targets only; other libraries' tests name it in
+#                             TEST_DEPS (support_testing comes with every library's tests)
+#   <lib>/bench/<t>_bench.cpp one Google Benchmark executable per file, <lib>_<t>_bench
+#   <lib>/fuzz/<t>_fuzz.cpp   one libFuzzer target per file (fuzz preset only),
+#                             <lib>_<t>_fuzz, seeded from <lib>/fuzz/corpus/<t>/
+#
+# Target names carry the library, so two libraries may hold files of the same name.
 
 include(GoogleTest)
 if(TARVO_TESTS)
@@ -30,6 +37,27 @@ function(tarvo_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
+  # What only tests and benchmarks may link: fakes never reach the game. The support
+  # library's helpers (panic_message, ...) come with every library's tests.
+  set(testing "")
+  if(TARGET support_testing AND NOT name STREQUAL "support")
+    set(testing support_testing)
+  endif()
+  if(EXISTS ${dir}/testing)
+    list(APPEND testing ${name}_testing)
+    file(GLOB_RECURSE testing_sources CONFIGURE_DEPENDS ${dir}/testing/src/*.cpp)
+    if(testing_sources)
+      add_library(${name}_testing STATIC ${testing_sources})
+      target_include_directories(${name}_testing PUBLIC ${dir}/testing/include PRIVATE ${dir}/src)
+      target_link_libraries(${name}_testing PUBLIC ${name})
+      set_target_properties(${name}_testing PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    else()
+      add_library(${name}_testing INTERFACE)
+      target_include_directories(${name}_testing INTERFACE ${dir}/testing/include)
+      target_link_libraries(${name}_testing INTERFACE ${name})
+    endif()
+  endif()
+
   if(TARVO_TESTS AND EXISTS ${dir}/tests)
     file(GLOB groups LIST_DIRECTORIES true ${dir}/tests/*)
     foreach(gdir ${groups})
@@ -45,7 +73,7 @@ function(tarvo_library name)
       string(REPLACE "-" "_" exe ${exe})
       add_executable(${exe} ${tsources})
       target_include_directories(${exe} PRIVATE ${dir}/src ${dir}/tests)
-      target_link_libraries(${exe} PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gmock GTest::gtest_main)
+      target_link_libraries(${exe} PRIVATE ${name} ${testing} ${ARG_TEST_DEPS} GTest::gmock GTest::gtest_main)
       target_compile_definitions(${exe} PRIVATE TARVO_TEST_DATA="${dir}/tests/data"
                                                TARVO_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
       if(group STREQUAL "gl" OR group MATCHES "-gl$")
@@ -58,9 +86,15 @@ function(tarvo_library name)
       gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60)
       # Labels are set after discovery: a list passed through gtest_discover_tests'
       # PROPERTIES keeps only its first element.
+      set(props "LABELS \"${labels}\"")
+      if(labels STREQUAL "gl" AND CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*address")
+        # The Mesa driver is unloaded before the leak check runs, so what it keeps for the
+        # life of the process is reported with stacks that no suppression can match.
+        string(APPEND props " ENVIRONMENT \"ASAN_OPTIONS=detect_leaks=0\"")
+      endif()
       set(label_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_labels.cmake)
       file(WRITE ${label_file}
-           "if(${exe}_TESTS)\n  set_tests_properties(\${${exe}_TESTS} PROPERTIES LABELS \"${labels}\")\nendif()\n")
+           "if(${exe}_TESTS)\n  set_tests_properties(\${${exe}_TESTS} PROPERTIES ${props})\nendif()\n")
       set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_file})
     endforeach()
   endif()
@@ -69,21 +103,32 @@ function(tarvo_library name)
     find_package(benchmark REQUIRED)
     file(GLOB bsources CONFIGURE_DEPENDS ${dir}/bench/*.cpp)
     foreach(b ${bsources})
-      get_filename_component(bname ${b} NAME_WE)
+      get_filename_component(file ${b} NAME_WE)
+      if(NOT file MATCHES "^(.+)_bench$")
+        message(FATAL_ERROR "${b}: a benchmark file is named <topic>_bench.cpp")
+      endif()
+      set(bname ${name}_${file})
+      string(REPLACE "-" "_" bname ${bname})
       add_executable(${bname} ${b})
-      target_link_libraries(${bname} PRIVATE ${name} ${ARG_TEST_DEPS} benchmark::benchmark)
+      target_link_libraries(${bname} PRIVATE ${name} ${testing} ${ARG_TEST_DEPS} benchmark::benchmark)
     endforeach()
   endif()
 
   if(TARVO_FUZZ AND EXISTS ${dir}/fuzz)
-    file(GLOB fsources CONFIGURE_DEPENDS ${dir}/fuzz/fuzz_*.cpp)
+    file(GLOB fsources CONFIGURE_DEPENDS ${dir}/fuzz/*.cpp)
     foreach(f ${fsources})
-      get_filename_component(fname ${f} NAME_WE)
+      get_filename_component(file ${f} NAME_WE)
+      if(NOT file MATCHES "^(.+)_fuzz$")
+        message(FATAL_ERROR "${f}: a fuzz target file is named <topic>_fuzz.cpp")
+      endif()
+      set(topic ${CMAKE_MATCH_1})
+      set(fname ${name}_${file})
+      string(REPLACE "-" "_" fname ${fname})
       add_executable(${fname} ${f})
-      target_link_libraries(${fname} PRIVATE ${name} ${ARG_TEST_DEPS})
+      target_link_libraries(${fname} PRIVATE ${name} ${testing} ${ARG_TEST_DEPS})
       target_link_options(${fname} PRIVATE -fsanitize=fuzzer)
       set_property(GLOBAL APPEND PROPERTY TARVO_FUZZERS
-                   "${fname}\t$<TARGET_FILE:${fname}>\t${dir}/fuzz/corpus/${fname}")
+                   "${fname}\t$<TARGET_FILE:${fname}>\t${dir}/fuzz/corpus/${topic}")
     endforeach()
   endif()
 endfunction()

@@ -63,22 +63,45 @@ std::string page_of(std::size_t statements) {
   return page;
 }
 
-void BM_ParseLargePage(benchmark::State& state) {
+std::string large_page() {
   std::string page = "global box0 = [0, 0, 0, 0]\n";
   for (int i = 0; page.size() < 100 * 1024; ++i) {
     page += group(i);
     page += "#>if v" + std::to_string(i) + " > 0.5\n  p(x: 0.5, ax: 0.5, size: 0.8) {Text}}{ block}\n#>fi\n";
   }
+  return page;
+}
+
+// Parsing alone; the document is dropped outside the timing (see BM_DropLargePage).
+void BM_ParseLargePage(benchmark::State& state) {
+  const std::string page = large_page();
   StubFactory factory;
+  std::optional<support::Result<Uml>> doc;
   for (auto _ : state) {
-    auto doc = Uml::parse(page, factory);
-    if (!doc) state.SkipWithError(doc.error().message().c_str());
-    benchmark::DoNotOptimize(doc);
+    doc.emplace(Uml::parse(page, factory));
+    if (!*doc) state.SkipWithError((*doc).error().message().c_str());
+    state.PauseTiming();
+    doc.reset();
+    state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
   state.counters["page_bytes"] = static_cast<double>(page.size());
 }
 BENCHMARK(BM_ParseLargePage)->Unit(benchmark::kMillisecond);
+
+// Dropping the parsed document of the same page.
+void BM_DropLargePage(benchmark::State& state) {
+  const std::string page = large_page();
+  StubFactory factory;
+  std::optional<support::Result<Uml>> doc;
+  for (auto _ : state) {
+    state.PauseTiming();
+    doc.emplace(Uml::parse(page, factory));
+    state.ResumeTiming();
+    doc.reset();
+  }
+}
+BENCHMARK(BM_DropLargePage)->Unit(benchmark::kMillisecond);
 
 void BM_RenderFrame(benchmark::State& state) {
   StubFactory factory;

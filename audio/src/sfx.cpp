@@ -60,7 +60,42 @@ void SfxRenderer::render(std::uint32_t rate, std::span<float> block) {
       amp[k] = inst.amplifier;
       live[k] = true;
     }
-    for (std::size_t f = 0; f < out_frames; ++f) {
+    // A full group whose instances all stay before the clip's last frame for the whole
+    // block needs no end checks. Rounding to nearest makes one step of a position at most
+    // twice `step`, so the bound below holds for every frame of the block.
+    bool inside = count == kLanes;
+    const double reach = 2.0 * static_cast<double>(step) * static_cast<double>(out_frames + 1);
+    for (std::size_t k = 0; inside && k < count; ++k)
+      inside = r * (static_cast<double>(pos[k]) + reach) < end - 1.0;
+    if (inside) {
+      for (std::size_t f = 0; f < out_frames; ++f) {
+        float acc_left = Stereo ? out[2 * f] : out[f];
+        float acc_right = Stereo ? out[2 * f + 1] : 0.0f;
+        for (std::size_t k = 0; k < kLanes; ++k) {
+          const double p = r * static_cast<double>(pos[k]);
+          const auto i = static_cast<std::int64_t>(p);
+          const StereoFrame a = clip[i];
+          const StereoFrame b = clip[i + 1];
+          const auto frac = static_cast<float>(p - static_cast<double>(i));
+          const float left = a.left + (b.left - a.left) * frac;
+          const float right = a.right + (b.right - a.right) * frac;
+          if constexpr (Stereo) {
+            acc_left += left * amp[k];
+            acc_right += right * amp[k];
+          } else {
+            acc_left += (left + right) * 0.5f * amp[k];
+          }
+          pos[k] += step;
+        }
+        if constexpr (Stereo) {
+          out[2 * f] = acc_left;
+          out[2 * f + 1] = acc_right;
+        } else {
+          out[f] = acc_left;
+        }
+      }
+    }
+    for (std::size_t f = 0; !inside && f < out_frames; ++f) {
       float acc_left = Stereo ? out[2 * f] : out[f];
       float acc_right = Stereo ? out[2 * f + 1] : 0.0f;
       for (std::size_t k = 0; k < count; ++k) {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "window/lib.h"
+#include "window/diagnostics.h"
 
 namespace framework {
 

@@ -8,8 +8,8 @@
 #include <sched.h>
 
 #include "framework/camera.h"
+#include "window/clock.h"
 #include "support/saturate.h"
-#include "window/lib.h"
 #include "framework/experimental/scene.h"
 #include "framework/telemetry.h"
 #include "support/panic.h"
@@ -68,9 +68,7 @@ GlobalContext::GlobalContext(window::GraphicsContext& ctx)
   screen_height = h;
 
   auto font_atlas = std::make_shared<SharedAtlas>(Atlas(FilterMode::Linear, atlas_side_limit()));
-  auto font = Font::load_from_bytes(font_atlas, default_font());
-  if (!font) support::panic("called `Result::unwrap()` on an `Err` value");
-  fonts.push_back(std::move(*font));
+  fonts.push_back(support::must(Font::load_from_bytes(font_atlas, default_font()), support::panic_text::unwrap_err));
 
   toolkit = toolkit_factory() ? toolkit_factory()(ctx, w, h) : std::make_unique<NullToolkit>();
 
@@ -295,9 +293,9 @@ void draw_toolkit(GlobalContext& g) {
   if (!g.toolkit_material) {
     MaterialParams params;
     params.pipeline_params.color_blend = ALPHA_BLEND;
-    auto m = load_material(TOOLKIT_VERTEX_SHADER, TOOLKIT_FRAGMENT_SHADER, std::move(params));
-    if (!m) support::panic("called `Result::unwrap()` on an `Err` value");
-    g.toolkit_material = *m;
+    g.toolkit_material =
+        support::must(load_material(TOOLKIT_VERTEX_SHADER, TOOLKIT_FRAGMENT_SHADER, std::move(params)),
+                      support::panic_text::unwrap_err);
   }
   ToolkitBorrow borrow(g);
   g.toolkit_draw_list.clear();

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <filesystem>
-#include <cerrno>
 
 #include "framework/context.h"
 #include "support/panic.h"
@@ -19,16 +18,19 @@ std::string FileError::debug() const {
 }
 
 support::Error FileError::to_error() const {
-  support::ErrorKind k = support::ErrorKind::Io;
-  if (kind.os_error == ENOENT) k = support::ErrorKind::NotFound;
-  if (kind.os_error == EACCES) k = support::ErrorKind::PermissionDenied;
-  return support::Error(display(), k);
+  return support::Error(display(), kind.error_kind()).attach(*this);
 }
 
 std::shared_ptr<FileLoadSlot> begin_file_load(const std::string& path) {
   auto slot = std::make_shared<FileLoadSlot>();
   auto read = window::load_file_native(path);
-  FileResult r = read ? FileResult(std::move(*read)) : std::unexpected(FileError{read.error(), path});
+  FileResult r;
+  if (read) {
+    r = std::move(*read);
+  } else {
+    const auto* native = read.error().payload<window::FileError>();
+    r = std::unexpected(FileError{native ? *native : window::FileError{}, path}.to_error());
+  }
   std::lock_guard lock(slot->lock);
   slot->value = std::move(r);
   return slot;
@@ -64,13 +66,13 @@ FileLoadingFuture load_file(const std::string& path) {
 
 support::FrameTask<support::Result<Image>> load_image(std::string path) {
   FileResult bytes = co_await load_file(path);
-  if (!bytes) co_return std::unexpected(bytes.error().to_error());
+  if (!bytes) co_return std::unexpected(std::move(bytes).error());
   co_return Image::from_file_with_format(*bytes, std::nullopt);
 }
 
 support::FrameTask<support::Result<Texture2D>> load_texture(std::string path) {
   FileResult bytes = co_await load_file(path);
-  if (!bytes) co_return std::unexpected(bytes.error().to_error());
+  if (!bytes) co_return std::unexpected(std::move(bytes).error());
   co_return Texture2D::from_file_with_format(*bytes, std::nullopt);
 }
 

@@ -7,8 +7,8 @@
 #include <limits>
 
 #include "framework/math.h"
+#include "window/diagnostics.h"
 #include "support/saturate.h"
-#include "window/lib.h"
 #include "window/text.h"
 #include "support/panic.h"
 
@@ -56,17 +56,18 @@ Font::Font(Font&&) noexcept = default;
 Font& Font::operator=(Font&&) noexcept = default;
 Font::~Font() = default;
 
-std::expected<Font, FontError> Font::load_from_bytes(std::shared_ptr<SharedAtlas> atlas,
-                                                     std::span<const std::uint8_t> bytes) {
+support::Result<Font> Font::load_from_bytes(std::shared_ptr<SharedAtlas> atlas,
+                                            std::span<const std::uint8_t> bytes) {
   auto face = std::make_unique<Face>();
   face->bytes.assign(bytes.begin(), bytes.end());
   FT_Error e = FT_New_Memory_Face(library(), face->bytes.data(), static_cast<FT_Long>(face->bytes.size()), 0,
                                   &face->face);
   if (e != 0) {
     face->face = nullptr;
-    return std::unexpected(FontError{ft_message(e)});
+    return std::unexpected(FontError{ft_message(e)}.to_error());
   }
-  if (!FT_IS_SCALABLE(face->face)) return std::unexpected(FontError{"the font has no scalable outlines"});
+  if (!FT_IS_SCALABLE(face->face))
+    return std::unexpected(FontError{"the font has no scalable outlines"}.to_error());
   return Font(std::move(face), std::move(atlas));
 }
 

@@ -4,14 +4,11 @@
 
 namespace framework {
 
-std::expected<Material, window::ShaderError> load_material(std::string_view vertex_shader,
-                                                           std::string_view fragment_shader,
-                                                           MaterialParams params) {
+support::Result<Material> load_material(std::string_view vertex_shader, std::string_view fragment_shader,
+                                        MaterialParams params) {
   GlobalContext& g = get_context();
-  auto p = g.quad_gl.make_pipeline(get_quad_context(), vertex_shader, fragment_shader, params.pipeline_params,
-                                   params.uniforms, params.textures);
-  if (!p) return std::unexpected(p.error());
-  return Material{*p};
+  return Material{TRY(g.quad_gl.make_pipeline(get_quad_context(), vertex_shader, fragment_shader,
+                                              params.pipeline_params, params.uniforms, params.textures))};
 }
 
 void gl_use_material(const Material& material) { get_context().quad_gl.pipeline(material.pipeline); }

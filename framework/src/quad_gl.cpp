@@ -9,9 +9,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "window/clock.h"
+#include "window/diagnostics.h"
 #include "support/saturate.h"
-#include "window/lib.h"
-#include "window/lib.h"
 #include "support/panic.h"
 #include "window/native/gl/gl_functions.h"
 
@@ -60,8 +60,9 @@ QuadGl::QuadGl(GraphicsContext& ctx) {
   white_texture_ = window::Texture::from_rgba8(ctx, 1, 1, white);
   state_.texture = white_texture_;
 
-  auto shader = window::Shader::create(ctx, DEFAULT_VERTEX_SHADER, DEFAULT_FRAGMENT_SHADER, default_meta());
-  if (!shader) PANIC("Failed to load shader: {}", shader.error().display());
+  const window::Shader shader = support::must(
+      window::Shader::create(ctx, DEFAULT_VERTEX_SHADER, DEFAULT_FRAGMENT_SHADER, default_meta()),
+      "Failed to load shader");
   using window::PrimitiveType;
   const std::pair<PrimitiveType, bool> builtins[] = {{PrimitiveType::Triangles, false},
                                                      {PrimitiveType::Lines, false},
@@ -69,19 +70,20 @@ QuadGl::QuadGl(GraphicsContext& ctx) {
                                                      {PrimitiveType::Lines, true}};
   for (std::size_t i = 0; i < 4; ++i) {
     GlPipeline p =
-        create_pipeline(ctx, *shader, builtin_params(builtins[i].first, builtins[i].second), false, {}, {});
+        create_pipeline(ctx, shader, builtin_params(builtins[i].first, builtins[i].second), false, {}, {});
     support::check(p.index == i, "assertion failed: the built-in pipelines take slots 0 to 3");
   }
   state_.models = {Mat4::identity()};
 
   window::ShaderMeta snap_meta;
   snap_meta.images = {"Texture"};
-  auto snap = window::Shader::create(ctx, SNAPSHOT_VERTEX_SHADER, SNAPSHOT_FRAGMENT_SHADER, snap_meta);
-  if (!snap) PANIC("Failed to load shader: {}", snap.error().display());
+  const window::Shader snap =
+      support::must(window::Shader::create(ctx, SNAPSHOT_VERTEX_SHADER, SNAPSHOT_FRAGMENT_SHADER, snap_meta),
+                    "Failed to load shader");
   window::BufferLayout layout;
   window::VertexAttribute attrs[] = {{"position", window::VertexFormat::Float2},
                                      {"texcoord", window::VertexFormat::Float2}};
-  snapshot_pipeline_ = window::Pipeline::with_params(ctx, std::span(&layout, 1), attrs, *snap, {});
+  snapshot_pipeline_ = window::Pipeline::with_params(ctx, std::span(&layout, 1), attrs, snap, {});
   static constexpr float quad[16] = {-1, -1, 0, 0, 1, -1, 1, 0, 1, 1, 1, 1, -1, 1, 0, 1};
   static constexpr std::uint16_t quad_indices[6] = {0, 1, 2, 0, 2, 3};
   snapshot_bindings_.vertex_buffers = {
@@ -127,7 +129,7 @@ GlPipeline QuadGl::create_pipeline(GraphicsContext& ctx, window::Shader shader,
   return GlPipeline{free_cursor_};
 }
 
-std::expected<GlPipeline, window::ShaderError> QuadGl::make_pipeline(
+support::Result<GlPipeline> QuadGl::make_pipeline(
     GraphicsContext& ctx, std::string_view vertex_source, std::string_view fragment_source,
     const window::PipelineParams& params,
     const std::vector<std::pair<std::string, window::UniformType>>& uniforms,
@@ -145,10 +147,9 @@ std::expected<GlPipeline, window::ShaderError> QuadGl::make_pipeline(
           "reserved for screen texture");
     meta.images.push_back(name);
   }
-  auto shader = window::Shader::create(ctx, vertex_source, fragment_source, meta);
-  if (!shader) return std::unexpected(shader.error());
+  const window::Shader shader = TRY(window::Shader::create(ctx, vertex_source, fragment_source, meta));
   bool wants = fragment_source.find("_ScreenTexture") != std::string_view::npos;
-  return create_pipeline(ctx, *shader, params, wants, uniforms, textures);
+  return create_pipeline(ctx, shader, params, wants, uniforms, textures);
 }
 
 void QuadGl::delete_pipeline(GlPipeline p) {

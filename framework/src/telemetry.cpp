@@ -5,7 +5,7 @@
 #include <map>
 #include <optional>
 
-#include "window/lib.h"
+#include "window/clock.h"
 #include "framework/context.h"
 #include "support/panic.h"
 

@@ -12,12 +12,10 @@ namespace framework {
 
 Font& font_at(std::optional<std::size_t> index) { return get_context().fonts.at(index.value_or(0)); }
 
-std::expected<std::size_t, FontError> load_ttf_font_from_bytes(std::span<const std::uint8_t> bytes) {
+support::Result<std::size_t> load_ttf_font_from_bytes(std::span<const std::uint8_t> bytes) {
   GlobalContext& g = get_context();
   auto atlas = std::make_shared<SharedAtlas>(Atlas(FilterMode::Linear, atlas_side_limit()));
-  auto font = Font::load_from_bytes(atlas, bytes);
-  if (!font) return std::unexpected(font.error());
-  g.fonts.push_back(std::move(*font));
+  g.fonts.push_back(TRY(Font::load_from_bytes(atlas, bytes)));
   Font& f = g.fonts.back();
   for (char32_t c = 0; c < 255; ++c) f.cache_glyph(c, 15);
   return g.fonts.size() - 1;

@@ -18,7 +18,7 @@ int main() {
   for (const auto* catalog : catalogs) {
     auto bundles = quil_l10n::L10nBundles::parse(*catalog);
     if (!bundles) {
-      fmt::print(stderr, "{}\n", bundles.error());
+      fmt::print(stderr, "{}\n", bundles.error().message());
       ++failures;
       continue;
     }

@@ -20,14 +20,19 @@ const std::vector<const Catalog*>& registered_catalogs() { return registry(); }
 
 CatalogRegistration::CatalogRegistration(const Catalog& catalog) { registry().push_back(&catalog); }
 
-std::expected<L10nBundles, std::string> L10nBundles::parse(const Catalog& catalog) {
+support::Result<L10nBundles> L10nBundles::parse(const Catalog& catalog) {
   L10nBundles out;
   out.module_ = catalog.module;
   for (std::size_t i = 0; i < LOCALE_COUNT; ++i) {
     auto resource = parse_resource(catalog.texts[i]);
     if (!resource) {
-      return std::unexpected(fmt::format("catalog {} ({}) line {}: {}", catalog.module, LANGS[i],
-                                         resource.error().line, resource.error().what));
+      // One message that names everything: a catalog fault is read in a panic report.
+      const CatalogError* where = resource.error().payload<CatalogError>();
+      const CatalogError at = where ? *where : CatalogError{0, resource.error().message()};
+      support::Error error(
+          fmt::format("catalog {} ({}) line {}: {}", catalog.module, LANGS[i], at.line, at.what),
+          support::ErrorKind::InvalidData);
+      return std::unexpected(std::move(error).attach(at));
     }
     out.bundles_[i] = Bundle(std::move(*resource));
   }
@@ -36,7 +41,7 @@ std::expected<L10nBundles, std::string> L10nBundles::parse(const Catalog& catalo
 
 L10nBundles::L10nBundles(const Catalog& catalog) {
   auto parsed = parse(catalog);
-  if (!parsed) support::panic(std::move(parsed.error()));
+  if (!parsed) support::panic(parsed.error().message());
   *this = std::move(*parsed);
 }
 

@@ -16,17 +16,13 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 using support::append_utf8;
 
-// Thrown inside the parser only; parse_resource turns it into a CatalogError.
-struct Failure {
-  std::size_t pos;
-  std::string what;
-};
+using support::Result;
 
 class Parser {
  public:
   explicit Parser(std::string_view s) : s_(s) {}
 
-  Resource resource() {
+  Result<Resource> resource() {
     Resource res;
     while (!eof()) {
       char c = s_[p_];
@@ -35,20 +31,20 @@ class Parser {
       } else if (c == ' ') {
         std::size_t start = p_;
         skip_inline_blank();
-        if (!eof() && !at_line_end()) fail_at(start, "unexpected indented text");
+        if (!eof() && !at_line_end()) return fail_at(start, "unexpected indented text");
       } else if (c == '#') {
         while (!eof() && !at_line_end()) ++p_;
       } else if (c == '-') {
-        fail("terms are not supported");
+        return fail("terms are not supported");
       } else if (is_ident_start(c)) {
         std::size_t start = p_;
-        auto entry = message();
+        auto entry = TRY(message());
         for (const auto& [id, _] : res.messages) {
-          if (id == entry.first) fail_at(start, fmt::format("message {} is defined twice", id));
+          if (id == entry.first) return fail_at(start, fmt::format("message {} is defined twice", id));
         }
         res.messages.push_back(std::move(entry));
       } else {
-        fail("expected a message identifier");
+        return fail("expected a message identifier");
       }
     }
     return res;
@@ -59,8 +55,14 @@ class Parser {
   }
 
  private:
-  [[noreturn]] void fail(std::string what) const { throw Failure{p_, std::move(what)}; }
-  [[noreturn]] void fail_at(std::size_t pos, std::string what) const { throw Failure{pos, std::move(what)}; }
+  // A fault of the text: "line <n>: <what>", with the line and the reason as a CatalogError
+  // for callers that name the catalog themselves.
+  std::unexpected<support::Error> fail_at(std::size_t pos, std::string what) const {
+    CatalogError error{line_of(pos), std::move(what)};
+    support::Error out(fmt::format("line {}: {}", error.line, error.what), support::ErrorKind::InvalidData);
+    return std::unexpected(std::move(out).attach(std::move(error)));
+  }
+  std::unexpected<support::Error> fail(std::string what) const { return fail_at(p_, std::move(what)); }
 
   bool eof() const { return p_ >= s_.size(); }
   bool at_line_end(std::size_t q) const {
@@ -81,27 +83,28 @@ class Parser {
       }
     }
   }
-  void expect(char c, const char* what) {
-    if (eof() || s_[p_] != c) fail(what);
+  Result<void> expect(char c, const char* what) {
+    if (eof() || s_[p_] != c) return fail(what);
     ++p_;
+    return {};
   }
 
-  std::string identifier() {
+  Result<std::string> identifier() {
     std::size_t start = p_;
-    if (eof() || !is_ident_start(s_[p_])) fail("expected an identifier");
+    if (eof() || !is_ident_start(s_[p_])) return fail("expected an identifier");
     while (!eof() && is_ident_char(s_[p_])) ++p_;
     return std::string(s_.substr(start, p_ - start));
   }
 
-  std::pair<std::string, Pattern> message() {
+  Result<std::pair<std::string, Pattern>> message() {
     std::size_t start = p_;
-    std::string id = identifier();
+    std::string id = TRY(identifier());
     skip_inline_blank();
-    expect('=', "expected '=' after the message identifier");
+    TRY(expect('=', "expected '=' after the message identifier"));
     skip_inline_blank();
     bool had_value = false;
-    Pattern value = pattern(had_value);
-    if (!eof() && s_[p_] == '}') fail("unbalanced '}'");
+    Pattern value = TRY(pattern(had_value));
+    if (!eof() && s_[p_] == '}') return fail("unbalanced '}'");
     // Whatever indented line follows the value is not part of our subset.
     std::size_t q = p_;
     while (at_line_end(q)) {
@@ -113,11 +116,11 @@ class Parser {
         q = w;
         continue;
       }
-      if (s_[w] == '.') fail_at(w, "attributes are not supported");
-      fail_at(w, fmt::format("unexpected '{}'", s_[w]));
+      if (s_[w] == '.') return fail_at(w, "attributes are not supported");
+      return fail_at(w, fmt::format("unexpected '{}'", s_[w]));
     }
-    if (!had_value) fail_at(start, fmt::format("message {} has no value", id));
-    return {std::move(id), std::move(value)};
+    if (!had_value) return fail_at(start, fmt::format("message {} has no value", id));
+    return std::pair{std::move(id), std::move(value)};
   }
 
   // A piece of a pattern before continuation lines are dedented.
@@ -130,14 +133,14 @@ class Parser {
   };
 
   // Stops before a line end whose next line does not continue the pattern, and at '}'.
-  Pattern pattern(bool& had_value) {
+  Result<Pattern> pattern(bool& had_value) {
     std::vector<Piece> pieces;
     had_value = false;
     while (!eof()) {
       char c = s_[p_];
       if (c == '{') {
         ++p_;
-        pieces.push_back(Piece{Piece::Placeable, {}, 0, 0, placeable()});
+        pieces.push_back(Piece{Piece::Placeable, {}, 0, 0, TRY(placeable())});
         had_value = true;
       } else if (c == '}') {
         break;
@@ -217,13 +220,13 @@ class Parser {
   }
 
   // After '{'.
-  Element placeable() {
+  Result<Element> placeable() {
     skip_blank();
-    Element expr = inline_expression();
+    Element expr = TRY(inline_expression());
     skip_blank();
     if (s_.substr(p_, 2) == "->") {
       auto* var = std::get_if<VariableRef>(&expr);
-      if (var == nullptr) fail("a selector must be a variable");
+      if (var == nullptr) return fail("a selector must be a variable");
       p_ += 2;
       Select select{var->name, {}, 0};
       bool has_default = false;
@@ -231,82 +234,82 @@ class Parser {
       while (!eof() && s_[p_] != '}') {
         bool is_default = false;
         if (s_[p_] == '*') {
-          if (has_default) fail("a select has more than one default variant");
+          if (has_default) return fail("a select has more than one default variant");
           is_default = has_default = true;
           ++p_;
         }
-        expect('[', "expected a variant '['");
+        TRY(expect('[', "expected a variant '['"));
         skip_inline_blank();
-        std::string key = variant_key();
+        std::string key = TRY(variant_key());
         skip_inline_blank();
-        expect(']', "expected ']' after the variant key");
+        TRY(expect(']', "expected ']' after the variant key"));
         for (const auto& v : select.variants) {
-          if (v.key == key) fail(fmt::format("variant [{}] appears twice", key));
+          if (v.key == key) return fail(fmt::format("variant [{}] appears twice", key));
         }
         skip_inline_blank();
         bool had_value = false;
-        Pattern value = pattern(had_value);
-        if (!had_value) fail(fmt::format("variant [{}] has no value", key));
+        Pattern value = TRY(pattern(had_value));
+        if (!had_value) return fail(fmt::format("variant [{}] has no value", key));
         if (is_default) select.default_index = select.variants.size();
         select.variants.push_back(Variant{std::move(key), std::move(value)});
         skip_blank();
       }
-      if (!has_default) fail("a select needs a default variant *[...]");
+      if (!has_default) return fail("a select needs a default variant *[...]");
       expr = std::move(select);
     }
-    expect('}', "expected '}'");
+    TRY(expect('}', "expected '}'"));
     return expr;
   }
 
-  std::string variant_key() {
+  Result<std::string> variant_key() {
     std::size_t start = p_;
     if (!eof() && is_ident_start(s_[p_])) return identifier();
     if (!eof() && s_[p_] == '-') ++p_;
-    if (eof() || !is_digit(s_[p_])) fail("expected a variant key");
+    if (eof() || !is_digit(s_[p_])) return fail("expected a variant key");
     while (!eof() && is_digit(s_[p_])) ++p_;
     if (!eof() && s_[p_] == '.') {
       ++p_;
-      if (eof() || !is_digit(s_[p_])) fail("expected a variant key");
+      if (eof() || !is_digit(s_[p_])) return fail("expected a variant key");
       while (!eof() && is_digit(s_[p_])) ++p_;
     }
     return std::string(s_.substr(start, p_ - start));
   }
 
-  Element inline_expression() {
-    if (eof()) fail("expected an expression");
+  Result<Element> inline_expression() {
+    if (eof()) return fail("expected an expression");
     char c = s_[p_];
-    if (c == '"') return string_literal();
+    if (c == '"') return Element(TRY(string_literal()));
     if (c == '$') {
       ++p_;
-      return VariableRef{identifier()};
+      return VariableRef{TRY(identifier())};
     }
     if (c == '{') {
       ++p_;
       return placeable();
     }
-    if (c == '-' && p_ + 1 < s_.size() && is_ident_start(s_[p_ + 1])) fail("terms are not supported");
-    if (c == '-' || is_digit(c)) fail("number literals are not supported");
+    if (c == '-' && p_ + 1 < s_.size() && is_ident_start(s_[p_ + 1])) return fail("terms are not supported");
+    if (c == '-' || is_digit(c)) return fail("number literals are not supported");
     if (is_ident_start(c)) {
-      std::string id = identifier();
-      if (!eof() && s_[p_] == '.') fail("attributes are not supported");
-      if (!eof() && s_[p_] == '(') fail("functions are not supported");
+      std::string id = TRY(identifier());
+      if (!eof() && s_[p_] == '.') return fail("attributes are not supported");
+      if (!eof() && s_[p_] == '(') return fail("functions are not supported");
       return MessageRef{std::move(id)};
     }
-    fail("expected an expression");
+    return fail("expected an expression");
   }
 
-  std::string string_literal() {
+  Result<std::string> string_literal() {
     ++p_;  // opening quote
     std::string out;
     while (true) {
-      if (eof() || at_line_end()) fail("unterminated string literal");
+      if (eof() || at_line_end()) return fail("unterminated string literal");
       char c = s_[p_++];
       if (c == '"') return out;
       if (c != '\\') {
         out += c;
         continue;
       }
-      if (eof()) fail("unterminated string literal");
+      if (eof()) return fail("unterminated string literal");
       char e = s_[p_++];
       if (e == '"' || e == '\\') {
         out += e;
@@ -319,14 +322,14 @@ class Parser {
                   : (h >= 'a' && h <= 'f') ? h - 'a' + 10
                   : (h >= 'A' && h <= 'F') ? h - 'A' + 10
                                            : -1;
-          if (v < 0) fail("invalid unicode escape");
+          if (v < 0) return fail("invalid unicode escape");
           cp = cp * 16 + static_cast<std::uint32_t>(v);
           ++p_;
         }
-        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) fail("invalid unicode escape");
+        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return fail("invalid unicode escape");
         append_utf8(out, cp);
       } else {
-        fail(fmt::format("unknown escape \\{}", e));
+        return fail(fmt::format("unknown escape \\{}", e));
       }
     }
   }
@@ -337,14 +340,7 @@ class Parser {
 
 }  // namespace
 
-std::expected<Resource, CatalogError> parse_resource(std::string_view text) {
-  Parser parser(text);
-  try {
-    return parser.resource();
-  } catch (const Failure& f) {
-    return std::unexpected(CatalogError{parser.line_of(f.pos), f.what});
-  }
-}
+Result<Resource> parse_resource(std::string_view text) { return Parser(text).resource(); }
 
 L10nArgs& L10nArgs::set(std::string_view name, std::string value) {
   return set_value(name, ArgValue(std::move(value)));

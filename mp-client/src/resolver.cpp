@@ -3,7 +3,11 @@
 #include <arpa/nameser.h>
 #include <resolv.h>
 
+#include <netdb.h>
+
+#include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include <fmt/format.h>
 
@@ -66,6 +70,50 @@ support::Result<std::vector<SrvRecord>> parse_srv_answer(std::span<const std::ui
   }
   if (out.empty()) return support::fail("No SRV records found", support::ErrorKind::NotFound);
   return out;
+}
+
+support::Result<std::vector<SrvRecord>> lookup_srv(const std::string& name, const SrvLookupOptions& options) {
+  struct __res_state state;
+  std::memset(&state, 0, sizeof state);
+  if (res_ninit(&state) != 0) return lookup_failed("resolver set-up failed");
+  struct Close {
+    struct __res_state* s;
+    ~Close() { res_nclose(s); }
+  } close{&state};
+
+  if (!options.name_servers.empty()) {
+    const std::size_t n = std::min<std::size_t>(options.name_servers.size(), MAXNS);
+    for (std::size_t i = 0; i < n; ++i) {
+      sockaddr_in& a = state.nsaddr_list[i];
+      std::memset(&a, 0, sizeof a);
+      a.sin_family = AF_INET;
+      a.sin_port = htons(options.name_servers[i].port);
+      if (inet_pton(AF_INET, options.name_servers[i].address.c_str(), &a.sin_addr) != 1) {
+        return lookup_failed("invalid name server");
+      }
+    }
+    state.nscount = static_cast<int>(n);
+  }
+  state.retrans = std::max(1, options.timeout_seconds);
+  state.retry = std::max(1, options.attempts);
+
+  std::vector<std::uint8_t> answer(NS_MAXMSG);
+  const int size =
+      res_nquery(&state, name.c_str(), ns_c_in, ns_t_srv, answer.data(), static_cast<int>(answer.size()));
+  if (size < 0) {
+    switch (state.res_h_errno) {
+      case NO_DATA:
+        return support::fail("No SRV records found", support::ErrorKind::NotFound);
+      case HOST_NOT_FOUND:
+        return lookup_failed("no such name");
+      case TRY_AGAIN:
+        return lookup_failed("no answer from the name servers");
+      default:
+        return lookup_failed("the name servers refused or failed");
+    }
+  }
+  answer.resize(static_cast<std::size_t>(std::min(size, static_cast<int>(answer.size()))));
+  return parse_srv_answer(answer);
 }
 
 }  // namespace tarvo_mp_client

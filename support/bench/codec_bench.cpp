@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "../tests/codec/chart_records.h"
+#include "support/testing/chart_records.h"
 #include "support/json/read.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "window/lib.h"
+#include "window/diagnostics.h"
 
 namespace window {
 

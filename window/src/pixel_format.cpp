@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include <support/panic.h>
+#include "support/panic.h"
 
 namespace window {
 

@@ -276,7 +276,10 @@ AttrMap::Entry& AttrMap::slot(std::string name) {
     }
     at = index_.try_emplace(name, entries_.size()).first->second;
   }
-  if (at == entries_.size()) entries_.push_back(Entry{std::move(name), {}, std::nullopt, false});
+  if (at == entries_.size()) {
+    if (entries_.empty()) entries_.reserve(4);
+    entries_.push_back(Entry{std::move(name), {}, std::nullopt, false});
+  }
   return entries_[at];
 }
 

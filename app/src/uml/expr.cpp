@@ -206,7 +206,7 @@ Result<UmlExpr> parse_expr_at(TokenStream& tokens, int nesting);
 Result<UmlExpr> parse_atom(TokenStream& tokens, int nesting) {
   Lexed lexed = tokens.next();
   if (!lexed || !*lexed) return fail("expected atom");
-  Token tok = std::move(**lexed);
+  Token& tok = **lexed;
   switch (tok.kind) {
     case TokenKind::Number:
       return UmlExpr::number(tok.number);

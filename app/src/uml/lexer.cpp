@@ -89,7 +89,12 @@ std::string text_payload(std::string_view inner) {
 
 Lexed lex_error() { return support::Result<Token>(support::fail("")); }
 
-Lexed token(TokenKind kind) { return support::Result<Token>(Token::of(kind)); }
+// Tokens are built in place in the result, since every move of one copies its text.
+Lexed make(TokenKind kind, std::string text = {}, float number = 0, bool boolean = false) {
+  return Lexed(std::in_place, std::in_place, kind, std::move(text), number, boolean);
+}
+
+Lexed token(TokenKind kind) { return make(kind); }
 
 Lexed word(std::string text) {
   struct Keyword {
@@ -110,8 +115,8 @@ Lexed word(std::string text) {
       return support::Result<Token>(std::move(t));
     }
   }
-  if (text == "false") return support::Result<Token>(Token{TokenKind::Bool, {}, 0, false});
-  return support::Result<Token>(Token::ident(std::move(text)));
+  if (text == "false") return make(TokenKind::Bool);
+  return make(TokenKind::Ident, std::move(text));
 }
 
 constexpr std::array<std::string_view, 29> kKindNames{
@@ -267,7 +272,7 @@ Lexed UmlLexer::next_token() {
       }
       std::string text(text_.substr(pos_ + 1, close - pos_ - 1));
       pos_ = close + 1;
-      return support::Result<Token>(Token{TokenKind::Quoted, std::move(text), 0, false});
+      return make(TokenKind::Quoted, std::move(text));
     }
     case '{':
       return lex_text_block();

@@ -36,12 +36,12 @@ class Parser {
       Lexed lexed = tokens_.next();
       if (!lexed) return false;
       if (!*lexed) return std::unexpected(std::move(*lexed).error());
-      Token tok = std::move(**lexed);
+      Token& tok = **lexed;
       if (tok.kind == TokenKind::IfNoV2) {
         ++skip;
         continue;
       }
-      Parsed p = TRY(parse_one(std::move(tok)));
+      Parsed p = TRY(parse_one(tok));
       if (skip > 0) {
         --skip;
         continue;
@@ -55,7 +55,7 @@ class Parser {
     }
   }
 
-  Result<Parsed> parse_one(Token tok) {
+  Result<Parsed> parse_one(const Token& tok) {
     switch (tok.kind) {
       case TokenKind::Global: {
         std::string name = TRY(variable_name());

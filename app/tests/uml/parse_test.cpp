@@ -1,5 +1,6 @@
 #include <string>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "app/uml/uml.h"
@@ -116,6 +117,20 @@ TEST(UmlParse, AttributeValuesTravelAsText) {
   ASSERT_EQ(f.texts.size(), 1u);
   EXPECT_TRUE(f.texts[0].second.ml);
   EXPECT_FALSE(f.texts[0].second.bl);
+}
+
+TEST(UmlParse, RepeatsInLongAttributeListsReplaceTheEarlierValue) {
+  // The first value would fail the read; it must be gone, not merely read before the last.
+  std::string page = "btn(action: true, r: [0, 0, 1, 1]";
+  for (int i = 0; i < 40; ++i) page += fmt::format(", a{}: {}", i, i);
+  page += ", action: last, r: [0, 0, 2, 2], id: b)";
+  RecordingFactory f;
+  auto doc = Uml::parse(page, f);
+  ASSERT_TRUE(doc) << doc.error().message();
+  ASSERT_EQ(f.buttons.size(), 1u);
+  EXPECT_EQ(f.buttons[0].action, "last");
+  EXPECT_EQ(f.buttons[0].r.to_source(), "[0, 0, 2, 2]");
+  EXPECT_EQ(f.buttons[0].id, "b");
 }
 
 TEST(UmlParse, SkippedStatementsAndGlobals) {

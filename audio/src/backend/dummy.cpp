@@ -28,7 +28,8 @@ support::Result<void> DummyBackend::start() {
     std::lock_guard lock(mixer_->lock);
     mixer_->mixer.sample_rate = kSampleRate;
   }
-  if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+  // A refused thread is an output that failed to start; the caller decides what follows.
+  if (!thread_.joinable()) thread_ = TRY(support::spawn_thread([this] { run(); }));
   return {};
 }
 

@@ -102,3 +102,29 @@ TEST(Sfx, ADroppedHandleLetsItsSoundsFinish) {
   EXPECT_FLOAT_EQ(block[2 * 40], 0.0f);
   EXPECT_EQ(m.mixer.renderer_count(), 0u);
 }
+
+TEST(Sfx, GroupsOfInstancesMixLikeOneAfterTheOther) {
+  // Eight instances at once, then a ninth, at twice the clip's rate so that every other
+  // frame interpolates half-way: full groups far from the clip's end take the path without
+  // end checks, the others the general one; the sums must not tell.
+  auto p = make(audio_test::ramp(2000, kRate));
+  for (int i = 0; i < 8; ++i) ASSERT_TRUE(p.sfx.play({1.0f}));
+  std::vector<float> out;
+  auto run = [&](std::size_t frames) {
+    for (std::size_t done = 0; done < frames; done += 200) {
+      const auto block = p.left(200, 2 * kRate);
+      out.insert(out.end(), block.begin(), block.end());
+    }
+  };
+  run(1000);
+  ASSERT_TRUE(p.sfx.play({1.0f}));
+  run(4200);
+  // One instance h frames in: clip frame h / 2, the last frame held once, then nothing.
+  auto one = [](long h) -> float {
+    if (h < 0 || h >= 4000) return 0.0f;
+    return h == 3999 ? 1999.0f : static_cast<float>(h) / 2.0f;
+  };
+  for (long g : {0L, 199L, 999L, 1000L, 1001L, 2501L, 3998L, 3999L, 4000L, 4001L, 4999L, 5000L, 5100L}) {
+    EXPECT_EQ(out[static_cast<std::size_t>(g)], 8.0f * one(g) + one(g - 1000)) << "frame " << g;
+  }
+}

@@ -154,6 +154,11 @@ struct Config : ConfigValues {
   bool operator==(const Config&) const = default;
 };
 
+// Settings texts (and the data files that hold them) larger than this are refused before
+// they are parsed.
+inline constexpr std::size_t kMaxSettingsBytes = std::size_t(16) << 20;
+
+// Fails with "file too large" above kMaxSettingsBytes, before any parsing.
 support::Result<Config> read_config(std::string_view json);
 support::Result<std::string> write_config(const Config& config);
 
@@ -169,6 +174,13 @@ struct support::codec::Codec<quil::config::Config> {
     if (auto key = out.non_finite_key()) {
       s.fail("number out of range");
       s.locate_in(fmt::format("`{}` of struct Config", *key));
+      return false;
+    }
+    // The address becomes a host name for the system's resolver, which would end it at
+    // the first NUL byte and so connect somewhere else than the text says.
+    if (out.mp_address.find('\0') != std::string::npos) {
+      s.fail("invalid value: a NUL byte in a host name");
+      s.locate_in("`mpAddress` of struct Config");
       return false;
     }
     return true;

@@ -103,7 +103,11 @@ Config Config::finite() const {
   return out;
 }
 
-support::Result<Config> read_config(std::string_view json) { return support::json::read<Config>(json); }
+support::Result<Config> read_config(std::string_view json) {
+  if (json.size() > kMaxSettingsBytes)
+    return support::failf(support::ErrorKind::TooLarge, "file too large: {} bytes of settings", json.size());
+  return support::json::read<Config>(json);
+}
 
 support::Result<std::string> write_config(const Config& config) { return support::json::write(config); }
 

@@ -1,6 +1,6 @@
 #include "engine/core/bpm.h"
 
-#include <support/panic.h>
+#include "support/panic.h"
 
 namespace quil::core {
 

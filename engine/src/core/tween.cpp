@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include <support/panic.h>
+#include "support/panic.h"
 
 #include "support/saturate.h"
 

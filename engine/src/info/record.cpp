@@ -35,6 +35,16 @@ Result<void> check_chart_info(const ChartInfo& info) {
     if (!std::isfinite(value))
       return support::failf(ErrorKind::InvalidData, "invalid value: `{}` must be a finite number, not {}",
                             key, value);
+  // These name files in the chart's folder or archive; paths end at a NUL byte, so one
+  // would open another file than the text says.
+  const std::pair<std::string_view, const std::string*> files[] = {
+      {"chart", &info.chart},
+      {"music", &info.music},
+      {"illustration", &info.illustration},
+      {"unlockVideo", info.unlock_video ? &*info.unlock_video : nullptr}};
+  for (const auto& [key, name] : files)
+    if (name && name->find('\0') != std::string::npos)
+      return support::failf(ErrorKind::InvalidData, "invalid value: `{}` holds a NUL byte", key);
   if (!(info.aspect_ratio > 0.0f))
     return support::failf(ErrorKind::InvalidData, "invalid value: `aspectRatio` must be above 0, not {}",
                           info.aspect_ratio);

@@ -109,6 +109,11 @@ void difficulty_from_level(ChartInfo& info, std::string_view level) {
 
 Result<void> set_info_field(ChartInfo& info, std::string_view raw_key, std::string value) {
   const std::string_view key = info::trim_white_space(raw_key);
+  // File names end at a NUL byte when opened, so one would name another file.
+  const bool names_a_file =
+      key == "Song" || key == "Music" || key == "Chart" || key == "Image" || key == "Picture";
+  if (names_a_file && value.find('\0') != std::string::npos)
+    return support::failf(ErrorKind::InvalidData, "invalid value: `{}` holds a NUL byte", key);
   if (key == "Name") {
     info.name = std::move(value);
   } else if (key == "Song" || key == "Music") {

@@ -562,11 +562,12 @@ support::Result<std::shared_ptr<LogWriter>> LogWriter::open(std::filesystem::pat
   auto file = std::make_unique<DayFileWriter>(folder, clock);
   if (auto r = file->open_for_now(); !r) return std::unexpected(std::move(r).error());
   auto channel = std::make_shared<Channel>();
-  try {
-    std::thread(log_writer_thread, std::move(file), channel).detach();
-  } catch (const std::system_error& e) {
-    return support::failf("cannot start log writer thread: {}", e.what());
-  }
+  // Without its thread the log goes to the console only; the caller goes on.
+  auto writer = TRY(support::with_context(support::spawn_thread([file = std::move(file), channel]() mutable {
+                                            log_writer_thread(std::move(file), channel);
+                                          }),
+                                          "cannot start log writer thread"));
+  writer.detach();
   std::shared_ptr<LogWriter> w(new LogWriter());
   w->folder_ = std::move(folder);
   w->channel_ = std::move(channel);

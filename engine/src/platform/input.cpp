@@ -6,8 +6,9 @@
 #include <thread>
 
 #include "support/panic.h"
+#include "support/thread.h"
+#include "window/clock.h"
 #include "window/keys.h"
-#include "window/lib.h"
 
 namespace quil {
 
@@ -198,13 +199,7 @@ void set_input_polling(bool keyboard, bool gamepad) {
   g_gamepad.store(gamepad, std::memory_order_relaxed);
   if (!keyboard && !gamepad) return;
   static std::once_flag started;
-  std::call_once(started, [] {
-    try {
-      std::thread(input_poll_thread).detach();
-    } catch (const std::system_error&) {
-      support::panic("failed to spawn thread");
-    }
-  });
+  std::call_once(started, [] { support::spawn_required_thread(input_poll_thread).detach(); });
 }
 
 std::vector<PolledInputEvent> take_input_events() { return global_queue().take(); }

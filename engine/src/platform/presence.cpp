@@ -14,6 +14,7 @@
 #include "support/json/value.h"
 #include "support/json/write.h"
 #include "support/panic.h"
+#include "support/thread.h"
 
 namespace quil {
 
@@ -116,16 +117,13 @@ void discord_ipc_reader(int fd, std::shared_ptr<ReadySignal> signal) {
   ::close(fd);
 }
 
+// Every presence thread is required, and reports its own crashes.
 template <class F>
 std::thread spawn(F&& f) {
-  try {
-    return std::thread([body = std::forward<F>(f)]() mutable {
-      support::install_thread_signal_stack();
-      body();
-    });
-  } catch (const std::system_error&) {
-    support::panic("failed to spawn thread");
-  }
+  return support::spawn_required_thread([body = std::forward<F>(f)]() mutable {
+    support::install_thread_signal_stack();
+    body();
+  });
 }
 
 }  // namespace
@@ -223,7 +221,8 @@ void DiscordPresence::connection(int fd) {
   const int reader_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (reader_fd < 0) return;
   auto signal = std::make_shared<ReadySignal>();
-  std::thread reader = spawn([reader_fd, signal] { discord_ipc_reader(reader_fd, signal); });
+  std::thread reader =
+      spawn([reader_fd, signal] { discord_ipc_reader(reader_fd, signal); });
   struct JoinReader {
     int fd;
     std::thread& t;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include <support/panic.h>
+#include "support/panic.h"
 
 #include "engine/core/anim.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include <support/panic.h>
+#include "support/panic.h"
 
 #include "engine/core/bpm.h"
 

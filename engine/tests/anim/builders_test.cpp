@@ -10,7 +10,7 @@
 #include "engine/parse/kvl/events.h"
 #include "engine/parse/pec/events.h"
 #include "engine/parse/rpe/events.h"
-#include "anim/event_records.h"
+#include "engine/testing/event_records.h"
 
 using namespace quil;
 using core::Easing;

@@ -4,7 +4,7 @@
 #include <functional>
 #include <thread>
 
-#include <support/panic.h>
+#include "support/panic.h"
 
 #include "engine/core/tween.h"
 

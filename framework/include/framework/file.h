@@ -4,7 +4,6 @@
 
 #include <coroutine>
 #include <cstdint>
-#include <expected>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -16,11 +15,13 @@
 #include "framework/texture.h"
 #include "support/error.h"
 #include "support/frame_task.h"
-#include "window/lib.h"
+#include "window/file.h"
 
 namespace framework {
 
-// A failed file read. Only IOError occurs on this platform.
+// A failed file read. Only IOError occurs on this platform. A failed FileResult holds it as
+// the payload of its support::Error, whose message is display() and whose kind is
+// NotFound, PermissionDenied or Io.
 struct FileError {
   window::FileError kind;
   std::string path;
@@ -28,11 +29,12 @@ struct FileError {
   // "Couldn't load file <path>: Error: IOError(<system error>)"
   std::string display() const;
   std::string debug() const;
-  // As an error value of the rest of the program (NotFound, PermissionDenied or Io).
+  // As an error value of the rest of the program, carrying this record.
   support::Error to_error() const;
+  bool operator==(const FileError&) const = default;
 };
 
-using FileResult = std::expected<std::vector<std::uint8_t>, FileError>;
+using FileResult = support::Result<std::vector<std::uint8_t>>;
 
 // The shared slot a file read completes into.
 struct FileLoadSlot {

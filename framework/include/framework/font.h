@@ -3,7 +3,6 @@
 // text measurement.
 
 #include <cstdint>
-#include <expected>
 #include <map>
 #include <memory>
 #include <span>
@@ -13,13 +12,19 @@
 #include <vector>
 
 #include "framework/atlas.h"
+#include "support/error.h"
 
 namespace framework {
 
-// A font that cannot be parsed: the rasteriser's message.
+// A font that cannot be parsed: the rasteriser's message. A failed load holds it as the
+// payload of an InvalidData support::Error whose message is display().
 struct FontError {
   std::string message;
   std::string display() const { return "FontError(" + message + ")"; }
+  support::Error to_error() const {
+    return support::Error(display(), support::ErrorKind::InvalidData).attach(*this);
+  }
+  bool operator==(const FontError&) const = default;
 };
 
 // An atlas shared by several fonts, refusing overlapping mutable use.
@@ -72,8 +77,8 @@ class Font {
  public:
   static constexpr float REFERENCE_SCALE = 40.0f;
 
-  static std::expected<Font, FontError> load_from_bytes(std::shared_ptr<SharedAtlas> atlas,
-                                                        std::span<const std::uint8_t> bytes);
+  static support::Result<Font> load_from_bytes(std::shared_ptr<SharedAtlas> atlas,
+                                               std::span<const std::uint8_t> bytes);
 
   Font(Font&&) noexcept;
   Font& operator=(Font&&) noexcept;

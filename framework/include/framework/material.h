@@ -30,9 +30,8 @@ struct Material {
   bool operator==(const Material&) const = default;
 };
 
-std::expected<Material, window::ShaderError> load_material(std::string_view vertex_shader,
-                                                           std::string_view fragment_shader,
-                                                           MaterialParams params);
+support::Result<Material> load_material(std::string_view vertex_shader, std::string_view fragment_shader,
+                                        MaterialParams params);
 void gl_use_material(const Material& material);
 void gl_use_default_material();
 

@@ -109,7 +109,7 @@ class QuadGl {
                                 std::uint32_t max_indices);
 
   // Material pipelines.
-  std::expected<GlPipeline, window::ShaderError> make_pipeline(
+  support::Result<GlPipeline> make_pipeline(
       window::GraphicsContext& ctx, std::string_view vertex_source, std::string_view fragment_source,
       const window::PipelineParams& params,
       const std::vector<std::pair<std::string, window::UniformType>>& uniforms,

@@ -24,7 +24,7 @@ struct TextParams {
 };
 
 // Loads a font into the storage (own atlas) with code points 0..254 cached at 15 pixels.
-std::expected<std::size_t, FontError> load_ttf_font_from_bytes(std::span<const std::uint8_t> bytes);
+support::Result<std::size_t> load_ttf_font_from_bytes(std::span<const std::uint8_t> bytes);
 Font& font_at(std::optional<std::size_t> index);
 void populate_font_cache(std::optional<std::size_t> font, std::span<const char32_t> characters,
                          std::uint16_t size);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "window/lib.h"
+#include "window/clock.h"
 #include "framework/context.h"
 #include "support/panic.h"
 

@@ -41,8 +41,8 @@ std::unexpected<support::Error> gif_error(int code) {
                                         support::ErrorKind::InvalidData));
 }
 
-// Screens up to this many pixels are taken as they are, whatever their first frame.
-constexpr std::uint64_t kSmallScreen = 1 << 16;
+// Screens up to this many pixels (4 MiB of canvas) are kept whatever their first frame.
+constexpr std::uint64_t kSmallScreen = 1 << 20;
 constexpr std::uint64_t kMaxScreenPerFrame = 64;
 
 }  // namespace
@@ -86,51 +86,59 @@ support::Result<Decoded> decode_gif(std::span<const std::uint8_t> data) {
         desc.Height > static_cast<int>(MAX_IMAGE_SIDE))
       return std::unexpected(support::Error("invalid GIF: bad frame size", support::ErrorKind::InvalidData));
     // The logical screen costs memory but no data: a few bytes can declare 8192 x 8192
-    // around a one-pixel frame. Encoders write a first frame that covers the screen (or
-    // most of it), so a screen far larger than that frame is refused.
+    // around a one-pixel frame. Encoders write a first frame that covers most of the
+    // screen; one far smaller than its screen (a picture trimmed without resetting its
+    // page) is decoded on its own, without the empty screen around it.
+    int left = desc.Left, top = desc.Top;
     std::uint64_t screen_area = std::uint64_t{sw} * sh;
     std::uint64_t frame_area = std::uint64_t(desc.Width) * std::uint64_t(desc.Height);
-    if (screen_area > kSmallScreen && screen_area > kMaxScreenPerFrame * frame_area)
-      return std::unexpected(
-          support::Error(fmt::format("invalid GIF: a {}x{} screen around a {}x{} first frame", sw, sh,
-                                     desc.Width, desc.Height),
-                         support::ErrorKind::InvalidData));
+    if (screen_area > kSmallScreen && screen_area > kMaxScreenPerFrame * frame_area) {
+      sw = static_cast<std::uint32_t>(desc.Width);
+      sh = static_cast<std::uint32_t>(desc.Height);
+      left = top = 0;
+    }
     const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
     if (!map)
       return std::unexpected(support::Error("invalid GIF: no colour table", support::ErrorKind::InvalidData));
 
-    std::vector<GifPixelType> line(static_cast<std::size_t>(desc.Width));
+    // The frame's lines are decoded before the canvas is set aside, so a frame that
+    // promises more than its data holds fails having cost only the lines it delivered.
+    // Interlaced lines are kept in the order they arrive and placed afterwards.
+    const std::size_t width = static_cast<std::size_t>(desc.Width);
+    std::vector<int> rows;
+    if (desc.Interlace) {
+      static constexpr int start[] = {0, 4, 2, 1};
+      static constexpr int step[] = {8, 8, 4, 2};
+      for (int pass = 0; pass < 4; ++pass)
+        for (int row = start[pass]; row < desc.Height; row += step[pass]) rows.push_back(row);
+    } else {
+      for (int row = 0; row < desc.Height; ++row) rows.push_back(row);
+    }
+    std::vector<GifPixelType> lines;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      lines.resize(lines.size() + width);
+      if (DGifGetLine(gif.get(), lines.data() + i * width, desc.Width) == GIF_ERROR)
+        return gif_error(gif->Error);
+    }
+
     Decoded out;
     out.width = sw;
     out.height = sh;
     out.rgba.assign(std::size_t{sw} * sh * 4, 0);
-    auto put_row = [&](int row) {
-      int y = desc.Top + row;
-      if (y < 0 || y >= static_cast<int>(sh)) return;
-      for (int c = 0; c < desc.Width; ++c) {
-        int x = desc.Left + c;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      int y = top + rows[i];
+      if (y < 0 || y >= static_cast<int>(sh)) continue;
+      const GifPixelType* line = lines.data() + i * width;
+      for (std::size_t c = 0; c < width; ++c) {
+        int x = left + static_cast<int>(c);
         if (x < 0 || x >= static_cast<int>(sw)) continue;
-        int idx = line[static_cast<std::size_t>(c)];
+        int idx = line[c];
         if (idx == transparent || idx >= map->ColorCount) continue;
         std::uint8_t* p = out.rgba.data() + (std::size_t(y) * sw + std::size_t(x)) * 4;
         p[0] = map->Colors[idx].Red;
         p[1] = map->Colors[idx].Green;
         p[2] = map->Colors[idx].Blue;
         p[3] = 255;
-      }
-    };
-    if (desc.Interlace) {
-      static constexpr int start[] = {0, 4, 2, 1};
-      static constexpr int step[] = {8, 8, 4, 2};
-      for (int pass = 0; pass < 4; ++pass)
-        for (int row = start[pass]; row < desc.Height; row += step[pass]) {
-          if (DGifGetLine(gif.get(), line.data(), desc.Width) == GIF_ERROR) return gif_error(gif->Error);
-          put_row(row);
-        }
-    } else {
-      for (int row = 0; row < desc.Height; ++row) {
-        if (DGifGetLine(gif.get(), line.data(), desc.Width) == GIF_ERROR) return gif_error(gif->Error);
-        put_row(row);
       }
     }
     return out;

@@ -91,6 +91,16 @@ support::Result<Decoded> decode_png(std::span<const std::uint8_t> data) {
   png_get_IHDR(r.png, r.info, &width, &height, &depth, &colour, &interlace, nullptr, nullptr);
   size_ok = check_image_size(width, height);
   if (!size_ok) return std::unexpected(std::move(size_ok.error()));
+  // Deflate expands its input at most 1032 times, so a file shorter than the filtered rows
+  // divided by that cannot hold the picture, whatever its chunks say.
+  const int channels = png_get_channels(r.png, r.info);
+  const std::uint64_t filtered =
+      std::uint64_t{height} *
+      (1 + (std::uint64_t{width} * std::uint64_t(channels) * std::uint64_t(depth) + 7) / 8);
+  if (filtered / 1032 > data.size()) {
+    in.truncated = true;
+    png_error(r.png, "the image data is too short for the picture");
+  }
 
   if (colour == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(r.png);
   if (colour == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(r.png);

@@ -92,7 +92,11 @@ TEST_F(TextureTest, FileLoadsReportJoinedPathsAndTakeTheirValueOnce) {
   std::string text = missing->error().display();
   EXPECT_TRUE(text.starts_with("Couldn't load file " + (dir / "nope.bin").string() + ": Error: IOError("))
       << text;
-  EXPECT_EQ(missing->error().to_error().kind(), support::ErrorKind::NotFound);
+  EXPECT_EQ(missing->error().kind(), support::ErrorKind::NotFound);
+  const auto* record = missing->error().payload<FileError>();
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->path, (dir / "nope.bin").string());
+  EXPECT_EQ(record->kind.os_error, ENOENT);
 
   { std::ofstream(dir / "x.bin") << "abc"; }
   FileLoadingFuture f = load_file("x.bin");
@@ -149,8 +153,8 @@ TEST_F(MaterialTest, ReservedNamesStopAndShaderErrorsComeBack) {
   gl.compile_log = "0:1: syntax error";
   auto bad = load_material("v", "broken", {});
   ASSERT_FALSE(bad);
-  EXPECT_EQ(bad.error().kind, window::ShaderError::Kind::CompilationError);
-  EXPECT_EQ(bad.error().shader_type, window::ShaderType::Fragment);
+  EXPECT_EQ(bad.error(),
+            window::ShaderError::compilation(window::ShaderType::Fragment, "0:1: syntax error").to_error());
   EXPECT_EQ(quad().pipeline_slots(), slots);
 }
 

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "common/fixture.h"
@@ -124,7 +125,10 @@ TEST_F(ToolkitHooksTest, AToolkitMaterialThatDoesNotCompileStopsTheFirstFrame) {
   gl.compiles = [](window::gl::GLenum, std::string_view src) {
     return src.find("pos;") == std::string_view::npos;  // only the toolkit's vertex shader
   };
-  EXPECT_EQ(fwtest::panic_message([&] { frame(); }), "called `Result::unwrap()` on an `Err` value");
+  // The fixed text, then the shader error that caused it.
+  EXPECT_THAT(fwtest::panic_message([&] { frame(); }),
+              ::testing::StartsWith(
+                  "called `Result::unwrap()` on an `Err` value: CompilationError { shader_type: Vertex"));
 }
 
 TEST(WindowClipboard, BridgeForwardsToTheWindow) {

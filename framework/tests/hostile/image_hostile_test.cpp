@@ -21,8 +21,6 @@ using framework::ImageFormat;
 
 namespace {
 
-constexpr std::uint64_t MiB = 1 << 20;
-
 void put_be16(Bytes& b, unsigned v) {
   b.push_back(static_cast<std::uint8_t>(v >> 8));
   b.push_back(static_cast<std::uint8_t>(v));
@@ -271,11 +269,14 @@ TEST(HostileImages, EveryReaderEndsQuicklyWithMemoryInProportionToItsData) {
       {"raw TGA header of 8192^2", tga_header(8192, false), ImageFormat::Tga,
        "invalid TGA: truncated pixel data", 0},
       {"BMP header of 8192^2", bmp_header_only(8192), std::nullopt, "invalid BMP: truncated pixel data", 0},
-      {"GIF screen of 8192^2 around one pixel", gif_wide_screen(8192), std::nullopt,
-       "invalid GIF: a 8192x8192 screen around a 1x1 first frame", 0},
+      {"GIF screen of 8192^2 around one pixel", gif_wide_screen(8192), std::nullopt, "1x1", 4},
+      {"GIF screen of 8192^2 around a 100^2 frame at its far corner", gif_framed(8192, 100, 8092, 8092),
+       std::nullopt, "100x100", 100 * 100 * 4},
       {"GIF screen of 300^2 around a 100^2 frame", gif_framed(300, 100, 100, 100), std::nullopt, "300x300",
        300 * 300 * 4},
       {"GIF cut in its image data", head(gif, gif.size() - 40), std::nullopt, "truncated image", 0},
+      {"GIF screen of 8192^2 around a cut frame of 1100^2", head(gif_framed(8192, 1100, 0, 0), 300),
+       std::nullopt, "truncated image", 0},
   };
   for (const Row& row : rows) {
     auto cost = support::testing::measure_in_child([&] {
@@ -287,14 +288,14 @@ TEST(HostileImages, EveryReaderEndsQuicklyWithMemoryInProportionToItsData) {
     ASSERT_TRUE(cost.finished) << row.name;
     EXPECT_EQ(cost.outcome, row.outcome) << row.name;
     EXPECT_LT(cost.cpu_seconds, 1.0) << row.name;
-    EXPECT_LT(cost.peak_bytes, 4 * row.really_holds + 16 * MiB)
+    EXPECT_LT(cost.peak_bytes, support::testing::peak_bound(row.really_holds))
         << row.name << " (" << row.file.size() << " bytes)";
   }
 }
 
-TEST(HostileImages, TheGifScreenAroundASmallerFirstFrameIsKept) {
-  // Encoders may place the first frame inside a larger screen; it keeps its place on a
-  // transparent canvas of the screen's size.
+TEST(HostileImages, AGifFirstFrameKeepsItsPlaceUnlessItsScreenIsFarLarger) {
+  // Encoders may place the first frame inside a larger screen (ImageMagick's optimised
+  // animations do); it keeps its place on a transparent canvas of the screen's size.
   auto img = Image::from_file_with_format(gif_framed(300, 100, 100, 100), std::nullopt);
   ASSERT_TRUE(img) << img.error().one_line();
   ASSERT_EQ(img->width, 300);
@@ -306,4 +307,13 @@ TEST(HostileImages, TheGifScreenAroundASmallerFirstFrameIsKept) {
   EXPECT_EQ(px(100, 100), (std::vector<std::uint8_t>{10, 200, 30, 255}));
   EXPECT_EQ(px(199, 199), (std::vector<std::uint8_t>{10, 200, 30, 255}));
   EXPECT_EQ(px(200, 150), (std::vector<std::uint8_t>{0, 0, 0, 0}));
+
+  // A frame of less than 1/64 of a large screen (a picture trimmed without resetting its
+  // page) is the picture: its own pixels, without the empty screen around them.
+  auto trimmed = Image::from_file_with_format(gif_framed(2000, 21, 400, 400), std::nullopt);
+  ASSERT_TRUE(trimmed) << trimmed.error().one_line();
+  ASSERT_EQ(trimmed->width, 21);
+  ASSERT_EQ(trimmed->height, 21);
+  EXPECT_EQ(std::vector<std::uint8_t>(trimmed->bytes.begin(), trimmed->bytes.begin() + 4),
+            (std::vector<std::uint8_t>{10, 200, 30, 255}));
 }

@@ -34,6 +34,9 @@ TEST(Font, LoadingGarbageIsAFontError) {
   auto f = Font::load_from_bytes(std::make_shared<SharedAtlas>(Atlas()), junk);
   ASSERT_FALSE(f);
   EXPECT_TRUE(f.error().display().starts_with("FontError("));
+  EXPECT_EQ(f.error().kind(), support::ErrorKind::InvalidData);
+  ASSERT_NE(f.error().payload<FontError>(), nullptr);
+  EXPECT_FALSE(f.error().payload<FontError>()->message.empty());
 }
 
 TEST(Font, GlyphCacheIsKeyedByCharacterAndPixelSize) {

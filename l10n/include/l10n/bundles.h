@@ -3,10 +3,10 @@
 // per process on the module's first lookup, then immutable and shared by every thread.
 
 #include <array>
-#include <expected>
 
 #include "l10n/catalog.h"
 #include "l10n/fluent.h"
+#include "support/error.h"
 
 namespace quil_l10n {
 
@@ -16,8 +16,9 @@ class L10nBundles {
   // catalogs are part of the program, so that is a defect of the program.
   explicit L10nBundles(const Catalog& catalog);
 
-  // Parses every locale text; the first fault as "catalog <module> (<locale>) line <n>: <what>".
-  static std::expected<L10nBundles, std::string> parse(const Catalog& catalog);
+  // Parses every locale text; the first fault as "catalog <module> (<locale>) line <n>: <what>"
+  // (InvalidData, with the CatalogError as its payload).
+  static support::Result<L10nBundles> parse(const Catalog& catalog);
 
   const Bundle& bundle(std::size_t locale) const { return bundles_[locale]; }
   std::string_view module() const { return module_; }

@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <expected>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +15,8 @@
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include "support/error.h"
 
 namespace quil_l10n {
 
@@ -49,9 +50,11 @@ struct Variant {
   Pattern value;
 };
 
+// Where a text stops being a catalog: the payload of parse errors.
 struct CatalogError {
   std::size_t line = 0;  // 1-based
   std::string what;
+  bool operator==(const CatalogError&) const = default;
 };
 
 // Parsed messages in the order of the text, each identifier once.
@@ -59,7 +62,8 @@ struct Resource {
   std::vector<std::pair<std::string, Pattern>> messages;
 };
 
-std::expected<Resource, CatalogError> parse_resource(std::string_view text);
+// A text that is not a catalog fails with InvalidData, "line <n>: <what>" and a CatalogError.
+support::Result<Resource> parse_resource(std::string_view text);
 
 // A named argument value: a text or a number.
 using ArgValue = std::variant<std::string, std::int64_t, double>;

@@ -1,14 +1,14 @@
 #include "l10n/fluent.h"
 
 #include <gtest/gtest.h>
+#include <fmt/format.h>
 
 namespace quil_l10n {
 namespace {
 
 Bundle bundle_of(std::string_view text) {
   auto res = parse_resource(text);
-  EXPECT_TRUE(res.has_value()) << (res ? "" : res.error().what) << " at line "
-                               << (res ? 0 : res.error().line);
+  EXPECT_TRUE(res.has_value()) << (res ? "" : res.error().message());
   return res ? Bundle(std::move(*res)) : Bundle();
 }
 
@@ -184,8 +184,11 @@ TEST(Fluent, RefusesWhatIsNotInTheSubset) {
   for (const auto& c : cases) {
     auto res = parse_resource(c.text);
     ASSERT_FALSE(res.has_value()) << c.text;
-    EXPECT_EQ(res.error().line, c.line) << c.text;
-    EXPECT_EQ(res.error().what, c.what) << c.text;
+    EXPECT_EQ(res.error().message(), fmt::format("line {}: {}", c.line, c.what)) << c.text;
+    EXPECT_EQ(res.error().kind(), support::ErrorKind::InvalidData) << c.text;
+    const CatalogError* where = res.error().payload<CatalogError>();
+    ASSERT_NE(where, nullptr) << c.text;
+    EXPECT_EQ(*where, (CatalogError{c.line, c.what})) << c.text;
   }
 }
 

@@ -155,7 +155,8 @@ TEST(L10nBundles, CatalogDefectPanicsNamingCatalogLocaleAndLine) {
   Catalog c = make_catalog(kEn, kFr, "greeting = ok\nbad = { -term }\n");
   auto parsed = L10nBundles::parse(c);
   ASSERT_FALSE(parsed.has_value());
-  EXPECT_EQ(parsed.error(), "catalog test::local (ja-JP) line 2: terms are not supported");
+  EXPECT_EQ(parsed.error().message(), "catalog test::local (ja-JP) line 2: terms are not supported");
+  EXPECT_EQ(parsed.error().kind(), support::ErrorKind::InvalidData);
   try {
     L10nBundles b(c);
     ADD_FAILURE() << "no panic";

@@ -1,6 +1,8 @@
 #pragma once
 // DNS SRV answers for server addresses without a port.
 
+#include <arpa/inet.h>
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -23,5 +25,23 @@ struct SrvRecord {
 // skipped. "No SRV records found" when there are none, NODATA included; "SRV lookup
 // failed: " and a short reason for an error code or a malformed message.
 support::Result<std::vector<SrvRecord>> parse_srv_answer(std::span<const std::uint8_t> message);
+
+struct SrvLookupOptions {
+  struct NameServer {
+    std::string address;  // IPv4, dotted
+    std::uint16_t port = 53;
+  };
+  // Empty: the system's resolver configuration.
+  std::vector<NameServer> name_servers;
+  // Per try, in whole seconds: the resolver counts no finer.
+  int timeout_seconds = 5;
+  int attempts = 2;
+};
+
+// Looks the SRV records of `name` up with the resolver of the C library, with a resolver
+// state of its own (a shared one is not thread-safe). It blocks: run it on the blocking
+// pool. The texts are those of parse_srv_answer; an unreadable name-server address is
+// "SRV lookup failed: invalid name server".
+support::Result<std::vector<SrvRecord>> lookup_srv(const std::string& name, const SrvLookupOptions& options);
 
 }  // namespace tarvo_mp_client

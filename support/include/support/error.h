@@ -8,9 +8,14 @@
 //   }
 //
 // Exceptions never carry ordinary failures; see panic.h for programming errors.
+//
+// Result is [[nodiscard]]: a failure can be handled, passed on with TRY, or unwrapped by
+// rule with must() (panic.h), but not dropped by accident.
 
+#include <concepts>
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -74,15 +79,77 @@ class Error {
   // "outer: cause: root", for log lines.
   std::string one_line() const;
 
-  friend bool operator==(const Error&, const Error&) = default;
+  // A typed detail for the callers that branch on more than the kind (a shader's compile
+  // log, a file's system error), while everyone else passes the error on as text. Attaching
+  // replaces an earlier payload.
+  template <class P>
+  Error& attach(P payload) & {
+    payload_ = std::make_shared<const PayloadOf<P>>(std::move(payload));
+    return *this;
+  }
+  template <class P>
+  Error&& attach(P payload) && {
+    return std::move(attach(std::move(payload)));
+  }
+  // The payload when it is a P, otherwise null.
+  template <class P>
+  const P* payload() const noexcept {
+    const auto* held = dynamic_cast<const PayloadOf<P>*>(payload_.get());
+    return held ? &held->value : nullptr;
+  }
+
+  // Same texts and kind, and equal payloads (a payload type without == compares by
+  // identity).
+  friend bool operator==(const Error& a, const Error& b) {
+    if (a.layers_ != b.layers_ || a.kind_ != b.kind_) return false;
+    if (a.payload_ == b.payload_) return true;
+    return a.payload_ && b.payload_ && a.payload_->equals(*b.payload_);
+  }
 
  private:
+  struct Payload {
+    virtual ~Payload() = default;
+    virtual bool equals(const Payload& other) const = 0;
+  };
+  template <class P>
+  struct PayloadOf final : Payload {
+    explicit PayloadOf(P v) : value(std::move(v)) {}
+    bool equals(const Payload& other) const override {
+      if constexpr (std::equality_comparable<P>) {
+        const auto* o = dynamic_cast<const PayloadOf*>(&other);
+        return o != nullptr && o->value == value;
+      } else {
+        return this == &other;
+      }
+    }
+    P value;
+  };
+
   std::vector<std::string> layers_;  // innermost first
   ErrorKind kind_;
+  // Shared: errors are copied along context chains, and a payload never changes.
+  std::shared_ptr<const Payload> payload_;
 };
 
+// A value or an Error. It is std::expected in every respect except that it cannot be
+// discarded silently; it converts from and to std::expected<T, Error>.
 template <class T>
-using Result = std::expected<T, Error>;
+class [[nodiscard]] Result : public std::expected<T, Error> {
+  using Base = std::expected<T, Error>;
+
+ public:
+  using value_type = T;
+  using Base::Base;
+  using Base::operator=;
+  Result() = default;
+  Result(const Base& other) : Base(other) {}
+  Result(Base&& other) : Base(std::move(other)) {}
+
+  // Two results are equal when both hold equal values or equal errors.
+  friend bool operator==(const Result& a, const Result& b) {
+    return static_cast<const Base&>(a) == static_cast<const Base&>(b);
+  }
+};
 
 inline std::unexpected<Error> fail(std::string message, ErrorKind kind = ErrorKind::Other) {
   return std::unexpected<Error>(std::in_place, std::move(message), kind);
@@ -100,6 +167,8 @@ std::unexpected<Error> failf(ErrorKind kind, fmt::format_string<Args...> format,
 
 template <class T>
 struct is_result : std::false_type {};
+template <class T>
+struct is_result<Result<T>> : std::true_type {};
 template <class T>
 struct is_result<std::expected<T, Error>> : std::true_type {};
 template <class T>
@@ -119,8 +188,8 @@ std::string context_text(M&& message) {
 // Adds a context layer to a failed result; `message` is a text or a callable returning one
 // (called only on failure).
 template <ResultType R, class M>
-std::remove_cvref_t<R> with_context(R&& result, M&& message) {
-  std::remove_cvref_t<R> out = std::forward<R>(result);
+Result<typename std::remove_cvref_t<R>::value_type> with_context(R&& result, M&& message) {
+  Result<typename std::remove_cvref_t<R>::value_type> out = std::forward<R>(result);
   if (!out) out.error().context(detail::context_text(std::forward<M>(message)));
   return out;
 }

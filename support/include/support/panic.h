@@ -16,7 +16,16 @@
 
 #include <fmt/format.h>
 
+#include "support/error.h"
+
 namespace support {
+
+// Panic texts that more than one place raises, kept here so they cannot drift apart.
+namespace panic_text {
+inline constexpr std::string_view unwrap_none = "called `Option::unwrap()` on a `None` value";
+inline constexpr std::string_view unwrap_err = "called `Result::unwrap()` on an `Err` value";
+inline constexpr std::string_view spawn_failed = "failed to spawn thread";
+}  // namespace panic_text
 
 struct Location {
   std::string file;
@@ -73,6 +82,17 @@ inline void check(bool condition, std::string_view message,
                   std::source_location location = std::source_location::current()) {
   if (!condition) [[unlikely]]
     panic(std::string(message), location);
+}
+
+// Unwraps a result where a failure is a programming error (a built-in shader, the
+// embedded font): the value, or a panic with "<text>: <the error on one line>".
+template <ResultType R>
+typename std::remove_cvref_t<R>::value_type must(
+    R&& result, std::string_view text, std::source_location location = std::source_location::current()) {
+  if (!result) [[unlikely]]
+    panic(fmt::format("{}: {}", text, result.error().one_line()), location);
+  if constexpr (!std::is_void_v<typename std::remove_cvref_t<R>::value_type>)
+    return std::forward<R>(result).value();
 }
 
 // A panic (or any other exception) caught at a boundary.

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "support/codec/text.h"
+
 namespace support {
 
 namespace {
@@ -82,7 +84,8 @@ Result<UtcTime> parse(std::string_view text, bool service) {
   Scanner s(text);
   unsigned year, month, day, hour, minute, second;
   auto bad = [&](const char* why) {
-    return fail(fmt::format("invalid date-time `{}`: {}", text, why), ErrorKind::InvalidData);
+    return fail(fmt::format("invalid date-time `{}`: {}", codec::text::excerpt(text), why),
+                ErrorKind::InvalidData);
   };
   if (!s.digits(4, year) || !s.expect('-') || !s.digits(2, month) || !s.expect('-') || !s.digits(2, day))
     return bad(s.why());

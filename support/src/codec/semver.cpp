@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "support/codec/text.h"
+
 namespace support {
 
 namespace {
@@ -64,7 +66,8 @@ std::strong_ordering compare_identifiers(std::string_view a, std::string_view b)
 
 Result<SemVer> SemVer::from_text(std::string_view text) {
   auto bad = [&](std::string_view why) {
-    return fail(fmt::format("invalid semantic version `{}`: {}", text, why), ErrorKind::InvalidData);
+    return fail(fmt::format("invalid semantic version `{}`: {}", codec::text::excerpt(text), why),
+                ErrorKind::InvalidData);
   };
   SemVer v;
   std::size_t i = 0;

@@ -234,15 +234,27 @@ void append_json_string(std::string& out, std::string_view s) {
   out += '"';
 }
 
+std::string excerpt(std::string_view s) {
+  constexpr std::size_t kChars = 64;
+  std::size_t chars = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    // Counting lead bytes keeps a cut on a character boundary.
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) continue;
+    if (chars++ == kChars) return std::string(s.substr(0, i)) + "\u2026";
+  }
+  return std::string(s);
+}
+
 std::string describe_number(std::string_view lit) {
   const auto t = scan_json_number(lit);
-  if (t.ok && t.integer) return fmt::format("integer `{}`", lit);
-  return fmt::format("floating point `{}`", lit);
+  if (t.ok && t.integer) return fmt::format("integer `{}`", excerpt(lit));
+  return fmt::format("floating point `{}`", excerpt(lit));
 }
 
 std::string describe_string(std::string_view s) {
+  const std::string cut = excerpt(s);
   std::string q;
-  append_json_string(q, s);
+  append_json_string(q, cut);
   return "string " + q;
 }
 

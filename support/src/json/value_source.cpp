@@ -33,10 +33,13 @@ bool ValueSource::read_integer(Cursor& c, std::string_view expected, codec::Inte
   if (!v.is_number()) return type_error(c, expected);
   const auto& lit = v.number_text();
   const auto t = text::scan_json_number(lit);
-  if (!t.ok || t.length != lit.size()) return fail(fmt::format("invalid number `{}`", lit));
+  if (!t.ok || t.length != lit.size()) return fail(fmt::format("invalid number `{}`", text::excerpt(lit)));
   if (!t.integer) return type_error(c, expected);
-  if (!text::parse_integer(lit, out))
-    return fail(fmt::format("invalid value: integer `{}`, expected {}", lit, expected));
+  if (!text::parse_integer(lit, out)) {
+    double d;
+    if (!text::parse_f64(lit, d)) return fail("number out of range");
+    return fail(fmt::format("invalid value: integer `{}`, expected {}", text::excerpt(lit), expected));
+  }
   return true;
 }
 
@@ -45,7 +48,7 @@ bool ValueSource::read_f64(Cursor& c, std::string_view expected, double& out) {
   if (!v.is_number()) return type_error(c, expected);
   const auto& lit = v.number_text();
   const auto t = text::scan_json_number(lit);
-  if (!t.ok || t.length != lit.size()) return fail(fmt::format("invalid number `{}`", lit));
+  if (!t.ok || t.length != lit.size()) return fail(fmt::format("invalid number `{}`", text::excerpt(lit)));
   if (!text::parse_f64(lit, out)) return fail("number out of range");
   return true;
 }
@@ -55,7 +58,7 @@ bool ValueSource::read_f32(Cursor& c, std::string_view expected, float& out) {
   if (!v.is_number()) return type_error(c, expected);
   const auto& lit = v.number_text();
   const auto t = text::scan_json_number(lit);
-  if (!t.ok || t.length != lit.size()) return fail(fmt::format("invalid number `{}`", lit));
+  if (!t.ok || t.length != lit.size()) return fail(fmt::format("invalid number `{}`", text::excerpt(lit)));
   if (!text::parse_f32(lit, out)) return fail("number out of range");
   return true;
 }
@@ -118,9 +121,13 @@ bool ValueSource::type_error(Cursor& c, std::string_view expected) {
     case Value::Type::boolean:
       what = fmt::format("boolean `{}`", v.as_bool());
       break;
-    case Value::Type::number:
+    case Value::Type::number: {
+      // A number no 64-bit float can hold is out of range, whatever was expected.
+      double d;
+      if (!text::parse_f64(v.number_text(), d)) return fail("number out of range");
       what = text::describe_number(v.number_text());
       break;
+    }
     case Value::Type::string:
       what = text::describe_string(v.as_string());
       break;

@@ -154,6 +154,7 @@ struct Parser {
   std::vector<Node> nodes;
   int root = -1;
   std::uint64_t expanded_bytes = 0;  // scalar text attached so far, aliases expanded
+  std::uint64_t expanded_nodes = 0;  // nodes attached so far, aliases expanded
   std::string message;
   std::uint32_t line = 0, column = 0;
 
@@ -202,6 +203,11 @@ struct Parser {
         expanded_bytes += nodes[idx].bytes;
         if (expanded_bytes > byte_cap)
           return fail(fmt::format("document expands to more than {} bytes of text", byte_cap), mark);
+        // Counted as each node arrives (an alias with everything below it), so a long
+        // sequence is refused at its limit, not once it closes.
+        expanded_nodes += nodes[idx].expanded;
+        if (expanded_nodes > options.max_nodes)
+          return fail(fmt::format("document expands to more than {} nodes", options.max_nodes), mark);
         if (open.empty()) {
           root = int(idx);
           return true;
@@ -210,7 +216,7 @@ struct Parser {
         if (parent.type == Node::Type::mapping && parent.items.size() % 2 == 0) {
           if (nodes[idx].type != Node::Type::scalar) return fail("mapping keys must be scalars", mark);
           if (!keys.back().insert(nodes[idx].text).second)
-            return fail(fmt::format("duplicate field `{}`", nodes[idx].text), mark);
+            return fail(fmt::format("duplicate field `{}`", text::excerpt(nodes[idx].text)), mark);
         }
         parent.items.push_back(idx);
         return true;
@@ -239,8 +245,9 @@ struct Parser {
           n.bytes = n.text.size();
           n.tag = tag_of(ev.data.scalar.tag, n.text);
           if (n.tag == Tag::other) {
-            return fail(
-                fmt::format("unsupported tag `{}`", reinterpret_cast<const char*>(ev.data.scalar.tag)), mark);
+            return fail(fmt::format("unsupported tag `{}`",
+                                    text::excerpt(reinterpret_cast<const char*>(ev.data.scalar.tag))),
+                        mark);
           }
           n.done = true;
           const auto idx = add(std::move(n), mark);
@@ -257,7 +264,7 @@ struct Parser {
               ev.type == YAML_SEQUENCE_START_EVENT ? ev.data.sequence_start.tag : ev.data.mapping_start.tag;
           std::string tag_name;
           if (tag_of(tag, tag_name) == Tag::other)
-            return fail(fmt::format("unsupported tag `{}`", tag_name), mark);
+            return fail(fmt::format("unsupported tag `{}`", text::excerpt(tag_name)), mark);
           const auto idx = add(std::move(n), mark);
           anchor(ev.type == YAML_SEQUENCE_START_EVENT ? ev.data.sequence_start.anchor
                                                       : ev.data.mapping_start.anchor,
@@ -292,9 +299,9 @@ struct Parser {
         case YAML_ALIAS_EVENT: {
           const auto it = anchors.find(reinterpret_cast<const char*>(ev.data.alias.anchor));
           if (it == anchors.end())
-            return fail(
-                fmt::format("unknown anchor `{}`", reinterpret_cast<const char*>(ev.data.alias.anchor)),
-                mark);
+            return fail(fmt::format("unknown anchor `{}`",
+                                    text::excerpt(reinterpret_cast<const char*>(ev.data.alias.anchor))),
+                        mark);
           if (!nodes[it->second].done) return fail("recursive alias", mark);
           if (!attach(it->second)) return false;
           break;
@@ -349,7 +356,7 @@ class NodeSource final : public codec::Source {
     } else if (n.text == "false" || n.text == "False" || n.text == "FALSE") {
       out = false;
     } else {
-      return fail(fmt::format("invalid value: `{}`, expected a boolean", n.text));
+      return fail(fmt::format("invalid value: `{}`, expected a boolean", text::excerpt(n.text)));
     }
     return true;
   }
@@ -358,7 +365,7 @@ class NodeSource final : public codec::Source {
     const Node& n = at(c);
     if (n.type != Node::Type::scalar || resolve(n) != Resolved::integer) return type_error(c, expected);
     if (!integer(n.text, out))
-      return fail(fmt::format("invalid value: integer `{}`, expected {}", n.text, expected));
+      return fail(fmt::format("invalid value: integer `{}`, expected {}", text::excerpt(n.text), expected));
     return true;
   }
 
@@ -498,13 +505,13 @@ class NodeSource final : public codec::Source {
           what = "null";
           break;
         case Resolved::boolean:
-          what = fmt::format("boolean `{}`", n.text);
+          what = fmt::format("boolean `{}`", text::excerpt(n.text));
           break;
         case Resolved::integer:
-          what = fmt::format("integer `{}`", n.text);
+          what = fmt::format("integer `{}`", text::excerpt(n.text));
           break;
         case Resolved::floating:
-          what = fmt::format("floating point `{}`", n.text);
+          what = fmt::format("floating point `{}`", text::excerpt(n.text));
           break;
         case Resolved::string:
           what = text::describe_string(n.text);
@@ -558,7 +565,8 @@ class NodeSource final : public codec::Source {
         // Beyond 64 bits: still a number to a float. (Under an explicit tag the text may be
         // no integer at all.)
         if (!wide_integer(n.text, out))
-          return fail(fmt::format("invalid value: integer `{}`, expected {}", n.text, expected));
+          return fail(
+              fmt::format("invalid value: integer `{}`, expected {}", text::excerpt(n.text), expected));
         return true;
       }
       out = i.negative ? -double(i.magnitude) : double(i.magnitude);
@@ -581,7 +589,8 @@ class NodeSource final : public codec::Source {
 
   // Only an explicit tag makes a float of text that is none.
   bool not_a_float(std::string_view expected) {
-    return fail(fmt::format("invalid value: floating point `{}`, expected {}", nodes_[cur_].text, expected));
+    return fail(fmt::format("invalid value: floating point `{}`, expected {}",
+                            text::excerpt(nodes_[cur_].text), expected));
   }
 
   // An integer literal too wide for 64 bits, as the float nearest to it; false when the

@@ -52,7 +52,7 @@ TEST(JsonRead, ReadsEveryFieldKind) {
 TEST(JsonRead, IntegersAreToldFromFractionsByTheirText) {
   struct Case {
     const char* key;
-    const char* literal;
+    std::string literal;
     const char* expect;  // "ok" or the start of the message
   };
   const Case cases[] = {
@@ -79,6 +79,11 @@ TEST(JsonRead, IntegersAreToldFromFractionsByTheirText) {
       {"f32", "12", "ok"},
       {"f32", "1e39", "ok"},  // infinity beyond the 32-bit range
       {"f64", "1e400", "number out of range"},
+      // Beyond any 64-bit float: out of range whatever the field expects.
+      {"i32", "1e400", "number out of range"},
+      {"flag", "-1e400", "number out of range"},
+      {"name", "1e400", "number out of range"},
+      {"i64", "1" + std::string(400, '0'), "number out of range"},
       {"f64", "-1e-400", "ok"},
       {"f64", "01", "invalid number"},
       {"f64", "1.", "invalid number"},
@@ -89,6 +94,14 @@ TEST(JsonRead, IntegersAreToldFromFractionsByTheirText) {
   for (const auto& c : cases) {
     const auto msg = error_of(with(c.key, c.literal));
     EXPECT_EQ(msg.substr(0, std::string(c.expect).size()), c.expect) << c.key << " = " << c.literal;
+  }
+  // The same from a value already held.
+  for (const char* key : {"i32", "i64", "flag", "name"}) {
+    auto value = support::json::read_value(with(key, "1e400"));
+    ASSERT_TRUE(value) << key;
+    auto r = support::json::read_from<Sample>(*value);
+    ASSERT_FALSE(r) << key;
+    EXPECT_EQ(r.error().message().substr(0, 19), "number out of range") << key;
   }
   auto big = read<Sample>(with("f32", "1e39"));
   ASSERT_TRUE(big);

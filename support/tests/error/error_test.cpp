@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "support/error.h"
 
 using support::Error;
@@ -90,4 +92,56 @@ TEST(Error, ContextMessageIsBuiltOnlyOnFailure) {
   });
   EXPECT_EQ(ok.value(), 1);
   EXPECT_EQ(calls, 0);
+}
+
+namespace {
+struct CompileLog {
+  int stage = 0;
+  std::string text;
+  bool operator==(const CompileLog&) const = default;
+};
+}  // namespace
+
+TEST(Error, TypedPayloadTravelsWithTheErrorThroughTry) {
+  auto compile = []() -> Result<int> {
+    return std::unexpected(Error("shader failed", ErrorKind::InvalidData).attach(CompileLog{2, "bad"}));
+  };
+  auto build = [&]() -> Result<std::string> {
+    TRY(with_context(compile(), "building the pipeline"));
+    return std::string("never");
+  };
+  auto r = build();
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message(), "building the pipeline");
+  ASSERT_NE(r.error().payload<CompileLog>(), nullptr);
+  EXPECT_EQ(*r.error().payload<CompileLog>(), (CompileLog{2, "bad"}));
+  EXPECT_EQ(r.error().payload<std::string>(), nullptr);  // asked for the wrong type
+
+  // Equality looks at the payload too, so tests can compare whole errors.
+  const support::Error plain("shader failed", ErrorKind::InvalidData);
+  auto same = Error(plain).attach(CompileLog{2, "bad"});
+  auto other = Error(plain).attach(CompileLog{1, "bad"});
+  EXPECT_EQ(same, compile().error());
+  EXPECT_NE(other, compile().error());
+  EXPECT_NE(plain, compile().error());
+}
+
+// Result derives from std::expected: copies must copy the result, not build a value from
+// it (a bool or an optional could be made from the result itself).
+TEST(Error, ResultCopiesAndConvertsAsExpectedDoes) {
+  Result<bool> no = false;
+  Result<bool> copy = no;
+  ASSERT_TRUE(copy.has_value());
+  EXPECT_FALSE(*copy);
+
+  Result<std::optional<int>> none = std::optional<int>();
+  Result<std::optional<int>> none_copy(none);
+  ASSERT_TRUE(none_copy.has_value());
+  EXPECT_FALSE(none_copy->has_value());
+
+  std::expected<int, support::Error> plain = 3;
+  Result<int> from_plain = plain;
+  EXPECT_EQ(from_plain, Result<int>(3));
+  from_plain = support::fail("gone");
+  EXPECT_EQ(from_plain.error().message(), "gone");
 }

@@ -119,3 +119,20 @@ TEST(PanicDeathTest, UncaughtExceptionGoesThroughTerminate) {
       },
       testing::KilledBySignal(SIGABRT), "panicked at .*\nescaped");
 }
+
+TEST(Panic, MustGivesTheValueOrPanicsWithTheTextAndTheError) {
+  RecordingHook hook;
+  EXPECT_EQ(support::must(support::Result<std::string>("font"), "unused"), "font");
+  EXPECT_NO_THROW(support::must(support::Result<void>(), "unused"));
+
+  auto broken = [] {
+    return support::with_context(support::Result<int>(support::fail("bad table")),
+                                 "loading the default font");
+  };
+  const auto line = __LINE__ + 1;
+  auto r = support::catch_panic([&] { return support::must(broken(), support::panic_text::unwrap_err); });
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().payload_or_unknown(),
+            "called `Result::unwrap()` on an `Err` value: loading the default font: bad table");
+  EXPECT_EQ(r.error().location.line, line);  // the caller's line, not the helper's
+}

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include <fmt/format.h>
-#include <support/panic.h>
+#include "support/panic.h"
 
 #include "window/native/gl/gl_functions.h"
 #include "support/saturate.h"
@@ -17,7 +17,7 @@ using namespace gl;
 
 namespace {
 
-constexpr const char* kUnwrapNone = "called `Option::unwrap()` on a `None` value";
+using support::panic_text::unwrap_none;
 
 GLenum comparison_gl(Comparison c) {
   switch (c) {
@@ -277,6 +277,12 @@ std::string ShaderError::display() const {
   return "FFINulError";
 }
 
+support::Error ShaderError::to_error() const {
+  const auto error_kind =
+      kind == Kind::FFINulError ? support::ErrorKind::InvalidInput : support::ErrorKind::InvalidData;
+  return support::Error(display(), error_kind).attach(*this);
+}
+
 // ---- Context ---------------------------------------------------------------------------
 
 GraphicsContext::GraphicsContext(bool gl2_class) : instancing_(!gl2_class), gl2_class_(gl2_class) {
@@ -290,7 +296,7 @@ GraphicsContext::GraphicsContext(bool gl2_class) : instancing_(!gl2_class), gl2_
 }
 
 NativeDisplay& GraphicsContext::display() const {
-  support::check(display_ != nullptr, kUnwrapNone);
+  support::check(display_ != nullptr, unwrap_none);
   return *display_;
 }
 
@@ -378,7 +384,7 @@ void GraphicsContext::forget_texture(GLuint texture) {
   if (cache_.stored_texture == texture) cache_.stored_texture = 0;
 }
 
-const GraphicsContext::PipelineRecord& GraphicsContext::current_pipeline(const char* what) const {
+const GraphicsContext::PipelineRecord& GraphicsContext::current_pipeline(std::string_view what) const {
   support::check(cache_.cur_pipeline.has_value(), what);
   return pipelines_[cache_.cur_pipeline->id];
 }
@@ -468,19 +474,19 @@ std::expected<GLuint, ShaderError> load_shader(GLenum type, ShaderType kind, std
 
 }  // namespace
 
-std::expected<Shader, ShaderError> Shader::create(GraphicsContext& ctx, std::string_view vertex_source,
-                                                  std::string_view fragment_source, const ShaderMeta& meta) {
+support::Result<Shader> Shader::create(GraphicsContext& ctx, std::string_view vertex_source,
+                                       std::string_view fragment_source, const ShaderMeta& meta) {
   // Uniform names can come from chart files; a zero character in one is an error, not a stop.
   for (const auto& image : meta.images) {
-    if (has_nul(image)) return std::unexpected(ShaderError::ffi_nul());
+    if (has_nul(image)) return std::unexpected(ShaderError::ffi_nul().to_error());
   }
   for (const auto& uniform : meta.uniforms) {
-    if (has_nul(uniform.name)) return std::unexpected(ShaderError::ffi_nul());
+    if (has_nul(uniform.name)) return std::unexpected(ShaderError::ffi_nul().to_error());
   }
   auto vertex = load_shader(GL_VERTEX_SHADER, ShaderType::Vertex, vertex_source);
-  if (!vertex) return std::unexpected(vertex.error());
+  if (!vertex) return std::unexpected(vertex.error().to_error());
   auto fragment = load_shader(GL_FRAGMENT_SHADER, ShaderType::Fragment, fragment_source);
-  if (!fragment) return std::unexpected(fragment.error());
+  if (!fragment) return std::unexpected(fragment.error().to_error());
 
   GLuint program = glCreateProgram();
   glAttachShader(program, *vertex);
@@ -497,7 +503,7 @@ std::expected<Shader, ShaderError> Shader::create(GraphicsContext& ctx, std::str
       glGetProgramInfoLog(program, length, nullptr, buffer.data());
       log = info_log_text(buffer);
     }
-    return std::unexpected(ShaderError::link(std::move(log)));
+    return std::unexpected(ShaderError::link(std::move(log)).to_error());
   }
   glUseProgram(program);
 
@@ -560,7 +566,7 @@ Pipeline Pipeline::with_params(GraphicsContext& ctx, std::span<const BufferLayou
   for (const auto& attribute : attributes) {
     const BufferLayout& layout = buffer_layout[attribute.buffer_index];
     BufferCache& cache = buffers[attribute.buffer_index];
-    support::check(!has_nul(attribute.name), "called `Result::unwrap()` on an `Err` value");
+    support::check(!has_nul(attribute.name), support::panic_text::unwrap_err);
     GLint location = glGetAttribLocation(program, attribute.name.c_str());
     GLuint divisor = layout.step_func == VertexStep::PerInstance ? static_cast<GLuint>(layout.step_rate) : 0;
     const std::uint64_t size = vertex_format_size(attribute.format);
@@ -682,7 +688,7 @@ void GraphicsContext::apply_scissor_rect(std::int32_t x, std::int32_t y, std::in
 }
 
 void GraphicsContext::apply_bindings(const Bindings& bindings) {
-  const PipelineRecord& pipeline = current_pipeline(kUnwrapNone);
+  const PipelineRecord& pipeline = current_pipeline(unwrap_none);
   const ShaderRecord& shader = shaders_[pipeline.shader.id];
   for (std::size_t i = 0; i < shader.images.size(); ++i) {
     support::check(bindings.images.size() > i, "Image count in bindings and shader did not match!");
@@ -721,7 +727,7 @@ void GraphicsContext::apply_bindings(const Bindings& bindings) {
 }
 
 void GraphicsContext::apply_uniforms(std::span<const std::uint8_t> block) {
-  const PipelineRecord& pipeline = current_pipeline(kUnwrapNone);
+  const PipelineRecord& pipeline = current_pipeline(unwrap_none);
   const ShaderRecord& shader = shaders_[pipeline.shader.id];
   std::size_t offset = 0;
   for (const ShaderUniform& uniform : shader.uniforms) {

@@ -1,5 +1,5 @@
 #include <fmt/format.h>
-#include <support/panic.h>
+#include "support/panic.h"
 
 #include "window/graphics/context.h"
 #include "window/native/gl/gl_functions.h"

@@ -138,12 +138,15 @@ TEST(GraphicsGl, ShaderErrorsCarryTheDriverLog) {
   with_context([](GraphicsContext& ctx) {
     auto fragment = Shader::create(ctx, kVertex, "#version 100\nvoid main() { gl_FragColor = ; }\n", {});
     ASSERT_FALSE(fragment.has_value());
-    EXPECT_EQ(fragment.error().kind, ShaderError::Kind::CompilationError);
-    EXPECT_EQ(fragment.error().shader_type, ShaderType::Fragment);
-    EXPECT_THAT(fragment.error().error_message, ::testing::HasSubstr("error"));
+    const auto* fragment_error = fragment.error().payload<ShaderError>();
+    ASSERT_NE(fragment_error, nullptr);
+    EXPECT_EQ(fragment_error->kind, ShaderError::Kind::CompilationError);
+    EXPECT_EQ(fragment_error->shader_type, ShaderType::Fragment);
+    EXPECT_THAT(fragment_error->error_message, ::testing::HasSubstr("error"));
     auto vertex = Shader::create(ctx, "#version 100\nvoid main() { gl_Position = 1; }\n", kFragment, {});
     ASSERT_FALSE(vertex.has_value());
-    EXPECT_EQ(vertex.error().shader_type, ShaderType::Vertex);
+    ASSERT_NE(vertex.error().payload<ShaderError>(), nullptr);
+    EXPECT_EQ(vertex.error().payload<ShaderError>()->shader_type, ShaderType::Vertex);
     auto ok = Shader::create(ctx, kVertex, kFragment, {.images = {"Texture"}, .uniforms = {}});
     EXPECT_TRUE(ok.has_value());
   });

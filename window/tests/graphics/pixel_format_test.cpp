@@ -4,7 +4,8 @@
 #include <time.h>
 
 #include "common/test_support.h"
-#include "window/lib.h"
+#include "window/clock.h"
+#include "window/file.h"
 #include "window/pixel_format.h"
 
 namespace window {
@@ -112,9 +113,12 @@ TEST(NativeFiles, LoadsWholeFilesAndReportsSystemErrors) {
   auto missing = load_file_native(path + ".missing");
   ASSERT_FALSE(missing.has_value());
   EXPECT_EQ(missing.error().display(), "IOError(No such file or directory (os error 2))");
+  EXPECT_EQ(missing.error().kind(), support::ErrorKind::NotFound);
   auto dir = load_file_native(TARVO_BINARY_DIR);
   ASSERT_FALSE(dir.has_value());
-  EXPECT_EQ(dir.error().os_error, EISDIR);
+  EXPECT_EQ(dir.error().kind(), support::ErrorKind::Io);
+  ASSERT_NE(dir.error().payload<FileError>(), nullptr);
+  EXPECT_EQ(*dir.error().payload<FileError>(), (FileError{FileError::Kind::IOError, EISDIR}));
   EXPECT_EQ(FileError{FileError::Kind::IOSAssetNoData}.display(), "IOSAssetNoData");
 }
 

@@ -46,7 +46,8 @@ TEST_F(ShaderTest, CompileErrorsNameTheStageAndCarryTheLog) {
   gl.compiles = [](GLenum type, std::string_view) { return type != GL_FRAGMENT_SHADER; };
   auto fragment = Shader::create(ctx, "vs", "broken fs", {});
   ASSERT_FALSE(fragment.has_value());
-  EXPECT_EQ(fragment.error(), ShaderError::compilation(ShaderType::Fragment, gl.compile_log));
+  EXPECT_EQ(fragment.error(), ShaderError::compilation(ShaderType::Fragment, gl.compile_log).to_error());
+  EXPECT_EQ(fragment.error().kind(), support::ErrorKind::InvalidData);
   EXPECT_EQ(fragment.error().display(),
             "CompilationError { shader_type: Fragment, error_message: \"0:3(1): error: syntax "
             "error, unexpected '}'\" }");
@@ -55,13 +56,13 @@ TEST_F(ShaderTest, CompileErrorsNameTheStageAndCarryTheLog) {
   gl.compiles = [](GLenum type, std::string_view) { return type != GL_VERTEX_SHADER; };
   auto vertex = Shader::create(ctx, "broken vs", "fs", {});
   ASSERT_FALSE(vertex.has_value());
-  EXPECT_EQ(vertex.error().shader_type, ShaderType::Vertex);
+  EXPECT_EQ(vertex.error(), ShaderError::compilation(ShaderType::Vertex, gl.compile_log).to_error());
   EXPECT_EQ(gl.count("glCreateShader"), 1u);  // the fragment text is never compiled
 
   gl.compile_log.clear();
   gl.clear();
   auto no_log = Shader::create(ctx, "broken vs", "fs", {});
-  EXPECT_EQ(no_log.error().error_message, "");
+  EXPECT_EQ(no_log.error(), ShaderError::compilation(ShaderType::Vertex, "").to_error());
   EXPECT_EQ(gl.count("glGetShaderInfoLog"), 0u);
 }
 
@@ -71,6 +72,7 @@ TEST_F(ShaderTest, LinkErrorsCarryTheProgramLogAndAddNoShader) {
   auto result = Shader::create(ctx, "vs", "fs", {});
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error().display(), "LinkError(\"error: \\\"main\\\" undefined\\n\")");
+  EXPECT_EQ(result.error(), ShaderError::link(gl.link_log).to_error());
   EXPECT_EQ(gl.count("glUseProgram"), 0u);
   gl.links = true;
   EXPECT_EQ(Shader::create(ctx, "vs", "fs", {})->id, 0u);
@@ -78,14 +80,16 @@ TEST_F(ShaderTest, LinkErrorsCarryTheProgramLogAndAddNoShader) {
 
 TEST_F(ShaderTest, ZeroCharactersGiveFfiNulError) {
   using namespace std::string_literals;
-  EXPECT_EQ(Shader::create(ctx, "v\0s"s, "fs", {}).error(), ShaderError::ffi_nul());
-  EXPECT_EQ(Shader::create(ctx, "vs", "f\0s"s, {}).error(), ShaderError::ffi_nul());
+  const support::Error nul = ShaderError::ffi_nul().to_error();
+  EXPECT_EQ(nul.kind(), support::ErrorKind::InvalidInput);
+  EXPECT_EQ(Shader::create(ctx, "v\0s"s, "fs", {}).error(), nul);
+  EXPECT_EQ(Shader::create(ctx, "vs", "f\0s"s, {}).error(), nul);
   gl.clear();
   // Uniform names can come from chart extras.
   ShaderMeta meta{.images = {}, .uniforms = {UniformDesc("bad\0name"s, UniformType::Float1)}};
-  EXPECT_EQ(Shader::create(ctx, "vs", "fs", meta).error(), ShaderError::ffi_nul());
+  EXPECT_EQ(Shader::create(ctx, "vs", "fs", meta).error(), nul);
   ShaderMeta sampler{.images = {"tex\0"s}, .uniforms = {}};
-  EXPECT_EQ(Shader::create(ctx, "vs", "fs", sampler).error(), ShaderError::ffi_nul());
+  EXPECT_EQ(Shader::create(ctx, "vs", "fs", sampler).error(), nul);
   EXPECT_TRUE(gl.calls.empty());
   EXPECT_EQ(ShaderError::ffi_nul().display(), "FFINulError");
 }
@@ -100,7 +104,7 @@ TEST_F(ShaderTest, InvalidUtf8InALogIsReplaced) {
   gl.compile_log = "bad \xff byte";
   gl.compiles = [](GLenum, std::string_view) { return false; };
   auto result = Shader::create(ctx, "vs", "fs", {});
-  EXPECT_EQ(result.error().error_message, "bad \xEF\xBF\xBD byte");
+  EXPECT_EQ(result.error(), ShaderError::compilation(ShaderType::Vertex, "bad \xEF\xBF\xBD byte").to_error());
 }
 
 }  // namespace

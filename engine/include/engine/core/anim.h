@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include <support/panic.h>
+#include "support/panic.h"
 
 #include "engine/core/tween.h"
 

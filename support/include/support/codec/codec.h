@@ -22,6 +22,7 @@
 #include <fmt/format.h>
 
 #include "support/codec/source.h"
+#include "support/codec/text.h"
 #include "support/json/value.h"
 #include "support/record.h"
 
@@ -217,7 +218,7 @@ struct Codec<E> {
     std::string all;
     for (std::size_t i = 0; i < spec.names.size(); ++i)
       all += fmt::format("{}`{}`", i ? ", " : "", spec.names[i]);
-    return s.fail(fmt::format("unknown variant `{}`, expected one of {}", name, all));
+    return s.fail(fmt::format("unknown variant `{}`, expected one of {}", text::excerpt(name), all));
   }
 };
 
@@ -711,7 +712,7 @@ struct Codec<T> {
       }
       seen[std::size_t(i)] = true;
       if (!R::read_index(std::size_t(i), s, vc, out)) {
-        s.locate_in(fmt::format("`{}` of {}", key, R::expected()));
+        s.locate_in(fmt::format("`{}` of {}", text::excerpt(key), R::expected()));
         return false;
       }
       return true;
@@ -745,7 +746,7 @@ struct Codec<T> {
       for (auto& m : rest) {
         V value{};
         if (!read_buffered(s, m.value, [&](Source& vs, Cursor& vc) { return read_as<V>(vs, vc, value); })) {
-          s.locate_in(fmt::format("`{}` of {}", m.key, R::expected()));
+          s.locate_in(fmt::format("`{}` of {}", text::excerpt(m.key), R::expected()));
           return false;
         }
         into.insert_or_assign(std::move(m.key), std::move(value));

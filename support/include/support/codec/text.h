@@ -154,7 +154,11 @@ void append_float(std::string& out, double v, bool single);
 // JSON string with only the quote, the backslash and control characters escaped.
 void append_json_string(std::string& out, std::string_view s);
 
-// "string \"...\"", "integer `5`", ... as type errors name the value met.
+// At most 64 characters of a key or value quoted in an error message, with "…" in place
+// of the rest: a message must not grow with the input it reports on.
+std::string excerpt(std::string_view s);
+
+// "string \"...\"", "integer `5`", ... as type errors name the value met (excerpted).
 std::string describe_number(std::string_view literal);
 std::string describe_string(std::string_view s);
 

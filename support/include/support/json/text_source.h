@@ -118,11 +118,13 @@ class TextSource final : public codec::Source {
     std::string_view lit;
     text::ScannedNumber n;
     if (!number(c, expected, lit, n)) return false;
+    if (beyond_f64(n, lit)) return fail_at(lit.data(), "number out of range");
     if (!n.integer)
-      return fail_at(lit.data(),
-                     fmt::format("invalid type: floating point `{}`, expected {}", lit, expected));
+      return fail_at(lit.data(), fmt::format("invalid type: floating point `{}`, expected {}",
+                                             text::excerpt(lit), expected));
     if (n.overflow)
-      return fail_at(lit.data(), fmt::format("invalid value: integer `{}`, expected {}", lit, expected));
+      return fail_at(lit.data(),
+                     fmt::format("invalid value: integer `{}`, expected {}", text::excerpt(lit), expected));
     out.negative = n.negative;
     out.magnitude = n.digits;
     return true;
@@ -326,6 +328,7 @@ class TextSource final : public codec::Source {
         std::string_view lit;
         text::ScannedNumber n;
         if (!number(c, "", lit, n)) return false;
+        if (beyond_f64(n, lit)) return fail_at(at, "number out of range");
         what = text::describe_number(lit);
       }
     }
@@ -351,6 +354,14 @@ class TextSource final : public codec::Source {
     if (std::memcmp(p_, w.data(), w.size()) != 0) return syntax("expected ident");
     p_ += w.size();
     return true;
+  }
+
+  // A number no 64-bit float can hold is out of range wherever it is read, before any
+  // question of its type.
+  static bool beyond_f64(const text::ScannedNumber& n, std::string_view lit) {
+    if (n.integer && !n.overflow) return false;
+    double d;
+    return !text::number_to_f64(n, lit, d);
   }
 
   [[gnu::always_inline]] bool number(Cursor&, std::string_view expected, std::string_view& lit,

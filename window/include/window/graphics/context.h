@@ -15,7 +15,7 @@
 #include <type_traits>
 #include <vector>
 
-#include <support/panic.h>
+#include "support/panic.h"
 
 #include "window/native/gl/gl_types.h"
 #include "window/native_display.h"
@@ -194,6 +194,9 @@ struct ShaderError {
   // `CompilationError { shader_type: Fragment, error_message: "..." }`, `LinkError("...")`
   // or `FFINulError`.
   std::string display() const;
+  // The error value Shader::create fails with: display() as its message, InvalidData (a
+  // zero character: InvalidInput), and this record as its payload.
+  support::Error to_error() const;
   bool operator==(const ShaderError&) const = default;
 };
 
@@ -201,8 +204,8 @@ struct Shader {
   std::size_t id = 0;
   // Compiles and links; a zero character in a source text or in a sampler or uniform name
   // gives FFINulError.
-  static std::expected<Shader, ShaderError> create(GraphicsContext& ctx, std::string_view vertex_source,
-                                                   std::string_view fragment_source, const ShaderMeta& meta);
+  static support::Result<Shader> create(GraphicsContext& ctx, std::string_view vertex_source,
+                                        std::string_view fragment_source, const ShaderMeta& meta);
   bool operator==(const Shader&) const = default;
 };
 
@@ -536,7 +539,7 @@ class GraphicsContext {
   void forget_buffer(gl::GLuint buffer);
   void forget_texture(gl::GLuint texture);
   void begin_pass_on(gl::GLuint framebuffer, std::int32_t w, std::int32_t h, const PassAction& action);
-  const PipelineRecord& current_pipeline(const char* what) const;
+  const PipelineRecord& current_pipeline(std::string_view what) const;
 
   GlCache cache_;
   std::vector<ShaderRecord> shaders_;

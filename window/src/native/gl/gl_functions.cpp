@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include <support/panic.h>
+#include "support/panic.h"
 
 #include "window/text.h"
 
@@ -16,7 +16,7 @@ GlFunctions g_process_table;
 namespace detail {
 GlFunctions* current_table = &g_process_table;
 
-void missing_entry_point() { support::panic("called `Option::unwrap()` on a `None` value"); }
+void missing_entry_point() { support::panic(std::string(support::panic_text::unwrap_none)); }
 }  // namespace detail
 
 GlFunctions& process_gl_table() { return g_process_table; }
@@ -50,7 +50,7 @@ bool is_gl2_class() {
   const GLubyte* raw = glGetString(GL_VERSION);
   std::string_view version;
   if (raw != nullptr) version = reinterpret_cast<const char*>(raw);
-  support::check(is_valid_utf8(version), "called `Result::unwrap()` on an `Err` value");
+  support::check(is_valid_utf8(version), support::panic_text::unwrap_err);
   std::printf("GL_VERSION: %.*s\n", static_cast<int>(version.size()), version.data());
   std::fflush(stdout);
   return is_gl2_class_version(version);

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include <support/panic.h>
+#include "support/panic.h"
 
 namespace window::x11 {
 
@@ -16,8 +16,7 @@ std::function<void(GlxFunctions&)>& table_hook() {
   return hook;
 }
 
-constexpr const char* kUnwrapErr = "called `Result::unwrap()` on an `Err` value: DlSymError";
-constexpr const char* kUnwrapNone = "called `Option::unwrap()` on a `None` value";
+using support::panic_text::unwrap_none;
 
 // Refusals of glXCreateContextAttribsARB arrive as X errors; while a request is tried they
 // are recorded here instead of reaching the program's handler.
@@ -39,7 +38,7 @@ std::optional<GlxLibrary> GlxLibrary::load() {
   GlxLibrary lib(handle);
   auto sym = [&](auto& entry, const char* name) {
     void* p = dlsym(handle, name);
-    if (p == nullptr) support::panic(kUnwrapErr);
+    if (p == nullptr) support::panic(fmt::format("{}: DlSymError", support::panic_text::unwrap_err));
     entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(p);
   };
   sym(lib.fn.glXQueryExtension, "glXQueryExtension");
@@ -149,7 +148,7 @@ ChosenConfig choose_fb_config(const GlxLibrary& glx, const GlxExtensions& ext, D
 
 GLXContext create_gl_context(const GlxLibrary& glx, const GlxExtensions& ext, Display* display,
                              GLXFBConfig config, Window window, int swap_interval) {
-  support::check(glx.fn.glXCreateContextAttribsARB != nullptr, kUnwrapNone);
+  support::check(glx.fn.glXCreateContextAttribsARB != nullptr, unwrap_none);
   int error_base = 0, event_base = 0;
   glx.fn.glXQueryExtension(display, &error_base, &event_base);
   auto attempt = [&](std::span<const int> attributes) {
@@ -172,10 +171,10 @@ GLXContext create_gl_context(const GlxLibrary& glx, const GlxExtensions& ext, Di
   auto* context = static_cast<GLXContext>(create_context_with_fallback(attempt));
   glx.fn.glXMakeCurrent(display, window, context);
   if (ext.swap_control_ext) {
-    support::check(glx.fn.glXSwapIntervalEXT != nullptr, kUnwrapNone);
+    support::check(glx.fn.glXSwapIntervalEXT != nullptr, unwrap_none);
     glx.fn.glXSwapIntervalEXT(display, window, swap_interval);
   } else if (ext.swap_control_mesa) {
-    support::check(glx.fn.glXSwapIntervalMESA != nullptr, kUnwrapNone);
+    support::check(glx.fn.glXSwapIntervalMESA != nullptr, unwrap_none);
     glx.fn.glXSwapIntervalMESA(static_cast<unsigned>(swap_interval < 0 ? 0 : swap_interval));
   }
   return context;

@@ -2,10 +2,10 @@
 #include <string>
 
 #include <fmt/format.h>
-#include <support/panic.h>
+#include "support/panic.h"
 
 #include "window/graphics/context.h"
-#include "window/lib.h"
+#include "window/diagnostics.h"
 #include "window/native/gl/gl_functions.h"
 #include "window/run.h"
 // Xlib's macros (Always, None, ...) clash with names above: its headers come last.

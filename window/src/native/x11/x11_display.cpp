@@ -11,11 +11,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include <support/panic.h>
+#include "support/panic.h"
 
 #include <cstdio>
 
-#include "window/lib.h"
+#include "window/clock.h"
 #include "window/text.h"
 
 namespace window::x11 {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include <support/error.h>
+#include "support/error.h"
 
 #include "engine/core/anim.h"
 

@@ -1,0 +1,94 @@
+// The C library's resolver against a fake name server on 127.0.0.1, never the machine's
+// own configuration.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "dns_message.h"
+#include "mp-client/resolver.h"
+
+namespace mpc = tarvo_mp_client;
+using namespace dns_test;
+
+namespace {
+
+// Answers one query with a response of the given code and answers, under the query's id.
+class FakeNameServer {
+ public:
+  FakeNameServer(unsigned rcode, std::vector<Answer> answers) {
+    fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    timeval limit{5, 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    thread_ = std::thread([this, rcode, answers = std::move(answers)] {
+      std::uint8_t query[512];
+      sockaddr_in from{};
+      socklen_t from_len = sizeof from;
+      const ssize_t n =
+          ::recvfrom(fd_, query, sizeof query, 0, reinterpret_cast<sockaddr*>(&from), &from_len);
+      if (n < 12) return;
+      const Bytes reply = message(rcode, answers, static_cast<unsigned>((query[0] << 8) | query[1]));
+      ::sendto(fd_, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), from_len);
+    });
+  }
+  ~FakeNameServer() {
+    thread_.join();
+    ::close(fd_);
+  }
+  std::uint16_t port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  std::uint16_t port_ = 0;
+  std::thread thread_;
+};
+
+}  // namespace
+
+TEST(SrvLookup, ThroughTheCLibraryResolver) {
+  struct Case {
+    std::string label;
+    unsigned rcode;
+    std::vector<Answer> answers;
+    std::string first_target;  // when records come back
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"records out of priority order",
+       0,
+       {{33, srv_rdata(20, 0, 7001, "b.example.com")}, {33, srv_rdata(10, 0, 7000, "a.example.com")}},
+       "b.example.com",
+       ""},
+      {"NXDOMAIN", 3, {}, "", "SRV lookup failed: no such name"},
+      {"NOERROR without SRV records", 0, {}, "", "No SRV records found"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    FakeNameServer server(c.rcode, c.answers);
+    mpc::SrvLookupOptions options;
+    options.name_servers = {{"127.0.0.1", server.port()}};
+    options.timeout_seconds = 1;
+    options.attempts = 1;
+    auto got = mpc::lookup_srv("_tarvo._tcp.example.com", options);
+    if (c.error.empty()) {
+      ASSERT_TRUE(got) << got.error().one_line();
+      ASSERT_FALSE(got->empty());
+      EXPECT_EQ(got->front().target, c.first_target);
+      EXPECT_EQ(got->size(), c.answers.size());
+    } else {
+      ASSERT_FALSE(got);
+      EXPECT_EQ(got.error().message(), c.error);
+    }
+  }
+}

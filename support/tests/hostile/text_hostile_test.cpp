@@ -1,0 +1,91 @@
+// Texts made by hand against the YAML and JSON readers, as an attacker would make them:
+// each row must fail with a short message, in well under a second, with peak memory in
+// proportion to the text.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "codec/sample_records.h"
+#include "support/json/read.h"
+#include "support/testing/cost.h"
+#include "support/yaml/read.h"
+
+using codec_test::Point;
+using codec_test::Sample;
+using codec_test::Settings;
+
+namespace {
+
+constexpr std::uint64_t MiB = 1 << 20;
+
+std::string repeat(const std::string& part, std::size_t n) {
+  std::string out;
+  out.reserve(part.size() * n);
+  for (std::size_t i = 0; i < n; ++i) out += part;
+  return out;
+}
+
+std::string numbered_keys(std::size_t n) {
+  std::string out = "{";
+  for (std::size_t i = 0; i < n; ++i) out += fmt::format("{}k{}: 0", i ? ", " : "", i);
+  return out + "}";
+}
+
+struct Row {
+  std::string name;
+  std::string text;
+  std::string (*read)(const std::string&);
+  std::string message_start;  // the error message begins with this
+};
+
+template <class T>
+std::string yaml_error(const std::string& text) {
+  auto r = support::yaml::read<T>(text);
+  return r ? "ok" : r.error().message();
+}
+template <class T>
+std::string json_error(const std::string& text) {
+  auto r = support::json::read<T>(text);
+  return r ? "ok" : r.error().message();
+}
+
+}  // namespace
+
+TEST(HostileText, EveryReaderEndsQuicklyWithAShortMessage) {
+  const std::string key(5 * MiB, 'k');
+  const std::string value(5 * MiB, 'v');
+  const std::vector<Row> rows = {
+      {"YAML sequence of 2 million items", "[" + repeat("0,", 2'000'000) + "0]", yaml_error<Settings>,
+       "document expands to more than 100000 nodes"},
+      {"YAML mapping of 500,000 keys", numbered_keys(500'000), yaml_error<Settings>,
+       "document expands to more than 100000 nodes"},
+      {"YAML key of 5 MB given twice", "? " + key + "\n: 1\n? " + key + "\n: 2\n", yaml_error<Settings>,
+       "duplicate field `" + std::string(64, 'k') + "\u2026`"},
+      {"YAML value of 5 MB for a number", "speed: " + value + "\n", yaml_error<Settings>,
+       "invalid type: string \"" + std::string(64, 'v') + "\u2026\", expected f32"},
+      {"JSON value of 5 MB for a number", R"({"speed":")" + value + R"("})", json_error<Settings>,
+       "invalid type: string \"" + std::string(64, 'v') + "\u2026\", expected f32"},
+      {"JSON key of 5 MB with a wrong value", R"({"easing":1,"x":0,")" + key + R"(":"a"})", json_error<Point>,
+       "invalid type: string \"a\", expected f32 in `" + std::string(64, 'k') + "\u2026` of struct Point"},
+      {"JSON integer of 5 million digits", R"({"fxaa":)" + std::string(5 * MiB, '7') + "}",
+       json_error<Settings>, "number out of range"},
+  };
+  for (const Row& row : rows) {
+    auto cost = support::testing::measure_in_child([&] { return row.read(row.text); });
+    ASSERT_TRUE(cost.finished) << row.name;
+    EXPECT_EQ(cost.outcome.substr(0, row.message_start.size()), row.message_start) << row.name;
+    EXPECT_LT(cost.outcome.size(), 300u) << row.name;
+    EXPECT_LT(cost.cpu_seconds, 1.0) << row.name;
+    EXPECT_LT(cost.peak_bytes, support::testing::peak_bound(row.text.size())) << row.name;
+  }
+}
+
+TEST(HostileText, ExcerptsCutOnCharacterBoundaries) {
+  using support::codec::text::excerpt;
+  EXPECT_EQ(excerpt(std::string(64, 'a')), std::string(64, 'a'));
+  EXPECT_EQ(excerpt(std::string(65, 'a')), std::string(64, 'a') + "\u2026");
+  // 70 two-byte characters: 64 of them are kept whole.
+  EXPECT_EQ(excerpt(repeat("\u00e9", 70)), repeat("\u00e9", 64) + "\u2026");
+  EXPECT_EQ(excerpt(""), "");
+}

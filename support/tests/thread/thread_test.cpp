@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "support/thread.h"
+
+namespace {
+
+// Leaves the process less address space than another thread's stack needs, so the next
+// thread is refused the way a starved machine refuses it.
+void starve_address_space() {
+  std::ifstream statm("/proc/self/statm");
+  unsigned long long pages = 0;
+  statm >> pages;
+  const unsigned long long in_use = pages * static_cast<unsigned long long>(::sysconf(_SC_PAGESIZE));
+  rlimit stack{};
+  ::getrlimit(RLIMIT_STACK, &stack);
+  // A new thread's stack is the stack limit (32 MiB when there is none); leave half of it.
+  const unsigned long long stack_size = stack.rlim_cur == RLIM_INFINITY ? 32ull << 20 : stack.rlim_cur;
+  rlimit limit{};
+  ::getrlimit(RLIMIT_AS, &limit);
+  limit.rlim_cur = in_use + std::min(stack_size / 2, 4ull << 20);
+  ::setrlimit(RLIMIT_AS, &limit);
+}
+
+TEST(SpawnThread, StartsTheThread) {
+  int seen = 0;
+  auto t = support::spawn_thread([&seen] { seen = 7; });
+  ASSERT_TRUE(t.has_value());
+  t->join();
+  EXPECT_EQ(seen, 7);
+}
+
+TEST(SpawnThreadDeathTest, ARefusedThreadIsAnErrorOrExactlyThePanicText) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limit leaves";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The child reports both outcomes on one line; the parent checks that line.
+  EXPECT_EXIT(
+      {
+        starve_address_space();
+        auto t = support::spawn_thread([] {});
+        if (t) {
+          t->join();
+          std::fprintf(stderr, "the thread started\n");
+          std::_Exit(1);
+        }
+        auto required = support::catch_panic([] { support::spawn_required_thread([] {}).join(); });
+        std::fprintf(stderr, "error=%s|panic=%s|\n", t.error().message().c_str(),
+                     required ? "none" : std::string(required.error().payload_or_unknown()).c_str());
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "error=failed to spawn thread: [^|]+\\|panic=failed to spawn thread\\|");
+}
+
+}  // namespace
