@@ -13,6 +13,7 @@
 #include <fmt/chrono.h>
 #include <fmt/format.h>
 
+#include "app/common_l10n.h"
 #include "app/paths.h"
 #include "engine/atomic_file.h"
 #include "engine/log.h"
@@ -150,6 +151,8 @@ std::size_t CollectionCache::size() const {
 // Record
 
 std::string default_rilo_gateway() { return TARVO_RILO_GATEWAY; }
+
+std::string default_fav_folder_name() { return common::module_l10n().format("default-fav-folder").str(); }
 
 Data Data::read_default() {
   Data d;

@@ -156,6 +156,9 @@ struct Data {
 // The built-in base address of the file gateway (a build setting).
 std::string default_rilo_gateway();
 
+// The name of the default favourites collection in the current language.
+std::string default_fav_folder_name();
+
 // Writes the record as "data.json" in `folder`, replacing the file atomically; the file is
 // private to the user (it holds the session tokens).
 support::Result<void> write_data_file(const std::filesystem::path& folder, const Data& data);
