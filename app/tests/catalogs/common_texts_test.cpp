@@ -1,4 +1,5 @@
-// The common catalog's texts that are easiest to get wrong, and the records built from it.
+// The texts of the common and scene catalogs that are easiest to get wrong, and the
+// records built from them.
 
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "app/client/model.h"
 #include "app/common_l10n.h"
 #include "app/data/data.h"
+#include "app/scene/l10n.h"
 #include "l10n/global.h"
 #include "l10n/langid.h"
 
@@ -53,6 +55,31 @@ TEST(CommonCatalog, BuiltinCharacterFollowsTheLanguage) {
   error.set("error", "x");
   EXPECT_EQ(text("crash-summary", &error), "エラー：x");
   EXPECT_EQ(tarvo::data::default_fav_folder_name(), "お気に入り");
+  quil_l10n::set_preferred_locale(LanguageIdentifier::parse("en-US"));
+}
+
+TEST(SceneCatalog, TextsWithArguments) {
+  quil_l10n::set_preferred_locale(LanguageIdentifier::parse("en-US"));
+  auto& scene = tarvo::scene::module_l10n();
+  L10nArgs progress;
+  progress.set("current", 3).set("total", 12);
+  EXPECT_EQ(scene.format("batch-importing", progress).str(), "Batch importing... (3/12)");
+  L10nArgs host;
+  host.set("host", "files.example.org");
+  EXPECT_EQ(
+      scene.format("deeplink-unofficial", host).str(),
+      "Unofficial source: this file is not provided by Tarvo's official server (files.example.org). Make "
+      "sure you trust the source before downloading.");
+  EXPECT_EQ(
+      scene.format("warning-attach-ui").str(),
+      "This chart uses UI attachment. Recent versions of Tarvo introduced a fix for UI attachment that may "
+      "cause issues with charts that rely on the old behavior. If you encounter any problems, please uncheck "
+      "\"Attach UI Fix\" in the chart information.");
+  EXPECT_EQ(scene.format("import-respack-success").str(), scene.format("import-success").str());
+  quil_l10n::set_preferred_locale(LanguageIdentifier::parse("zh-CN"));
+  L10nArgs count;
+  count.set("count", 5);
+  EXPECT_EQ(scene.format("batch-import-success", count).str(), "成功导入 5 个谱面");
   quil_l10n::set_preferred_locale(LanguageIdentifier::parse("en-US"));
 }
 
