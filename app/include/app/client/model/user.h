@@ -64,6 +64,9 @@ struct Character {
   bool baseline = false;
   std::array<F32, 4> illu_adjust{};  // added to x, y, width and height of the picture
 
+  // The built-in character, with its name and introduction in the current language.
+  static Character make_default();
+
   // The English name: the words of `id` between underscores, each with its first letter
   // in upper case, joined by spaces. Made once per value.
   const std::string& name_en();
