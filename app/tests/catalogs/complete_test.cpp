@@ -13,14 +13,16 @@
 // The application's embedded catalogs; each new one is added here.
 namespace quil_l10n::catalogs {
 const Catalog& app_censor();
-}
+const Catalog& app_common();
+const Catalog& app_scene();
+}  // namespace quil_l10n::catalogs
 
 namespace {
 
 using namespace quil_l10n;
 
 TEST(AppCatalogs, EveryLocaleHasEveryEnglishMessage) {
-  for (const Catalog* catalog : {&catalogs::app_censor()}) {
+  for (const Catalog* catalog : {&catalogs::app_censor(), &catalogs::app_common(), &catalogs::app_scene()}) {
     SCOPED_TRACE(std::string(catalog->module));
     auto english = parse_resource(catalog->texts[EN_US]);
     ASSERT_TRUE(english) << english.error().one_line();

@@ -1,0 +1,20 @@
+#pragma once
+// A small data-parallel loop: splits an index range into contiguous chunks, one per
+// worker, so a caller that writes result i into preallocated slot i gets its results in
+// index order without any locking. Each chunk is one call, so per-worker state (scratch
+// buffers, plans) is made once per chunk rather than once per index.
+
+#include <cstddef>
+#include <functional>
+
+namespace support {
+
+// Calls chunk(begin, end) for disjoint ranges that together cover [0, count), on at most
+// `workers` threads (the calling thread runs the first chunk itself). Returns once every
+// chunk has finished. An exception thrown by a chunk is rethrown here after all chunks
+// have ended; when several throw, the one of the lowest chunk wins. A count of 0 calls
+// nothing; a worker count of 0 is taken as 1.
+void parallel_for(std::size_t count, std::size_t workers,
+                  const std::function<void(std::size_t begin, std::size_t end)>& chunk);
+
+}  // namespace support
