@@ -1,16 +1,12 @@
 // The info.yml form of the chart description.
-#include <fcntl.h>
-#include <sys/random.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 
 #include <fmt/format.h>
 
 #include "engine/info.h"
+
+#include "engine/atomic_file.h"
 #include "support/yaml/read.h"
 #include "support/yaml/write.h"
 
@@ -80,85 +76,9 @@ Result<std::string> write_chart_info(const std::optional<ChartInfo>& info) {
   return write_chart_info(*info);
 }
 
-namespace {
-
-Error os_error(std::string_view what, int e) {
-  const ErrorKind kind = e == ENOENT || e == ENOTDIR ? ErrorKind::NotFound
-                         : e == EACCES || e == EPERM ? ErrorKind::PermissionDenied
-                                                     : ErrorKind::Io;
-  return Error(fmt::format("{}: {} (os error {})", what, std::strerror(e), e), kind);
-}
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() { close(); }
-  int get() const { return fd_; }
-  int close() {
-    if (fd_ < 0) return 0;
-    const int r = ::close(fd_);
-    fd_ = -1;
-    return r;
-  }
-
- private:
-  int fd_;
-};
-
-Result<void> write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(os_error("cannot write the description", errno));
-    }
-    bytes.remove_prefix(std::size_t(n));
-  }
-  return {};
-}
-
-}  // namespace
-
 Result<void> save_chart_info(const std::filesystem::path& folder, const ChartInfo& info) {
   const std::string text = TRY(write_chart_info(info));
-
-  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() < 0) return std::unexpected(os_error(fmt::format("cannot open {}", folder.string()), errno));
-
-  // A fresh name beside info.yml, so the rename stays within one file system.
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; fd < 0; ++attempt) {
-    std::uint64_t r = 0;
-    if (::getrandom(&r, sizeof r, 0) != sizeof r)
-      r = std::uint64_t(::getpid()) * 1000003u + std::uint64_t(attempt);
-    temp = fmt::format(".info.yml.{:016x}.tmp", r);
-    fd = ::openat(dir.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0 && (errno != EEXIST || attempt >= 16))
-      return std::unexpected(os_error("cannot create a temporary description file", errno));
-  }
-  Fd file(fd);
-  auto cleanup = [&] { ::unlinkat(dir.get(), temp.c_str(), 0); };
-
-  if (auto w = write_all(file.get(), text); !w) {
-    cleanup();
-    return w;
-  }
-  if (::fsync(file.get()) != 0 || file.close() != 0) {
-    const int e = errno;
-    cleanup();
-    return std::unexpected(os_error("cannot write the description", e));
-  }
-  if (::renameat(dir.get(), temp.c_str(), dir.get(), "info.yml") != 0) {
-    const int e = errno;
-    cleanup();
-    return std::unexpected(os_error("cannot replace info.yml", e));
-  }
-  // The rename itself reaches the disk with the folder.
-  ::fsync(dir.get());
-  return {};
+  return write_file_atomic(folder, "info.yml", text, 0644);
 }
 
 }  // namespace quil

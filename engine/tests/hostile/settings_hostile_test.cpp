@@ -26,7 +26,7 @@ TEST(HostileSettings, OversizedSettingsAreRefusedBeforeParsing) {
   ASSERT_TRUE(cost.finished);
   EXPECT_EQ(cost.outcome.substr(0, 15), "file too large:");
   EXPECT_LT(cost.cpu_seconds, 1.0);
-  EXPECT_LT(cost.peak_bytes, 16 * MiB);
+  EXPECT_LT(cost.peak_bytes, support::testing::peak_bound(0));
 
   const std::string at_limit =
       R"({"mpAddress":")" + std::string(quil::config::kMaxSettingsBytes - 16, 'a') + R"("})";

@@ -232,7 +232,7 @@ TEST(HostileZip, EveryArchiveEndsQuicklyWithMemoryInProportionToItsEntries) {
     ASSERT_TRUE(cost.finished) << row.name;
     EXPECT_EQ(cost.outcome, row.outcome) << row.name;
     EXPECT_LT(cost.cpu_seconds, 1.0) << row.name;
-    EXPECT_LT(cost.peak_bytes, 4 * row.really_holds + 16 * MiB)
+    EXPECT_LT(cost.peak_bytes, support::testing::peak_bound(row.really_holds))
         << row.name << " (" << row.archive.size() << " bytes)";
   }
 }

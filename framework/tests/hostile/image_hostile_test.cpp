@@ -21,8 +21,6 @@ using framework::ImageFormat;
 
 namespace {
 
-constexpr std::uint64_t MiB = 1 << 20;
-
 void put_be16(Bytes& b, unsigned v) {
   b.push_back(static_cast<std::uint8_t>(v >> 8));
   b.push_back(static_cast<std::uint8_t>(v));
@@ -290,7 +288,7 @@ TEST(HostileImages, EveryReaderEndsQuicklyWithMemoryInProportionToItsData) {
     ASSERT_TRUE(cost.finished) << row.name;
     EXPECT_EQ(cost.outcome, row.outcome) << row.name;
     EXPECT_LT(cost.cpu_seconds, 1.0) << row.name;
-    EXPECT_LT(cost.peak_bytes, 4 * row.really_holds + 16 * MiB)
+    EXPECT_LT(cost.peak_bytes, support::testing::peak_bound(row.really_holds))
         << row.name << " (" << row.file.size() << " bytes)";
   }
 }

@@ -99,8 +99,9 @@ TEST(ImageDecode, TruncatedOrGarbageInputIsAnErrorNeverAPanic) {
     for (std::size_t keep : {std::size_t{0}, std::size_t{8}, file.size() / 2, file.size() - 1}) {
       fixtures::Bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(keep));
       auto img = Image::from_file_with_format(cut, c.format);
-      // Some formats tolerate a missing tail (the decoder fills it); none may crash or
-      // yield a picture of another size.
+      // A GIF cut after its first frame still holds that frame whole; no cut may crash or
+      // yield a picture of another size, and a cut into the pixel data is an error (the
+      // hostile table shows each kind).
       if (img) {
         EXPECT_EQ(img->bytes.size(), std::size_t{img->width} * img->height * 4) << c.name;
       } else {

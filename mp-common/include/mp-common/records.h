@@ -211,6 +211,21 @@ inline constexpr bool own_debug_text<CompactPos> = true;
 // One touch of a frame: a small id that tells the fingers apart, and where it is.
 using TouchPoint = std::pair<std::int8_t, CompactPos>;
 
+// Touch points are most of a Touches command, so a point is read with one bounds check
+// rather than one per field.
+template <>
+struct Wire<TouchPoint> {
+  static void encode(const TouchPoint& p, WireBuffer& out) {
+    out.push_back(static_cast<std::uint8_t>(p.first));
+    Wire<CompactPos>::encode(p.second, out);
+  }
+  static Result<TouchPoint> decode(WireReader& in) {
+    const auto b = TARVO_MP_TRY(in.take(5));
+    const auto u16 = [&](std::size_t i) { return static_cast<std::uint16_t>(b[i] | (b[i + 1] << 8)); };
+    return TouchPoint(static_cast<std::int8_t>(b[0]), CompactPos::from_bits(u16(1), u16(3)));
+  }
+};
+
 // The touches of one moment during play: 4 + (count in LEB128) + 5 bytes per point.
 struct TouchFrame {
   static constexpr std::string_view wire_name = "TouchFrame";

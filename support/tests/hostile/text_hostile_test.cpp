@@ -77,7 +77,7 @@ TEST(HostileText, EveryReaderEndsQuicklyWithAShortMessage) {
     EXPECT_EQ(cost.outcome.substr(0, row.message_start.size()), row.message_start) << row.name;
     EXPECT_LT(cost.outcome.size(), 300u) << row.name;
     EXPECT_LT(cost.cpu_seconds, 1.0) << row.name;
-    EXPECT_LT(cost.peak_bytes, 4 * row.text.size() + 16 * MiB) << row.name;
+    EXPECT_LT(cost.peak_bytes, support::testing::peak_bound(row.text.size())) << row.name;
   }
 }
 

@@ -4,7 +4,7 @@
 // skipped with their value (which must still be well-formed); integers are told from
 // fractions by their text (12.0 is no integer) and checked against their type's range;
 // strings must be valid UTF-8; arrays and objects read into values may nest `max_depth`
-// levels (the outer value is level 1; skipped values do not count); nothing but JSON
+// levels (the outer value is level 1; skipped values count only with `count_skipped`); nothing but JSON
 // white space may follow the value (a byte-order mark is not white space). Errors name
 // the problem and the record and end with "at line L column C".
 #pragma once
@@ -21,6 +21,9 @@ namespace support::json {
 
 struct ReadOptions {
   unsigned max_depth = 127;
+  // Also count the levels of skipped values (unknown keys, buffered alternatives), so no
+  // text nested deeper than max_depth is accepted at all.
+  bool count_skipped = false;
 };
 
 namespace detail {
@@ -35,7 +38,7 @@ Result<void> read_from_value(const Value& v, codec::FnRef<bool(codec::Source&, c
 template <class T>
 Result<T> read(std::string_view text, const ReadOptions& options = {}) {
   T out{};
-  detail::TextSource s(text, options.max_depth);
+  detail::TextSource s(text, options.max_depth, options.count_skipped);
   codec::Cursor c;
   // A byte-order mark is not white space: it fails where the value was expected.
   if (!detail::check_utf8(s, text)) return std::unexpected(detail::error_of(s));

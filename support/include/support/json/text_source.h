@@ -48,13 +48,14 @@ inline bool is_ws(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\
 // always starts at the scanner's position.
 class TextSource final : public codec::Source {
  public:
-  TextSource(std::string_view t, unsigned max_depth)
+  TextSource(std::string_view t, unsigned max_depth, bool count_skipped = false)
       : begin_(t.data()),
         p_(t.data()),
         end_(t.data() + t.size()),
         last_start_(t.data()),
         lines_(t),
-        max_depth_(max_depth) {}
+        max_depth_(max_depth),
+        count_skipped_(count_skipped) {}
 
   void ws() {
     while (p_ < end_ && is_ws(*p_)) ++p_;
@@ -206,12 +207,20 @@ class TextSource final : public codec::Source {
     return true;
   }
 
+  // A skipped or buffered level counts against the limit only when asked: normally the
+  // limit bounds what is read into values, and kSkipDepth bounds the stack.
+  bool enter_skipped() {
+    if (skip_depth_ + 1 > kSkipDepth || (count_skipped_ && depth_ + skip_depth_ + 1 > max_depth_))
+      return syntax("recursion limit exceeded");
+    return true;
+  }
+
   bool skip(Cursor& c) override {
     if (p_ == end_) return eof("EOF while parsing a value");
     switch (*p_) {
       case '{':
       case '[': {
-        if (skip_depth_ + 1 > kSkipDepth) return syntax("recursion limit exceeded");
+        if (!enter_skipped()) return false;
         ++skip_depth_;
         const bool ok = *p_ == '{' ? members([&](std::string_view, Cursor& vc) { return skip(vc); })
                                    : elements([&](Cursor& ec) { return skip(ec); });
@@ -243,7 +252,7 @@ class TextSource final : public codec::Source {
     switch (ch) {
       case '{':
       case '[': {
-        if (skip_depth_ + 1 > kSkipDepth) return syntax("recursion limit exceeded");
+        if (!enter_skipped()) return false;
         ++skip_depth_;
         bool ok;
         if (ch == '{') {
@@ -580,6 +589,7 @@ class TextSource final : public codec::Source {
   unsigned depth_ = 0;
   unsigned skip_depth_ = 0;
   unsigned max_depth_;
+  bool count_skipped_;
 };
 
 }  // namespace support::json::detail

@@ -23,6 +23,18 @@ struct Cost {
   std::string outcome;           // what the call returned
 };
 
+// The peak memory allowed for reading an input that really decodes to `decoded_bytes`:
+// four times that, and 16 MiB for the reader itself. Sanitizer builds pad every block and
+// keep freed memory in quarantine for a while, so their peaks are held to three times it.
+inline std::uint64_t peak_bound(std::uint64_t decoded_bytes) {
+  const std::uint64_t bound = 4 * decoded_bytes + (std::uint64_t{16} << 20);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return 3 * bound;
+#else
+  return bound;
+#endif
+}
+
 // Runs `f` in a child process and reports its cost and outcome. A child that has not
 // finished after `guard_seconds` is killed and reported unfinished.
 inline Cost measure_in_child(const std::function<std::string()>& f, unsigned guard_seconds = 30) {

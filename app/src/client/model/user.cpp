@@ -1,6 +1,22 @@
-#include "app/client/model.h"
+#include "app/client/model/user.h"
+
+#include "app/common_l10n.h"
 
 namespace tarvo::client {
+
+// The illustrator of the built-in character, credited as both artist and designer.
+constexpr const char* kBuiltinCharacterCredit = "Tarvo art team";
+
+Character Character::make_default() {
+  Character c;
+  c.id = "vavi";
+  c.name = common::module_l10n().format("main-character-name").str();
+  c.intro = common::module_l10n().format("main-character-intro").str();
+  c.illust = "@";
+  c.artist = kBuiltinCharacterCredit;
+  c.designer = kBuiltinCharacterCredit;
+  return c;
+}
 
 const std::string& Character::name_en() {
   if (!name_en_.text) {

@@ -1,0 +1,2 @@
+# The word filter
+contains-banned-words = Masukan Anda mengandung kata-kata terlarang. Silakan periksa dan kirim ulang.

@@ -1,0 +1,29 @@
+# Texts of imports, chart-import warnings and deep links.
+
+info-fail = Failed to load info.
+invalid-chart = Invalid chart.
+importing = Importing...
+import-success = Imported successfully.
+import-failed = Import failed.
+import-respack-success = Imported successfully.
+import-respack-failed = Failed to import respack.
+batch-import = Batch Import
+batch-importing = Batch importing... ({ $current }/{ $total })
+batch-import-confirm = Batch import data detected. Import { $count } charts?
+batch-import-success = Successfully imported { $count } charts
+batch-import-downloaded-skipped = Charts skipped due to already downloaded: { $charts }
+batch-import-failed = Batch import failed
+batch-import-failed-chart = Batch import failed: { $chart }
+warning = Warning
+warning-new-speed-event = This chart uses the speed event easing introduced in RPE 1.7.0. For compatibility reasons, Tarvo does not enable support for this event by default. If you want to enable it, please check "New Speed Tween" in the chart information.
+warning-attach-ui = This chart uses UI attachment. Recent versions of Tarvo introduced a fix for UI attachment that may cause issues with charts that rely on the old behavior. If you encounter any problems, please uncheck "Attach UI Fix" in the chart information.
+deeplink-title = Import Chart from Link
+deeplink-confirm = Download and import the chart from this link?
+deeplink-unofficial = Unofficial source: this file is not provided by Tarvo's official server ({ $host }). Make sure you trust the source before downloading.
+deeplink-download = Download
+deeplink-bad-url = Invalid chart file link.
+deeplink-downloading = Downloading...
+deeplink-dl-failed = Download failed
+deeplink-too-large = The file exceeds the maximum size allowed for link import (100 MiB)
+deeplink-opening = Opening chart...
+deeplink-open-failed = Failed to open the chart

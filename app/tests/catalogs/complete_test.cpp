@@ -1,0 +1,47 @@
+// Every locale of the application's catalogs has each message that en-US has, with a
+// text: a missing one would silently show the English text (or the key) in that language.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "l10n/catalog.h"
+#include "l10n/fluent.h"
+#include "l10n/langs.h"
+
+// The application's embedded catalogs; each new one is added here.
+namespace quil_l10n::catalogs {
+const Catalog& app_censor();
+const Catalog& app_common();
+const Catalog& app_scene();
+}  // namespace quil_l10n::catalogs
+
+namespace {
+
+using namespace quil_l10n;
+
+TEST(AppCatalogs, EveryLocaleHasEveryEnglishMessage) {
+  for (const Catalog* catalog : {&catalogs::app_censor(), &catalogs::app_common(), &catalogs::app_scene()}) {
+    SCOPED_TRACE(std::string(catalog->module));
+    auto english = parse_resource(catalog->texts[EN_US]);
+    ASSERT_TRUE(english) << english.error().one_line();
+    ASSERT_FALSE(english->messages.empty());
+    for (std::size_t locale = 0; locale < LOCALE_COUNT; ++locale) {
+      SCOPED_TRACE(std::string(LANGS[locale]));
+      auto parsed = parse_resource(catalog->texts[locale]);
+      ASSERT_TRUE(parsed) << parsed.error().one_line();
+      const Bundle bundle(std::move(parsed).value());
+      for (const auto& [key, pattern] : english->messages) {
+        const Pattern* found = bundle.find(key);
+        ASSERT_NE(found, nullptr) << key << " is missing";
+        std::string text;
+        std::vector<std::string> errors;
+        bundle.format(*found, nullptr, text, errors);
+        EXPECT_NE(text.find_first_not_of(" \t\n"), std::string::npos) << key << " is empty";
+      }
+    }
+  }
+}
+
+}  // namespace
