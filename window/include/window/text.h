@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "support/utf8.h"
+#include "support/utf8_text.h"
 
 namespace window {
 
@@ -17,6 +18,6 @@ using support::utf8_lossy;
 
 // The text in double quotes with \", \\, \n, \r, \t, \0 and other control characters
 // escaped, as diagnostic texts show strings.
-std::string debug_quoted(std::string_view text);
+using support::debug_quoted;
 
 }  // namespace window
