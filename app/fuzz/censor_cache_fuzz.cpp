@@ -12,13 +12,23 @@
 
 namespace {
 
-const std::filesystem::path& folder() {
-  static const std::filesystem::path dir = [] {
+// One folder for the whole run, removed when the fuzzer exits.
+struct Folder {
+  Folder() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "tarvo-censor-fuzz-XXXXXX").string();
     if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
-    return std::filesystem::path(tmpl);
-  }();
-  return dir;
+    path = tmpl;
+  }
+  ~Folder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  std::filesystem::path path;
+};
+
+const std::filesystem::path& folder() {
+  static const Folder dir;
+  return dir.path;
 }
 
 }  // namespace
@@ -38,6 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (loaded->kind() == MatchKind::LeftmostLongest) (void)check("Some TEXT, ünd mehr", *loaded);
 
+  // A tiny input can unpack to a table of millions of free slots; compressing that at level
+  // 19 would take longer than the run allows for one input, and shows nothing new.
+  if (loaded->serialize().size() > (std::size_t(4) << 20)) return 0;
   const auto saved = folder() / "saved.bin";
   if (!save_cache(saved, *loaded)) std::abort();
   auto back = load_cache(saved);

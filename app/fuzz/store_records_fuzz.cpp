@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "app/client/model.h"
+#include "app/client/model/user.h"
 #include "app/data/collection.h"
 #include "app/data/records.h"
 #include "support/json/read.h"

@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/thread.h"
+
 namespace support {
 
 void parallel_for(std::size_t count, std::size_t workers,
@@ -29,11 +31,25 @@ void parallel_for(std::size_t count, std::size_t workers,
     }
   };
   {
-    std::vector<std::jthread> threads;
+    // Reserved up front, so nothing below throws while threads are running (run() catches).
+    std::vector<std::thread> threads;
     threads.reserve(n - 1);
-    for (std::size_t c = 1; c < n; ++c) threads.emplace_back(run, c);
-    run(0);
-  }  // the jthreads join here
+    // A chunk whose thread the system refuses runs on the calling thread: slower, but
+    // every result still lands in its slot.
+    std::vector<std::size_t> here;
+    here.reserve(n);
+    here.push_back(0);
+    for (std::size_t c = 1; c < n; ++c) {
+      auto thread = spawn_thread([&run, c] { run(c); });
+      if (thread) {
+        threads.emplace_back(std::move(*thread));
+      } else {
+        here.push_back(c);
+      }
+    }
+    for (std::size_t c : here) run(c);
+    for (auto& t : threads) t.join();
+  }
   for (auto& e : errors) {
     if (e) std::rethrow_exception(e);
   }

@@ -30,16 +30,22 @@ void BlockingPool::submit(std::move_only_function<void()> job) {
   if (stopping_) return;
   queue_.push_back(std::move(job));
   if (idle_ < queue_.size() && threads_.size() < max_threads_) {
-    threads_.emplace_back([this, runtime = tl_runtime] {
+    auto thread = spawn_thread([this, runtime = tl_runtime] {
       tl_runtime = runtime;
       install_thread_signal_stack();
       set_thread_name(thread_name_);
       run();
     });
-  } else {
-    lock.unlock();
-    wake_.notify_one();
+    if (thread) {
+      threads_.push_back(std::move(*thread));
+      return;
+    }
+    // The job waits for a pool thread that is already running; with none, it would wait
+    // for ever.
+    check(!threads_.empty(), panic_text::spawn_failed);
   }
+  lock.unlock();
+  wake_.notify_one();
 }
 
 std::size_t BlockingPool::thread_count() const {
@@ -71,8 +77,20 @@ Runtime::Runtime(Options options)
     : work_(asio::make_work_guard(io_)), pool_(options.max_blocking_threads, "tarvo-blocking") {
   const std::size_t n = options.workers == 0 ? 1 : options.workers;
   workers_.reserve(n);
+  // A refused worker panics; the workers already running are stopped and joined first, so
+  // the panic unwinds instead of ending the process on a joinable thread.
+  struct StopOnUnwind {
+    Runtime& rt;
+    bool armed = true;
+    ~StopOnUnwind() {
+      if (!armed) return;
+      rt.work_.reset();
+      rt.io_.stop();
+      for (auto& t : rt.workers_) t.join();
+    }
+  } stop_on_unwind{*this};
   for (std::size_t i = 0; i < n; ++i) {
-    workers_.emplace_back([this, i] {
+    workers_.push_back(spawn_required_thread([this, i] {
       tl_runtime = this;
       install_thread_signal_stack();
       set_thread_name(fmt::format("tarvo-worker-{}", i));
@@ -80,8 +98,9 @@ Runtime::Runtime(Options options)
         auto r = catch_panic([&] { io_.run(); });
         if (r) break;  // stopped
       }
-    });
+    }));
   }
+  stop_on_unwind.armed = false;
 }
 
 Runtime::~Runtime() {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/client/model.h"
+#include "app/client/model/user.h"
 #include "app/common_l10n.h"
 #include "app/data/data.h"
 #include "app/scene/l10n.h"

@@ -16,6 +16,8 @@
 
 #include "app/censor.h"
 #include "engine/log.h"
+#include "l10n/global.h"
+#include "l10n/langid.h"
 #include "support/testing.h"
 #include "support/utf8.h"
 
@@ -168,6 +170,7 @@ TEST_F(CensorTest, CheckFoldsAsciiCapitalsOnlyAndMatchesSubstrings) {
   ASSERT_TRUE(save_cache(path, build({"bad", "äbc", "禁止", "worse"})));
   const auto automaton = load_cache(path);
   ASSERT_TRUE(automaton) << automaton.error().one_line();
+  quil_l10n::set_preferred_locale(quil_l10n::LanguageIdentifier::parse("en-US"));
   struct Row {
     std::string text;
     bool refused;
@@ -187,6 +190,14 @@ TEST_F(CensorTest, CheckFoldsAsciiCapitalsOnlyAndMatchesSubstrings) {
       EXPECT_EQ(checked.error().depth(), 1u);
     }
   }
+
+  // The text follows the player's language.
+  quil_l10n::set_preferred_locale(quil_l10n::LanguageIdentifier::parse("de-DE"));
+  const auto german = check("BAD", *automaton);
+  quil_l10n::set_preferred_locale(quil_l10n::LanguageIdentifier::parse("en-US"));
+  ASSERT_FALSE(german);
+  EXPECT_EQ(german.error().message(),
+            "Deine Eingabe enthält verbotene Wörter. Bitte überprüfe sie und sende sie erneut.");
 }
 
 TEST(CensorCheck, NeedsALeftmostAutomaton) {

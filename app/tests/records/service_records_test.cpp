@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/client/model.h"
+#include "app/client/model/user.h"
 #include "round_trip.h"
 
 using namespace tarvo::client;

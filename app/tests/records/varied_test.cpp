@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/client/model.h"
+#include "app/client/model/user.h"
 #include "app/data/collection.h"
 #include "app/data/records.h"
 #include "support/json/read.h"
@@ -132,14 +132,14 @@ class Gen {
     u.name = text();
     u.email = maybe<std::string>([&] { return text(); });
     u.zuvo_uid = maybe<std::int64_t>([&] { return int_in(INT64_MIN, INT64_MAX); });
-    u.avatar = maybe<std::string>([&] { return text(); });
+    u.avatar = maybe<client::RemoteFile>([&] { return client::RemoteFile{text()}; });
     u.badge = maybe<std::string>([&] { return text(); });
     for (std::int64_t n = int_in(0, 3); n > 0; --n) u.badges.push_back(text());
     for (std::int64_t n = int_in(0, 3); n > 0; --n) u.badge_names[text()] = text();
     u.language = text();
     u.bio = maybe<std::string>([&] { return text(); });
     u.status = maybe<std::string>([&] { return text(); });
-    u.profile_bg = maybe<std::string>([&] { return text(); });
+    u.profile_bg = maybe<client::RemoteFile>([&] { return client::RemoteFile{text()}; });
     u.exp = int_in(INT64_MIN, INT64_MAX);
     u.rks = f32();
     u.roles = i32();

@@ -95,11 +95,26 @@ std::vector<float> WeightedGaussian::sample(std::span<const double> times) const
   std::vector<float> out(times.size(), 0.0f);
   if (pulses.empty()) return out;
   const double inv = 1.0 / sigma;
+  auto contribution = [&](double t, const Pulse& p) {
+    const double z = (t - p.time) * inv;
+    return p.weight * static_cast<float>(std::exp(-0.5 * (z * z)));
+  };
+  // Beyond |z| = 15 the exponential narrowed to 32 bits is exactly 0 (it is below half
+  // the smallest subnormal from |z| ≈ 14.4 on), and adding +0 changes no sum but -0. So
+  // only the pulses within ±15σ are summed, which is bit for bit the full sum: the full
+  // sum is never -0, as it adds at least one +0 or positive term to its start of -0.
+  const double reach = 15.0 * sigma;
+  const bool windowed = std::isfinite(reach) && reach > 0.0;
   for (std::size_t i = 0; i < times.size(); ++i) {
+    const double t = times[i];
     float sum = -0.0f;
-    for (const auto& p : pulses) {
-      const double z = (times[i] - p.time) * inv;
-      sum += p.weight * static_cast<float>(std::exp(-0.5 * (z * z)));
+    if (windowed && !std::isnan(t)) {
+      auto it = std::lower_bound(pulses.begin(), pulses.end(), t - reach,
+                                 [](const Pulse& p, double v) { return p.time < v; });
+      for (; it != pulses.end() && it->time <= t + reach; ++it) sum += contribution(t, *it);
+      sum += 0.0f;  // the full sum's +0 terms: -0 becomes +0, anything else stays
+    } else {
+      for (const auto& p : pulses) sum += contribution(t, p);
     }
     out[i] = sum;
   }

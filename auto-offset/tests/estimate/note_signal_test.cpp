@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -125,6 +127,61 @@ TEST(WeightedGaussian, SampleSumsEveryPulse) {
 
   const auto_offset::WeightedGaussian none{{}, 0.02};
   EXPECT_EQ(none.sample(times), std::vector<float>(5, 0.0f));
+}
+
+// The note signal as defined: every pulse at every time, summed in order from -0.
+std::vector<float> full_sum(const auto_offset::WeightedGaussian& g, const std::vector<double>& times) {
+  std::vector<float> out;
+  for (const double t : times) {
+    float sum = -0.0f;
+    for (const auto& p : g.pulses) {
+      const double z = (t - p.time) * (1.0 / g.sigma);
+      sum += p.weight * static_cast<float>(std::exp(-0.5 * (z * z)));
+    }
+    out.push_back(g.pulses.empty() ? 0.0f : sum);
+  }
+  return out;
+}
+
+TEST(WeightedGaussian, SampleWindowIsBitForBitTheFullSum) {
+  const double s = 0.02;
+  const auto g = auto_offset::weighted_gaussian({{1.0, NoteKind::Click},
+                                                 {1.0, NoteKind::Hold},
+                                                 {1.31, NoteKind::Click},
+                                                 {1.6, NoteKind::Drag},
+                                                 {2.0, NoteKind::Flick},
+                                                 {2.0 + 15 * s, NoteKind::Click},
+                                                 {3.0, NoteKind::Click}},
+                                                s);
+  std::vector<double> times = {-5.0,
+                               0.0,
+                               1.0,
+                               1.0 + 14.4 * s,
+                               1.0 + 15 * s,
+                               1.0 - 15 * s,
+                               1.0 - 15.0001 * s,
+                               1.155,
+                               1.31 + 1e-9,
+                               2.0 + 7.5 * s,
+                               2.0 + 30 * s,
+                               1e9,
+                               kNaN,
+                               std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity()};
+  // Around a lone pulse the tail at 14.4σ still narrows to the smallest subnormal, and
+  // only the sign of zero tells the empty window from the full sum.
+  for (const double z : {-14.4, 14.4, 14.5, 15.0, 15.5, 40.0}) times.push_back(3.0 + z * s);
+  for (double t = 0.9; t < 2.5; t += 0.00731) times.push_back(t);
+  for (const double sigma : {s, 0.0, -0.02, kNaN, std::numeric_limits<double>::infinity(), 1e-300}) {
+    auto h = g;
+    h.sigma = sigma;
+    const auto got = h.sample(times);
+    const auto want = full_sum(h, times);
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i)
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(got[i]), std::bit_cast<std::uint32_t>(want[i]))
+          << "sigma " << sigma << ", t " << times[i] << ": " << got[i] << " vs " << want[i];
+  }
 }
 
 }  // namespace

@@ -49,6 +49,8 @@ struct Mods {
   // "AUTOPLAY | FLIP_X | 0x200"; the empty set is "".
   std::string to_text() const;
   static support::Result<Mods> from_text(std::string_view text);
+  // The bits of the flag of exactly this name (UNRATED included), or none.
+  static std::optional<std::int32_t> from_name(std::string_view name);
   static constexpr std::string_view text_expected = "a string value of `|` separated flags";
 };
 

@@ -46,6 +46,12 @@ support::Result<Mods> Mods::from_text(std::string_view text) {
   return Mods{static_cast<std::int32_t>(*read)};
 }
 
+std::optional<std::int32_t> Mods::from_name(std::string_view name) {
+  for (const auto& f : kFlags)
+    if (f.name == name) return static_cast<std::int32_t>(f.bits);
+  return std::nullopt;
+}
+
 std::string default_mp_address() { return std::string(TARVO_MP_HOST) + ":12345"; }
 
 std::optional<std::uint32_t> Config::effective_buffer_size() const {

@@ -50,4 +50,21 @@ struct ServiceTime : UtcTime {
   static constexpr std::string_view text_expected = "a date-time string";
 };
 
+// A calendar date without a time, written YYYY-MM-DD. Reading takes the year of up to four
+// digits (longer only with an explicit sign), month and day of one or two digits, each part
+// with optional spaces or tabs around it; the date must exist in the proleptic Gregorian
+// calendar, and nothing may follow the day (a time part fails). A year outside 0 to 9999 is
+// written with a sign.
+struct CivilDate {
+  std::int32_t year = 1970;
+  std::uint8_t month = 1;
+  std::uint8_t day = 1;
+
+  static Result<CivilDate> from_text(std::string_view text);
+  std::string to_text() const;
+  static constexpr std::string_view text_expected = "a date string YYYY-MM-DD";
+
+  friend auto operator<=>(const CivilDate&, const CivilDate&) = default;
+};
+
 }  // namespace support

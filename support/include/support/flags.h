@@ -1,4 +1,4 @@
-// Flag sets kept as 32-bit integers, with a shared text form: the named flags whose bits
+// Flag sets kept as 32-bit (or 64-bit) integers, with a shared text form: the named flags whose bits
 // are all set, in table order, joined by " | ", then any bits left over as "0x" and
 // lowercase hexadecimal. A name whose bits were all written already (a combination such as
 // a name for two flags together) is not written again.
@@ -19,7 +19,7 @@ namespace support {
 
 struct FlagName {
   std::string_view name;
-  std::uint32_t bits;
+  std::uint64_t bits;
 };
 
 std::string flags_to_text(std::uint32_t bits, std::span<const FlagName> names);
@@ -28,6 +28,11 @@ std::string flags_to_text(std::uint32_t bits, std::span<const FlagName> names);
 // "invalid hex flag" (a "0x" part that is not a 32-bit hexadecimal number, with an optional
 // sign) or "unrecognized named flag" (names match exactly, case included).
 Result<std::uint32_t> flags_from_text(std::string_view text, std::span<const FlagName> names);
+
+// The same for 64-bit sets: a "0x" part may use all 64 bits (down to -8000000000000000
+// with a sign), and the sign bit alone is written with sixteen digits.
+std::string flags_to_text64(std::uint64_t bits, std::span<const FlagName> names);
+Result<std::uint64_t> flags_from_text64(std::string_view text, std::span<const FlagName> names);
 
 template <const auto& Names>
 struct FlagSet {

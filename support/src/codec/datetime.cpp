@@ -195,4 +195,60 @@ std::string UtcTime::to_text() const {
   return out;
 }
 
+namespace {
+
+bool civil_space(char c) { return c == ' ' || c == '\t'; }
+
+// Digits of one part, with the spaces around it; false when there are none or too many.
+bool civil_part(std::string_view& s, std::size_t max_digits, std::uint64_t& out) {
+  while (!s.empty() && civil_space(s.front())) s.remove_prefix(1);
+  std::size_t n = 0;
+  out = 0;
+  while (n < s.size() && s[n] >= '0' && s[n] <= '9') {
+    if (n == max_digits) return false;
+    out = out * 10 + unsigned(s[n] - '0');
+    ++n;
+  }
+  if (n == 0) return false;
+  s.remove_prefix(n);
+  while (!s.empty() && civil_space(s.front())) s.remove_prefix(1);
+  return true;
+}
+
+bool civil_hyphen(std::string_view& s) {
+  if (s.empty() || s.front() != '-') return false;
+  s.remove_prefix(1);
+  return true;
+}
+
+}  // namespace
+
+Result<CivilDate> CivilDate::from_text(std::string_view text) {
+  const auto bad = [&] {
+    return fail(fmt::format("invalid date `{}`, expected YYYY-MM-DD", text), ErrorKind::InvalidData);
+  };
+  std::string_view s = text;
+  while (!s.empty() && civil_space(s.front())) s.remove_prefix(1);
+  bool negative = false, sign = false;
+  if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+    sign = true;
+    negative = s.front() == '-';
+    s.remove_prefix(1);
+  }
+  // A signed year may be longer than four digits; nine keep it within 32 bits.
+  std::uint64_t y = 0, m = 0, d = 0;
+  if (!civil_part(s, sign ? 9 : 4, y) || !civil_hyphen(s) || !civil_part(s, 2, m) || !civil_hyphen(s) ||
+      !civil_part(s, 2, d) || !s.empty())
+    return bad();
+  const std::int64_t year = negative ? -std::int64_t(y) : std::int64_t(y);
+  if (m < 1 || m > 12 || d < 1 || d > days_in_month(year, unsigned(m))) return bad();
+  return CivilDate{std::int32_t(year), std::uint8_t(m), std::uint8_t(d)};
+}
+
+std::string CivilDate::to_text() const {
+  if (year >= 0 && year <= 9999) return fmt::format("{:04}-{:02}-{:02}", year, month, day);
+  return fmt::format("{}{:04}-{:02}-{:02}", year < 0 ? '-' : '+', year < 0 ? -std::int64_t(year) : year,
+                     month, day);
+}
+
 }  // namespace support

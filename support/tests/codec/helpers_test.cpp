@@ -200,6 +200,69 @@ TEST(Flags, TextForm) {
   }
 }
 
+// 64-bit sets share the text form; only the width of a hexadecimal part differs.
+TEST(Flags, SixtyFourBitTextForm) {
+  static constexpr std::array<support::FlagName, 2> names{{{"LOW", 0x1}, {"HIGH", 0x10000}}};
+  struct Case {
+    std::uint64_t bits;
+    const char* text;
+  };
+  const Case both_ways[] = {{0x10001, "LOW | HIGH"},
+                            {0x8000000000000000ull, "0x8000000000000000"},
+                            {0x100000000ull | 0x1, "LOW | 0x100000000"}};
+  for (const auto& c : both_ways) {
+    EXPECT_EQ(support::flags_to_text64(c.bits, names), c.text);
+    EXPECT_EQ(support::flags_from_text64(c.text, names).value(), c.bits) << c.text;
+  }
+  EXPECT_EQ(support::flags_from_text64("0x-1", names).value(), ~std::uint64_t(0));
+  EXPECT_EQ(support::flags_from_text64("0x-8000000000000000", names).value(), 0x8000000000000000ull);
+  for (const char* bad : {"0x10000000000000000", "0x-8000000000000001"})
+    EXPECT_EQ(support::flags_from_text64(bad, names).error().message(), "invalid hex flag") << bad;
+  // The 32-bit reader keeps its own width.
+  EXPECT_EQ(support::flags_from_text("0x100000000", names).error().message(), "invalid hex flag");
+}
+
+TEST(CivilDateTest, ReadsCalendarDatesOnly) {
+  struct Case {
+    const char* text;
+    const char* written;  // nullptr: the read fails
+  };
+  const Case cases[] = {
+      {"2024-02-29", "2024-02-29"},
+      {" 2024-1-2 ", "2024-01-02"},
+      {"2024 - 01 -\t02", "2024-01-02"},
+      {"+12024-01-01", "+12024-01-01"},
+      {"-0001-12-31", "-0001-12-31"},
+      {"0099-3-4", "0099-03-04"},
+      {"2000-02-29", "2000-02-29"},
+      {"2023-02-29", nullptr},
+      {"1900-02-29", nullptr},
+      {"2024-04-31", nullptr},
+      {"2024-02-30", nullptr},
+      {"2024-13-01", nullptr},
+      {"2024-00-10", nullptr},
+      {"12024-01-01", nullptr},
+      {"2024-01-01T00:00:00Z", nullptr},
+      {"2024-01-01 00:00", nullptr},
+      {"2024-001-01", nullptr},
+      {"2024/01/01", nullptr},
+      {"2024-01", nullptr},
+      {"", nullptr},
+  };
+  for (const auto& c : cases) {
+    auto r = support::CivilDate::from_text(c.text);
+    if (!c.written) {
+      EXPECT_FALSE(r) << c.text;
+      continue;
+    }
+    ASSERT_TRUE(r) << c.text << ": " << r.error().message();
+    EXPECT_EQ(r->to_text(), c.written) << c.text;
+    EXPECT_EQ(support::CivilDate::from_text(r->to_text()).value(), *r) << c.text;
+  }
+  EXPECT_LT(support::CivilDate::from_text("2024-01-31").value(),
+            support::CivilDate::from_text("2024-2-1").value());
+}
+
 // The helpers as fields of a stored record.
 struct Stored {
   UtcTime time;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -283,6 +284,51 @@ TEST(JsonRead, AlternativesAreTriedInOrder) {
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error().message(),
             "data did not match any variant of the alternatives in `v` of struct Loose at line 1 column 7");
+}
+
+// An optional value that the array form may also leave off its end: a defaulted field of an
+// optional member. A plain optional field must still be given in the array.
+struct Offer {
+  std::string url;
+  std::optional<std::string> digest;
+  bool operator==(const Offer&) const = default;
+  static constexpr auto fields() {
+    return support::record("Offer", support::required("url", &Offer::url),
+                           support::defaulted("digest", &Offer::digest));
+  }
+};
+struct StrictOffer {
+  std::string url;
+  std::optional<std::string> digest;
+  static constexpr auto fields() {
+    return support::record("StrictOffer", support::required("url", &StrictOffer::url),
+                           support::optional("digest", &StrictOffer::digest));
+  }
+};
+
+TEST(JsonRead, OptionalValueLeftOffTheArrayEnd) {
+  const Offer none{"u", std::nullopt}, some{"u", "d"};
+  const std::pair<const char*, std::optional<Offer>> cases[] = {
+      {R"({"url":"u"})", none},
+      {R"({"url":"u","digest":null})", none},
+      {R"(["u"])", none},
+      {R"(["u",null])", none},
+      {R"(["u","d"])", some},
+      {R"({"digest":"d","url":"u"})", some},
+      {"[]", std::nullopt},
+      {R"(["u","d",1])", std::nullopt},
+      {R"({"url":"u","digest":1})", std::nullopt},
+  };
+  for (const auto& [text, want] : cases) {
+    auto r = read<Offer>(text);
+    if (!want) {
+      EXPECT_FALSE(r) << text;
+      continue;
+    }
+    ASSERT_TRUE(r) << text << ": " << r.error().message();
+    EXPECT_EQ(*r, *want) << text;
+  }
+  EXPECT_NE(read<StrictOffer>(R"(["u"])").error().message().find("invalid length 1"), std::string::npos);
 }
 
 }  // namespace

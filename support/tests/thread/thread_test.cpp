@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "support/parallel.h"
+#include "support/runtime.h"
 #include "support/thread.h"
 
 namespace {
@@ -42,7 +45,7 @@ TEST(SpawnThreadDeathTest, ARefusedThreadIsAnErrorOrExactlyThePanicText) {
   GTEST_SKIP() << "the sanitizers reserve more address space than the limit leaves";
 #endif
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  // The child reports both outcomes on one line; the parent checks that line.
+  // The child reports every outcome on one line; the parent checks that line.
   EXPECT_EXIT(
       {
         starve_address_space();
@@ -53,11 +56,24 @@ TEST(SpawnThreadDeathTest, ARefusedThreadIsAnErrorOrExactlyThePanicText) {
           std::_Exit(1);
         }
         auto required = support::catch_panic([] { support::spawn_required_thread([] {}).join(); });
-        std::fprintf(stderr, "error=%s|panic=%s|\n", t.error().message().c_str(),
-                     required ? "none" : std::string(required.error().payload_or_unknown()).c_str());
+        // A runtime cannot go on without its workers.
+        auto runtime =
+            support::catch_panic([] { support::Runtime rt(support::Runtime::Options{.workers = 2}); });
+        // A parallel loop does the chunks of refused threads itself.
+        std::vector<int> slots(8, 0);
+        support::parallel_for(slots.size(), 4, [&](std::size_t begin, std::size_t end) {
+          for (std::size_t i = begin; i < end; ++i) slots[i] += 1;
+        });
+        const auto filled = std::count(slots.begin(), slots.end(), 1);
+        std::fprintf(stderr, "error=%s|panic=%s|runtime=%s|parallel=%d|\n", t.error().message().c_str(),
+                     required ? "none" : std::string(required.error().payload_or_unknown()).c_str(),
+                     runtime ? "none" : std::string(runtime.error().payload_or_unknown()).c_str(),
+                     static_cast<int>(filled));
         std::_Exit(0);
       },
-      ::testing::ExitedWithCode(0), "error=failed to spawn thread: [^|]+\\|panic=failed to spawn thread\\|");
+      ::testing::ExitedWithCode(0),
+      "error=failed to spawn thread: [^|]+\\|panic=failed to spawn thread\\|"
+      "runtime=failed to spawn thread\\|parallel=8\\|");
 }
 
 }  // namespace

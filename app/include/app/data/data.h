@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/client/model.h"
+#include "app/client/model/user.h"
 #include "app/paths.h"
 #include "app/data/collection.h"
 #include "app/data/records.h"

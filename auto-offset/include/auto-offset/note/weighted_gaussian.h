@@ -39,6 +39,8 @@ struct WeightedGaussian {
   double sigma = 0.0;         // pulse width, s
 
   // The sum of every pulse's weight × exp(-z² / 2) at each time, z = (t - time) / sigma.
+  // Only pulses within ±15σ are visited, which relies on `pulses` being in ascending time
+  // (as weighted_gaussian makes them) and gives the full sum bit for bit.
   std::vector<float> sample(std::span<const double> times) const;
 };
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/client/model/object.h"
 #include "app/real.h"
 #include "support/datetime.h"
 #include "support/record.h"
@@ -23,14 +24,14 @@ struct User {
   std::string name;
   std::optional<std::string> email;
   std::optional<std::int64_t> zuvo_uid;  // the account at the game store
-  std::optional<std::string> avatar;     // URL of the picture on the service
-  std::optional<std::string> badge;      // the badge shown, one of `badges`
+  std::optional<RemoteFile> avatar;
+  std::optional<std::string> badge;  // the badge shown, one of `badges`
   std::vector<std::string> badges;
   std::map<std::string, std::string> badge_names;
   std::string language;
   std::optional<std::string> bio;
   std::optional<std::string> status;
-  std::optional<std::string> profile_bg;  // URL of the picture on the service
+  std::optional<RemoteFile> profile_bg;
   std::int64_t exp = 0;
   F32 rks;
   std::int32_t roles = 0;  // role bits; unnamed bits are kept as they are

@@ -1,4 +1,4 @@
-#include "app/client/model.h"
+#include "app/client/model/user.h"
 
 #include "app/common_l10n.h"
 
