@@ -16,6 +16,7 @@
 #include "app/common_l10n.h"
 #include "app/paths.h"
 #include "engine/atomic_file.h"
+#include "engine/config.h"
 #include "engine/log.h"
 #include "support/json/read.h"
 #include "support/json/write.h"
@@ -40,6 +41,8 @@ Error os_error(std::string_view what, int e) {
 }
 
 // The whole file, or the errno of the failure.
+// The file's bytes, or the errno that stopped the read; EFBIG once it holds more than a
+// settings file may (counted while reading, so a growing or lying file cannot get past it).
 std::variant<std::string, int> read_whole(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno;
@@ -54,6 +57,10 @@ std::variant<std::string, int> read_whole(const std::filesystem::path& path) {
       return e;
     }
     if (n == 0) break;
+    if (out.size() + std::size_t(n) > quil::config::kMaxSettingsBytes) {
+      ::close(fd);
+      return EFBIG;
+    }
     out.append(buf, std::size_t(n));
   }
   ::close(fd);
@@ -188,7 +195,9 @@ Result<Data> load_data_file(const std::filesystem::path& folder) {
   Error failure("");
   if (auto* e = std::get_if<int>(&bytes)) {
     if (*e == ENOENT) return Data{};
-    failure = os_error(fmt::format("cannot read {}", path.string()), *e);
+    failure = *e == EFBIG
+                  ? Error(fmt::format("file too large: {}", path.string()), support::ErrorKind::TooLarge)
+                  : os_error(fmt::format("cannot read {}", path.string()), *e);
   } else {
     auto data = Data::deserialize(std::get<std::string>(bytes));
     if (data) return std::move(data).value();

@@ -15,6 +15,7 @@
 
 #include "app/data/data.h"
 #include "common/temp_dir.h"
+#include "engine/config.h"
 #include "engine/log.h"
 #include "save_loop_records.h"
 #include "support/testing.h"
@@ -85,6 +86,30 @@ TEST(DataFile, UnreadableFileIsMovedAsideNotOverwritten) {
   EXPECT_EQ(read_file(dir / (names[0] + "-2")), "taken");
   EXPECT_FALSE(stdfs::exists(dir / "data.json"));
   EXPECT_EQ(names_in(dir.path()).size(), 3u);
+}
+
+TEST(DataFile, FileAboveTheSettingsLimitIsRefusedUnparsedAndMovedAside) {
+  TempDir dir;
+  // A valid record padded with white space: only its size can make it fail.
+  std::string big = R"({"language":"fr-FR"})";
+  big.append(quil::config::kMaxSettingsBytes + 1 - big.size(), ' ');
+  write_file(dir / "data.json", big);
+  quil::log::LogCapture cap;
+  auto d = tarvo::data::load_data_file(dir.path());
+  ASSERT_TRUE(d) << d.error().one_line();
+  EXPECT_EQ(*d, Data{});
+  EXPECT_TRUE(cap.contains(quil::log::Level::Error, "file too large: "));
+  EXPECT_FALSE(stdfs::exists(dir / "data.json"));
+  auto names = names_in(dir.path());
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(stdfs::file_size(dir / names[0]), big.size());
+
+  // Exactly at the limit the record is read.
+  big.pop_back();
+  write_file(dir / "data.json", big);
+  auto at_limit = tarvo::data::load_data_file(dir.path());
+  ASSERT_TRUE(at_limit);
+  EXPECT_EQ(at_limit->language, "fr-FR");
 }
 
 TEST(DataFile, InvalidUtf8IsUnreadableToo) {
