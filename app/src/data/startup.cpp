@@ -12,6 +12,7 @@
 
 #include "engine/log.h"
 #include "support/utf8.h"
+#include "text/decimal.h"
 
 namespace tarvo::data {
 
@@ -55,25 +56,6 @@ Result<std::vector<std::string>> list(const std::string& folder) {
   return out;
 }
 
-// A signed 32-bit decimal number with an optional sign, nothing else.
-std::optional<std::int32_t> parse_id(std::string_view s) {
-  bool negative = false;
-  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
-    negative = s[0] == '-';
-    s.remove_prefix(1);
-  }
-  if (s.empty()) return std::nullopt;
-  std::int64_t v = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return std::nullopt;
-    v = v * 10 + (c - '0');
-    if (v > std::int64_t(INT32_MAX) + 1) return std::nullopt;
-  }
-  if (negative) v = -v;
-  if (v > INT32_MAX || v < INT32_MIN) return std::nullopt;
-  return std::int32_t(v);
-}
-
 struct Scan {
   std::string_view prefix;  // "custom/" or "download/"
   bool download;
@@ -88,7 +70,7 @@ asio::awaitable<Result<void>> scan(Data& data, const StartupContext& ctx, const 
   for (const std::string& name : *names_r) {
     std::optional<std::int32_t> id;
     if (kind.download) {
-      id = parse_id(name);
+      id = text::parse_decimal_i32(name);
       if (!id) continue;
     }
     const std::string key = std::string(kind.prefix) + name;
@@ -122,7 +104,8 @@ asio::awaitable<Result<void>> scan(Data& data, const StartupContext& ctx, const 
     auto info = co_await ctx.loader.load_info(**fs);
     if (!info) {
       QUIL_WARN(kTarget, {quil::log::field("err", info.error().one_line())},
-                "failed to parse startup {} import candidate: {}", kind.download ? "downloaded" : "custom", key);
+                "failed to parse startup {} import candidate: {}", kind.download ? "downloaded" : "custom",
+                key);
       continue;
     }
     data.import_scan_retry.erase(key);
