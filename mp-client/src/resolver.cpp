@@ -8,8 +8,14 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <mutex>
 
+#include <asio/experimental/as_tuple.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
 #include <fmt/format.h>
+
+#include "support/runtime.h"
 
 namespace tarvo_mp_client {
 
@@ -114,6 +120,33 @@ support::Result<std::vector<SrvRecord>> lookup_srv(const std::string& name, cons
   }
   answer.resize(static_cast<std::size_t>(std::min(size, static_cast<int>(answer.size()))));
   return parse_srv_answer(answer);
+}
+
+asio::awaitable<support::Result<std::vector<SrvRecord>>> SystemResolver::srv(std::string name) {
+  auto lookup = [name = std::move(name), options = options_] { return lookup_srv(name, options); };
+  co_return co_await support::run_blocking(std::move(lookup));
+}
+
+asio::awaitable<support::Result<std::vector<asio::ip::tcp::endpoint>>> SystemResolver::host(
+    std::string name, std::uint16_t port) {
+  asio::ip::tcp::resolver resolver(co_await asio::this_coro::executor);
+  const std::string service = std::to_string(port);
+  auto [ec, results] =
+      co_await resolver.async_resolve(name, service, asio::ip::tcp::resolver::numeric_service,
+                                      asio::experimental::as_tuple(asio::use_awaitable));
+  std::vector<asio::ip::tcp::endpoint> out;
+  // A name the system does not know gives no address: the connect says so.
+  if (ec == asio::error::host_not_found || ec == asio::error::no_data) co_return out;
+  if (ec) co_return support::fail(ec.message(), support::ErrorKind::Network);
+  for (const auto& entry : results) out.push_back(entry.endpoint());
+  co_return out;
+}
+
+std::shared_ptr<Resolver> process_resolver() {
+  static std::once_flag once;
+  static std::shared_ptr<Resolver> resolver;
+  std::call_once(once, [] { resolver = std::make_shared<SystemResolver>(); });
+  return resolver;
 }
 
 }  // namespace tarvo_mp_client
