@@ -11,6 +11,9 @@
 #include <mutex>
 
 #include <asio/experimental/as_tuple.hpp>
+#include <asio/experimental/awaitable_operators.hpp>
+#include <asio/experimental/concurrent_channel.hpp>
+#include <asio/steady_timer.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
 #include <fmt/format.h>
@@ -100,7 +103,8 @@ support::Result<std::vector<SrvRecord>> lookup_srv(const std::string& name, cons
     }
     state.nscount = static_cast<int>(n);
   }
-  state.retrans = std::max(1, options.timeout_seconds);
+  const auto seconds = std::chrono::ceil<std::chrono::seconds>(options.timeout).count();
+  state.retrans = static_cast<int>(std::clamp<std::int64_t>(seconds, 1, 60));
   state.retry = std::max(1, options.attempts);
 
   std::vector<std::uint8_t> answer(NS_MAXMSG);
@@ -123,8 +127,25 @@ support::Result<std::vector<SrvRecord>> lookup_srv(const std::string& name, cons
 }
 
 asio::awaitable<support::Result<std::vector<SrvRecord>>> SystemResolver::srv(std::string name) {
-  auto lookup = [name = std::move(name), options = options_] { return lookup_srv(name, options); };
-  co_return co_await support::run_blocking(std::move(lookup));
+  using namespace asio::experimental::awaitable_operators;
+  using Channel =
+      asio::experimental::concurrent_channel<void(asio::error_code, support::Result<std::vector<SrvRecord>>)>;
+  const auto executor = co_await asio::this_coro::executor;
+  // One channel per lookup: a late result lands in it unread.
+  auto channel = std::make_shared<Channel>(executor, 1);
+  support::current_runtime("SystemResolver::srv")
+      .spawn_blocking([channel, name = std::move(name), options = options_] {
+        channel->try_send(asio::error_code(), lookup_srv(name, options));
+      });
+  const std::size_t servers = options_.name_servers.empty() ? MAXNS : options_.name_servers.size();
+  asio::steady_timer limit(executor,
+                           options_.timeout * std::max(1, options_.attempts) * static_cast<long>(servers));
+  auto outcome = co_await (channel->async_receive(asio::experimental::as_tuple(asio::use_awaitable)) ||
+                           limit.async_wait(asio::use_awaitable));
+  if (outcome.index() == 1) co_return lookup_failed("no answer from the name servers");
+  auto [ec, result] = std::move(std::get<0>(outcome));
+  if (ec) co_return lookup_failed("the lookup was abandoned");
+  co_return std::move(result);
 }
 
 asio::awaitable<support::Result<std::vector<asio::ip::tcp::endpoint>>> SystemResolver::host(

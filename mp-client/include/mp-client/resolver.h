@@ -3,6 +3,7 @@
 
 #include <arpa/inet.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -37,8 +38,9 @@ struct SrvLookupOptions {
   };
   // Empty: the system's resolver configuration.
   std::vector<NameServer> name_servers;
-  // Per try, in whole seconds: the resolver counts no finer.
-  int timeout_seconds = 5;
+  // Per try. The C library counts whole seconds, so lookup_srv rounds up; the resolver
+  // seam (SystemResolver) keeps to the exact time and gives up on a lookup that runs over.
+  std::chrono::milliseconds timeout{5000};
   int attempts = 2;
 };
 
@@ -63,7 +65,10 @@ class Resolver {
 };
 
 // SRV lookups through lookup_srv on the runtime's blocking pool, host names through
-// Asio's resolver (getaddrinfo, so the hosts file and the system's name servers).
+// Asio's resolver (getaddrinfo, so the hosts file and the system's name servers). An SRV
+// lookup that takes longer than its options allow (every try of every name server) fails
+// with "SRV lookup failed: no answer from the name servers"; the blocked lookup ends on
+// its own in the background.
 class SystemResolver final : public Resolver {
  public:
   explicit SystemResolver(SrvLookupOptions options = {}) : options_(std::move(options)) {}
