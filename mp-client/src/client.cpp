@@ -11,6 +11,7 @@
 #include <fmt/chrono.h>
 
 #include "engine/log.h"
+#include "first_of.h"
 #include "mp-client/address.h"
 
 namespace tarvo_mp_client {
@@ -160,8 +161,9 @@ asio::awaitable<support::Result<Reply>> MpClient::request(mp::ClientCommand comm
     state_->withdraw_completion(kind, channel);
     co_return std::unexpected(std::move(sent).error());
   }
-  auto outcome = co_await (channel->async_receive(as_tuple(asio::use_awaitable)) ||
-                           options_.clock->sleep_for(options_.request_timeout));
+  auto answer = channel->async_receive(as_tuple(asio::use_awaitable));
+  auto timeout = options_.clock->sleep_for(options_.request_timeout);
+  auto outcome = co_await detail::first_of(std::move(answer), std::move(timeout));
   // The handle stays in its slot: a late answer is taken out and dropped there.
   if (outcome.index() == 1) co_return support::fail("timeout", support::ErrorKind::Timeout);
   auto [ec, result] = std::move(std::get<0>(outcome));

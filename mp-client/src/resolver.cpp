@@ -18,6 +18,7 @@
 #include <asio/use_awaitable.hpp>
 #include <fmt/format.h>
 
+#include "first_of.h"
 #include "support/runtime.h"
 
 namespace tarvo_mp_client {
@@ -140,8 +141,9 @@ asio::awaitable<support::Result<std::vector<SrvRecord>>> SystemResolver::srv(std
   const std::size_t servers = options_.name_servers.empty() ? MAXNS : options_.name_servers.size();
   asio::steady_timer limit(executor,
                            options_.timeout * std::max(1, options_.attempts) * static_cast<long>(servers));
-  auto outcome = co_await (channel->async_receive(asio::experimental::as_tuple(asio::use_awaitable)) ||
-                           limit.async_wait(asio::use_awaitable));
+  auto answer = channel->async_receive(asio::experimental::as_tuple(asio::use_awaitable));
+  auto timeout = limit.async_wait(asio::use_awaitable);
+  auto outcome = co_await detail::first_of(std::move(answer), std::move(timeout));
   if (outcome.index() == 1) co_return lookup_failed("no answer from the name servers");
   auto [ec, result] = std::move(std::get<0>(outcome));
   if (ec) co_return lookup_failed("the lookup was abandoned");

@@ -6,6 +6,7 @@
 #include <asio/use_awaitable.hpp>
 
 #include "engine/log.h"
+#include "first_of.h"
 
 namespace tarvo_mp_client {
 
@@ -123,8 +124,9 @@ asio::awaitable<bool> MpClientState::wait_pong(Clock& clock, std::chrono::nanose
     if (std::exchange(pong_kept_, false)) co_return true;
     pong_waiter_ = channel;
   }
-  auto outcome = co_await (channel->async_receive(asio::experimental::as_tuple(asio::use_awaitable)) ||
-                           clock.sleep_for(timeout));
+  auto pong = channel->async_receive(asio::experimental::as_tuple(asio::use_awaitable));
+  auto expiry = clock.sleep_for(timeout);
+  auto outcome = co_await detail::first_of(std::move(pong), std::move(expiry));
   if (outcome.index() == 0) co_return !std::get<0>(std::get<0>(outcome));
   std::lock_guard lock(pong_mutex_);
   if (pong_waiter_ == channel) {

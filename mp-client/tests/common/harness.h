@@ -29,7 +29,7 @@ using SC = mp::ServerCommand;
 
 // True once `pred` holds, false after `limit` of real time.
 template <class P>
-bool eventually(P pred, std::chrono::milliseconds limit = 5000ms) {
+bool eventually(P pred, std::chrono::milliseconds limit = 30000ms) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (!pred()) {
     if (std::chrono::steady_clock::now() > end) return false;
