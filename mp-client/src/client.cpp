@@ -4,7 +4,6 @@
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
 #include <asio/experimental/as_tuple.hpp>
-#include <asio/experimental/awaitable_operators.hpp>
 #include <asio/post.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
@@ -16,7 +15,6 @@
 
 namespace tarvo_mp_client {
 
-using namespace asio::experimental::awaitable_operators;
 using asio::experimental::as_tuple;
 
 namespace {

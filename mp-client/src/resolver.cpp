@@ -11,7 +11,6 @@
 #include <mutex>
 
 #include <asio/experimental/as_tuple.hpp>
-#include <asio/experimental/awaitable_operators.hpp>
 #include <asio/experimental/concurrent_channel.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/this_coro.hpp>
@@ -128,7 +127,6 @@ support::Result<std::vector<SrvRecord>> lookup_srv(const std::string& name, cons
 }
 
 asio::awaitable<support::Result<std::vector<SrvRecord>>> SystemResolver::srv(std::string name) {
-  using namespace asio::experimental::awaitable_operators;
   using Channel =
       asio::experimental::concurrent_channel<void(asio::error_code, support::Result<std::vector<SrvRecord>>)>;
   const auto executor = co_await asio::this_coro::executor;

@@ -1,7 +1,6 @@
 #include "mp-client/state.h"
 
 #include <asio/experimental/as_tuple.hpp>
-#include <asio/experimental/awaitable_operators.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
 
@@ -117,7 +116,6 @@ void MpClientState::raise_pong() {
 }
 
 asio::awaitable<bool> MpClientState::wait_pong(Clock& clock, std::chrono::nanoseconds timeout) {
-  using namespace asio::experimental::awaitable_operators;
   auto channel = std::make_shared<PongChannel>(co_await asio::this_coro::executor, 1);
   {
     std::lock_guard lock(pong_mutex_);

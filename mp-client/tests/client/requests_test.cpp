@@ -196,3 +196,23 @@ TEST_F(Requests, AfterTheLoopEndsRequestsFailAtOnce) {
   ASSERT_FALSE(auth);
   EXPECT_EQ(auth.error().message(), "connection closed");
 }
+
+TEST_F(Requests, AnAnswerBeforeTheCommandIsQueuedStillFindsItsRequest) {
+  connect();
+  // The peer stops reading, so the send task stalls on a large command and the queue
+  // fills up: the next request waits to queue its command.
+  peer->stall();
+  std::vector<mp::TouchFrame> frames(1500);
+  for (auto& f : frames) f.points.assign(255, {std::int8_t{1}, mp::CompactPos(1.0f, 2.0f)});
+  const CC big = CC::Touches{std::make_shared<const std::vector<mp::TouchFrame>>(std::move(frames))};
+  while (client->stream()->try_send(big)) {
+  }
+  auto waiting = spawn(client->request(chat("hi"), mpc::ReplyKind::Chat));
+  EXPECT_EQ(waiting.wait_for(50ms), std::future_status::timeout);
+  // Its slot was filled before the command went into the queue, so this answer is its.
+  peer->send(chat_answer("early"));
+  ASSERT_EQ(waiting.wait_for(5s), std::future_status::ready);
+  auto r = waiting.get();
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message(), "early");
+}
