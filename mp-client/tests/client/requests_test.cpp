@@ -205,12 +205,22 @@ TEST_F(Requests, AnAnswerBeforeTheCommandIsQueuedStillFindsItsRequest) {
   std::vector<mp::TouchFrame> frames(1500);
   for (auto& f : frames) f.points.assign(255, {std::int8_t{1}, mp::CompactPos(1.0f, 2.0f)});
   const CC big = CC::Touches{std::make_shared<const std::vector<mp::TouchFrame>>(std::move(frames))};
-  while (client->stream()->try_send(big)) {
+  // Full, and still full a while later: the connection's buffers have filled up too.
+  bool stuck = false;
+  for (int i = 0; i < 500 && !stuck; ++i) {
+    while (client->stream()->try_send(big)) {
+    }
+    std::this_thread::sleep_for(20ms);
+    stuck = !client->stream()->try_send(big);
   }
+  ASSERT_TRUE(stuck);
   auto waiting = spawn(client->request(chat("hi"), mpc::ReplyKind::Chat));
   EXPECT_EQ(waiting.wait_for(50ms), std::future_status::timeout);
-  // Its slot was filled before the command went into the queue, so this answer is its.
+  // Its slot was filled before the command went into the queue, so this answer is its,
+  // once the connection drains and the command has been queued.
   peer->send(chat_answer("early"));
+  sync();
+  peer->resume_discarding();
   ASSERT_EQ(waiting.wait_for(5s), std::future_status::ready);
   auto r = waiting.get();
   ASSERT_FALSE(r);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -104,12 +105,15 @@ void FakePeer::read_loop() {
   FrameLengthReader lengths;
   bool in_payload = false;
   std::uint32_t need = 0;
+  std::size_t got = 0;
   bool have_version = false;
+  bool discarding = false;
   for (;;) {
     {
       std::unique_lock lock(mutex_);
       changed_.wait(lock, [&] { return stop_ || !stalled_; });
       if (stop_) return;
+      discarding = discarding_;
     }
     pollfd p{fd_, POLLIN, 0};
     if (::poll(&p, 1, 10) != 1) continue;
@@ -140,13 +144,19 @@ void FakePeer::read_loop() {
         }
         if (!*step) continue;
         need = **step;
+        got = 0;
         buffer.clear();
         in_payload = need > 0;
         if (in_payload) continue;
       } else {
-        buffer.push_back(chunk[i]);
-        if (buffer.size() < need) continue;
+        // Payload bytes are copied in one go; a discarding peer only counts them.
+        const std::size_t take = std::min<std::size_t>(need - got, static_cast<std::size_t>(n) - i);
+        if (!discarding) buffer.insert(buffer.end(), chunk + i, chunk + i + take);
+        got += take;
+        i += take - 1;
+        if (got < need) continue;
         in_payload = false;
+        if (discarding) continue;
       }
       auto command = decode_packet<ClientCommand>(buffer);
       std::lock_guard lock(mutex_);
@@ -203,6 +213,15 @@ void FakePeer::send_raw(std::span<const std::uint8_t> bytes) { write_all(bytes);
 void FakePeer::stall() {
   std::lock_guard lock(mutex_);
   stalled_ = true;
+}
+
+void FakePeer::resume_discarding() {
+  {
+    std::lock_guard lock(mutex_);
+    stalled_ = false;
+    discarding_ = true;
+  }
+  changed_.notify_all();
 }
 
 void FakePeer::close() {

@@ -43,6 +43,8 @@ class FakePeer {
 
   // Stops reading, so the client's writes back up once the socket buffers are full.
   void stall();
+  // Reads on after a stall, throwing everything away unread.
+  void resume_discarding();
   // Orderly close (FIN), or a reset (RST).
   void close();
   void reset();
@@ -62,6 +64,7 @@ class FakePeer {
   std::deque<ClientCommand> commands_;
   bool ended_ = false;
   bool stalled_ = false;
+  bool discarding_ = false;
   bool stop_ = false;
   bool answer_pings_ = false;
   std::thread reader_;
