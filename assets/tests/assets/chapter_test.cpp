@@ -113,13 +113,17 @@ TEST_F(AssetsTest, ChapterChartsFollowTheirMusic) {
       EXPECT_LT(chart.last_end, clip->duration()) << what << ": the last note lies past the music";
       std::set<auto_offset::NoteKind> kinds;
       for (const auto& n : chart.notes) kinds.insert(n.kind);
-      if (level != "ez") EXPECT_EQ(kinds.size(), 4u) << what << " uses every kind of note";
+      if (level != "ez") {
+        EXPECT_EQ(kinds.size(), 4u) << what << " uses every kind of note";
+      }
 
       auto estimate =
           auto_offset::estimate_offset(onsets, auto_offset::weighted_gaussian(chart.notes, 0.02),
                                        mono.size() / double(clip->sample_rate()), {0.3, 0.005, 0.0});
       EXPECT_LE(std::fabs(estimate.best_offset), 0.02) << what << ": notes off the music's onsets";
-      if (level != "ez") EXPECT_TRUE(estimate.confident) << what << ": peak " << estimate.peak;
+      if (level != "ez") {
+        EXPECT_TRUE(estimate.confident) << what << ": peak " << estimate.peak;
+      }
     }
     EXPECT_LT(counts[0], counts[1]) << song;
     EXPECT_LT(counts[1], counts[2]) << song;

@@ -70,11 +70,14 @@ TEST(MainFont, CoversTheLanguageNamesAndEveryCatalog) {
   Face font(assets_dir() / "font.ttf");
   for (std::string_view name : quil_l10n::LANG_NAMES) EXPECT_EQ(hex(font.missing(name)), "") << name;
   int catalogs = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(source_dir())) {
-    const fs::path& p = entry.path();
-    if (p.extension() != ".ftl" || p.string().find("/locales/") == std::string::npos ||
-        p.string().find("/build/") != std::string::npos)
+  for (auto it = fs::recursive_directory_iterator(source_dir()); it != fs::recursive_directory_iterator(); ++it) {
+    const fs::path& p = it->path();
+    std::string name = p.filename().string();
+    if (it->is_directory() && (name == "build" || name.starts_with("."))) {
+      it.disable_recursion_pending();
       continue;
+    }
+    if (p.extension() != ".ftl" || p.string().find("/locales/") == std::string::npos) continue;
     ++catalogs;
     EXPECT_EQ(hex(font.missing(read_text(p))), "") << p;
   }
