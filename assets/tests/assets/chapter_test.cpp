@@ -55,6 +55,7 @@ class AssetsTest : public testing::Test {
 struct ChartNotes {
   std::vector<auto_offset::AnalysisNote> notes;  // ascending time
   double last_end = 0;                           // seconds
+  bool lines_move = false;                       // some line moves or turns
 };
 
 ChartNotes read_chart(const Bytes& bytes, const std::string& what) {
@@ -72,6 +73,12 @@ ChartNotes read_chart(const Bytes& bytes, const std::string& what) {
   quil::core::BpmList bpm(std::move(changes));
   auto seconds = [&](const chart_test::Triple& t) { return bpm.time_at({t.bar, t.num, t.den}); };
   for (const auto& line : chart->lines) {
+    for (const auto& layer : line.event_layers) {
+      if (!layer) continue;
+      for (const auto* events : {&layer->move_x, &layer->move_y, &layer->rotate})
+        for (const auto& ev : events->value_or(std::vector<chart_test::Event>{}))
+          out.lines_move = out.lines_move || ev.start != ev.end;
+    }
     for (const auto& n : line.notes.value_or(std::vector<chart_test::Note>{})) {
       EXPECT_GE(n.type, 1) << what;
       EXPECT_LE(n.type, 4) << what;
@@ -115,6 +122,7 @@ TEST_F(AssetsTest, ChapterChartsFollowTheirMusic) {
       for (const auto& n : chart.notes) kinds.insert(n.kind);
       if (level != "ez") {
         EXPECT_EQ(kinds.size(), 4u) << what << " uses every kind of note";
+        EXPECT_TRUE(chart.lines_move) << what;
       }
 
       auto estimate =

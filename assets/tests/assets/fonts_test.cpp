@@ -70,7 +70,8 @@ TEST(MainFont, CoversTheLanguageNamesAndEveryCatalog) {
   Face font(assets_dir() / "font.ttf");
   for (std::string_view name : quil_l10n::LANG_NAMES) EXPECT_EQ(hex(font.missing(name)), "") << name;
   int catalogs = 0;
-  for (auto it = fs::recursive_directory_iterator(source_dir()); it != fs::recursive_directory_iterator(); ++it) {
+  for (auto it = fs::recursive_directory_iterator(source_dir()); it != fs::recursive_directory_iterator();
+       ++it) {
     const fs::path& p = it->path();
     std::string name = p.filename().string();
     if (it->is_directory() && (name == "build" || name.starts_with("."))) {

@@ -33,6 +33,8 @@ struct Entry {
   std::vector<double> seconds;      // sounds: shortest and longest length
   bool onset = false;               // sounds: sounding from the first sample
   std::optional<double> cycle;      // sounds: a whole number of cycles of this length
+  std::optional<double> accent;     // sounds: the loudest strike this far into each cycle
+  bool loops = false;               // sounds: played in a loop, so neither end fades
   std::vector<std::string> licences;
 
   static constexpr auto fields() {

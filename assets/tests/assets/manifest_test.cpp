@@ -80,7 +80,17 @@ TEST(Manifest, PicturesDecodeAtTheirSize) {
   for (const Entry& e : manifest().assets) {
     if (e.kind != "image" && e.kind != "icon") continue;
     ++seen;
-    auto image = framework::Image::from_file_with_format(read_bytes(assets_dir() / e.path), std::nullopt);
+    auto bytes = read_bytes(assets_dir() / e.path);
+    ASSERT_GT(bytes.size(), 26u) << e.path;
+    if (e.path.ends_with(".png")) {
+      // PNG with colour type 6: 8-bit RGBA.
+      EXPECT_EQ(std::string(bytes.begin() + 1, bytes.begin() + 4), "PNG") << e.path;
+      EXPECT_EQ(bytes[25], 6) << e.path;
+    } else {
+      EXPECT_EQ(bytes[0], 0xFF) << e.path << " is not JPEG";
+      EXPECT_EQ(bytes[1], 0xD8) << e.path << " is not JPEG";
+    }
+    auto image = framework::Image::from_file_with_format(bytes, std::nullopt);
     ASSERT_TRUE(image) << e.path << ": " << image.error().one_line();
     ASSERT_EQ(e.size.size(), 2u) << e.path;
     EXPECT_EQ(image->width, e.size[0]) << e.path;
@@ -97,6 +107,21 @@ TEST(Manifest, PicturesDecodeAtTheirSize) {
     EXPECT_EQ(coloured, 0u) << e.path;
   }
   EXPECT_GT(seen, 0);
+}
+
+TEST(Manifest, RetrySymbolFitsTheSquareThePauseMenuShows) {
+  // The pause menu maps retry.png onto a square a third larger than the one it fills, so
+  // only the middle 75 % of the picture shows.
+  auto image = framework::Image::from_file_with_format(read_bytes(assets_dir() / "retry.png"), std::nullopt);
+  ASSERT_TRUE(image) << image.error().one_line();
+  const std::size_t w = image->width, h = image->height, lo = w / 8, hi = w - w / 8;
+  std::size_t outside = 0, inside = 0;
+  for (std::size_t y = 0; y < h; ++y)
+    for (std::size_t x = 0; x < w; ++x)
+      if (image->bytes[(y * w + x) * 4 + 3] != 0)
+        ++((x < lo || x >= hi || y < lo || y >= hi) ? outside : inside);
+  EXPECT_GT(inside, 0u);
+  EXPECT_EQ(outside, 0u);
 }
 
 TEST(Manifest, FontsLoad) {
@@ -128,6 +153,12 @@ std::optional<VorbisHeader> vorbis_header(const std::vector<std::uint8_t>& b) {
 
 float level(const audio::StereoFrame& f) { return std::max(std::fabs(f.left), std::fabs(f.right)); }
 
+double rms(std::span<const audio::StereoFrame> frames) {
+  double sum = 0;
+  for (const auto& f : frames) sum += double(f.left) * f.left + double(f.right) * f.right;
+  return frames.empty() ? 0 : std::sqrt(sum / (2.0 * frames.size()));
+}
+
 TEST(Manifest, SoundsDecodeAsTheTableSays) {
   int seen = 0;
   for (const Entry& e : manifest().assets) {
@@ -152,18 +183,26 @@ TEST(Manifest, SoundsDecodeAsTheTableSays) {
       EXPECT_LT(first - frames.begin(), 44) << e.path;
     }
     if (e.cycle) {
-      // Whole cycles, each with its loudest strike 1.000 s in.
       auto cycle = static_cast<std::size_t>(std::lround(*e.cycle * 44100));
       ASSERT_EQ(frames.size() % cycle, 0u) << e.path << ": " << frames.size() << " frames";
-      for (std::size_t start = 0; start < frames.size(); start += cycle) {
+      for (std::size_t start = 0; e.accent && start < frames.size(); start += cycle) {
+        // The loudest strike of each cycle, where the table puts it.
         auto part = frames.subspan(start, cycle);
         float peak = 0;
         for (const auto& f : part) peak = std::max(peak, level(f));
         auto strike =
             std::find_if(part.begin(), part.end(), [&](const auto& f) { return level(f) >= 0.5f * peak; });
         double at = static_cast<double>(strike - part.begin()) / 44100.0;
-        EXPECT_NEAR(at, 1.0, 0.005) << e.path << ", cycle at " << start / 44100.0 << " s";
+        EXPECT_NEAR(at, *e.accent, 0.005) << e.path << ", cycle at " << start / 44100.0 << " s";
       }
+    }
+    if (e.loops) {
+      // Played round and round without a crossfade: both ends as loud as the rest.
+      const std::size_t edge = 11025;
+      ASSERT_GT(frames.size(), 4 * edge) << e.path;
+      double whole = rms(frames), head = rms(frames.first(edge)), tail = rms(frames.last(edge));
+      EXPECT_GT(head, 0.3 * whole) << e.path;
+      EXPECT_GT(tail, 0.3 * whole) << e.path;
     }
   }
   EXPECT_GT(seen, 0);
