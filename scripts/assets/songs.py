@@ -11,7 +11,7 @@ import common
 import synth
 
 
-def normalise(samples, peak=0.9):
+def normalise(samples, peak=0.7):
     top = np.max(np.abs(samples))
     return samples * (peak / top) if top > 0 else samples
 

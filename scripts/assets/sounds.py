@@ -1,5 +1,6 @@
 """Note, interface and results sounds, and the calibration track.
 
+Levels stay well below full scale: lossy coding overshoots the peaks of sharp strikes.
 Short sounds start at full strength on their first sample, so a hit is heard when it is
 played. "ending.ogg" is whole bars whose last notes are folded back onto its start, so it
 loops without a seam or a fade. "cali.ogg" is a whole number of two-second cycles with its
@@ -45,13 +46,13 @@ def sweep(length, f0, f1, seed):
 
 def short_sounds():
     return {
-        "click.ogg": 0.8 * hit(1400, 0.12, 0.03, 0.25, 1, 0.4),
-        "drag.ogg": 0.6 * hit(2200, 0.08, 0.018, 0.15, 2, 0.2),
-        "flick.ogg": 0.8 * sweep(0.2, 900, 3600, 3),
-        "button.ogg": 0.6 * hit(900, 0.06, 0.015, 0.2, 4, 0.3),
-        "button_large.ogg": 0.7 * hit(520, 0.14, 0.04, 0.25, 5, 0.5),
-        "switch.ogg": 0.6 * hit(1600, 0.05, 0.01, 0.35, 6, 0.1),
-        "cali_hit.ogg": 0.85 * hit(1800, 0.1, 0.025, 0.2, 7, 0.3),
+        "click.ogg": 0.7 * hit(1400, 0.12, 0.03, 0.25, 1, 0.4),
+        "drag.ogg": 0.55 * hit(2200, 0.08, 0.018, 0.15, 2, 0.2),
+        "flick.ogg": 0.7 * sweep(0.2, 900, 3600, 3),
+        "button.ogg": 0.55 * hit(900, 0.06, 0.015, 0.2, 4, 0.3),
+        "button_large.ogg": 0.65 * hit(520, 0.14, 0.04, 0.25, 5, 0.5),
+        "switch.ogg": 0.55 * hit(1600, 0.05, 0.01, 0.35, 6, 0.1),
+        "cali_hit.ogg": 0.7 * hit(1800, 0.1, 0.025, 0.2, 7, 0.3),
     }
 
 
@@ -72,7 +73,7 @@ def ending():
                       "lead": "5---3---1---3--- 4-------2------- 3---5---8---7--- 5---------------"}],
     }
     out = looped(song, 8)
-    return out * 0.85 / np.max(np.abs(out))
+    return out * 0.7 / np.max(np.abs(out))
 
 
 def calibration(cycles=8):
@@ -90,7 +91,7 @@ def calibration(cycles=8):
             else:
                 synth.place(out, tick, at, 1.0)
     # Every sound ends well inside its cycle, so the loop has no seam.
-    return out * 0.85 / np.max(np.abs(out))
+    return out * 0.7 / np.max(np.abs(out))
 
 
 def build(out_dir):

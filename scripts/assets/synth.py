@@ -39,7 +39,7 @@ def kick(amp=0.9):
     freq = 45 + 110 * np.exp(-t / 0.03)
     phase = 2 * np.pi * np.cumsum(freq) / RATE
     body = np.cos(phase) * np.exp(-t / 0.12)
-    click = np.exp(-t / 0.002) * 0.6
+    click = np.exp(-t / 0.004) * 0.4
     return amp * (body + click) / 1.6
 
 

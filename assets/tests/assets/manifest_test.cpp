@@ -176,6 +176,10 @@ TEST(Manifest, SoundsDecodeAsTheTableSays) {
     EXPECT_GE(clip->duration(), e.seconds[0]) << e.path;
     EXPECT_LE(clip->duration(), e.seconds[1]) << e.path;
     auto frames = clip->frames();
+    // Lossy coding rings around sharp strikes: the decoded peaks must still fit the range.
+    float peak = 0;
+    for (const auto& f : frames) peak = std::max(peak, level(f));
+    EXPECT_LE(peak, 1.0f) << e.path << " clips";
     if (e.onset) {
       // Heard the moment it is played: loud within the first millisecond.
       auto first =
