@@ -225,19 +225,23 @@ def compose_main_font(out_path):
     os2.ulUnicodeRange1 |= 1 << 24  # Thai
     os2.ulUnicodeRange2 |= (1 << 17) | (1 << 18) | (1 << 20) | (1 << 24) | (1 << 27)
 
+    # The donors' own copyright lines and both licence notices travel with the glyphs.
     name = base["name"]
-    copyright_text = ("Copyright 2015-2020 Google LLC (Noto Sans, Noto Sans Thai). "
-                      "Copyright 2008-2010 WenQuanYi Board of Trustees and contributors (WenQuanYi Micro Hei), "
-                      "under the Apache License 2.0. Composed for Tarvo.")
+    sources = [TTFont(NOTO_REGULAR), TTFont(NOTO_THAI), TTCollection(WQY).fonts[0]]
+    copyright_text = " ".join(f["name"].getDebugName(0) for f in sources) + " Composed for Tarvo."
+    licence_text = (sources[0]["name"].getDebugName(13) + " The glyphs of WenQuanYi Micro Hei: "
+                    + sources[2]["name"].getDebugName(13) + ".")
     for record in list(name.names):
-        if record.nameID in (1, 3, 4, 6, 16, 17, 0, 7, 8, 9, 11, 12, 21, 22):
+        if record.nameID in (0, 1, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 16, 17, 21, 22):
             name.removeNames(nameID=record.nameID)
+    name.setName(licence_text, 13, 3, 1, 0x409)
     name.setName(copyright_text, 0, 3, 1, 0x409)
     name.setName(FAMILY, 1, 3, 1, 0x409)
     name.setName("Regular", 2, 3, 1, 0x409)
     name.setName(f"{FAMILY} Regular", 3, 3, 1, 0x409)
     name.setName(FAMILY, 4, 3, 1, 0x409)
     name.setName("TarvoSans-Regular", 6, 3, 1, 0x409)
+    name.setName("Version 1.000; from Noto Sans, Noto Sans Thai and WenQuanYi Micro Hei", 5, 3, 1, 0x409)
     base.save(out_path, reorderTables=True)
 
 

@@ -4,8 +4,6 @@ the built-in character from SVG.
 Everything is computed from fixed seeds, so a build draws the same pictures every time.
 """
 
-import io
-
 import numpy as np
 from PIL import Image
 
