@@ -47,7 +47,17 @@ TEST(Manifest, EveryFileIsBuiltWithItsLicences) {
   const Manifest& m = manifest();
   ASSERT_FALSE(m.assets.empty());
   EXPECT_THAT(licence_faults(m, assets_dir() / "licenses"), testing::IsEmpty());
-  for (const Entry& e : m.assets) EXPECT_TRUE(fs::is_regular_file(assets_dir() / e.path)) << e.path;
+  std::set<std::string> listed;
+  for (const Entry& e : m.assets) {
+    EXPECT_TRUE(fs::is_regular_file(assets_dir() / e.path)) << e.path;
+    listed.insert(e.path);
+  }
+  // Nothing ships that the table does not list, with its licences.
+  for (const auto& f : fs::recursive_directory_iterator(assets_dir())) {
+    if (f.is_regular_file()) {
+      EXPECT_TRUE(listed.contains(fs::relative(f.path(), assets_dir()).generic_string())) << f.path();
+    }
+  }
   // The window icons are raw RGBA rows of 16, 32 and 64 pixels.
   std::vector<std::uint64_t> sizes;
   for (const Embedded& e : m.embedded) {
