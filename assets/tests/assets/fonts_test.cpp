@@ -3,6 +3,8 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -46,6 +48,14 @@ class Face {
     for (char32_t c : support::decode_utf8(text))
       if (c >= 0x20 && !has(c)) out.insert(c);
     return out;
+  }
+
+  FT_Face face() const { return face_; }
+
+  // The byte length of an sfnt table; 0 when the font has none.
+  FT_ULong table_length(FT_ULong tag) const {
+    FT_ULong length = 0;
+    return FT_Load_Sfnt_Table(face_, tag, 0, nullptr, &length) == 0 ? length : 0;
   }
 
   // Contours and advance (font units) of the glyph of a character.
@@ -97,6 +107,16 @@ TEST(MainFont, FormatCharactersAreEmptyAndTakeNoRoom) {
   for (char32_t c : {0x200C, 0x200D, 0x200E, 0x200F}) EXPECT_TRUE(font.has(c));
   // A visible character has both, so the check above can tell.
   EXPECT_NE(font.outline(U'A'), std::make_pair(0, 0L));
+}
+
+TEST(MainFont, IsOneUnhintedFaceOfItsOwn) {
+  Face font(assets_dir() / "font.ttf");
+  ASSERT_NE(font.face(), nullptr);
+  EXPECT_STREQ(font.face()->family_name, "Tarvo Sans");
+  EXPECT_EQ(font.face()->units_per_EM, 1000);
+  EXPECT_LT(font.face()->num_glyphs, 65535);
+  // The rasteriser runs unhinted; programs for the hinter would only weigh the file down.
+  for (FT_ULong tag : {TTAG_fpgm, TTAG_prep, TTAG_cvt}) EXPECT_EQ(font.table_length(tag), 0u);
 }
 
 TEST(GameFont, HasThePlayScreenCharacters) {
