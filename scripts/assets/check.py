@@ -3,7 +3,9 @@
   res/song/<folder>/info.yml   a song of a chapter: name, intro, composer, illustrator (texts)
                                and levels, each with level, charter (texts) and difficulty (a
                                number); the chapter screens index three levels
-  respack/info.yml             the default pack's description, every key of the table
+  respack/info.yml             the default pack's description, every key of the table; the
+                               hold atlases leave at least one body row of hold.png and
+                               hold_mh.png
 
     check.py <asset folder>    exits non-zero, naming each fault, when one is found
 """
@@ -12,6 +14,7 @@ import pathlib
 import sys
 
 import yaml
+from PIL import Image
 
 SONG_KEYS = {"name": str, "intro": str, "composer": str, "illustrator": str, "levels": list}
 LEVEL_KEYS = {"level": str, "charter": str, "difficulty": float}
@@ -94,9 +97,21 @@ def check_respack(path, faults):
     info = load(path, faults)
     if info is None or not check_keys(str(path), info, RESPACK_KEYS, faults, exact=True):
         return
-    cols, rows = info.get("hitFx", [0, 0])
+    cols, rows = info["hitFx"] if is_type(info.get("hitFx"), "u32pair") else (1, 1)
     if not 1 <= cols * rows <= 10240:
         faults.append(f"{path}: hitFx {cols} x {rows} is not 1 to 10240 frames")
+    for key, image in (("holdAtlas", "hold.png"), ("holdAtlasMH", "hold_mh.png")):
+        if not is_type(info.get(key), "u16pair"):
+            continue
+        try:
+            with Image.open(path.parent / image) as picture:
+                height = picture.height
+        except OSError as e:
+            faults.append(f"{path.parent / image}: {e}")
+            continue
+        tail, head = info[key]
+        if min(tail + head, 0xFFFF) >= height:
+            faults.append(f"{path}: {key} {tail} + {head} leaves no body row of {image} ({height} rows)")
 
 
 def main():
