@@ -158,7 +158,7 @@ def _set_bounds(font, order):
 
 
 def compose_main_font(out_path):
-    base = TTFont(NOTO_REGULAR, recalcBBoxes=False)
+    base = TTFont(NOTO_REGULAR, recalcBBoxes=False, recalcTimestamp=False)
     for tag in DROPPED_TABLES:
         if tag in base:
             del base[tag]
