@@ -52,8 +52,8 @@ class Toolkit {
   virtual std::optional<Texture2D> atlas_texture() = 0;
 };
 
-// Stands in until the widget toolkit lands: draws nothing, and drains the toolkit's
-// character stack as the toolkit would, so it cannot grow without bound.
+// Stands in for the widget toolkit in tests of the frame driver: draws nothing, and drains
+// the toolkit's character stack as the toolkit would, so it cannot grow without bound.
 class NullToolkit final : public Toolkit {
  public:
   void feed_input() override;
