@@ -42,19 +42,31 @@ std::shared_ptr<Font> load_builtin_font(const std::shared_ptr<SharedAtlas>& atla
 
 }  // namespace
 
+ToolkitResources ToolkitResources::create(std::uint32_t atlas_max_side) {
+  ToolkitResources r;
+  r.atlas = std::make_shared<SharedAtlas>(Atlas(FilterMode::Nearest, atlas_max_side));
+  r.font = load_builtin_font(r.atlas);
+  for (char32_t c = 0; c < 255; ++c) r.font->cache_glyph(c, START_GLYPH_SIZE);
+  (void)r.atlas->borrow_mut()->cache_sprite(0, Image::gen_image_color(1, 1, WHITE));
+  r.default_skin = make_default_skin(r.atlas, r.font);
+  return r;
+}
+
 ToolkitState::ToolkitState(std::unique_ptr<ToolkitInput> input,
                            std::unique_ptr<ClipboardBridge> clipboard_bridge, float width, float height,
                            std::uint32_t atlas_max_side)
-    : root_window(nullptr),
-      atlas(std::make_shared<SharedAtlas>(Atlas(FilterMode::Nearest, atlas_max_side))),
-      font(load_builtin_font(atlas)),
+    : ToolkitState(std::move(input), std::move(clipboard_bridge), width, height,
+                   ToolkitResources::create(atlas_max_side)) {}
+
+ToolkitState::ToolkitState(std::unique_ptr<ToolkitInput> input,
+                           std::unique_ptr<ClipboardBridge> clipboard_bridge, float width, float height,
+                           const ToolkitResources& resources)
+    : default_skin(resources.default_skin),
+      root_window(resources.atlas),
+      atlas(resources.atlas),
+      font(resources.font),
       clipboard(std::move(clipboard_bridge)),
       input_(std::move(input)) {
-  for (char32_t c = 0; c < 255; ++c) font->cache_glyph(c, START_GLYPH_SIZE);
-  (void)atlas->borrow_mut()->cache_sprite(0, Image::gen_image_color(1, 1, WHITE));
-  default_skin = make_default_skin(atlas, font);
-
-  root_window = ToolkitWindow(atlas);
   root_window.id = 0;
   root_window.size = {width, height};
   root_window.shown_this_frame = true;

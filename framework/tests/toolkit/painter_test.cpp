@@ -80,12 +80,13 @@ TEST(DrawList, ACallIsSplitBeforeItsReserveWouldPassTheLimits) {
   struct Case {
     int rectangles;
     bool then_sprite;
+    bool textured;  // one texture every time: its call is bounded the same way
     std::vector<std::size_t> indices_per_call;
   };
-  for (const Case& c :
-       {Case{665, false, {3990}}, Case{666, false, {3990, 6}}, Case{665, true, {3990 + 54}}}) {
+  for (const Case& c : {Case{665, false, false, {3990}}, Case{666, false, false, {3990, 6}},
+                        Case{665, true, false, {3990 + 54}}, Case{666, false, true, {0, 3990, 6}}}) {
     std::vector<UiDrawCall> list;
-    for (int i = 0; i < c.rectangles; ++i) push_command(list, fill({0, 0, 1, 1}));
+    for (int i = 0; i < c.rectangles; ++i) push_command(list, c.textured ? raw(TEX_A) : fill({0, 0, 1, 1}));
     if (c.then_sprite) push_command(list, cmd::Sprite{std::nullopt, std::nullopt, {0, 0, 3, 3}, {}, WHITE});
     std::vector<std::size_t> got;
     for (const UiDrawCall& call : list) got.push_back(call.indices.size());

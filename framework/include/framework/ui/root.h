@@ -117,11 +117,25 @@ struct GroupArgs {
   bool hoverable = false;
 };
 
+// The toolkit's atlas with the white sprite, the built-in font with its first glyphs
+// cached, and the default skin: what start-up makes before any window exists. Several
+// states may share one (the fuzz target makes a state per input).
+struct ToolkitResources {
+  std::shared_ptr<SharedAtlas> atlas;
+  std::shared_ptr<Font> font;
+  WidgetSkin default_skin;
+
+  // The atlas grows up to `atlas_max_side` (the GL context's limit in the game). A font
+  // that does not load is fatal: the toolkit has no other.
+  static ToolkitResources create(std::uint32_t atlas_max_side);
+};
+
 class ToolkitState final : public Toolkit {
  public:
-  // The atlas grows up to `atlas_max_side` (the GL context's limit in the game).
   ToolkitState(std::unique_ptr<ToolkitInput> input, std::unique_ptr<ClipboardBridge> clipboard, float width,
                float height, std::uint32_t atlas_max_side);
+  ToolkitState(std::unique_ptr<ToolkitInput> input, std::unique_ptr<ClipboardBridge> clipboard, float width,
+               float height, const ToolkitResources& resources);
   // The frame driver's toolkit over the window clipboard.
   static std::unique_ptr<ToolkitState> for_window(float width, float height);
 

@@ -113,8 +113,11 @@ void push_command(std::vector<UiDrawCall>& list, const PaintCommand& command) {
     return;
   }
   if (const auto* raw = std::get_if<cmd::RawTexture>(&command)) {
-    if (!list.back().texture || !(*list.back().texture == raw->texture))
-      open_call(list, raw->texture, list.back().clip);
+    const UiDrawCall& last = list.back();
+    // A texture's call is bounded like an atlas call: its 16-bit indices must not wrap.
+    if (!last.texture || !(*last.texture == raw->texture) || last.vertices.size() + 10 > CALL_VERTEX_LIMIT ||
+        last.indices.size() + 10 > CALL_INDEX_LIMIT)
+      open_call(list, raw->texture, last.clip);
     add_quad(list.back(), raw->dest, {0, 0, 1, 1}, WHITE);
     return;
   }
