@@ -4,6 +4,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -99,7 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     input.went_down = in.ConsumeIntegral<std::uint32_t>();
     input.down = in.ConsumeIntegral<std::uint32_t>() | input.went_down;
     input.wheel_movement = {0, in.ConsumeFloatingPointInRange(-3.0f, 3.0f)};
-    input.dpi = in.ConsumeFloatingPointInRange(0.5f, 3.0f);
+    // Scales a desktop really has: each one caches glyphs at sizes of its own, and the
+    // glyph cache is shared between runs.
+    input.dpi = std::array{1.0f, 1.25f, 1.5f, 2.0f}[in.ConsumeIntegralInRange(0, 3)];
     for (int c = in.ConsumeIntegralInRange(0, 3); c > 0; --c)
       input.chars.push_back(in.ConsumeIntegral<char32_t>());
     ui.feed_input();

@@ -147,8 +147,8 @@ void ToolkitState::feed_input() {
 }
 
 void ToolkitState::key_input(ToolkitKey key, bool shift, bool ctrl, bool went_down) {
-  ctrl_held = ctrl;
   if (key == ToolkitKey::Unused) return;
+  ctrl_held = ctrl;
   key_this_frame = key;
   // Once, when the key goes down, and only with something to copy: holding the keys, or
   // pressing them with nothing selected, leaves the player's clipboard alone.
