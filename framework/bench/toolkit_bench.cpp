@@ -100,7 +100,6 @@ void BM_ToolkitFrame(benchmark::State& state) {
     const std::size_t before = allocations.load();
     widgets(s);
     widget_allocs = allocations.load() - before;
-    list.clear();
     s.render(list);
     s.new_frame(1.0f / 60);
   };

@@ -207,7 +207,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (in_window) ui.end_window();
     if (modal) ui.end_modal();
 
-    list.clear();
     ui.render(list);
     for (const UiDrawCall& call : list)
       for (std::uint16_t i : call.indices)

@@ -295,7 +295,7 @@ void draw_toolkit(GlobalContext& g) {
                       support::panic_text::unwrap_err);
   }
   ToolkitBorrow borrow(g);
-  g.toolkit_draw_list.clear();
+  // The toolkit empties the list itself, keeping the calls' storage for this frame's.
   g.toolkit->render(g.toolkit_draw_list);
   QuadGl& q = g.quad_gl;
   q.pipeline(g.toolkit_material->pipeline);

@@ -234,8 +234,9 @@ void ToolkitState::update_pointer_over_current() {
 
 // ---- Render ------------------------------------------------------------------------------
 
-void ToolkitState::render_window(const ToolkitWindow& w, Vec2 off, std::vector<UiDrawCall>& list) const {
-  for (const PaintCommand& c : w.painter.commands()) push_command(list, offset(c, off.x, off.y, dpi_scale_));
+void ToolkitState::render_window(const ToolkitWindow& w, Vec2 off, std::vector<UiDrawCall>& list) {
+  for (const PaintCommand& c : w.painter.commands())
+    push_command(list, offset(c, off.x, off.y, dpi_scale_), &spare_calls_);
   const float left = w.position.x, right = w.position.x + w.size.x - w.scrollbar_width;
   const float top = w.position.y + w.title_height, bottom = w.position.y + w.size.y;
   for (WidgetId id : w.children) {
@@ -247,6 +248,9 @@ void ToolkitState::render_window(const ToolkitWindow& w, Vec2 off, std::vector<U
 }
 
 void ToolkitState::render(std::vector<UiDrawCall>& list) {
+  // Last frame's calls give their storage to this frame's, the first call's to the first.
+  for (auto it = list.rbegin(); it != list.rend(); ++it) spare_calls_.push_back(std::move(*it));
+  list.clear();
   render_window(root_window, {0, 0}, list);
   for (auto it = focus_order.rbegin(); it != focus_order.rend(); ++it) {
     const ToolkitWindow& w = windows.at(*it);

@@ -236,3 +236,34 @@ TEST_F(ToolkitInContextTest, TheFrameDriverInputReadsTheFrameInLogicalPixels) {
   in.take_chars(chars);
   EXPECT_THAT(chars, ElementsAre(U'x', U'y'));
 }
+
+// The list keeps last frame's calls for their storage; what it then holds is this frame's
+// drawing alone, as a fresh list would get it.
+TEST_F(ToolkitTest, AReusedDrawListHoldsOnlyThisFramesCalls) {
+  const Texture2D tex{window::Texture{7, 4, 4, window::TextureFormat::RGBA8}};
+  auto big = [&](ToolkitState& s) {
+    s.window(window_at(1, {0, 0}, {300, 300}));
+    for (int i = 0; i < 20; ++i) (void)s.button("button");
+    (void)s.texture(tex, 10, 10);
+    s.label("after the texture");
+    s.end_window();
+  };
+  auto small = [](ToolkitState& s) { s.label("one"); };
+  std::vector<UiDrawCall> reused;
+  for (const auto& widgets :
+       std::vector<std::function<void(ToolkitState&)>>{big, small, {}, big, small, big}) {
+    ui->feed_input();
+    if (widgets) widgets(*ui);
+    ui->render(reused);
+    std::vector<UiDrawCall> fresh;
+    ui->render(fresh);
+    ui->new_frame(1.0f / 60);
+    ASSERT_EQ(reused.size(), fresh.size());
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
+      EXPECT_EQ(reused[i].vertices.size(), fresh[i].vertices.size()) << i;
+      EXPECT_EQ(reused[i].indices, fresh[i].indices) << i;
+      EXPECT_EQ(reused[i].texture, fresh[i].texture) << i;
+      EXPECT_EQ(reused[i].clip.has_value(), fresh[i].clip.has_value()) << i;
+    }
+  }
+}

@@ -260,13 +260,14 @@ class ToolkitState final : public Toolkit {
 
  private:
   void key_input(ToolkitKey key, bool shift, bool ctrl, bool went_down);
-  void render_window(const ToolkitWindow& w, Vec2 offset, std::vector<UiDrawCall>& list) const;
+  void render_window(const ToolkitWindow& w, Vec2 offset, std::vector<UiDrawCall>& list);
   void update_pointer_over_current();
   void scroll_bar(ToolkitWindow& w, bool focused);
   void check_window_records() const;
 
   std::unique_ptr<ToolkitInput> input_;
-  std::vector<char32_t> chars_;  // reused every frame
+  std::vector<char32_t> chars_;          // reused every frame
+  std::vector<UiDrawCall> spare_calls_;  // last frame's calls, their storage kept for this one
   float dpi_scale_ = 1.0f;
 };
 

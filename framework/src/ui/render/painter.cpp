@@ -20,9 +20,17 @@ bool same_clip(const std::optional<Rect>& a, const std::optional<Rect>& b) {
   return a->x == b->x && a->y == b->y && a->w == b->w && a->h == b->h;
 }
 
-UiDrawCall& open_call(std::vector<UiDrawCall>& list, std::optional<Texture2D> texture,
-                      std::optional<Rect> clip) {
-  UiDrawCall& call = list.emplace_back();
+UiDrawCall& open_call(std::vector<UiDrawCall>& list, std::vector<UiDrawCall>* spare,
+                      std::optional<Texture2D> texture, std::optional<Rect> clip) {
+  if (spare && !spare->empty()) {
+    list.push_back(std::move(spare->back()));
+    spare->pop_back();
+  } else {
+    list.emplace_back();
+  }
+  UiDrawCall& call = list.back();
+  call.vertices.clear();
+  call.indices.clear();
   call.texture = texture;
   call.clip = clip;
   return call;
@@ -106,10 +114,11 @@ void add_line(UiDrawCall& call, float x1, float y1, float x2, float y2, float th
   for (int i : {0, 1, 2, 2, 1, 3}) call.indices.push_back(static_cast<std::uint16_t>(base + i));
 }
 
-void push_command(std::vector<UiDrawCall>& list, const PaintCommand& command) {
-  if (list.empty()) open_call(list, std::nullopt, std::nullopt);
+void push_command(std::vector<UiDrawCall>& list, const PaintCommand& command,
+                  std::vector<UiDrawCall>* spare) {
+  if (list.empty()) open_call(list, spare, std::nullopt, std::nullopt);
   if (const auto* clip = std::get_if<cmd::Clip>(&command)) {
-    if (!same_clip(list.back().clip, clip->rect)) open_call(list, std::nullopt, clip->rect);
+    if (!same_clip(list.back().clip, clip->rect)) open_call(list, spare, std::nullopt, clip->rect);
     return;
   }
   if (const auto* raw = std::get_if<cmd::RawTexture>(&command)) {
@@ -117,7 +126,7 @@ void push_command(std::vector<UiDrawCall>& list, const PaintCommand& command) {
     // A texture's call is bounded like an atlas call: its 16-bit indices must not wrap.
     if (!last.texture || !(*last.texture == raw->texture) || last.vertices.size() + 10 > CALL_VERTEX_LIMIT ||
         last.indices.size() + 10 > CALL_INDEX_LIMIT)
-      open_call(list, raw->texture, last.clip);
+      open_call(list, spare, raw->texture, last.clip);
     add_quad(list.back(), raw->dest, {0, 0, 1, 1}, WHITE);
     return;
   }
@@ -126,7 +135,7 @@ void push_command(std::vector<UiDrawCall>& list, const PaintCommand& command) {
     const UiDrawCall& last = list.back();
     if (last.texture || last.vertices.size() + reserve > CALL_VERTEX_LIMIT ||
         last.indices.size() + reserve > CALL_INDEX_LIMIT)
-      open_call(list, std::nullopt, last.clip);
+      open_call(list, spare, std::nullopt, last.clip);
   }
   UiDrawCall& call = list.back();
   std::visit(

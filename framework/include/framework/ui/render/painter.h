@@ -65,8 +65,10 @@ using PaintCommand = std::variant<cmd::Glyph, cmd::Rectangle, cmd::Sprite, cmd::
 PaintCommand offset(const PaintCommand& command, float dx, float dy, float clip_scale = 1.0f);
 
 // Appends the command's geometry to the last call of the list, opening calls as a texture
-// or clip change or the capacity of a call asks.
-void push_command(std::vector<UiDrawCall>& list, const PaintCommand& command);
+// or clip change or the capacity of a call asks. A new call takes the storage of the last
+// call of `spare`, when there is one.
+void push_command(std::vector<UiDrawCall>& list, const PaintCommand& command,
+                  std::vector<UiDrawCall>* spare = nullptr);
 void add_quad(UiDrawCall& call, Rect rect, Rect uv, Color color);
 void add_line(UiDrawCall& call, float x1, float y1, float x2, float y2, float thickness, Rect uv,
               Color color);
