@@ -281,3 +281,53 @@ TEST_F(ToolkitTest, CloseButtonAndCurrentWindowQueries) {
   EXPECT_FALSE(closed) << "want_close lasts one frame";
   EXPECT_FALSE(ui->is_current_window_focused()) << "no current window outside a begin";
 }
+
+TEST_F(ToolkitTest, WidgetsGoIntoTheModalWindowWhileItIsOpen) {
+  std::vector<bool> modal_clicks, root_hovered;
+  auto widgets = [&](ToolkitState& s) {
+    s.window(window_at(1, {0, 0}, {300, 300}));
+    s.end_window();
+    WidgetContext m = s.begin_modal(9, {50, 50}, {100, 100});
+    EXPECT_EQ(m.window, &s.current_window_record());
+    EXPECT_TRUE(m.focused && s.pointer_over_current);
+    modal_clicks.push_back(s.button("ok", Vec2{0, 0}, Vec2{40, 20}));
+    s.end_modal();
+    // Back in the root, under window 1: the pointer belongs to the window, not the root.
+    (void)s.button("root", Vec2{60, 60}, Vec2{40, 20});
+    root_hovered.push_back(s.last_hovered);
+  };
+  frame(widgets);
+  frame(widgets);
+  press_at(60, 60);
+  frame(widgets);
+  EXPECT_TRUE(modal_clicks.back()) << "the modal takes the click over the window beneath";
+  EXPECT_FALSE(root_hovered.back());
+  EXPECT_EQ(ui->focus_order.front(), 1u);
+}
+
+TEST_F(ToolkitTest, AGroupOutlineShowsHoverAndHighlight) {
+  const WidgetStyle& style = ui->default_skin.group;
+  struct Case {
+    bool hovered, highlight;
+    Color want;
+  };
+  // Begun once before: a group's record, made in its first begin, is what makes a group
+  // of the root always focused.
+  frame([](ToolkitState& s) {
+    s.group({.id = 5, .size = {50, 50}, .position = Vec2{0, 0}});
+    s.end_window();
+  });
+  for (const Case& c :
+       {Case{false, false, style.color}, Case{true, false, style.color_hovered},
+        Case{false, true, style.color_selected}, Case{true, true, style.color_selected_hovered}}) {
+    move_to(c.hovered ? 10 : 400, 10);
+    frame([&](ToolkitState& s) {
+      s.group(
+          {.id = 5, .size = {50, 50}, .position = Vec2{0, 0}, .highlight = c.highlight, .hoverable = true});
+      const auto& outline = std::get<cmd::Rectangle>(s.windows.at(5).painter.commands().back());
+      EXPECT_EQ(outline.outline, c.want) << c.hovered << c.highlight;
+      EXPECT_FALSE(outline.fill);
+      s.end_window();
+    });
+  }
+}
