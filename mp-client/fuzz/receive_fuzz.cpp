@@ -107,6 +107,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           .get();
   if (request || request.error().message() != "connection closed")
     fail("a request after the end did not fail");
+  // Everything the client started lets go of its state once the heartbeat has seen the
+  // cancellation; waiting for that keeps the leak check from taking every input for a leak.
+  std::weak_ptr<mpc::MpClientState> state = client->state();
   client.reset();
+  const auto released = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!state.expired()) {
+    if (std::chrono::steady_clock::now() > released) fail("the client's tasks did not end");
+    std::this_thread::sleep_for(std::chrono::microseconds(20));
+  }
   return 0;
 }
