@@ -138,20 +138,18 @@ constexpr std::string_view kSectorFragment =
 using framework::Material;
 using window::UniformType;
 
-// A material of the current graphics context, built on its first use. The framework's
-// context is made again by tests, so the cache follows it rather than the process.
+// A material built on its first use (on the window thread) and kept; a failure is final.
 struct LazyMaterial {
   std::string_view name;
   std::string_view fragment;
   std::vector<std::pair<std::string, UniformType>> uniforms;
-  const void* context = nullptr;
+  bool built = false;
   std::optional<Material> material;
   bool warned = false;
 
   std::optional<Material> get() {
-    framework::GlobalContext& g = framework::get_context();
-    if (context == &g && (!material || g.quad_gl.slot_occupied(material->pipeline.index))) return material;
-    context = &g;
+    if (built) return material;
+    built = true;
     framework::MaterialParams params;
     params.pipeline_params.color_blend = framework::ALPHA_BLEND;
     params.uniforms = uniforms;
@@ -176,21 +174,29 @@ LazyMaterial g_shadow{"shadow",
                        {"elevation", UniformType::Float1},
                        {"radius", UniformType::Float1},
                        {"base", UniformType::Float1}},
-                      nullptr,
+                      false,
                       std::nullopt,
                       false};
 LazyMaterial g_clip{
     "rounded clip", kClipFragment, {{"rect", UniformType::Float4}, {"radius", UniformType::Float1}},
-    nullptr,        std::nullopt,  false};
+    false,          std::nullopt,  false};
 LazyMaterial g_sector{
     "sector",
     kSectorFragment,
     {{"center", UniformType::Float2}, {"angle", UniformType::Float2}, {"blur", UniformType::Float2}},
-    nullptr,
+    false,
     std::nullopt,
     false};
 
 }  // namespace
+
+void forget_materials_for_tests() {
+  for (LazyMaterial* m : {&g_shadow, &g_clip, &g_sector}) {
+    m->built = false;
+    m->material.reset();
+    m->warned = false;
+  }
+}
 
 std::optional<Material> shadow_material() { return g_shadow.get(); }
 std::optional<Material> clip_material() { return g_clip.get(); }

@@ -65,7 +65,9 @@ framework::TouchPhase phase_of(window::WindowTouchPhase p) {
 
 void collect_frame_input() {
   FrameInput input;
-  if (!g_subscriber) g_subscriber = framework::register_input_subscriber();
+  // Once per process; again only when the framework's context was made anew (tests).
+  if (!g_subscriber || *g_subscriber >= framework::get_context().input_events.size())
+    g_subscriber = framework::register_input_subscriber();
   constexpr double kNoTime = -std::numeric_limits<double>::infinity();
   for (const framework::SubscriberEvent& e : framework::take_input_events(*g_subscriber)) {
     std::visit(

@@ -288,7 +288,7 @@ std::optional<TessError> FillTessellator::fill_polylines(const FillOptions& opti
   std::vector<Crossing> order;
   active_.clear();
   std::size_t next = 0;
-  for (std::size_t k = 0; k + 1 < ys_.size();) {
+  for (std::size_t k = 0; k + 1 < ys_.size() && !out.failed;) {
     const float y0 = ys_[k], y1 = ys_[k + 1];
     while (next < edges_.size() && edges_[next].top.y <= y0)
       active_.push_back(static_cast<std::uint32_t>(next++));
@@ -404,7 +404,7 @@ std::optional<TessError> StrokeTessellator::tessellate_path(const Path& path, co
     out.tri(pi, ai, bi);
   };
 
-  for (std::size_t s = 0; s + 1 < lines_.starts.size(); ++s) {
+  for (std::size_t s = 0; s + 1 < lines_.starts.size() && !out.failed; ++s) {
     run_.clear();
     for (std::uint32_t i = lines_.starts[s]; i < lines_.starts[s + 1]; ++i) {
       const Vec2 p = lines_.points[i];

@@ -20,6 +20,7 @@ constexpr float kPi = std::numbers::pi_v<float>;
 constexpr std::size_t kMaxShapeVertices = 65536;
 
 std::uint64_t g_skipped_shapes = 0;
+bool g_warned_skipped = false;
 
 Vertex make_vertex(Vec2 pos, Vec2 uv, Color c) {
   const framework::ColorBytes b = framework::to_bytes(c);
@@ -211,9 +212,8 @@ void Ui::tessellate(const Shading& shading, Run&& run) {
   ShapeSink sink(*this, shading);
   if (const std::optional<TessError> error = run(sink)) {
     sink.cut_back();
-    static bool warned = false;
-    if (!warned) {
-      warned = true;
+    if (!g_warned_skipped) {
+      g_warned_skipped = true;
       QUIL_WARN(kTarget, "shape skipped: {}",
                 *error == TessError::TooManyVertices ? "more than 65536 vertices" : "coordinates not finite");
     }
@@ -361,23 +361,30 @@ void Ui::set_scissor(std::optional<framework::IRect> clip) {
 
 // ---- Spinners and avatars --------------------------------------------------------------
 
-void Ui::loading(float x, float y, float t, Color color, LoadingParams params) {
-  float start = 0, sweep = 0;
-  if (params.progress) {
-    start = 4.1f * t;
-    sweep = *params.progress * 2 * kPi;
+SpinnerArc spinner_arc(float t, std::optional<float> progress, float* smoothing) {
+  SpinnerArc arc;
+  if (progress) {
+    arc.start = 4.1f * t;
+    arc.sweep = *progress * 2 * kPi;
   } else {
+    // Each cycle of 2π ÷ 3.5 s: the end runs ahead during the first half, the start catches
+    // up by 0.74 of a turn during the second; m counts the cycles so they join smoothly.
     const float u = 3.5f * t;
     const float m = std::floor(u / (2 * kPi));
     const float r = u - 2 * kPi * m;
     const float e = r < kPi ? 0.0f : (std::sin(r - 4.712389f) + 1) * 0.74f * 0.5f;
-    start = 4.1f * t + (0.74f * m + e) * 2 * kPi;
-    sweep = (0.5f - 0.74f * 0.5f * std::cos(u)) * 2 * kPi;
+    arc.start = 4.1f * t + (0.74f * m + e) * 2 * kPi;
+    arc.sweep = (0.5f - 0.74f * 0.5f * std::cos(u)) * 2 * kPi;
   }
-  if (params.smoothing) {
-    sweep = (sweep + 5 * *params.smoothing) / 6;
-    *params.smoothing = sweep;
+  if (smoothing) {
+    arc.sweep = (arc.sweep + 5 * *smoothing) / 6;
+    *smoothing = arc.sweep;
   }
+  return arc;
+}
+
+void Ui::loading(float x, float y, float t, Color color, LoadingParams params) {
+  const auto [start, sweep] = spinner_arc(t, params.progress, params.smoothing);
   const Mat3 saved = transform;
   dx(x);
   dy(y);
@@ -435,16 +442,20 @@ void UiPlotPainter::stroke_path(std::span<const Vec2> points, float width, Color
   ui_.stroke_path(b.build(), width, color);
 }
 
+RollingDigit rolling_digit(std::size_t index, std::uint32_t digit, float progress) {
+  const float v = 6.0f - static_cast<float>(index);
+  const float k = (0.16f * v) * (0.16f * v) + 1;
+  const float rest = 1 - std::min(k * progress, 1.0f);
+  float value = 7 * rest * rest * rest + static_cast<float>(digit);
+  if (value >= 10) value -= 10;
+  const auto whole = static_cast<std::uint32_t>(value);
+  return {whole, value - static_cast<float>(whole)};
+}
+
 void draw_rolling_digits(Ui& ui, std::span<const std::uint32_t> digits, float progress, float step, float& x,
                          float column_width, float y, float size, TextPainter& painter) {
   for (std::size_t i = 0; i < digits.size(); ++i) {
-    const float v = 6.0f - static_cast<float>(i);
-    const float k = (0.16f * v) * (0.16f * v) + 1;
-    const float rest = 1 - std::min(k * progress, 1.0f);
-    float value = 7 * rest * rest * rest + static_cast<float>(digits[i]);
-    if (value >= 10) value -= 10;
-    const auto whole = static_cast<std::uint32_t>(value);
-    const float f = value - static_cast<float>(whole);
+    const auto [whole, f] = rolling_digit(i, digits[i], progress);
     const float cx = x + column_width * 0.5f;
     ui.text(std::to_string(whole)).pos(cx, y - f * step).anchor(0.5f, 0).size(size).draw_with(painter);
     ui.text(std::to_string((whole + 1) % 10))

@@ -129,6 +129,14 @@ struct LoadingParams {
   float width = 0.012f;
 };
 
+// The spinner's arc at time t (seconds): its start angle and sweep, both radians. With
+// `smoothing` the sweep is eased towards the previous one, which is then updated.
+struct SpinnerArc {
+  float start = 0;
+  float sweep = 0;
+};
+SpinnerArc spinner_arc(float t, std::optional<float> progress, float* smoothing);
+
 struct AvatarSource {
   enum class Kind : std::uint8_t { Framed, Plain };
   Kind kind = Kind::Plain;
@@ -246,6 +254,8 @@ std::optional<framework::Material> shadow_material();
 // UI units) with corners rounded by "radius".
 std::optional<framework::Material> clip_material();
 std::optional<framework::Material> sector_material();
+// Test hook: the next use builds the materials again (for a new framework context).
+void forget_materials_for_tests();
 
 // The offset plot's painter over a Ui.
 class UiPlotPainter final : public PlotPainter {
@@ -257,6 +267,14 @@ class UiPlotPainter final : public PlotPainter {
  private:
   Ui& ui_;
 };
+
+// What column `index` (0 = leftmost of seven) of the score row shows at `progress`: the
+// digit resting at the top and how far (0..1) the next one has risen towards it.
+struct RollingDigit {
+  std::uint32_t shown = 0;
+  float fraction = 0;
+};
+RollingDigit rolling_digit(std::size_t index, std::uint32_t digit, float progress);
 
 // The results screen's score row: one column per digit rolling into place as `progress`
 // goes from 0 to 1. `x` is advanced by `column_width` per digit.
