@@ -199,8 +199,8 @@ struct TextPainter::Impl {
       Face& f = faces[font];
       const std::uint32_t id = f.glyph(c);
       const float adv = f.advance(id) * f.k(px);
-      placed.push_back(
-          {id, font, pen, first_baseline + static_cast<float>(line) * line_height, adv, byte, s});
+      placed.push_back({id, font, pen, first_baseline + static_cast<float>(line) * line_height, adv, byte, s,
+                        c == U' ' || c == U'\t'});
       pen += adv;
     };
     if (!bound) {
@@ -407,7 +407,10 @@ TextLayout DrawText::layout(TextPainter& painter) const {
   p.place(out.sections, px, bound, break_anywhere_);
   float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   bool first = true;
-  for (const PlacedGlyph& g : p.placed) {
+  for (std::size_t i = 0; i < p.placed.size(); ++i) {
+    const PlacedGlyph& g = p.placed[i];
+    // Blanks that end a line hang past the bound and do not widen the box.
+    if (g.blank && (i + 1 == p.placed.size() || p.placed[i + 1].baseline != g.baseline)) continue;
     const Face& f = p.faces[g.font];
     const float kf = f.k(px);
     const float gx0 = g.x, gx1 = g.x + g.advance, gy0 = g.baseline - f.ascent * kf,

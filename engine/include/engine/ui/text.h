@@ -29,6 +29,7 @@ struct PlacedGlyph {
   float advance = 0;
   std::uint32_t byte = 0;  // offset of its character in the section text
   std::uint32_t section = 0;
+  bool blank = false;  // a space or tab
 };
 
 struct TextSection {
