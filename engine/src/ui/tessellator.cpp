@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <span>
 
 namespace quil::ui {
 
@@ -241,10 +242,56 @@ std::optional<TessError> FillTessellator::tessellate_circle(Vec2 center, float r
   return fill_polylines(options, sink);
 }
 
+namespace {
+
+// Whether the closed polygon turns one way only and goes down and up once: then it is
+// convex and simple, and a fan covers it exactly (rounded rects, circles).
+bool convex(std::span<const Vec2> p) {
+  const std::size_t n = p.size();
+  int turn = 0, flips = 0, last_dy = 0;
+  int first_dy = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Vec2 a = p[i], b = p[(i + 1) % n], c = p[(i + 2) % n];
+    const float cr = cross(b - a, c - b);
+    if (cr != 0) {
+      const int s = cr > 0 ? 1 : -1;
+      if (turn == 0)
+        turn = s;
+      else if (s != turn)
+        return false;
+    }
+    const int dy = b.y > a.y ? 1 : (b.y < a.y ? -1 : 0);
+    if (dy != 0) {
+      if (first_dy == 0) first_dy = dy;
+      if (last_dy != 0 && dy != last_dy) ++flips;
+      last_dy = dy;
+    }
+  }
+  if (last_dy != 0 && first_dy != 0 && last_dy != first_dy) ++flips;
+  return turn != 0 && flips == 2;
+}
+
+}  // namespace
+
 // A sweep over horizontal slabs between the y values of all vertices (and of the points
 // where edges cross): inside each slab the edges are straight and ordered, so the parts
 // inside the shape are trapezoids between neighbouring edges.
 std::optional<TessError> FillTessellator::fill_polylines(const FillOptions& options, GeometrySink& sink) {
+  if (lines_.starts.size() == 2 && lines_.points.size() >= 3) {
+    std::span<const Vec2> poly(lines_.points);
+    if (poly.front() == poly.back()) poly = poly.first(poly.size() - 1);
+    if (poly.size() >= 3 && convex(poly)) {
+      Emitter out{sink};
+      const std::uint16_t first = out.add(poly[0]);
+      std::uint16_t prev = out.add(poly[1]);
+      for (std::size_t i = 2; i < poly.size() && !out.failed; ++i) {
+        const std::uint16_t cur = out.add(poly[i]);
+        out.tri(first, prev, cur);
+        prev = cur;
+      }
+      return out.result();
+    }
+  }
   edges_.clear();
   ys_.clear();
   for (std::size_t s = 0; s + 1 < lines_.starts.size(); ++s) {
