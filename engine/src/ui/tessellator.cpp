@@ -63,6 +63,7 @@ void PathBuilder::begin(Vec2 at) {
   path_.verbs.push_back(PathVerb::Begin);
   path_.points.push_back(at);
   current_ = at;
+  start_ = at;
   open_ = true;
 }
 
@@ -116,7 +117,7 @@ void PathBuilder::close() {
   if (!open_) return;
   path_.verbs.push_back(PathVerb::Close);
   open_ = false;
-  current_ = path_.points.empty() ? current_ : current_;
+  current_ = start_;  // a closed outline ends where it began
 }
 
 void PathBuilder::end() {

@@ -479,6 +479,26 @@ TEST_F(UiContext, AvatarWithoutPictureShowsSpinnerOutlineAndShadow) {
   EXPECT_EQ(shadow, 1u);
 }
 
+TEST_F(UiContext, FramedAvatarCropsItsPictureToASquareInsideTheFrame) {
+  Ui ui = make_ui();
+  const framework::Texture2D tall{window::Texture{9, 100, 200, window::TextureFormat::RGBA8}};
+  ui.avatar(0, 0, 0.1f, 0, AvatarSource{AvatarSource::Kind::Framed, tall});
+  // The picture's fill: the circle's rightmost vertex (0.1, 0) maps through the inner
+  // target (−0.075 … 0.075) and the centre crop (0, 0.25, 1, 0.5).
+  bool found = false;
+  for (std::size_t i = 0; i < quad().draw_calls_count(); ++i) {
+    auto dc = quad().draw_call(i);
+    if (dc.texture != tall.raw) continue;
+    found = true;
+    for (const auto& v : dc.vertices)
+      if (std::abs(v.position[0] - 0.1f) < 1e-6f && std::abs(v.position[1]) < 1e-6f) {
+        EXPECT_NEAR(v.uv[0], (0.1f + 0.075f) / 0.15f, 1e-5);
+        EXPECT_NEAR(v.uv[1], 0.25f + 0.5f * 0.5f, 1e-5);
+      }
+  }
+  EXPECT_TRUE(found);
+}
+
 TEST_F(UiContext, PlotPainterDrawsThroughTheUi) {
   Ui ui = make_ui();
   UiPlotPainter p(ui);

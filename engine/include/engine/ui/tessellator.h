@@ -47,6 +47,7 @@ class PathBuilder {
   Path path_;
   bool open_ = false;
   Vec2 current_{};
+  Vec2 start_{};
 };
 
 enum class FillRule : std::uint8_t { EvenOdd, NonZero };
