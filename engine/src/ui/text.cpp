@@ -326,8 +326,6 @@ PainterSlot& hud_painter_slot() { return t_hud_slot; }
 void install_bold_painter(TextPainter painter) { t_bold_slot.install(std::move(painter)); }
 void install_hud_painter(TextPainter painter) { t_hud_slot.install(std::move(painter)); }
 
-float current_drawing_width() { return static_cast<float>(current_viewport().width); }
-
 // ---- Layout ----------------------------------------------------------------------------
 
 TextLayout DrawText::layout(TextPainter& painter) const {

@@ -16,9 +16,7 @@
 
 namespace quil::ui {
 
-// The pixel width text sizes refer to: the viewport of the camera in force when it has
-// one, else the render target's width, else the logical window width.
-float current_drawing_width();
+using quil::current_drawing_width;
 
 // One glyph placed by a layout, in layout pixels (origin at the layout's top-left).
 struct PlacedGlyph {
