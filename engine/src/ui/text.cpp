@@ -67,8 +67,10 @@ std::uint64_t glyph_key(std::uint8_t font, std::uint32_t glyph, FT_F26Dot6 size)
          static_cast<std::uint64_t>(size & 0xFFFFFF);
 }
 
-thread_local PainterSlot t_bold_slot;
-thread_local PainterSlot t_hud_slot;
+// Never destroyed: a painter freed at thread exit would make GL calls after the window's
+// context is gone.
+thread_local PainterSlot* t_bold_slot = new PainterSlot;
+thread_local PainterSlot* t_hud_slot = new PainterSlot;
 
 bool is_layout_space(char32_t c) { return c == U' ' || c == U'\t' || c == U'\n'; }
 
@@ -321,10 +323,10 @@ PainterSlot::Borrow::Borrow(PainterSlot& slot) : slot_(&slot) {
   slot.borrowed_ = true;
 }
 
-PainterSlot& bold_painter_slot() { return t_bold_slot; }
-PainterSlot& hud_painter_slot() { return t_hud_slot; }
-void install_bold_painter(TextPainter painter) { t_bold_slot.install(std::move(painter)); }
-void install_hud_painter(TextPainter painter) { t_hud_slot.install(std::move(painter)); }
+PainterSlot& bold_painter_slot() { return *t_bold_slot; }
+PainterSlot& hud_painter_slot() { return *t_hud_slot; }
+void install_bold_painter(TextPainter painter) { t_bold_slot->install(std::move(painter)); }
+void install_hud_painter(TextPainter painter) { t_hud_slot->install(std::move(painter)); }
 
 // ---- Layout ----------------------------------------------------------------------------
 

@@ -182,6 +182,10 @@ TEST_F(TextTest, PainterSlotsAreBorrowedOnce) {
       support::testing::panic_message([&] { ui.text("abc").draw_using(slot); }).find("already borrowed"),
       std::string::npos);
   EXPECT_TRUE(bold_painter_slot().empty());
+  install_bold_painter(
+      support::must(TextPainter::create(uitest::read_font(uitest::kFallbackFont), std::nullopt), "p"));
+  EXPECT_NE(ui.text("abc").measure_using(bold_painter_slot()).w, ui.text("abc").measure().w);
+  bold_painter_slot().clear();
   EXPECT_TRUE(hud_painter_slot().empty());
 }
 
