@@ -430,28 +430,6 @@ std::optional<TessError> StrokeTessellator::tessellate_path(const Path& path, co
         break;
     }
   };
-  auto join = [&](Vec2 p, Vec2 d0, Vec2 d1) {
-    const float cr = cross(d0, d1);
-    if (std::abs(cr) < 1e-6f && dot(d0, d1) > 0) return;
-    const float s = cr > 0 ? -1.0f : 1.0f;
-    const Vec2 n0{-d0.y * s, d0.x * s}, n1{-d1.y * s, d1.x * s};
-    const Vec2 a = p + n0 * hw, b = p + n1 * hw;
-    Vec2 m = n0 + n1;
-    const float len = length(m);
-    const std::uint16_t pi = out.add(p), ai = out.add(a), bi = out.add(b);
-    if (options.join == LineJoin::Miter && len > 1e-6f) {
-      m = m * (1 / len);
-      const float cos_half = dot(m, n0);
-      if (cos_half > 0 && 1 / cos_half <= options.miter_limit) {
-        const std::uint16_t mi = out.add(p + m * (hw / cos_half));
-        out.tri(pi, ai, mi);
-        out.tri(pi, mi, bi);
-        return;
-      }
-    }
-    out.tri(pi, ai, bi);
-  };
-
   for (std::size_t s = 0; s + 1 < lines_.starts.size() && !out.failed; ++s) {
     run_.clear();
     for (std::uint32_t i = lines_.starts[s]; i < lines_.starts[s + 1]; ++i) {
@@ -477,14 +455,50 @@ std::optional<TessError> StrokeTessellator::tessellate_path(const Path& path, co
       const Vec2 d = run_[(i + 1) % n] - run_[i];
       return d * (1 / length(d));
     };
-    for (std::size_t i = 0; i < segments; ++i) {
-      const Vec2 a = run_[i], b = run_[(i + 1) % n];
-      const Vec2 d = dir(i);
-      const Vec2 nv{-d.y * hw, d.x * hw};
-      quad(a + nv, a - nv, b + nv, b - nv);
+    // Each point gets a left and a right vertex for the segment arriving and for the one
+    // leaving. On straight runs and where the miter holds, both segments share them (the
+    // miter join itself); beyond the miter limit the outer corner is bevelled.
+    sides_.resize(n);
+    for (std::size_t i = 0; i < n && !out.failed; ++i) {
+      const Vec2 p = run_[i];
+      const bool has_in = closed || i > 0, has_out = closed || i + 1 < n;
+      const Vec2 d_out = has_out ? dir(i) : dir(i - 1);
+      const Vec2 d_in = has_in ? dir((i + n - 1) % n) : d_out;
+      const Vec2 n0{-d_in.y, d_in.x}, n1{-d_out.y, d_out.x};
+      const float cr = cross(d_in, d_out);
+      if (!has_in || !has_out || (std::abs(cr) < 1e-6f && dot(d_in, d_out) > 0)) {
+        const Vec2 nn = has_out ? n1 : n0;
+        const std::uint16_t l = out.add(p + nn * hw), r = out.add(p - nn * hw);
+        sides_[i] = {l, r, l, r};
+        continue;
+      }
+      Vec2 m = n0 + n1;
+      const float len = length(m);
+      if (options.join == LineJoin::Miter && len > 1e-6f) {
+        m = m * (1 / len);
+        const float cos_half = dot(m, n0);
+        if (cos_half > 0 && 1 / cos_half <= options.miter_limit) {
+          const Vec2 off = m * (hw / cos_half);
+          const std::uint16_t l = out.add(p + off), r = out.add(p - off);
+          sides_[i] = {l, r, l, r};
+          continue;
+        }
+      }
+      const std::uint16_t il = out.add(p + n0 * hw), ir = out.add(p - n0 * hw);
+      const std::uint16_t ol = out.add(p + n1 * hw), orr = out.add(p - n1 * hw);
+      const std::uint16_t pc = out.add(p);
+      if (cr > 0)
+        out.tri(pc, ir, orr);  // turning towards the left side: the right side is outer
+      else
+        out.tri(pc, il, ol);
+      sides_[i] = {il, ir, ol, orr};
     }
-    for (std::size_t i = closed ? 0 : 1; i < (closed ? n : n - 1); ++i)
-      join(run_[i], dir((i + segments - 1) % segments), dir(i % segments));
+    for (std::size_t i = 0; i < segments; ++i) {
+      const Side& a = sides_[i];
+      const Side& b = sides_[(i + 1) % n];
+      out.tri(a.out_l, a.out_r, b.in_l);
+      out.tri(a.out_r, b.in_r, b.in_l);
+    }
     if (!closed) {
       cap(run_[0], dir(0), options.start_cap, true);
       cap(run_[n - 1], dir(n - 2), options.end_cap, false);

@@ -31,11 +31,23 @@ Vertex make_vertex(Vec2 pos, Vec2 uv, Color c) {
 class ShapeSink final : public GeometrySink {
  public:
   ShapeSink(Ui& ui, const Shading& shading)
-      : ui_(ui), shading_(shading), v0_(ui.vertices.size()), i0_(ui.indices.size()) {}
+      : ui_(ui), shading_(shading), v0_(ui.vertices.size()), i0_(ui.indices.size()) {
+    // A plain colour gives every vertex the same bytes: worked out once.
+    if (const auto* g = std::get_if<GradientShading>(&shading.value()); g && g->color == g->color_unit)
+      solid_ = make_vertex({0, 0}, {0, 0}, {g->color.r, g->color.g, g->color.b, g->color.a * ui.alpha});
+  }
   std::optional<std::uint16_t> add_vertex(Vec2 p) override {
     const std::size_t n = ui_.vertices.size() - v0_;
     if (n >= kMaxShapeVertices) return std::nullopt;
-    ui_.vertices.push_back(shading_.new_vertex(ui_.transform, p, ui_.alpha));
+    if (solid_) {
+      Vertex v = *solid_;
+      const Vec2 q = ui_.transform.map_point(p);
+      v.position[0] = q.x;
+      v.position[1] = q.y;
+      ui_.vertices.push_back(v);
+    } else {
+      ui_.vertices.push_back(shading_.new_vertex(ui_.transform, p, ui_.alpha));
+    }
     return static_cast<std::uint16_t>(n);
   }
   void add_triangle(std::uint16_t a, std::uint16_t b, std::uint16_t c) override {
@@ -50,6 +62,7 @@ class ShapeSink final : public GeometrySink {
  private:
   Ui& ui_;
   const Shading& shading_;
+  std::optional<Vertex> solid_;
   std::size_t v0_, i0_;
 };
 
@@ -77,14 +90,6 @@ std::optional<Mat3> Mat3::inverse() const {
   const float k = 1 / det;
   return Mat3{{A * k, -(b * i - c * h) * k, (b * f - c * e) * k, B * k, (a * i - c * g) * k,
                -(a * f - c * d) * k, C * k, -(a * h - b * g) * k, (a * e - b * d) * k}};
-}
-
-Vec2 Mat3::map_point(Vec2 p) const {
-  const float u = at(0, 0) * p.x + at(0, 1) * p.y + at(0, 2);
-  const float v = at(1, 0) * p.x + at(1, 1) * p.y + at(1, 2);
-  const float w = at(2, 0) * p.x + at(2, 1) * p.y + at(2, 2);
-  if (w == 0) return {u, v};
-  return {u / w, v / w};
 }
 
 Vec2 Mat3::map_vector(Vec2 v) const {

@@ -123,15 +123,17 @@ TEST(Tessellator, StrokeCapsExtendTheEnds) {
   struct Case {
     LineCap cap;
     float left, right;
+    double area;  // nothing covered twice
   };
-  for (const Case c :
-       {Case{LineCap::Butt, 0, 10}, Case{LineCap::Square, -1, 11}, Case{LineCap::Round, -1, 11}}) {
+  for (const Case c : {Case{LineCap::Butt, 0, 10, 20}, Case{LineCap::Square, -1, 11, 24},
+                       Case{LineCap::Round, -1, 11, 20 + std::numbers::pi}}) {
     PathBuilder b;
     b.begin({0, 0});
     b.line_to({10, 0});
     b.end();
     StrokeOptions o;
     o.line_width = 2;
+    o.tolerance = 0.001f;
     o.start_cap = o.end_cap = c.cap;
     Mesh m;
     StrokeTessellator t;
@@ -140,6 +142,7 @@ TEST(Tessellator, StrokeCapsExtendTheEnds) {
     EXPECT_NEAR(m.max().x, c.right, 1e-4) << int(c.cap);
     EXPECT_NEAR(m.min().y, -1, 1e-4);
     EXPECT_NEAR(m.max().y, 1, 1e-4);
+    EXPECT_NEAR(m.area(), c.area, 0.01) << int(c.cap);
   }
 }
 
@@ -165,7 +168,8 @@ TEST(Tessellator, MiterJoinsBevelBeyondTheLimit) {
     if (c.mitred) {
       EXPECT_NEAR(m.max().x, 11, 1e-4);
       EXPECT_NEAR(m.min().y, -1, 1e-4);
-      EXPECT_EQ(m.cover({10.9f, -0.9f}), 1);  // the miter's corner is filled
+      EXPECT_EQ(m.cover({10.95f, -0.9f}), 1);  // the miter's corner is filled
+      EXPECT_NEAR(m.area(), 40, 1e-3);         // and nothing twice
     } else {
       EXPECT_LT(m.max().x, 11.1f);  // a miter would reach x ≈ 21
     }

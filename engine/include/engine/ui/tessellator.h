@@ -120,8 +120,12 @@ class StrokeTessellator {
                                            GeometrySink& sink);
 
  private:
+  struct Side {
+    std::uint16_t in_l, in_r, out_l, out_r;
+  };
   Polylines lines_;
   std::vector<Vec2> run_;
+  std::vector<Side> sides_;
 };
 
 }  // namespace quil::ui

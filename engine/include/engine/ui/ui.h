@@ -50,7 +50,13 @@ struct Mat3 {
   Mat3 operator*(const Mat3& o) const;
   std::optional<Mat3> inverse() const;
   // The point rule: divided by w unless w is exactly 0.
-  Vec2 map_point(Vec2 p) const;
+  Vec2 map_point(Vec2 p) const {
+    const float u = m[0] * p.x + m[1] * p.y + m[2];
+    const float v = m[3] * p.x + m[4] * p.y + m[5];
+    const float w = m[6] * p.x + m[7] * p.y + m[8];
+    if (w == 0) return {u, v};
+    return {u / w, v / w};
+  }
   // The vector rule: no translation; divided first by the third row's n unless n is 0.
   Vec2 map_vector(Vec2 v) const;
   bool operator==(const Mat3&) const = default;
