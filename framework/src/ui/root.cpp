@@ -282,7 +282,7 @@ void ToolkitState::new_frame(float delta) {
 
   last_drop_target = drop_target;
   drop_target.reset();
-  if (edit_focus_step) edit_focus_step(*this);
+  advance_edit_focus();
 
   if (!key_this_frame) {
     if (held_key) {
@@ -303,6 +303,24 @@ void ToolkitState::new_frame(float delta) {
   if (modal_window) modal_window->reset_for_next_frame();
   root_window.reset_for_next_frame();
   root_window.visible = true;
+}
+
+void ToolkitState::advance_edit_focus() {
+  EditFocus& f = edit_focus;
+  if (f.request) {
+    // One before the first box is the last, one past the last the first.
+    f.pending = true;
+    if (*f.request == std::uint64_t(0) - 1)
+      f.target = f.count - 1;
+    else if (*f.request == f.count)
+      f.target = 0;
+    else
+      f.target = *f.request;
+  } else {
+    f.pending = false;
+  }
+  f.request.reset();
+  f.count = 0;
 }
 
 void ToolkitState::check_window_records() const {

@@ -216,8 +216,25 @@ class ToolkitState final : public Toolkit {
   bool current_window_focused() const;
   ToolkitWindow* find_window(WidgetId id);
 
-  // Runs in new_frame where the edit boxes advance their Tab cycling.
-  std::function<void(ToolkitState&)> edit_focus_step;
+  // Widgets of the edit box family (widgets/editbox.cpp, widgets/combobox.cpp).
+  // A multi-line edit box placed by the layout; true when it had the keyboard and keys
+  // were queued this frame.
+  bool edit_box(WidgetId id, Vec2 size, std::string& text);
+  void input_field(WidgetId id, std::string_view label, std::string& text);
+  void password_field(WidgetId id, std::string_view label, std::string& text);
+  void number_slider(WidgetId id, std::string_view label, float min, float max, float& value);
+  // The selected tab, kept in tree_states under the id.
+  std::uint32_t tab_bar(WidgetId id, Vec2 size, const std::vector<std::string_view>& tabs);
+
+  // Which edit box has the keyboard, and the Tab cycling between the boxes of a frame.
+  struct EditFocus {
+    std::optional<WidgetId> owner;
+    std::optional<std::uint64_t> request;  // box index asked for this frame, wrapping
+    bool pending = false;                  // a resolved request waits for its box
+    std::uint64_t target = 0;              // index in this frame's drawing order
+    std::uint64_t count = 0;               // boxes drawn so far this frame
+  };
+  EditFocus edit_focus;
 
   WidgetSkin default_skin;
   std::vector<WidgetSkin> skin_stack;
@@ -258,11 +275,15 @@ class ToolkitState final : public Toolkit {
 
   ToolkitInput& input() { return *input_; }
 
+  // A window's vertical scroll bar: drawn, dragged and wheeled. Child windows that widgets
+  // open themselves (the edit box's text area) run it too.
+  void scroll_bar(ToolkitWindow& w, bool focused);
+
  private:
   void key_input(ToolkitKey key, bool shift, bool ctrl, bool went_down);
   void render_window(const ToolkitWindow& w, Vec2 offset, std::vector<UiDrawCall>& list);
   void update_pointer_over_current();
-  void scroll_bar(ToolkitWindow& w, bool focused);
+  void advance_edit_focus();
   void check_window_records() const;
 
   std::unique_ptr<ToolkitInput> input_;
