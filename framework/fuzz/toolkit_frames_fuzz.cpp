@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "framework/ui/root.h"
+#include "framework/ui/widgets/combobox.h"
+#include "framework/ui/widgets/editbox.h"
 
 using namespace framework;
 using namespace framework::ui;
@@ -55,7 +57,8 @@ class Input final : public ToolkitInput {
 
 class Clipboard final : public ClipboardBridge {
  public:
-  std::optional<std::string> get() override { return std::nullopt; }
+  std::optional<std::string> text;
+  std::optional<std::string> get() override { return text; }
   void set(const std::string&) override {}
 };
 
@@ -88,8 +91,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Loading the font and caching its first glyphs costs far more than a run; the atlas and
   // its glyphs carry over between inputs, the toolkit's state does not.
   static const ToolkitResources resources = ToolkitResources::create(4096);
-  ToolkitState ui(std::move(owned), std::make_unique<Clipboard>(), 800, 600, resources);
+  auto clipboard = std::make_unique<Clipboard>();
+  Clipboard& pasted = *clipboard;
+  ToolkitState ui(std::move(owned), std::move(clipboard), 800, 600, resources);
   bool checks[4] = {};
+  // The edit boxes' texts and the other widgets' values live from frame to frame, as a
+  // caller's would; the caller may also change a text between frames.
+  std::string texts[4];
+  float values[2] = {0.5f, 0.5f};
+  std::size_t choices[2] = {};
+  static constexpr std::string_view VARIANTS[] = {"one", "two", "three"};
   std::vector<UiDrawCall> list;
 
   const int frames = in.ConsumeIntegralInRange(1, 48);
@@ -110,9 +121,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Widgets go into at most one top-level window and nested groups, each id begun once a
     // frame and everything ended before the frame is rendered, as a well-behaved caller does.
     int open = 0;
-    bool in_window = false, modal = false, window_used[4] = {}, group_used[8] = {};
+    bool in_window = false, modal = false, window_used[4] = {}, group_used[8] = {}, box_used[4] = {},
+         slider_used[2] = {}, combo_used[2] = {};
+    if (in.ConsumeBool()) pasted.text = in.ConsumeRandomLengthString(16);
+    if (in.ConsumeBool()) texts[in.ConsumeIntegralInRange(0, 3)] = in.ConsumeRandomLengthString(16);
     for (int op = in.ConsumeIntegralInRange(0, 40); op > 0 && in.remaining_bytes() > 0; --op) {
-      switch (in.ConsumeIntegralInRange(0, 13)) {
+      switch (in.ConsumeIntegralInRange(0, 17)) {
         case 0: {
           const int id = in.ConsumeIntegralInRange(0, 3);
           if (open > 0 || in_window || modal || window_used[id]) break;
@@ -201,6 +215,58 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           (void)ui.measure_label(in.ConsumeRandomLengthString(16));
           (void)ui.scroll_max();
           break;
+        case 14: {
+          // An edit box begins a child window of its id: once a frame each.
+          const int id = in.ConsumeIntegralInRange(0, 3);
+          if (box_used[id]) break;
+          box_used[id] = true;
+          EditBox box;
+          box.id = static_cast<WidgetId>(400 + id);
+          box.size = extent(in);
+          if (in.ConsumeBool()) box.position = point(in);
+          box.multiline = in.ConsumeBool();
+          box.select_all = in.ConsumeBool();
+          box.password = in.ConsumeBool();
+          if (in.ConsumeBool()) box.filter = number_filter;
+          (void)box.ui(ui, texts[id]);
+          break;
+        }
+        case 15: {
+          const int id = in.ConsumeIntegralInRange(0, 1);
+          if (slider_used[id]) break;
+          slider_used[id] = true;
+          const float a = coordinate(in), b = coordinate(in);
+          ui.number_slider(static_cast<WidgetId>(500 + id), "n", a, b, values[id]);
+          break;
+        }
+        case 16: {
+          const int id = in.ConsumeIntegralInRange(0, 1);
+          if (box_used[2 + id]) break;
+          box_used[2 + id] = true;
+          if (in.ConsumeBool())
+            ui.input_field(static_cast<WidgetId>(402 + id), in.ConsumeRandomLengthString(8), texts[2 + id]);
+          else
+            ui.password_field(static_cast<WidgetId>(402 + id), in.ConsumeRandomLengthString(8),
+                              texts[2 + id]);
+          break;
+        }
+        case 17: {
+          const int id = in.ConsumeIntegralInRange(0, 1);
+          if (in.ConsumeBool()) {
+            (void)ui.tab_bar(static_cast<WidgetId>(600 + id), extent(in), {"a", "b", "c"});
+            break;
+          }
+          // The combo box's list is the modal window: not while another modal is open.
+          if (modal || combo_used[id]) break;
+          combo_used[id] = true;
+          ComboBox combo;
+          combo.id = static_cast<WidgetId>(700 + id);
+          combo.label = "c";
+          combo.variants = VARIANTS;
+          combo.ratio = in.ConsumeFloatingPointInRange(0.0f, 1.0f);
+          (void)combo.ui(ui, choices[id]);
+          break;
+        }
       }
     }
     for (; open > 0; --open) ui.end_window();

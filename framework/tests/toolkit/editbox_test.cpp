@@ -460,3 +460,47 @@ TEST_F(EditBoxTest, TheConvenienceBoxIsMultiLineAndPlacedByTheLayout) {
   // The root window's cursor places the first widget at its margin, 0.
   EXPECT_EQ(placed, (Vec2{0, 0}));
 }
+
+TEST_F(EditBoxTest, APressInAnotherWindowLeavesTheKeyboardWhereItIs) {
+  std::string text = "abc";
+  Vec2 box{};
+  auto widgets = [&](ToolkitState& s) {
+    s.window(window_at(1, {0, 0}, {300, 200}));
+    (void)s.edit_box(BOX, {100, 40}, text);
+    box = s.windows.at(BOX).position;
+    s.end_window();
+    s.window(window_at(2, {400, 0}, {200, 200}));
+    s.end_window();
+  };
+  frame(widgets);
+  frame(widgets);
+  press_at(box.x + 5, box.y + 5);
+  frame(widgets);
+  EXPECT_EQ(ui->edit_focus.owner, BOX);
+  press_at(500, 100);  // in the other window
+  frame(widgets);
+  EXPECT_EQ(ui->edit_focus.owner, BOX);
+  press_at(250, 150);  // elsewhere in the box's own window
+  frame(widgets);
+  EXPECT_EQ(ui->edit_focus.owner, std::nullopt);
+}
+
+TEST_F(EditBoxTest, LinesBeyondTheBoxScrollItsTextArea) {
+  std::string text = "1\n2\n3\n4\n5\n6";
+  EditBox box = box_at({10, 10}, {200, 40});
+  box.multiline = true;
+  auto widgets = [&](ToolkitState& s) { (void)box.ui(s, text); };
+  frame(widgets);
+  frame(widgets);
+  EXPECT_EQ(ui->windows.at(BOX).scrollbar_width, ui->default_skin.scroll_width);
+  move_to(50, 30);
+  in->wheel_movement = {0, -1};
+  frame(widgets);
+  EXPECT_GT(ui->windows.at(BOX).cursor.scroll.y, 0);
+
+  // A single line needs no scroll bar.
+  text = "1";
+  frame(widgets);
+  frame(widgets);
+  EXPECT_EQ(ui->windows.at(BOX).scrollbar_width, 0);
+}
