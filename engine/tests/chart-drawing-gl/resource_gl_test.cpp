@@ -92,6 +92,18 @@ TEST(ResourceGl, PacksLoadFromTheAssetsAndFromAZip) {
     EXPECT_EQ(zipped->hit_fx.width(), 32);
     auto missing = run_frames(ResourcePack::from_path((dir.path() / "nothing.zip").string()));
     EXPECT_FALSE(missing);
+
+    // An image wider than the GL context takes is refused by name before it is uploaded.
+    window::gl::GLint max = 0;
+    window::gl::glGetIntegerv(0x0D33, &max);  // GL_MAX_TEXTURE_SIZE
+    ASSERT_GT(max, 0);
+    ASSERT_LT(max, 65535);
+    auto shared = std::make_shared<drawtest::MemoryFs::Shared>();
+    shared->files = pack_files(INFO);
+    shared->files["flick.png"] = png_of_size(static_cast<std::uint16_t>(max + 1), 1);
+    auto wide = run_frames(ResourcePack::load(std::make_unique<drawtest::MemoryFs>(shared)));
+    ASSERT_FALSE(wide);
+    EXPECT_THAT(wide.error().message(), HasSubstr("flick.png"));
     expect_no_gl_error("pack loads");
   });
 }
