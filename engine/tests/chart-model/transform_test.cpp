@@ -20,7 +20,7 @@ namespace {
 constexpr float A = 16.0f / 9.0f;
 
 struct Transforms {
-  std::vector<Mat3> m;
+  std::vector<Matrix> m;
   std::vector<float> rot;
   std::vector<std::pair<float, float>> pos;
   std::vector<std::uint8_t> state;
@@ -118,12 +118,12 @@ TEST(LineTransform, ParentChains) {
     const auto [px, py] = l.now_position(A, lines);
     EXPECT_NEAR(px, x, 1e-6f);
     EXPECT_NEAR(py, y, 1e-6f);
-    const Mat3 m = l.now_transform(A, lines);
+    const Matrix m = l.now_transform(A, lines);
     const float angle = c.rotation * DEG_TO_RAD;
-    EXPECT_NEAR(m[0], std::cos(angle), 1e-6f);
-    EXPECT_NEAR(m[1], std::sin(angle), 1e-6f);
-    EXPECT_EQ(m[6], px);
-    EXPECT_EQ(m[7], py);
+    EXPECT_NEAR(m.m[0], std::cos(angle), 1e-6f);
+    EXPECT_NEAR(m.m[1], std::sin(angle), 1e-6f);
+    EXPECT_EQ(m.m[6], px);
+    EXPECT_EQ(m.m[7], py);
   }
 }
 
