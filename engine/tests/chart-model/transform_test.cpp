@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <cmath>
 #include <random>
@@ -30,23 +28,6 @@ struct Transforms {
     compute_line_transforms(lines, aspect, m, rot, pos, state, stack);
   }
 };
-
-// Runs `f` on a thread with a 128 KiB stack: a walk that recursed once per parent would
-// overflow it on a chain of 10,000 lines.
-template <class F>
-void on_small_stack(F f) {
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, 128 * 1024);
-  pthread_t thread;
-  auto run = [](void* p) -> void* {
-    (*static_cast<F*>(p))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attr, run, &f), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attr);
-}
 
 }  // namespace
 
