@@ -84,6 +84,7 @@ MSRenderTarget& MSRenderTarget::operator=(MSRenderTarget&& o) noexcept {
     width_ = o.width_;
     height_ = o.height_;
     live_ = std::exchange(o.live_, false);
+    swapped_ = o.swapped_;
   }
   return *this;
 }
@@ -104,6 +105,19 @@ void MSRenderTarget::blit() const {
   GLint previous = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.render_pass.framebuffer(ctx));
+  const auto w = static_cast<GLint>(width_), h = static_cast<GLint>(height_);
+  glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+}
+
+void MSRenderTarget::swap() {
+  std::swap(target, copy);
+  if (std::exchange(swapped_, true)) return;
+  auto& ctx = framework::get_quad_context();
+  GLint previous = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, copy.render_pass.framebuffer(ctx));
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.render_pass.framebuffer(ctx));
   const auto w = static_cast<GLint>(width_), h = static_cast<GLint>(height_);
   glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);

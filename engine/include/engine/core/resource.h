@@ -55,8 +55,9 @@ class MSRenderTarget {
   window::RenderPass input() const { return ms_pass ? *ms_pass : target.render_pass; }
   // Resolves the multisampled picture into the current slot (nothing without one).
   void blit() const;
-  // Exchanges the current and the spare slot.
-  void swap() { std::swap(target, copy); }
+  // Exchanges the current and the spare slot. The first time, the picture is copied into
+  // the new current slot as well, so an effect that draws only part of it finds the rest.
+  void swap();
 
   std::uint32_t width() const { return width_; }
   std::uint32_t height() const { return height_; }
@@ -72,6 +73,7 @@ class MSRenderTarget {
   void destroy();
   std::uint32_t width_ = 0, height_ = 0;
   bool live_ = false;
+  bool swapped_ = false;
 };
 
 // A batch of note quads: at most 256 vertices, so 16-bit indices suffice.
