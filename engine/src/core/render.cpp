@@ -11,6 +11,7 @@
 #include "engine/core/line.h"
 #include "engine/core/resource.h"
 #include "framework/camera.h"
+#include "framework/material.h"
 #include "framework/context.h"
 #include "framework/shapes.h"
 #include "framework/texture.h"
@@ -184,6 +185,88 @@ void Note::render(Resource& res, NoteRenderConfig& cfg, BpmList& bpm) {
                    {{2 * w, 2 * ht}, framework::Rect{0, 0, 1, z}});
   });
 }
+
+// ---- videos --------------------------------------------------------------------------------
+
+std::optional<std::array<framework::QuadVertex, 4>> video_quad(const VideoSurface::State& v, double t,
+                                                               float aspect, framework::Color color,
+                                                               const std::optional<VideoScale>& scale) {
+  if (t - v.start < 0 || t - v.start >= v.duration || !v.has_frame || v.height == 0) return std::nullopt;
+  float x0 = -1, w = 2, y0 = -1 / aspect, h = 2 / aspect;
+  float tu = 0, tv = 0, tw = 1, th = 1;
+  const float r = static_cast<float>(v.width) / static_cast<float>(v.height);
+  const float q = 2 / h;
+  switch (v.scale) {
+    case VideoSurface::ScaleType::CropCenter:
+      if (q > r) {
+        th = r / q;
+        tv = 0.5f - th / 2;
+      } else {
+        tw = q / r;
+        tu = 0.5f - tw / 2;
+      }
+      break;
+    case VideoSurface::ScaleType::Inside:
+      if (q > r) {
+        tw = q / r;
+        tu = 0.5f - tw / 2;
+      } else {
+        th = r / q;
+        tv = 0.5f - th / 2;
+      }
+      break;
+    case VideoSurface::ScaleType::Fit:
+      break;
+  }
+  if (scale) {
+    // One axis at a time: the box side, its start and the texture window.
+    auto apply = [](std::uint8_t mode, float s, float& start, float& side, float& t0, float& tside,
+                    float base) {
+      if (mode == 1) {
+        side = 2 * std::abs(s);
+        if (s < 0) {
+          t0 += tside;
+          tside = -tside;
+        }
+      } else if (mode == 2) {
+        const float k = std::min(std::abs(s), 1.0f);
+        start = (1 - k) * side / 2 + base;
+        t0 += (1 - k) * tside / 2;
+        side *= k;
+        tside *= k;
+        if (s < 0) {
+          t0 += tside;
+          tside = -tside;
+        }
+      }
+    };
+    apply(scale->x_mode, scale->sx, x0, w, tu, tw, -1.0f);
+    apply(scale->y_mode, scale->sy, y0, h, tv, th, -1 / aspect);
+  }
+  const framework::ColorBytes c = framework::to_bytes(
+      {color.r * (1 - v.dim), color.g * (1 - v.dim), color.b * (1 - v.dim), color.a * v.alpha});
+  auto vertex = [&c](float x, float y, float u, float vv) {
+    return framework::QuadVertex{{x, y, 0}, {u, vv}, {c.r, c.g, c.b, c.a}};
+  };
+  return std::array{vertex(x0, y0, tu, tv), vertex(x0 + w, y0, tu + tw, tv), vertex(x0, y0 + h, tu, tv + th),
+                    vertex(x0 + w, y0 + h, tu + tw, tv + th)};
+}
+
+namespace {
+
+void render_video(VideoSurface& video, double t, float aspect, framework::Color color,
+                  const std::optional<VideoScale>& scale) {
+  const auto quad = video_quad(video.draw_state(), t, aspect, color, scale);
+  if (!quad) return;
+  auto gl = framework::get_internal_gl();
+  video.use_material();
+  static constexpr std::uint16_t INDICES[6] = {0, 2, 3, 0, 1, 3};
+  gl.quad_gl.texture(std::nullopt);
+  gl.quad_gl.geometry(std::span<const framework::QuadVertex>(*quad), std::span<const std::uint16_t>(INDICES));
+  framework::gl_use_default_material();
+}
+
+}  // namespace
 
 // ---- lines ---------------------------------------------------------------------------------
 
@@ -362,6 +445,29 @@ void ChartModel::render(ChartUi& ui, Resource& res) {
   auto gl = framework::get_internal_gl();
   const bool flip = res.config.mods.contains(config::Mods::FLIP_X);
   gl.quad_gl.push_model_matrix(framework::Mat4::scale(flip ? -1.0f : 1.0f, -1, 1));
+  for (ExtraVideo& v : extra.videos) {
+    auto* surface = dynamic_cast<VideoSurface*>(v.video.get());
+    if (!surface) continue;
+    // An attachment to a line the chart does not have is drawn unattached (the link check
+    // refuses such charts before they get here).
+    if (v.attach && v.attach->line < lines.size()) {
+      const VideoAttach& at = *v.attach;
+      const JudgeLine& line = lines[static_cast<std::size_t>(at.line)];
+      const framework::Color c = line.color.empty() ? res.judge_line_color : to_color(line.color.now());
+      const VideoScale scale{line.object.scale_x.now_opt().value_or(1.0f),
+                             line.object.scale_y.now_opt().value_or(1.0f), at.scale_x_mode, at.scale_y_mode};
+      const auto [px, py] = line.now_position(res, lines);
+      const float angle = line.now_rotation(lines) * DEG_TO_RAD * at.rotation_factor;
+      const Matrix m = Matrix::translation(px * at.position_x_factor, py * at.position_y_factor) *
+                       Matrix::scaling(1, -1) * Matrix::rotation(angle);
+      gl.quad_gl.push_model_matrix(m.to_mat4());
+      render_video(*surface, res.time, res.aspect_ratio, c, scale);
+    } else {
+      gl.quad_gl.push_model_matrix(framework::Mat4::scale(1, -1, 1));
+      render_video(*surface, res.time, res.aspect_ratio, framework::WHITE, std::nullopt);
+    }
+    gl.quad_gl.pop_model_matrix();
+  }
   {
     auto bpm = bpm_list.borrow();
     for (std::uint32_t i : order) lines[i].render(ui, res, lines, *bpm, settings, i);

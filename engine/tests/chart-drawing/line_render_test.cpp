@@ -149,3 +149,75 @@ TEST(LineExtent, PlainLinesScaleWithTheAspectWhenTheChartSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+using quil::core::VideoScale;
+using quil::core::VideoSurface;
+
+// (x0, y0, W, H) and the texture window (tu, tv, tw, th) of a video quad.
+std::array<float, 8> box(const std::array<framework::QuadVertex, 4>& q) {
+  return {q[0].position[0],
+          q[0].position[1],
+          q[1].position[0] - q[0].position[0],
+          q[2].position[1] - q[0].position[1],
+          q[0].uv[0],
+          q[0].uv[1],
+          q[1].uv[0] - q[0].uv[0],
+          q[2].uv[1] - q[0].uv[1]};
+}
+
+TEST(VideoQuad, ScaleTypesAttachmentsAndSpan) {
+  const float a = 2.0f;  // chart area twice as wide as high: box (-1, -0.5, 2, 1)
+  VideoSurface::State v;
+  v.start = 1;
+  v.duration = 2;
+  v.has_frame = true;
+  v.width = 100;
+  v.height = 100;  // r = 1 < q = 2
+  struct Case {
+    const char* what;
+    VideoSurface::ScaleType scale;
+    std::optional<VideoScale> attach;
+    std::array<float, 8> expect;
+  } cases[] = {
+      {"crop: cut above and below",
+       VideoSurface::ScaleType::CropCenter,
+       std::nullopt,
+       {-1, -0.5f, 2, 1, 0, 0.25f, 1, 0.5f}},
+      {"inside: the window reaches beyond the sides",
+       VideoSurface::ScaleType::Inside,
+       std::nullopt,
+       {-1, -0.5f, 2, 1, -0.5f, 0, 2, 1}},
+      {"fit: stretched", VideoSurface::ScaleType::Fit, std::nullopt, {-1, -0.5f, 2, 1, 0, 0, 1, 1}},
+      {"mode 1 mirrored",
+       VideoSurface::ScaleType::Fit,
+       VideoScale{-0.5f, 1, 1, 0},
+       {-1, -0.5f, 1, 1, 1, 0, -1, 1}},
+      {"mode 2 cut to the middle half",
+       VideoSurface::ScaleType::Fit,
+       VideoScale{0.5f, 1, 2, 0},
+       {-0.5f, -0.5f, 1, 1, 0.25f, 0, 0.5f, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    v.scale = c.scale;
+    auto q = quil::core::video_quad(v, 1.5, a, framework::WHITE, c.attach);
+    ASSERT_TRUE(q);
+    const auto got = box(*q);
+    for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(got[i], c.expect[i]) << i;
+  }
+  // Dim and alpha reach the vertex colour.
+  v.dim = 0.5f;
+  v.alpha = 0.5f;
+  auto q = quil::core::video_quad(v, 1.5, a, framework::WHITE, std::nullopt);
+  ASSERT_TRUE(q);
+  EXPECT_EQ((std::array{(*q)[0].color[0], (*q)[0].color[3]}), (std::array<std::uint8_t, 2>{127, 127}));
+  // Outside its span, or before a frame, nothing.
+  EXPECT_FALSE(quil::core::video_quad(v, 0.9, a, framework::WHITE, std::nullopt));
+  EXPECT_FALSE(quil::core::video_quad(v, 3.0, a, framework::WHITE, std::nullopt));
+  v.has_frame = false;
+  EXPECT_FALSE(quil::core::video_quad(v, 1.5, a, framework::WHITE, std::nullopt));
+}
+
+}  // namespace

@@ -15,6 +15,7 @@
 #include "engine/ext/shared_texture.h"
 #include "framework/color.h"
 #include "framework/math.h"
+#include "framework/quad_gl.h"
 
 namespace quil::core {
 
@@ -67,6 +68,39 @@ void draw_note_quad(Resource& res, const SharedTexture& texture, std::int8_t lay
 
 // Draws the collected quads in key order and empties the buffer (its storage is kept).
 void flush_note_buffer(NoteBuffer& buffer);
+
+// What the chart drawing needs of a background video; the video player implements it beside
+// the model's `ChartVideo`.
+class VideoSurface {
+ public:
+  enum class ScaleType : std::uint8_t { CropCenter, Inside, Fit };
+  struct State {
+    double start = 0;     // chart seconds
+    double duration = 0;  // seconds
+    bool has_frame = false;
+    std::uint32_t width = 0, height = 0;  // of a frame
+    ScaleType scale = ScaleType::CropCenter;
+    float dim = 0;    // its dim animation now
+    float alpha = 1;  // its alpha animation now
+  };
+  virtual ~VideoSurface() = default;
+  virtual State draw_state() const = 0;
+  // Makes its material (sampling the decoded planes) current for the batcher.
+  virtual void use_material() = 0;
+};
+
+// The scale of the line a video is attached to, with the attachment's two modes.
+struct VideoScale {
+  float sx = 1, sy = 1;
+  std::uint8_t x_mode = 0, y_mode = 0;
+};
+
+// The four vertices of a video's quad at chart time `t` over the chart area of aspect
+// ratio `aspect`, in the order the indices 0, 2, 3, 0, 1, 3 draw; none when the video is
+// not showing.
+std::optional<std::array<framework::QuadVertex, 4>> video_quad(const VideoSurface::State& video, double t,
+                                                               float aspect, framework::Color color,
+                                                               const std::optional<VideoScale>& scale);
 
 // The red fade of a note judged Bad, where it was judged.
 struct BadNote {
