@@ -20,12 +20,12 @@ bool anim_moving(const AnimFloat& a) {
 }  // namespace
 
 void Object::set_time(double t) {
-  alpha.set_time(t);
-  scale_x.set_time(t);
-  scale_y.set_time(t);
-  rotation.set_time(t);
-  translation_x.set_time(t);
-  translation_y.set_time(t);
+  // An animation without keyframes has no value at any time, so it is left alone: most
+  // notes animate nothing, and not writing their six times keeps a long chart's update
+  // from dirtying every note.
+  for (AnimFloat* a : {&alpha, &scale_x, &scale_y, &rotation, &translation_x, &translation_y}) {
+    if (!a->empty()) a->set_time(t);
+  }
 }
 
 bool Object::moving() const {
