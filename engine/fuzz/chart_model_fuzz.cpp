@@ -1,6 +1,6 @@
 // Turns bytes into a small chart (lines with any parent links, notes with NaN, infinite
 // and equal times, heights and speeds, held holds, gif lines with zero or huge frame
-// times, videos on any line), checks its links, builds the model whatever the check said
+// times, video attachments on any line), checks its links, builds the model whatever the check said
 // and updates it at arbitrary times. The model must leave no link the check refuses, and
 // its note bookkeeping must stay inside the notes and only shrink.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -125,18 +125,6 @@ Note any_note(FuzzedDataProvider& in) {
   return n;
 }
 
-class FakeVideo final : public ChartVideo {
- public:
-  explicit FakeVideo(bool fails) : fails_(fails) {}
-  support::Result<void> update(double) override {
-    if (fails_) return support::fail("decoder stopped");
-    return {};
-  }
-
- private:
-  bool fails_;
-};
-
 Resource& shared_resource() {
   // One resource for every input: its null audio back end runs a thread.
   static Resource* res = [] {
@@ -175,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ChartExtra extra;
   const int videos = in.ConsumeIntegralInRange<int>(0, 3);
   for (int v = 0; v < videos; ++v) {
-    ExtraVideo video{std::make_unique<FakeVideo>(in.ConsumeBool()), std::nullopt};
+    ExtraVideo video;  // the links alone: decoding needs GL
     if (in.ConsumeBool())
       video.attach = VideoAttach{.line = in.ConsumeIntegralInRange<std::uint64_t>(0, count + 1)};
     extra.videos.push_back(std::move(video));

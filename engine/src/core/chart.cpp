@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/effect.h"
+#include "engine/core/video.h"
 #include "engine/log.h"
 #include "engine/core/resource.h"
 
@@ -63,6 +64,13 @@ void visit_link_faults(std::span<const JudgeLine> lines, const ChartExtra& extra
 }
 
 }  // namespace
+
+ExtraVideo::ExtraVideo() = default;
+ExtraVideo::ExtraVideo(std::unique_ptr<Video> v, std::optional<VideoAttach> a)
+    : video(std::move(v)), attach(a) {}
+ExtraVideo::ExtraVideo(ExtraVideo&&) noexcept = default;
+ExtraVideo& ExtraVideo::operator=(ExtraVideo&&) noexcept = default;
+ExtraVideo::~ExtraVideo() = default;
 
 ChartExtra::ChartExtra() = default;
 ChartExtra::ChartExtra(ChartExtra&&) noexcept = default;

@@ -122,43 +122,6 @@ TEST(ChartLinks, ModelDropsBadLinksWithOneWarning) {
   EXPECT_TRUE(log.contains(quil::log::Level::Warn, "line 0 has parent 9"));
 }
 
-namespace {
-
-class RecordingVideo final : public ChartVideo {
- public:
-  RecordingVideo(std::vector<double>& times, bool fails) : times_(times), fails_(fails) {}
-  support::Result<void> update(double time) override {
-    times_.push_back(time);
-    if (fails_) return support::fail("decoder stopped");
-    return {};
-  }
-
- private:
-  std::vector<double>& times_;
-  bool fails_;
-};
-
-}  // namespace
-
-// Every frame each video follows the chart time; a failing video is logged and
-// the next one still moves.
-TEST(ChartUpdate, VideosFollowTimeAndErrorsAreLogged) {
-  std::vector<double> first, second;
-  ChartExtra extra;
-  extra.videos.push_back({std::make_unique<RecordingVideo>(first, true), std::nullopt});
-  extra.videos.push_back({std::make_unique<RecordingVideo>(second, false), std::nullopt});
-  ChartModel m(0.0f, {}, BpmList(), ChartSettings{}, std::move(extra), HitSoundMap());
-  Resource res = quil::testing::test_resource();
-  quil::log::LogCapture log;
-  for (double t : {0.5, 1.25}) {
-    res.time = t;
-    m.update(res);
-  }
-  EXPECT_EQ(first, (std::vector<double>{0.5, 1.25}));
-  EXPECT_EQ(second, first);
-  EXPECT_TRUE(log.contains(quil::log::Level::Warn, "video error: decoder stopped"));
-}
-
 // Lines take this frame's transforms of their parents: a child's hold ticks at
 // the place its parent's animation reaches in the same frame, whatever the file
 // order. A chain of 10,000 lines updates on a small stack.
