@@ -289,8 +289,10 @@ Result<Effect> Effect::create(double start, double end, std::string_view fragmen
   return e;
 }
 
-void Effect::update(const Resource& res) {
-  time = res.time;
+void Effect::update(const Resource& res) { update(res.time); }
+
+void Effect::update(double chart_time) {
+  time = chart_time;
   if (!is_active()) return;
   for (auto& v : variables) v->set_time(time);
 }

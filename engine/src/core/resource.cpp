@@ -260,13 +260,13 @@ support::FrameTask<Result<Resource>> Resource::create(config::Config config, Cha
                                                       std::unique_ptr<fs::FileSystem> fs,
                                                       std::optional<SharedTexture> player,
                                                       SharedTexture background, SharedTexture illustration,
-                                                      bool no_effect) {
+                                                      bool no_effect, std::shared_ptr<audio::Host> host) {
   auto pack_result = co_await ResourcePack::from_path(config.res_pack_path);
   if (!pack_result)
     co_return std::unexpected(std::move(pack_result.error()).context("Failed to load resource pack"));
   ResourcePack pack = std::move(*pack_result);
 
-  auto audio_result = create_audio_manager(config);
+  auto audio_result = create_audio_manager(config, std::move(host));
   audio::AudioManager audio = CO_TRY(std::move(audio_result));
 
   auto music_bytes = co_await fs->load_file(info.music);

@@ -79,7 +79,9 @@ class Effect {
   ~Effect();
 
   bool is_active() const { return start <= time && time < end; }
+  // Takes the chart time of the resources (the time that positions the judge lines).
   void update(const Resource& res);
+  void update(double chart_time);
   // Draws the effect from the chart target's picture into its other slot, then swaps them.
   // Nothing without a chart target.
   void render(Resource& res);

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "audio/backend/host.h"
 #include "audio/clip.h"
 #include "audio/manager.h"
 #include "audio/music.h"
@@ -134,12 +135,14 @@ class Resource {
   };
 
   // Loads everything; polled on the window thread. `fs` is the chart's file system, read
-  // once for the music.
+  // once for the music. The audio opens the default output of `host` (PortAudio when null;
+  // tests hand in a fake).
   static support::FrameTask<support::Result<Resource>> create(config::Config config, ChartInfo info,
                                                               std::unique_ptr<fs::FileSystem> fs,
                                                               std::optional<SharedTexture> player,
                                                               SharedTexture background,
-                                                              SharedTexture illustration, bool no_effect);
+                                                              SharedTexture illustration, bool no_effect,
+                                                              std::shared_ptr<audio::Host> host = nullptr);
 
   // Takes loaded parts and derives the rest (camera, ratios, note width, line colour, the
   // DPI copy). Makes no GPU object.
