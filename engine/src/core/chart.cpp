@@ -201,7 +201,7 @@ void ChartModel::update(Resource& res) {
   compute_line_transforms(lines, res.aspect_ratio, transforms_, rotations_, positions_, walk_state_,
                           walk_stack_);
   for (std::size_t i = 0; i < lines.size(); ++i) lines[i].update(res, transforms_[i], rotations_[i]);
-  for (Effect& e : extra.effects) e.update(res);
+  for (Effect& e : extra.effects) e.update(t);
   for (ExtraVideo& v : extra.videos) {
     if (!v.video) continue;
     if (auto r = v.video->update(t); !r) QUIL_WARN(TARGET, "video error: {}", r.error());
