@@ -10,6 +10,7 @@
 
 #include "common/frame_harness.h"
 #include "engine/core/chart.h"
+#include "engine/core/effect.h"
 #include "engine/core/resource.h"
 #include "engine/core/video.h"
 #include "engine/testing/resource.h"
@@ -53,5 +54,25 @@ TEST(ChartModelGl, UpdateMovesVideosToTheChartTime) {
     // 0.25 s into a 30 fps video.
     EXPECT_NEAR(static_cast<double>(video.last_frame_index()), 7.5, 1.5);
     EXPECT_EQ(chart.extra.videos[0].attach->line, 0u);
+  });
+}
+
+// The chart's own effects follow the chart time; the global ones are the game scene's to
+// move.
+TEST(ChartModelGl, UpdateMovesTheChartsEffects) {
+  servicestest::in_frame([] {
+    auto own = Effect::create(0, 10, *preset_shader("grayscale"), {}, false);
+    auto global = Effect::create(0, 10, *preset_shader("grayscale"), {}, true);
+    ASSERT_TRUE(own && global);
+    ChartExtra extra;
+    extra.effects.push_back(std::move(*own));
+    extra.global_effects.push_back(std::move(*global));
+    ChartModel chart(0.0f, {}, BpmList(), ChartSettings{}, std::move(extra), HitSoundMap());
+    Resource res = quil::testing::test_resource();
+    res.time = 2.5;
+    chart.update(res);
+    EXPECT_EQ(chart.extra.effects[0].time, 2.5);
+    EXPECT_TRUE(chart.extra.effects[0].is_active());
+    EXPECT_FALSE(chart.extra.global_effects[0].time == 2.5);
   });
 }
