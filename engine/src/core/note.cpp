@@ -1,0 +1,81 @@
+#include "engine/core/note.h"
+
+#include <cmath>
+
+namespace quil::core {
+
+namespace {
+
+// An animation still changes while its cursor is before its last keyframe. Chained
+// layers count too: their sum is the value.
+bool anim_moving(const AnimFloat& a) {
+  for (const AnimFloat* p = &a; p; p = p->next()) {
+    if (p->cursor() + 1 < p->keyframes().size()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void Object::set_time(double t) {
+  alpha.set_time(t);
+  scale_x.set_time(t);
+  scale_y.set_time(t);
+  rotation.set_time(t);
+  translation_x.set_time(t);
+  translation_y.set_time(t);
+}
+
+bool Object::moving() const {
+  return anim_moving(alpha) || anim_moving(scale_x) || anim_moving(scale_y) || anim_moving(rotation) ||
+         anim_moving(translation_x) || anim_moving(translation_y);
+}
+
+void CtrlObject::set_height(double h) {
+  alpha.set_time(h);
+  size.set_time(h);
+  pos.set_time(h);
+  y.set_time(h);
+}
+
+HitSound HitSound::default_for(NoteType type) {
+  switch (type) {
+    case NoteType::Flick:
+      return flick();
+    case NoteType::Drag:
+      return drag();
+    case NoteType::Click:
+    case NoteType::Hold:
+      break;
+  }
+  return click();
+}
+
+bool Note::is_simple() const {
+  return !fake && !kind.is_hold() && object.translation_y.keyframes().size() < 2;
+}
+
+double ctrl_height(const Note& note, float line_height) {
+  const double ty = note.object.translation_y.now();
+  return (note.height - static_cast<double>(line_height) + ty / note.speed) * 900.0 * 0.5;
+}
+
+Mat3 Note::object_matrix(const CtrlObject& ctrl, float distance, float incline, float aspect_ratio,
+                         bool uniform_scale) const {
+  const float ty = object.translation_y.now();
+  const float tx = object.translation_x.now();
+  float f = 1.0f;
+  if (!kind.is_hold()) {
+    f = (1.0f + incline * (distance * aspect_ratio + ty) * -900.0f * 0.5f / 360.0f) *
+        ctrl.pos.now_opt().value_or(1.0f);
+  }
+  const float size = ctrl.size.now_opt().value_or(1.0f);
+  const float sx = object.scale_x.now_opt().value_or(1.0f) * size;
+  const float sy = uniform_scale ? object.scale_y.now_opt().value_or(1.0f) * size : 1.0f;
+  const float angle = object.rotation.now() * DEG_TO_RAD;
+  const float c = std::cos(angle);
+  const float s = std::sin(angle);
+  return {sx * c, sy * s, 0.0f, -sx * s, sy * c, 0.0f, tx * f, distance + ty / aspect_ratio, 1.0f};
+}
+
+}  // namespace quil::core
