@@ -260,7 +260,7 @@ double pec_end_time(const PecText& pec) {
     }
     double m = -std::numeric_limits<double>::infinity();
     for (const auto* events : {&line.alpha, &line.move_x, &line.move_y, &line.rotate}) {
-      for (const PecEvent& e : *events) m = std::max(m, e.end);
+      for (const PecLineEvent& e : *events) m = std::max(m, e.end);
     }
     for (const PecSpeedEvent& e : line.speed) m = std::max(m, e.time);
     for (const PecNote& n : line.notes) m = std::max(m, n.time);

@@ -24,7 +24,7 @@ struct PecSpeedEvent {
 };
 
 // One event in file units (rotations already negated); start = end is an instant set.
-struct PecEvent {
+struct PecLineEvent {
   double start;
   double end;
   float value;
@@ -46,10 +46,10 @@ struct PecNote {
 
 struct PecLine {
   std::vector<PecSpeedEvent> speed;
-  std::vector<PecEvent> alpha;
-  std::vector<PecEvent> move_x;
-  std::vector<PecEvent> move_y;
-  std::vector<PecEvent> rotate;
+  std::vector<PecLineEvent> alpha;
+  std::vector<PecLineEvent> move_x;
+  std::vector<PecLineEvent> move_y;
+  std::vector<PecLineEvent> rotate;
   std::vector<PecNote> notes;
 
   bool empty() const {
