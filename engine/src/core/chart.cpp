@@ -11,6 +11,7 @@
 #define CHART_HAS_EFFECT 1
 #endif
 #include "engine/log.h"
+#include "engine/core/resource.h"
 
 namespace quil::core {
 
@@ -130,7 +131,7 @@ ChartModel::~ChartModel() = default;
 #endif
 
 void compute_line_transforms(std::span<const JudgeLine> lines, float aspect_ratio,
-                             std::vector<Mat3>& transforms, std::vector<float>& rotations,
+                             std::vector<Matrix>& transforms, std::vector<float>& rotations,
                              std::vector<std::pair<float, float>>& positions,
                              std::vector<std::uint8_t>& state, std::vector<std::uint32_t>& stack) {
   const std::size_t n = lines.size();
@@ -171,18 +172,39 @@ void compute_line_transforms(std::span<const JudgeLine> lines, float aspect_rati
       }
       const float angle = rotations[i] * DEG_TO_RAD;
       const float c = std::cos(angle), s = std::sin(angle);
-      transforms[i] = {c, s, 0.0f, -s, c, 0.0f, positions[i].first, positions[i].second, 1.0f};
+      transforms[i] = Matrix{{c, s, 0.0f, -s, c, 0.0f, positions[i].first, positions[i].second, 1.0f}};
       state[i] = DONE;
       stack.pop_back();
     }
   }
 }
 
-Mat3 ChartModel::element_transform(std::uint32_t line, float anchor_x, float anchor_y) const {
+Matrix ChartModel::element_transform(std::uint32_t line, float anchor_x, float anchor_y) const {
   support::check(line < lines.size(), "element_transform: line index out of range");
   const float angle = lines[line].now_rotation(lines) * DEG_TO_RAD;
-  return mat3_mul(mat3_mul(mat3_translate(anchor_x, anchor_y), mat3_rotate(-angle)),
-                  mat3_translate(-anchor_x, -anchor_y));
+  return Matrix::translation(anchor_x, anchor_y) * Matrix::rotation(-angle) *
+         Matrix::translation(-anchor_x, -anchor_y);
 }
 
+}  // namespace quil::core
+
+namespace quil::core {
+
+#ifdef CHART_HAS_EFFECT
+void ChartModel::update(Resource& res) {
+  const double t = res.time;
+  for (JudgeLine& line : lines) line.object.set_time(t);
+  // Every line's transform is taken before any line moves on, since children read their
+  // parents.
+  compute_line_transforms(lines, res.aspect_ratio, transforms_, rotations_, positions_, walk_state_,
+                          walk_stack_);
+  for (std::size_t i = 0; i < lines.size(); ++i) lines[i].update(res, transforms_[i], rotations_[i]);
+  for (Effect& e : extra.effects) e.update(t);
+  for (ExtraVideo& v : extra.videos) {
+    if (!v.video) continue;
+    if (auto r = v.video->update(t); !r) QUIL_WARN(TARGET, "video error: {}", r.error());
+  }
+}
+
+#endif
 }  // namespace quil::core

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/resource.h"
+
 namespace quil::core {
 
 namespace {
@@ -165,11 +167,77 @@ std::pair<float, float> JudgeLine::now_position(float aspect_ratio, std::span<co
   return {px, py};
 }
 
-Mat3 JudgeLine::now_transform(float aspect_ratio, std::span<const JudgeLine> lines) const {
+Matrix JudgeLine::now_transform(float aspect_ratio, std::span<const JudgeLine> lines) const {
   const auto [x, y] = now_position(aspect_ratio, lines);
   const float angle = now_rotation(lines) * DEG_TO_RAD;
   const float c = std::cos(angle), s = std::sin(angle);
-  return {c, s, 0.0f, -s, c, 0.0f, x, y, 1.0f};
+  return Matrix{{c, s, 0.0f, -s, c, 0.0f, x, y, 1.0f}};
+}
+
+}  // namespace quil::core
+
+namespace quil::core {
+
+namespace {
+
+// Drops judged notes from the front of each run: a run whose first note is judged starts
+// at the next note of its side and speed, or ends.
+void prune_runs(std::vector<std::uint32_t>& runs, std::span<const Note> notes, bool above) {
+  std::size_t w = 0;
+  for (std::uint32_t k : runs) {
+    bool keep = true;
+    while (k < notes.size() && notes[k].judge.is(JudgeStatus::Tag::Judged)) {
+      const std::size_t next = std::size_t{k} + 1;
+      if (next < notes.size() && (!above || notes[next].above) && notes[next].speed == notes[k].speed) {
+        k = static_cast<std::uint32_t>(next);
+      } else {
+        keep = false;
+        break;
+      }
+    }
+    if (keep && k < notes.size()) runs[w++] = k;
+  }
+  runs.resize(w);
+}
+
+}  // namespace
+
+std::pair<float, float> JudgeLine::now_position(const Resource& res, std::span<const JudgeLine> lines) const {
+  return now_position(res.aspect_ratio, lines);
+}
+
+Matrix JudgeLine::now_transform(const Resource& res, std::span<const JudgeLine> lines) const {
+  return now_transform(res.aspect_ratio, lines);
+}
+
+void JudgeLine::update(Resource& res, const Matrix& transform, float rotation) {
+  const double t = res.time;
+  height.set_time(t);
+  const float h = height.now();
+  {
+    auto controls = ctrl.borrow();
+    std::size_t w = 0;
+    for (std::uint32_t i : cache.live_notes) {
+      if (i >= notes.size()) continue;
+      Note& n = notes[i];
+      n.update(res, rotation, transform, *controls, h);
+      // Finished notes cost nothing from now on; holds stay until judged.
+      if ((n.kind.is_hold() && !n.judge.is(JudgeStatus::Tag::Judged)) || n.object.moving())
+        cache.live_notes[w++] = i;
+    }
+    cache.live_notes.resize(w);
+  }
+  if (auto* gif = std::get_if<GifLine>(&kind)) {
+    gif->frame.set_time(t);
+  } else if (auto* text = std::get_if<TextLine>(&kind)) {
+    text->text.set_time(t);
+  } else if (auto* paint = std::get_if<PaintLine>(&kind)) {
+    paint->brush.set_time(t);
+  }
+  color.set_time(t);
+  incline.set_time(t);
+  prune_runs(cache.above_runs, notes, true);
+  prune_runs(cache.below_runs, notes, false);
 }
 
 }  // namespace quil::core

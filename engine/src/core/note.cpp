@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/core/resource.h"
+
 namespace quil::core {
 
 namespace {
@@ -60,8 +62,8 @@ double ctrl_height(const Note& note, float line_height) {
   return (note.height - static_cast<double>(line_height) + ty / note.speed) * 900.0 * 0.5;
 }
 
-Mat3 Note::object_matrix(const CtrlObject& ctrl, float distance, float incline, float aspect_ratio,
-                         bool uniform_scale) const {
+Matrix Note::object_matrix(const CtrlObject& ctrl, float distance, float incline, float aspect_ratio,
+                           bool uniform_scale) const {
   const float ty = object.translation_y.now();
   const float tx = object.translation_x.now();
   float f = 1.0f;
@@ -75,7 +77,37 @@ Mat3 Note::object_matrix(const CtrlObject& ctrl, float distance, float incline, 
   const float angle = object.rotation.now() * DEG_TO_RAD;
   const float c = std::cos(angle);
   const float s = std::sin(angle);
-  return {sx * c, sy * s, 0.0f, -sx * s, sy * c, 0.0f, tx * f, distance + ty / aspect_ratio, 1.0f};
+  return Matrix{{sx * c, sy * s, 0.0f, -sx * s, sy * c, 0.0f, tx * f, distance + ty / aspect_ratio, 1.0f}};
+}
+
+}  // namespace quil::core
+
+namespace quil::core {
+
+Matrix Note::object_matrix(const Resource& res, const CtrlObject& ctrl, float distance, float incline) const {
+  return object_matrix(ctrl, distance, incline, res.aspect_ratio, res.info.note_uniform_scale);
+}
+
+void Note::update(Resource& res, float line_rotation, const Matrix& line_transform, CtrlObject& ctrl,
+                  float line_height) {
+  const double t = res.time;
+  object.set_time(t);
+  if (!judge.is(JudgeStatus::Tag::Holding) || !(t > judge.tick_time)) return;
+  // One tick per frame at most: after a long frame the tick time catches up an interval a
+  // frame rather than bursting.
+  judge.tick_time += 0.15 / static_cast<double>(res.config.speed);
+  // The note's own colour, else the pack's perfect or good tint (white when the pack
+  // does not tint).
+  framework::Color color;
+  if (hit_fx_color) {
+    color = *hit_fx_color;
+  } else {
+    color = judge.perfect ? res.res_pack.info.fx_perfect_color() : res.res_pack.info.fx_good_color();
+  }
+  ctrl.set_height(ctrl_height(*this, line_height));
+  const Matrix m = line_transform * object_matrix(res, ctrl, 0.0f, 0.0f);
+  const float rotation = line_rotation + (above ? 0.0f : 180.0f);
+  res.with_model(m, [&](Resource& r) { r.emit_hit_effect(rotation, color); });
 }
 
 }  // namespace quil::core

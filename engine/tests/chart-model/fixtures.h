@@ -1,6 +1,9 @@
 // Small builders for chart-model tests: notes and lines with only the fields a case sets.
 #pragma once
 
+#include <gtest/gtest.h>
+#include <pthread.h>
+
 #include <utility>
 #include <vector>
 
@@ -44,6 +47,23 @@ inline JudgeLine line(float rotation = 0.0f, float tx = 0.0f, float ty = 0.0f,
   l.parent = parent;
   l.rotate_with_parent = rotate_with_parent;
   return l;
+}
+
+// Runs `f` on a thread with a 128 KiB stack: a walk that recursed once per parent would
+// overflow it on a chain of 10,000 lines.
+template <class F>
+void on_small_stack(F f) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 128 * 1024);
+  pthread_t thread;
+  auto run = [](void* p) -> void* {
+    (*static_cast<F*>(p))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, run, &f), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
 }
 
 }  // namespace chart_fixtures

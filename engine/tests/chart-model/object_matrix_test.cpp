@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -26,11 +27,11 @@ TEST(ObjectMatrix, InclinedClick) {
   CtrlObject ctrl;
   ctrl.pos = AnimFloat::fixed(1.0f);
   const float incline = std::sin(30.0f * DEG_TO_RAD);
-  const Mat3 m = n.object_matrix(ctrl, 0.5f, incline, A, false);
-  EXPECT_EQ(m[6], 0.444444418f);
-  EXPECT_EQ(fmt::format("{:.7}", m[6]), "0.4444444");
-  EXPECT_EQ(m[7], 0.5f);
-  EXPECT_EQ(m, (Mat3{1, 0, 0, -0.0f, 1, 0, 0.444444418f, 0.5f, 1}));
+  const Matrix m = n.object_matrix(ctrl, 0.5f, incline, A, false);
+  EXPECT_EQ(m.m[6], 0.444444418f);
+  EXPECT_EQ(fmt::format("{:.7}", m.m[6]), "0.4444444");
+  EXPECT_EQ(m.m[7], 0.5f);
+  EXPECT_EQ(m, (Matrix{{1, 0, 0, -0.0f, 1, 0, 0.444444418f, 0.5f, 1}}));
 }
 
 TEST(ObjectMatrix, Table) {
@@ -41,7 +42,7 @@ TEST(ObjectMatrix, Table) {
     float ctrl_pos, ctrl_size;  // NaN: no control
     float distance, incline;
     bool uniform;
-    Mat3 want;
+    std::array<float, 9> want;
   };
   const float none = std::nanf("");
   const float c30 = std::cos(30.0f * DEG_TO_RAD), s30 = std::sin(30.0f * DEG_TO_RAD);
@@ -152,7 +153,7 @@ TEST(ObjectMatrix, Table) {
     CtrlObject ctrl;
     set(ctrl.pos, c.ctrl_pos);
     set(ctrl.size, c.ctrl_size);
-    const Mat3 m = n.object_matrix(ctrl, c.distance, c.incline, A, c.uniform);
-    for (int i = 0; i < 9; ++i) EXPECT_FLOAT_EQ(m[i], c.want[i]) << "m" << i;
+    const Matrix m = n.object_matrix(ctrl, c.distance, c.incline, A, c.uniform);
+    for (int i = 0; i < 9; ++i) EXPECT_FLOAT_EQ(m.m[i], c.want[i]) << "m" << i;
   }
 }

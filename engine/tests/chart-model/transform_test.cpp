@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <cmath>
 #include <random>
@@ -20,7 +18,7 @@ namespace {
 constexpr float A = 16.0f / 9.0f;
 
 struct Transforms {
-  std::vector<Mat3> m;
+  std::vector<Matrix> m;
   std::vector<float> rot;
   std::vector<std::pair<float, float>> pos;
   std::vector<std::uint8_t> state;
@@ -30,23 +28,6 @@ struct Transforms {
     compute_line_transforms(lines, aspect, m, rot, pos, state, stack);
   }
 };
-
-// Runs `f` on a thread with a 128 KiB stack: a walk that recursed once per parent would
-// overflow it on a chain of 10,000 lines.
-template <class F>
-void on_small_stack(F f) {
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, 128 * 1024);
-  pthread_t thread;
-  auto run = [](void* p) -> void* {
-    (*static_cast<F*>(p))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attr, run, &f), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attr);
-}
 
 }  // namespace
 
@@ -118,12 +99,12 @@ TEST(LineTransform, ParentChains) {
     const auto [px, py] = l.now_position(A, lines);
     EXPECT_NEAR(px, x, 1e-6f);
     EXPECT_NEAR(py, y, 1e-6f);
-    const Mat3 m = l.now_transform(A, lines);
+    const Matrix m = l.now_transform(A, lines);
     const float angle = c.rotation * DEG_TO_RAD;
-    EXPECT_NEAR(m[0], std::cos(angle), 1e-6f);
-    EXPECT_NEAR(m[1], std::sin(angle), 1e-6f);
-    EXPECT_EQ(m[6], px);
-    EXPECT_EQ(m[7], py);
+    EXPECT_NEAR(m.m[0], std::cos(angle), 1e-6f);
+    EXPECT_NEAR(m.m[1], std::sin(angle), 1e-6f);
+    EXPECT_EQ(m.m[6], px);
+    EXPECT_EQ(m.m[7], py);
   }
 }
 

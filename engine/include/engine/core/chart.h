@@ -22,7 +22,7 @@
 #include "engine/core/bpm.h"
 #include "engine/core/exclusive.h"
 #include "engine/core/line.h"
-#include "engine/core/mat3.h"
+#include "engine/core/matrix.h"
 #include "engine/core/note.h"
 
 namespace quil::core {
@@ -106,7 +106,7 @@ class ChartModel {
   // The rotation of an interface element with the line it is attached to, about its
   // anchor: translate(anchor) * rotate(-line rotation) * translate(-anchor). The element's
   // coordinates have y downwards, hence the minus.
-  Mat3 element_transform(std::uint32_t line, float anchor_x, float anchor_y) const;
+  Matrix element_transform(std::uint32_t line, float anchor_x, float anchor_y) const;
 
   float offset = 0.0f;  // seconds
   // Lines in file order; their indices are their identities. Parents are fixed once the
@@ -121,7 +121,7 @@ class ChartModel {
 
  private:
   // Per-frame scratch, kept so that an update allocates nothing once it has run.
-  std::vector<Mat3> transforms_;
+  std::vector<Matrix> transforms_;
   std::vector<float> rotations_;
   std::vector<std::pair<float, float>> positions_;
   std::vector<std::uint8_t> walk_state_;
@@ -132,7 +132,7 @@ class ChartModel {
 // parents first, in one pass over each chain without recursion. `state` and `stack` are
 // scratch the caller keeps; the outputs are resized to the line count.
 void compute_line_transforms(std::span<const JudgeLine> lines, float aspect_ratio,
-                             std::vector<Mat3>& transforms, std::vector<float>& rotations,
+                             std::vector<Matrix>& transforms, std::vector<float>& rotations,
                              std::vector<std::pair<float, float>>& positions,
                              std::vector<std::uint8_t>& state, std::vector<std::uint32_t>& stack);
 

@@ -14,7 +14,7 @@
 
 #include "engine/core/anim.h"
 #include "engine/core/exclusive.h"
-#include "engine/core/mat3.h"
+#include "engine/core/matrix.h"
 #include "engine/core/note.h"
 #include "engine/ext/shared_texture.h"
 
@@ -121,13 +121,13 @@ struct JudgeLine {
   std::pair<float, float> now_position(const Resource& res, std::span<const JudgeLine> lines) const;
   std::pair<float, float> now_position(float aspect_ratio, std::span<const JudgeLine> lines) const;
   // translate(position) * rotate(rotation).
-  Mat3 now_transform(const Resource& res, std::span<const JudgeLine> lines) const;
-  Mat3 now_transform(float aspect_ratio, std::span<const JudgeLine> lines) const;
+  Matrix now_transform(const Resource& res, std::span<const JudgeLine> lines) const;
+  Matrix now_transform(float aspect_ratio, std::span<const JudgeLine> lines) const;
 
   // Moves the line's own animations and its live notes to the resource's time and prunes
   // judged notes from the front of its runs. `transform` and `rotation` are the line's of
   // this frame, computed before any line is updated.
-  void update(Resource& res, const Mat3& transform, float rotation);
+  void update(Resource& res, const Matrix& transform, float rotation);
 };
 
 // The line's translation in chart units, y divided by the aspect ratio.

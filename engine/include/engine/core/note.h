@@ -8,12 +8,17 @@
 #include <string>
 #include <utility>
 
+#include "framework/color.h"
+
 #include "engine/core/anim.h"
-#include "engine/core/mat3.h"
+#include "engine/core/matrix.h"
 
 namespace quil::core {
 
 class Resource;
+
+// Degrees to radians as the chart maths does it everywhere, in 32-bit floats.
+inline constexpr float DEG_TO_RAD = 0.017453292f;
 
 // The animations of a line or a note. Without keyframes an animation stands for its
 // neutral value: alpha 1, scale 1, rotation 0, translation 0.
@@ -107,9 +112,9 @@ struct Note {
   double time = 0.0;    // when the note is to be hit, seconds
   double height = 0.0;  // the line's floor position at `time`
   double speed = 1.0;   // distance factor
-  Color tint{1.0f, 1.0f, 1.0f, 1.0f};
-  std::optional<Color> hit_fx_color;  // instead of the pack's hit-effect colour
-  float judge_area = 1.0f;            // divides the horizontal touch distance
+  framework::Color tint = framework::WHITE;
+  std::optional<framework::Color> hit_fx_color;  // instead of the pack's hit-effect colour
+  float judge_area = 1.0f;                       // divides the horizontal touch distance
   bool above = true;
   bool multiple_hint = false;  // another note shares its time
   bool fake = false;           // drawn only, never judged or counted
@@ -121,17 +126,17 @@ struct Note {
   // Moves the animations to the resource's time and, while the note is a held hold, emits
   // at most one hold tick per frame. `line_transform` and `line_rotation` (degrees) are the
   // line's of this frame, `ctrl` its control curves and `line_height` its floor position.
-  void update(Resource& res, float line_rotation, const Mat3& line_transform, CtrlObject& ctrl,
+  void update(Resource& res, float line_rotation, const Matrix& line_transform, CtrlObject& ctrl,
               float line_height);
 
   // The note's transform in its line's frame at distance `distance` from the line with the
   // line's `incline` (the sine of its incline angle). The control curves must already be
   // at this note's distance.
-  Mat3 object_matrix(const Resource& res, const CtrlObject& ctrl, float distance, float incline) const;
+  Matrix object_matrix(const Resource& res, const CtrlObject& ctrl, float distance, float incline) const;
   // The same with the two values it reads of the resource: the chart area's aspect ratio
   // and whether note scales are uniform (the chart description's switch).
-  Mat3 object_matrix(const CtrlObject& ctrl, float distance, float incline, float aspect_ratio,
-                     bool uniform_scale) const;
+  Matrix object_matrix(const CtrlObject& ctrl, float distance, float incline, float aspect_ratio,
+                       bool uniform_scale) const;
 };
 
 // Where the control curves of a line are read for a note: its distance from the line in
