@@ -282,7 +282,7 @@ Result<core::JudgeLine> read_binary_line(BinaryReader& r) {
   return line;
 }
 
-Result<core::ChartModel> read_binary_chart(BinaryReader& r) {
+Result<ParsedChart> read_binary_lines(BinaryReader& r) {
   const float offset = TRY(r.read_finite_f32("offset"));
   const std::uint64_t count = TRY(r.read_uleb());
   std::vector<core::JudgeLine> lines;
@@ -293,10 +293,7 @@ Result<core::ChartModel> read_binary_chart(BinaryReader& r) {
   settings.hold_partial_cover = TRY(r.read_bool());
   settings.aspect_scaled_line = TRY(r.read_bool());
   settings.line_length_factor = TRY(r.read_finite_f32("line length factor"));
-  core::ChartExtra extra;
-  TRY(core::check_chart_links(lines, extra));
-  return core::ChartModel(offset, std::move(lines), core::BpmList({{0.0, 60.0}}), settings, std::move(extra),
-                          {});
+  return ParsedChart{offset, std::move(lines), core::BpmList({{0.0, 60.0}}), settings};
 }
 
 }  // namespace quil::parse

@@ -211,7 +211,7 @@ support::Result<core::JudgeLine> parse_kvl_judge_line(KvlJudgeLine line, double 
   return out;
 }
 
-support::Result<core::ChartModel> parse_kvl(std::string_view text, core::ChartExtra extra) {
+support::Result<ParsedChart> read_kvl_chart_lines(std::string_view text) {
   kvl::KvlChart chart = TRY(with_context(kvl::read_kvl_chart(text), [] { return tl("json-parse-failed"); }));
   const double end_time = TRY(kvl_end_time(chart));
   std::vector<core::JudgeLine> lines;
@@ -222,9 +222,7 @@ support::Result<core::ChartModel> parse_kvl(std::string_view text, core::ChartEx
     lines.push_back(std::move(*line));
   }
   process_lines(lines);
-  TRY(core::check_chart_links(lines, extra));
-  const core::ChartSettings settings{0.9583333f, false, false, true};
-  return core::ChartModel(chart.offset, std::move(lines), core::BpmList(), settings, std::move(extra), {});
+  return ParsedChart{chart.offset, std::move(lines), core::BpmList(), {0.9583333f, false, false, true}};
 }
 
 }  // namespace quil::parse

@@ -104,7 +104,7 @@ support::Result<core::JudgeLine> parse_pec_judge_line(PecLine line, std::size_t 
   return out;
 }
 
-support::Result<core::ChartModel> parse_pec(std::string_view text, core::ChartExtra extra) {
+support::Result<ParsedChart> read_pec_chart(std::string_view text) {
   PecText pec = TRY(read_pec_text(text));
   const double end_time = pec_end_time(pec);
   std::vector<core::JudgeLine> lines;
@@ -119,9 +119,7 @@ support::Result<core::ChartModel> parse_pec(std::string_view text, core::ChartEx
     lines.push_back(std::move(*line));
   }
   process_lines(lines);
-  TRY(core::check_chart_links(lines, extra));
-  const core::ChartSettings settings{0.6516667f, true, false, false};
-  return core::ChartModel(pec.offset, std::move(lines), std::move(pec.bpm), settings, std::move(extra), {});
+  return ParsedChart{pec.offset, std::move(lines), std::move(pec.bpm), {0.6516667f, true, false, false}};
 }
 
 }  // namespace quil::parse

@@ -15,6 +15,7 @@
 #include "engine/core/line.h"
 #include "engine/core/note.h"
 #include "engine/core/tween.h"
+#include "engine/parse/chart.h"
 
 namespace quil::parse {
 
@@ -74,9 +75,13 @@ support::Result<core::CtrlObject> read_line_controls(BinaryReader& r);
 // A stored parent n > 0 names line n - 1; the chart reader checks it names a line.
 support::Result<core::JudgeLine> read_binary_line(BinaryReader& r);
 
-// The whole chart: the lines, the multiple-note marks, the four settings, a tempo list in
-// which a beat is a second, no extras and no hit sounds. Parents must name lines and form
-// no cycle. The loader replaces hold_partial_cover and loads the line textures.
+// The whole file up to the model: the lines with their multiple-note marks, the offset,
+// the four settings and a tempo list in which a beat is a second.
+support::Result<ParsedChart> read_binary_lines(BinaryReader& r);
+
+// read_binary_lines, then the model, without extras or hit sounds. Parents must name
+// lines and form no cycle. The loader replaces hold_partial_cover and loads the line
+// textures.
 support::Result<core::ChartModel> read_binary_chart(BinaryReader& r);
 
 }  // namespace quil::parse

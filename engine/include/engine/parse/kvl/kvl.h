@@ -12,6 +12,7 @@
 
 #include "engine/core/chart.h"
 #include "engine/core/line.h"
+#include "engine/parse/chart.h"
 #include "engine/parse/kvl/records.h"
 
 namespace quil::parse {
@@ -46,6 +47,12 @@ std::pair<core::AnimFloat, core::AnimFloat> parse_kvl_move_events(double r, std:
 support::Result<core::JudgeLine> parse_kvl_judge_line(kvl::KvlJudgeLine line, double end_time,
                                                       std::uint32_t version);
 
+// The whole chart up to the model: the text read ("json-parse-failed" over the reader's
+// message), the lines converted in file order (an error of one line is wrapped in
+// "judge-line-location") and marked, no tempo list, the format's settings.
+support::Result<ParsedChart> read_kvl_chart_lines(std::string_view text);
+
+// read_kvl_chart_lines, then the model with `extra` handed over as it is.
 support::Result<core::ChartModel> parse_kvl(std::string_view text, core::ChartExtra extra);
 
 }  // namespace quil::parse

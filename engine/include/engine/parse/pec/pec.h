@@ -8,6 +8,7 @@
 
 #include "engine/core/chart.h"
 #include "engine/core/line.h"
+#include "engine/parse/chart.h"
 #include "engine/parse/pec/text.h"
 
 namespace quil::parse {
@@ -19,8 +20,12 @@ namespace quil::parse {
 // with a constant alpha of 0. `number` is the line's number in the text.
 support::Result<core::JudgeLine> parse_pec_judge_line(PecLine line, std::size_t number, double end_time);
 
-// The whole chart; `extra` is handed to the model as it is. An error of one line is
-// wrapped in "judge-line-location".
+// The whole chart up to the model: the lines converted in number order (an error of one
+// line is wrapped in "judge-line-location") and marked, the offset, the tempo list and the
+// format's settings.
+support::Result<ParsedChart> read_pec_chart(std::string_view text);
+
+// read_pec_chart, then the model with `extra` handed over as it is.
 support::Result<core::ChartModel> parse_pec(std::string_view text, core::ChartExtra extra);
 
 }  // namespace quil::parse
