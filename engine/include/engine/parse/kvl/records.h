@@ -3,22 +3,33 @@
 // (a 32nd of a beat of the line's tempo), coordinates and speeds as stored. Each record is
 // read as an object or as an array of its values in field order.
 
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
+#include "support/codec/codec.h"
 #include "support/error.h"
 #include "support/record.h"
 
 namespace quil::parse::kvl {
 
+// A 32-bit float of the file. A number beyond the float range would read as infinity,
+// from which no position or height can be built, so the reader refuses it.
+struct KvlF32 {
+  float value = 0.0f;
+  KvlF32() = default;
+  KvlF32(float v) : value(v) {}  // NOLINT: the same number
+  operator float() const { return value; }
+};
+
 struct KvlEvent {
   double start_time = 0.0;
   double end_time = 0.0;
-  float start = 0.0f;  // move events: packed x and y (version 1) or x (version 3)
-  float end = 0.0f;
-  float start2 = 0.0f;  // move events of version 3: y
-  float end2 = 0.0f;
+  KvlF32 start = 0.0f;  // move events: packed x and y (version 1) or x (version 3)
+  KvlF32 end = 0.0f;
+  KvlF32 start2 = 0.0f;  // move events of version 3: y
+  KvlF32 end2 = 0.0f;
 
   static constexpr auto fields() {
     using S = KvlEvent;
@@ -32,7 +43,7 @@ struct KvlEvent {
 struct KvlSpeedEvent {
   double start_time = 0.0;
   double end_time = 0.0;
-  float value = 0.0f;
+  KvlF32 value = 0.0f;
 
   static constexpr auto fields() {
     using S = KvlSpeedEvent;
@@ -44,10 +55,10 @@ struct KvlSpeedEvent {
 struct KvlNote {
   std::uint8_t type = 0;  // 1 Click, 2 Drag, 3 Hold, 4 Flick
   double time = 0.0;
-  float position_x = 0.0f;
+  KvlF32 position_x = 0.0f;
   double hold_time = 0.0;
-  float speed = 0.0f;
-  float floor_position = 0.0f;  // read, never used: heights come from the speed events
+  KvlF32 speed = 0.0f;
+  KvlF32 floor_position = 0.0f;  // read, never used: heights come from the speed events
 
   static constexpr auto fields() {
     using S = KvlNote;
@@ -81,7 +92,7 @@ struct KvlJudgeLine {
 
 struct KvlChart {
   std::uint32_t format_version = 0;  // 1 or 3, checked per line by the conversion
-  float offset = 0.0f;               // seconds
+  KvlF32 offset = 0.0f;              // seconds
   std::vector<KvlJudgeLine> judge_lines;
 
   static constexpr auto fields() {
@@ -91,6 +102,20 @@ struct KvlChart {
                            support::required("judgeLineList", &S::judge_lines));
   }
 };
+
+}  // namespace quil::parse::kvl
+
+template <>
+struct support::codec::Codec<quil::parse::kvl::KvlF32> {
+  template <class S>
+  static bool read(S& s, Cursor& c, quil::parse::kvl::KvlF32& out) {
+    if (!s.read_f32(c, "f32", out.value)) return false;
+    return std::isfinite(out.value) || s.fail("invalid value: number out of range, expected a finite f32");
+  }
+  static void write(Sink& k, quil::parse::kvl::KvlF32 v) { k.f32(v.value); }
+};
+
+namespace quil::parse::kvl {
 
 // The text as a chart record, by the strict reader's rules; its message names the key or
 // the record and the line and column.
