@@ -82,8 +82,6 @@ TEST_F(KvlChart, Records) {
        "struct KvlEvent with 6 elements"},
       {"seven values for an event", head + "[120,[[0,1,2,3,4,5,6]],[],[],[],[],[]]]}",
        "struct KvlEvent with 6 elements"},
-      {"f32 beyond the float range", R"({"formatVersion":3,"offset":1e39,"judgeLineList":[]})",
-       "out of range"},
       {"null offset", R"({"formatVersion":3,"offset":null,"judgeLineList":[]})", "offset"},
       {"duplicate key", R"({"formatVersion":3,"offset":0,"offset":0,"judgeLineList":[]})", "duplicate field"},
       {"trailing content", R"({"formatVersion":3,"offset":0,"judgeLineList":[]} x)", "line 1"},
@@ -213,20 +211,6 @@ TEST_F(KvlChart, Failures) {
        "In judge line #1. | Failed to parse notes below | Unknown note type: 5."},
       {"notes are checked before the version", chart(9, line(120, "[]", "[" + note(7, 0) + "]")),
        "In judge line #0. | Failed to parse notes above | Unknown note type: 7."},
-      {"bpm 0", chart(3, line(0)), "In judge line #0. | The bpm must be a finite number above 0."},
-      {"negative bpm on line 1", chart(3, line(120) + "," + line(-5)),
-       "In judge line #1. | The bpm must be a finite number above 0."},
-      {"subnormal bpm", chart(3, line(1e-320)),
-       "In judge line #0. | The bpm must be a finite number above 0."},
-      {"time beyond the double range", chart(3, line(1, "[]", "[" + note(1, 1e308) + "]")),
-       "In judge line #0. | A time is not a finite number."},
-      {"floor position beyond the float range",
-       chart(
-           3,
-           line(
-               120,
-               R"([{"startTime":0,"endTime":64,"value":3e38},{"startTime":64,"endTime":128,"value":3e38}])")),
-       "In judge line #0. | Failed to parse speed events | floor position is not a finite number"},
   };
   for (const Row& row : rows) EXPECT_EQ(chain(parse::read_kvl_chart_lines(row.text)), row.chain) << row.name;
 

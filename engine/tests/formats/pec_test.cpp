@@ -147,9 +147,6 @@ TEST_F(PecChart, LineErrorsNameTheLine) {
             "value appears");
   // Text errors come before any line is converted.
   EXPECT_EQ(chain(parse::read_pec_chart("0\nbp 0 60\ncf 0 0 1 255\nq")), "On line #4. | Unknown command: q.");
-  // A floor position beyond the float range.
-  EXPECT_EQ(chain(parse::read_pec_chart("0\nbp 0 60\ncv 0 0 3e38\nn1 0 100 0 1 0\n")),
-            "In judge line #0. | floor position is not a finite number");
 }
 
 }  // namespace

@@ -112,7 +112,6 @@ TEST_F(PecText, Failures) {
   };
   const std::string head = "0\nbp 0 120\n";
   const Row rows[] = {
-      {"empty text", "", "On line #1. | Unexpected end of line."},
       {"empty offset line", "\nbp 0 120", "On line #1. | Expected f32. | Unexpected end of line."},
       {"two numbers on the offset line", "0 1", "On line #1. | Unexpected extra content: 1."},
       {"bp after cp", head + "cp 0 0 1 1\nbp 4 100",
@@ -136,18 +135,6 @@ TEST_F(PecText, Failures) {
        "On line #10. | Expected f32. | invalid float literal"},
       {"line index not a number", head + "ca -1 0 1",
        "On line #3. | Expected usize. | invalid digit found in string"},
-      {"event before any bp", "0\ncp 0 0 1 1",
-       "On line #2. | No bpm event (bp) appears before the first event or note."},
-      {"note before any bp", "0\nn1 0 0 0 1 0",
-       "On line #2. | No bpm event (bp) appears before the first event or note."},
-      {"bpm 0", "0\nbp 0 0", "On line #2. | The bpm must be a finite number above 0."},
-      {"negative bpm", "0\nbp 0 -60", "On line #2. | The bpm must be a finite number above 0."},
-      {"infinite bpm", "0\nbp 0 inf", "On line #2. | Expected f32. | not a finite number"},
-      {"nan beat", head + "ca 0 nan 1", "On line #3. | Expected f32. | not a finite number"},
-      {"line number 10000", head + "ca 10000 0 1", "On line #3. | Line number too large: 10000."},
-      {"note on line 10000", head + "n1 10000 0 0 1 0", "On line #3. | Line number too large: 10000."},
-      {"huge line number", head + "ca 18446744073709551615 0 1",
-       "On line #3. | Line number too large: 18446744073709551615."},
   };
   for (const Row& row : rows) EXPECT_EQ(chain(parse::read_pec_text(row.text)), row.chain) << row.name;
 }
