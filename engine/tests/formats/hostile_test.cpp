@@ -174,6 +174,13 @@ TEST_F(HostileCharts, EachGivesAClearErrorOrTheStatedDefault) {
       {"kvl event time beyond the double range",
        [] { return kvl(kvl_line("1", R"([{"startTime":0,"endTime":1.5e308,"value":1}])")); },
        "In judge line #0. | A time is not a finite number."},
+      {"kvl floor position beyond the float range",
+       [] {
+         return kvl(kvl_line(
+             "120",
+             R"([{"startTime":0,"endTime":64,"value":3e38},{"startTime":64,"endTime":128,"value":3e38}])"));
+       },
+       "In judge line #0. | Failed to parse speed events | floor position is not a finite number"},
       {"kvl empty lists take defaults", kvl_defaults,
        "height empty true, note height 0, alpha empty true, x empty true"},
       // Binary format.
