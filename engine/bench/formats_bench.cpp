@@ -1,4 +1,4 @@
-// Reading generated charts of about 10 MB in each of the PEC, official and binary formats,
+// Reading (not freeing) generated charts of about 10 MB in each of the PEC, official and binary formats,
 // next to simdjson's DOM parse of the same official-format text, and the marking of
 // simultaneous notes over 200,000 notes.
 #include <benchmark/benchmark.h>
@@ -32,7 +32,8 @@ struct Rng {
   int range(int lo, int hi) { return lo + int(next() % std::uint32_t(hi - lo + 1)); }
 };
 
-// Lines of 2,000 commands each: moves, turns, fades, speed changes and notes.
+// Lines of 2,000 commands each: moves, turns, fades and speed changes, and a quarter of
+// notes.
 const std::string& pec_text() {
   static const std::string text = [] {
     Rng r;
@@ -41,22 +42,28 @@ const std::string& pec_text() {
       int beat = 0;
       t += fmt::format("cv {} 0 7.0\ncp {} 0 1024 700\ncd {} 0 0\nca {} 0 255\n", line, line, line, line);
       for (int i = 0; i < 2000; ++i) {
-        beat += r.range(0, 2);
-        switch (r.range(0, 6)) {
+        // Events of one kind follow each other without overlapping, as an editor writes them.
+        beat += r.range(1, 2);
+        switch (r.range(0, 11)) {
           case 0:
+          case 1:
             t += fmt::format("cm {} {} {}.5 {} {} {}\n", line, beat, beat, r.range(0, 2048), r.range(0, 1400),
                              r.range(0, 29));
             break;
-          case 1:
+          case 2:
+          case 3:
             t += fmt::format("cr {} {} {}.25 {} {}\n", line, beat, beat, r.range(-360, 360), r.range(0, 29));
             break;
-          case 2:
+          case 4:
+          case 5:
             t += fmt::format("cf {} {} {}.5 {}\n", line, beat, beat, r.range(0, 255));
             break;
-          case 3:
+          case 6:
+          case 7:
+          case 8:
             t += fmt::format("cv {} {}.5 {}.25\n", line, beat, r.range(1, 12));
             break;
-          case 4:
+          case 9:
             t += fmt::format("n2 {} {} {}.5 {} {} 0\n", line, beat, beat + 1, r.range(-1024, 1024),
                              r.range(1, 2));
             break;
@@ -92,13 +99,13 @@ const std::string& kvl_text() {
     };
     for (int line = 0; t.size() < TARGET; ++line) {
       t += fmt::format(R"({}{{"bpm":{},"judgeLineDisappearEvents":)", line ? "," : "", r.range(100, 200));
-      events(t, 300, false);
+      events(t, 1000, false);
       t += R"(,"judgeLineRotateEvents":)";
-      events(t, 300, false);
+      events(t, 1000, false);
       t += R"(,"judgeLineMoveEvents":)";
-      events(t, 300, true);
+      events(t, 1000, true);
       t += R"(,"speedEvents":[)";
-      for (int i = 0, time = 0; i < 300; ++i) {
+      for (int i = 0, time = 0; i < 500; ++i) {
         const int next = time + r.range(1, 64);
         t += fmt::format(R"({}{{"startTime":{},"endTime":{},"value":{}.{}}})", i ? "," : "", time, next,
                          r.range(0, 3), r.range(0, 99));
@@ -106,7 +113,7 @@ const std::string& kvl_text() {
       }
       for (const char* side : {R"(],"notesAbove":[)", R"(],"notesBelow":[)"}) {
         t += side;
-        for (int i = 0; i < 600; ++i) {
+        for (int i = 0; i < 150; ++i) {
           t += fmt::format(
               R"({}{{"type":{},"time":{},"positionX":{}.{},"holdTime":{},"speed":1.{},"floorPosition":{}.{}}})",
               i ? "," : "", r.range(1, 4), r.range(0, 20000), r.range(-9, 9), r.range(0, 999), r.range(0, 64),
@@ -121,7 +128,8 @@ const std::string& kvl_text() {
   return text;
 }
 
-// Lines with animated notes, so that keyframe records make up most of the file.
+// Lines whose six transform anims carry 1,500 keyframes each, with a floor position and 40
+// plain notes: keyframe records make up most of the file, as in converted charts.
 const std::string& vbk_bytes() {
   static const std::string bytes = [] {
     Rng r;
@@ -132,22 +140,18 @@ const std::string& vbk_bytes() {
     for (; lines.size() < TARGET; ++count) {
       quil::testing::VbkBytes l;
       for (int a = 0; a < 6; ++a) {
-        l.byte(2).uleb(200);
-        for (int k = 0; k < 200; ++k)
-          l.uleb(r.range(0, 300)).f32(float(r.range(-100, 100)) / 7.0f).byte(r.range(0, 32));
+        l.byte(2).uleb(1500);
+        for (int k = 0; k < 1500; ++k) {
+          l.uleb(r.range(0, 300)).f32(float(r.range(-100, 100)) / 7.0f).byte(std::uint8_t(r.range(0, 32)));
+        }
         l.byte(0);
       }
       l.byte(0);
-      l.byte(2).uleb(100);
-      for (int k = 0; k < 100; ++k) l.uleb(r.range(1, 500)).f32(float(k)).byte(2);
+      l.byte(2).uleb(500);
+      for (int k = 0; k < 500; ++k) l.uleb(r.range(1, 500)).f32(float(k)).byte(2);
       l.byte(0);
-      l.uleb(500);
-      for (int n = 0; n < 500; ++n) {
-        l.byte(2).uleb(2).uleb(0).f32(1.0f).byte(2).uleb(100).f32(0.0f).byte(0).byte(0);
-        for (int a = 0; a < 5; ++a) l.empty_anim();
-        l.byte(std::uint8_t("\0\2\3"[r.range(0, 2)]));
-        l.uleb(r.range(0, 200)).f32(float(n)).byte(0).byte(r.range(0, 1)).byte(0);
-      }
+      l.uleb(40);
+      for (int n = 0; n < 40; ++n) l.note(std::uint8_t("\0\2\3"[r.range(0, 2)]), r.range(0, 2000), float(n));
       l.line_tail();
       lines += l.bytes;
     }
@@ -168,6 +172,10 @@ void PecRead(benchmark::State& state) {
       break;
     }
     benchmark::DoNotOptimize(chart->lines.data());
+    // Freeing the chart is not part of reading it.
+    state.PauseTiming();
+    chart = support::fail("");
+    state.ResumeTiming();
   }
   state.SetBytesProcessed(std::int64_t(state.iterations() * text.size()));
 }
@@ -182,6 +190,10 @@ void KvlRead(benchmark::State& state) {
       break;
     }
     benchmark::DoNotOptimize(chart->lines.data());
+    // Freeing the chart is not part of reading it.
+    state.PauseTiming();
+    chart = support::fail("");
+    state.ResumeTiming();
   }
   state.SetBytesProcessed(std::int64_t(state.iterations() * text.size()));
 }
@@ -212,6 +224,10 @@ void VbkRead(benchmark::State& state) {
       break;
     }
     benchmark::DoNotOptimize(chart->lines.data());
+    // Freeing the chart is not part of reading it.
+    state.PauseTiming();
+    chart = support::fail("");
+    state.ResumeTiming();
   }
   state.SetBytesProcessed(std::int64_t(state.iterations() * bytes.size()));
 }

@@ -1,9 +1,9 @@
 #include "engine/parse/bin/binary.h"
 
-#include <bit>
+#include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -23,14 +23,16 @@ std::unexpected<support::Error> invalid(std::string message) {
   return support::fail(std::move(message), support::ErrorKind::InvalidData);
 }
 
+// The smallest records: every required anim takes at least its tag 1 and the closing 0.
+constexpr std::size_t MIN_NOTE_BYTES = 12 + 1 + 1 + 4 + 1 + 1 + 1;
+constexpr std::size_t MIN_LINE_BYTES = 12 + 1 + 2 + 1 + 2 + 1 + 1 + 1 + 1 + 5 * 2 + 4;
+
+std::unexpected<support::Error> end_of_data() { return invalid("failed to fill whole buffer"); }
+
 // One value of an anim's type.
 template <class T>
 Result<T> read_value(BinaryReader& r);
 
-template <>
-Result<float> read_value<float>(BinaryReader& r) {
-  return r.read_finite_f32("keyframe value");
-}
 template <>
 Result<std::string> read_value<std::string>(BinaryReader& r) {
   return r.read_string();
@@ -40,38 +42,80 @@ Result<core::Color> read_value<core::Color>(BinaryReader& r) {
   return r.read_color();
 }
 
+// The least number of bytes one keyframe of each type takes, which bounds how many of them
+// the rest of the file can hold.
 template <class T>
-Result<core::Keyframe<T>> read_keyframe(BinaryReader& r) {
-  const double time = TRY(r.read_time());
+constexpr std::size_t MIN_KEYFRAME_BYTES = std::is_same_v<T, float>         ? 6
+                                           : std::is_same_v<T, std::string> ? 3
+                                                                            : 6;
+
+template <class T>
+Result<void> read_keyframe(BinaryReader& r, std::vector<core::Keyframe<T>>& out) {
+  std::uint64_t delta = 0;
+  if (!r.take_uleb(delta)) return end_of_data();
+  const double time = r.advance_time(delta);
   T value = TRY(read_value<T>(r));
-  core::Tween tween = TRY(r.read_tween());
-  return core::Keyframe<T>(time, std::move(value), std::move(tween));
+  std::uint8_t b = 0;
+  if (!r.take_byte(b)) return end_of_data();
+  out.emplace_back(time, std::move(value), TRY(r.read_tween_after(b)));
+  return {};
+}
+
+// Float keyframes make up most of a file: they are read without building a value per field.
+template <>
+Result<void> read_keyframe<float>(BinaryReader& r, std::vector<core::Keyframe<float>>& out) {
+  std::uint64_t delta = 0;
+  float value = 0.0f;
+  std::uint8_t b = 0;
+  if (!r.take_uleb(delta) || !r.take_f32(value) || !r.take_byte(b)) return end_of_data();
+  if (!std::isfinite(value)) return invalid("keyframe value is not a finite number");
+  if (const core::Tween* tween = r.static_tween_of(b)) {
+    out.emplace_back(r.advance_time(delta), value, *tween);
+  } else {
+    const double time = r.advance_time(delta);
+    out.emplace_back(time, value, TRY(r.read_tween_after(b)));
+  }
+  return {};
+}
+
+// One anim of the chain: its tag has been read and is 2 or more.
+template <class T>
+Result<core::Anim<T>> read_keyframes(BinaryReader& r) {
+  r.reset_time();
+  std::uint64_t count = 0;
+  if (!r.take_uleb(count)) return end_of_data();
+  if (count == 0) return invalid("anim without keyframes");
+  // The count is trusted only as far as the rest of the file can hold that many keyframes:
+  // a false one ends at the end of the data, never in a huge reservation.
+  std::vector<core::Keyframe<T>> keyframes;
+  keyframes.reserve(
+      static_cast<std::size_t>(std::min<std::uint64_t>(count, r.remaining() / MIN_KEYFRAME_BYTES<T>)));
+  for (std::uint64_t i = 0; i < count; ++i) TRY(read_keyframe<T>(r, keyframes));
+  return core::Anim<T>(std::move(keyframes));
 }
 
 // The chain is read in a loop and linked at the end, so no file can make the reading
 // recurse.
 template <class T>
 Result<core::Anim<T>> read_anim(BinaryReader& r, bool required) {
+  std::uint8_t tag = 0;
+  if (!r.take_byte(tag)) return end_of_data();
+  if (tag == 0) {
+    if (required) return invalid("required anim is missing");
+    return core::Anim<T>();
+  }
+  core::Anim<T> first = tag == 1 ? core::Anim<T>() : TRY(read_keyframes<T>(r));
+  if (!r.take_byte(tag)) return end_of_data();
+  if (tag == 0) return first;  // the common case: no chain
+
   std::vector<core::Anim<T>> chain;
+  chain.push_back(std::move(first));
   for (;;) {
-    const std::uint8_t tag = TRY(r.read_byte());
-    if (tag == 0) {
-      if (required && chain.empty()) return invalid("required anim is missing");
-      break;
-    }
     if (chain.size() == VBK_MAX_CHAIN)
       return invalid(fmt::format("anim chain longer than {}", VBK_MAX_CHAIN));
-    if (tag == 1) {
-      chain.emplace_back();
-      continue;
-    }
-    r.reset_time();
-    const std::uint64_t count = TRY(r.read_uleb());
-    if (count == 0) return invalid("anim without keyframes");
-    // The count is not trusted for a reservation: a false one ends at the end of the data.
-    std::vector<core::Keyframe<T>> keyframes;
-    for (std::uint64_t i = 0; i < count; ++i) keyframes.push_back(TRY(read_keyframe<T>(r)));
-    chain.emplace_back(std::move(keyframes));
+    chain.push_back(tag == 1 ? core::Anim<T>() : TRY(read_keyframes<T>(r)));
+    if (!r.take_byte(tag)) return end_of_data();
+    if (tag == 0) break;
   }
   return core::Anim<T>::chain(std::move(chain));
 }
@@ -85,22 +129,18 @@ bool BinaryReader::take(std::size_t n, const char*& at) {
   return true;
 }
 
-static std::unexpected<support::Error> end_of_data() { return invalid("failed to fill whole buffer"); }
-
 Result<std::uint8_t> BinaryReader::read_byte() {
-  if (pos_ >= data_.size()) return end_of_data();
-  return static_cast<std::uint8_t>(data_[pos_++]);
+  std::uint8_t b = 0;
+  if (!take_byte(b)) return end_of_data();
+  return b;
 }
 
 Result<bool> BinaryReader::read_bool() { return TRY(read_byte()) == 1; }
 
 Result<float> BinaryReader::read_f32() {
-  const char* at = nullptr;
-  if (!take(4, at)) return end_of_data();
-  std::uint32_t bits = 0;
-  std::memcpy(&bits, at, 4);
-  if constexpr (std::endian::native == std::endian::big) bits = std::byteswap(bits);
-  return std::bit_cast<float>(bits);
+  float v = 0.0f;
+  if (!take_f32(v)) return end_of_data();
+  return v;
 }
 
 Result<float> BinaryReader::read_finite_f32(std::string_view what) {
@@ -112,21 +152,12 @@ Result<float> BinaryReader::read_finite_f32(std::string_view what) {
 Result<std::int32_t> BinaryReader::read_i32() { return std::bit_cast<std::int32_t>(TRY(read_f32())); }
 
 Result<std::uint64_t> BinaryReader::read_uleb() {
-  std::uint64_t value = 0;
-  for (unsigned i = 0;; ++i) {
-    if (pos_ >= data_.size()) return end_of_data();
-    const auto b = static_cast<std::uint8_t>(data_[pos_++]);
-    const unsigned shift = (7 * i) % 64;
-    value |= static_cast<std::uint64_t>(b & 0x7F) << shift;
-    if ((b & 0x80) == 0) return value;
-  }
+  std::uint64_t v = 0;
+  if (!take_uleb(v)) return end_of_data();
+  return v;
 }
 
-Result<double> BinaryReader::read_time() {
-  const std::uint64_t delta = TRY(read_uleb());
-  time_ms_ += static_cast<std::uint32_t>(delta);
-  return static_cast<double>(static_cast<float>(time_ms_) / 1000.0f);
-}
+Result<double> BinaryReader::read_time() { return advance_time(TRY(read_uleb())); }
 
 Result<std::string> BinaryReader::read_string() {
   const std::uint64_t n = TRY(read_uleb());
@@ -147,13 +178,14 @@ Result<core::Color> BinaryReader::read_color() {
   return core::Color{c(0), c(1), c(2), c(3)};
 }
 
-Result<core::Tween> BinaryReader::read_tween() {
-  const std::uint8_t b = TRY(read_byte());
+Result<core::Tween> BinaryReader::read_tween() { return read_tween_after(TRY(read_byte())); }
+
+Result<core::Tween> BinaryReader::read_tween_after(std::uint8_t b) {
   const std::uint8_t id = b & 0x3F;
   switch (b >> 6) {
     case 0:
-      if (id > core::MAX_EASING_ID) return invalid(fmt::format("invalid easing id {}", id));
-      return core::static_tween(id);
+      if (const core::Tween* tween = static_tween_of(b)) return *tween;
+      return invalid(fmt::format("invalid easing id {}", id));
     case 1:
       return invalid("invalid tween");
     case 2: {
@@ -262,6 +294,9 @@ Result<core::JudgeLine> read_binary_line(BinaryReader& r) {
   }
   line.height = TRY(read_anim<float>(r, true));
   const std::uint64_t note_count = TRY(r.read_uleb());
+  // Reserved only as far as the rest of the file can hold notes of the smallest size.
+  line.notes.reserve(
+      static_cast<std::size_t>(std::min<std::uint64_t>(note_count, r.remaining() / MIN_NOTE_BYTES)));
   for (std::uint64_t i = 0; i < note_count; ++i) line.notes.push_back(TRY(read_binary_note(r)));
   line.color = TRY(read_anim<core::Color>(r, true));
   const std::uint64_t parent = TRY(r.read_uleb());
@@ -286,6 +321,7 @@ Result<ParsedChart> read_binary_lines(BinaryReader& r) {
   const float offset = TRY(r.read_finite_f32("offset"));
   const std::uint64_t count = TRY(r.read_uleb());
   std::vector<core::JudgeLine> lines;
+  lines.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(count, r.remaining() / MIN_LINE_BYTES)));
   for (std::uint64_t i = 0; i < count; ++i) lines.push_back(TRY(read_binary_line(r)));
   process_lines(lines);
   core::ChartSettings settings;

@@ -19,33 +19,44 @@ bool is_unicode_white_space(char32_t c) {
 
 namespace {
 
+bool ascii_white(unsigned char b) { return b == 0x20 || (b >= 0x09 && b <= 0x0D); }
+
 // Length in bytes of the white space at position i of s, 0 when there is none.
 std::size_t white_at(std::string_view s, std::size_t i) {
   const auto b = static_cast<unsigned char>(s[i]);
-  if (b < 0x80) return (b == 0x20 || (b >= 0x09 && b <= 0x0D)) ? 1 : 0;
+  if (b < 0x80) return ascii_white(b) ? 1 : 0;
   const auto scalar = support::decode_utf8_at(s, i);
   if (!scalar) return 0;
   return is_unicode_white_space(scalar->value) ? scalar->length : 0;
 }
 
-// The start and length of the first token of s.
+// The start and length of the first token of s. Tokens are mostly ASCII, which is told
+// apart without decoding.
 std::pair<std::size_t, std::size_t> first_token(std::string_view s) {
+  const std::size_t n = s.size();
   std::size_t i = 0;
-  while (i < s.size()) {
+  while (i < n) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      if (!ascii_white(b)) break;
+      ++i;
+      continue;
+    }
     const std::size_t w = white_at(s, i);
     if (w == 0) break;
     i += w;
   }
   std::size_t j = i;
-  while (j < s.size()) {
-    if (white_at(s, j) != 0) break;
+  while (j < n) {
     const auto b = static_cast<unsigned char>(s[j]);
     if (b < 0x80) {
+      if (ascii_white(b)) break;
       ++j;
-    } else {
-      const auto scalar = support::decode_utf8_at(s, j);
-      j += scalar ? scalar->length : 1;
+      continue;
     }
+    if (white_at(s, j) != 0) break;
+    const auto scalar = support::decode_utf8_at(s, j);
+    j += scalar ? scalar->length : 1;
   }
   return {i, j - i};
 }
@@ -92,6 +103,31 @@ support::Result<float> parse_f32(std::string_view token) {
   }
   if (equals_lower(body, "inf") || equals_lower(body, "infinity") || equals_lower(body, "nan")) {
     return support::fail("not a finite number");
+  }
+  // Most tokens are short plain decimals: with at most 7 digits and 10 decimal places both
+  // the digits and the power of ten are exact floats, so one division rounds correctly.
+  {
+    static constexpr float POW10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    std::uint32_t digits = 0;
+    unsigned count = 0;
+    int places = -1;
+    std::size_t i = 0;
+    for (; i < body.size() && count <= 7; ++i) {
+      const char c = body[i];
+      if (is_digit(c)) {
+        digits = digits * 10 + static_cast<std::uint32_t>(c - '0');
+        ++count;
+        if (places >= 0) ++places;
+      } else if (c == '.' && places < 0) {
+        places = 0;
+      } else {
+        break;
+      }
+    }
+    if (i == body.size() && count >= 1 && count <= 7 && places <= 10) {
+      const float v = static_cast<float>(digits) / POW10[places < 0 ? 0 : places];
+      return negative ? -v : v;
+    }
   }
   if (!is_decimal(body)) return support::fail("invalid float literal");
   float value = 0.0f;

@@ -3,8 +3,11 @@
 // as millisecond deltas. Read only; the file has no magic number and no version, is read
 // front to back once, and bytes after the last field are ignored.
 
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -52,6 +55,51 @@ class BinaryReader {
 
   void reset_time() { time_ms_ = 0; }
   std::size_t position() const { return pos_; }
+  std::size_t remaining() const { return data_.size() - pos_; }
+
+  // The hot path of the reader, without building error values: each returns false at the
+  // end of the data (the caller reports it) and leaves the value otherwise.
+  bool take_byte(std::uint8_t& out) {
+    if (pos_ >= data_.size()) return false;
+    out = static_cast<std::uint8_t>(data_[pos_++]);
+    return true;
+  }
+  bool take_f32(float& out) {
+    if (data_.size() - pos_ < 4) return false;
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, data_.data() + pos_, 4);
+    if constexpr (std::endian::native == std::endian::big) bits = std::byteswap(bits);
+    out = std::bit_cast<float>(bits);
+    pos_ += 4;
+    return true;
+  }
+  bool take_uleb(std::uint64_t& out) {
+    std::uint64_t value = 0;
+    for (unsigned i = 0;; ++i) {
+      if (pos_ >= data_.size()) return false;
+      const auto b = static_cast<std::uint8_t>(data_[pos_++]);
+      value |= static_cast<std::uint64_t>(b & 0x7F) << ((7 * i) % 64);
+      if ((b & 0x80) == 0) {
+        out = value;
+        return true;
+      }
+    }
+  }
+  // The accumulator moved by a delta, in seconds.
+  double advance_time(std::uint64_t delta) {
+    time_ms_ += static_cast<std::uint32_t>(delta);
+    return static_cast<double>(static_cast<float>(time_ms_) / 1000.0f);
+  }
+  // The shared static tween of tween byte `b`, or null when the byte names another form
+  // or an easing id above 32.
+  const core::Tween* static_tween_of(std::uint8_t b) {
+    if (b > core::MAX_EASING_ID) return nullptr;
+    core::Tween& cached = static_tweens_[b];
+    if (!cached) cached = core::static_tween(b);
+    return &cached;
+  }
+  // The tween whose byte `b` has been read: its parameters follow.
+  support::Result<core::Tween> read_tween_after(std::uint8_t b);
 
  private:
   bool take(std::size_t n, const char*& at);
@@ -59,6 +107,8 @@ class BinaryReader {
   std::string_view data_;
   std::size_t pos_ = 0;
   std::uint32_t time_ms_ = 0;
+  // The static tweens handed out so far, so that each keyframe only copies a pointer.
+  std::array<core::Tween, core::EASING_COUNT> static_tweens_;
 };
 
 // An anim record of floats, texts or colours, with the anims chained behind it. `required`
