@@ -6,10 +6,8 @@
 
 #include <fmt/format.h>
 
-#if __has_include("engine/core/effect.h")
 #include "engine/core/effect.h"
-#define CHART_HAS_EFFECT 1
-#endif
+#include "engine/core/video.h"
 #include "engine/log.h"
 #include "engine/core/resource.h"
 
@@ -67,7 +65,13 @@ void visit_link_faults(std::span<const JudgeLine> lines, const ChartExtra& extra
 
 }  // namespace
 
-#ifdef CHART_HAS_EFFECT
+ExtraVideo::ExtraVideo() = default;
+ExtraVideo::ExtraVideo(std::unique_ptr<Video> v, std::optional<VideoAttach> a)
+    : video(std::move(v)), attach(a) {}
+ExtraVideo::ExtraVideo(ExtraVideo&&) noexcept = default;
+ExtraVideo& ExtraVideo::operator=(ExtraVideo&&) noexcept = default;
+ExtraVideo::~ExtraVideo() = default;
+
 ChartExtra::ChartExtra() = default;
 ChartExtra::ChartExtra(ChartExtra&&) noexcept = default;
 ChartExtra& ChartExtra::operator=(ChartExtra&&) noexcept = default;
@@ -128,7 +132,6 @@ ChartModel::ChartModel(float offset_, std::vector<JudgeLine> lines_, BpmList bpm
 ChartModel::ChartModel(ChartModel&&) noexcept = default;
 ChartModel& ChartModel::operator=(ChartModel&&) noexcept = default;
 ChartModel::~ChartModel() = default;
-#endif
 
 void compute_line_transforms(std::span<const JudgeLine> lines, float aspect_ratio,
                              std::vector<Matrix>& transforms, std::vector<float>& rotations,
@@ -190,7 +193,6 @@ Matrix ChartModel::element_transform(std::uint32_t line, float anchor_x, float a
 
 namespace quil::core {
 
-#ifdef CHART_HAS_EFFECT
 void ChartModel::update(Resource& res) {
   const double t = res.time;
   for (JudgeLine& line : lines) line.object.set_time(t);
@@ -199,12 +201,11 @@ void ChartModel::update(Resource& res) {
   compute_line_transforms(lines, res.aspect_ratio, transforms_, rotations_, positions_, walk_state_,
                           walk_stack_);
   for (std::size_t i = 0; i < lines.size(); ++i) lines[i].update(res, transforms_[i], rotations_[i]);
-  for (Effect& e : extra.effects) e.update(t);
+  for (Effect& e : extra.effects) e.update(res);
   for (ExtraVideo& v : extra.videos) {
     if (!v.video) continue;
     if (auto r = v.video->update(t); !r) QUIL_WARN(TARGET, "video error: {}", r.error());
   }
 }
 
-#endif
 }  // namespace quil::core

@@ -108,7 +108,11 @@ JudgeLineCache JudgeLineCache::create(std::vector<Note>& notes) {
 void JudgeLineCache::reset(std::span<const Note> notes) {
   const std::size_t n = notes.size();
   live_notes.resize(n);
-  for (std::size_t i = 0; i < n; ++i) live_notes[i] = static_cast<std::uint32_t>(i);
+  live_animated.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    live_notes[i] = static_cast<std::uint32_t>(i);
+    live_animated[i] = notes[i].object.animated();
+  }
   above_runs.clear();
   below_runs.clear();
 
@@ -216,16 +220,26 @@ void JudgeLine::update(Resource& res, const Matrix& transform, float rotation) {
   const float h = height.now();
   {
     auto controls = ctrl.borrow();
+    // The animations each note has were noted when the cache was filled, so a note's
+    // animations without keyframes are not even read.
+    auto& live = cache.live_notes;
+    auto& animated = cache.live_animated;
+    if (animated.size() != live.size()) animated.assign(live.size(), Object::ALL);
     std::size_t w = 0;
-    for (std::uint32_t i : cache.live_notes) {
+    for (std::size_t r = 0; r < live.size(); ++r) {
+      const std::uint32_t i = live[r];
       if (i >= notes.size()) continue;
       Note& n = notes[i];
-      n.update(res, rotation, transform, *controls, h);
+      const bool moving = n.update(res, rotation, transform, *controls, h, animated[r]);
       // Finished notes cost nothing from now on; holds stay until judged.
-      if ((n.kind.is_hold() && !n.judge.is(JudgeStatus::Tag::Judged)) || n.object.moving())
-        cache.live_notes[w++] = i;
+      if (moving || (n.kind.is_hold() && !n.judge.is(JudgeStatus::Tag::Judged))) {
+        live[w] = i;
+        animated[w] = animated[r];
+        ++w;
+      }
     }
-    cache.live_notes.resize(w);
+    live.resize(w);
+    animated.resize(w);
   }
   if (auto* gif = std::get_if<GifLine>(&kind)) {
     gif->frame.set_time(t);

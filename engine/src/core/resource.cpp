@@ -84,6 +84,7 @@ MSRenderTarget& MSRenderTarget::operator=(MSRenderTarget&& o) noexcept {
     width_ = o.width_;
     height_ = o.height_;
     live_ = std::exchange(o.live_, false);
+    swapped_ = o.swapped_;
   }
   return *this;
 }
@@ -104,6 +105,19 @@ void MSRenderTarget::blit() const {
   GLint previous = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.render_pass.framebuffer(ctx));
+  const auto w = static_cast<GLint>(width_), h = static_cast<GLint>(height_);
+  glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+}
+
+void MSRenderTarget::swap() {
+  std::swap(target, copy);
+  if (std::exchange(swapped_, true)) return;
+  auto& ctx = framework::get_quad_context();
+  GLint previous = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, copy.render_pass.framebuffer(ctx));
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.render_pass.framebuffer(ctx));
   const auto w = static_cast<GLint>(width_), h = static_cast<GLint>(height_);
   glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -246,13 +260,13 @@ support::FrameTask<Result<Resource>> Resource::create(config::Config config, Cha
                                                       std::unique_ptr<fs::FileSystem> fs,
                                                       std::optional<SharedTexture> player,
                                                       SharedTexture background, SharedTexture illustration,
-                                                      bool no_effect) {
+                                                      bool no_effect, std::shared_ptr<audio::Host> host) {
   auto pack_result = co_await ResourcePack::from_path(config.res_pack_path);
   if (!pack_result)
     co_return std::unexpected(std::move(pack_result.error()).context("Failed to load resource pack"));
   ResourcePack pack = std::move(*pack_result);
 
-  auto audio_result = create_audio_manager(config);
+  auto audio_result = create_audio_manager(config, std::move(host));
   audio::AudioManager audio = CO_TRY(std::move(audio_result));
 
   auto music_bytes = co_await fs->load_file(info.music);

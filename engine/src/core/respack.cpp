@@ -104,7 +104,10 @@ framework::Color pack_color(std::uint32_t v) {
 }
 
 Result<ResPackInfo> ResPackInfo::read(std::string_view text) {
-  return support::yaml::read<ResPackInfo>(text);
+  // A null document ("~") is taken as the empty one, so it too fails on the missing name.
+  auto info = TRY(support::yaml::read<std::optional<ResPackInfo>>(text));
+  if (!info) return support::yaml::read<ResPackInfo>("");
+  return std::move(*info);
 }
 
 Result<void> ResPackInfo::verify() const {

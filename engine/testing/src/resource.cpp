@@ -41,10 +41,11 @@ core::ResourcePack test_pack(core::ResPackInfo info) {
                             silence(480),    silence(480),     silence(4800), fake_texture(120, 1024, 512)};
 }
 
-core::Resource test_resource(config::Config config, ChartInfo info, std::optional<core::ResourcePack> pack) {
+core::Resource test_resource(config::Config config, ChartInfo info, std::optional<core::ResourcePack> pack,
+                             std::unique_ptr<audio::Backend> backend) {
   core::ResourcePack p = pack ? std::move(*pack) : test_pack();
-  auto manager = support::must(audio::AudioManager::create(std::make_unique<audio::DummyBackend>()),
-                               "null audio back end");
+  if (!backend) backend = std::make_unique<audio::DummyBackend>();
+  auto manager = support::must(audio::AudioManager::create(std::move(backend)), "audio back end");
   audio::AudioClip music = silence(48000);
   auto click = support::must(manager.create_sfx(p.sfx_click, 1024), "click sound");
   auto drag = support::must(manager.create_sfx(p.sfx_drag, 1024), "drag sound");

@@ -29,6 +29,7 @@ namespace quil::core {
 
 class Effect;
 class Resource;
+class Video;
 
 // Drawing switches that differ between chart formats.
 struct ChartSettings {
@@ -52,18 +53,17 @@ struct VideoAttach {
   friend bool operator==(const VideoAttach&, const VideoAttach&) = default;
 };
 
-// What the model needs of a chart background video: following the chart time. The video
-// module's player implements it.
-class ChartVideo {
- public:
-  virtual ~ChartVideo() = default;
-  // Moves the video to chart time `time`.
-  virtual support::Result<void> update(double time) = 0;
-};
-
+// A background video with its attachment. The extras reader always gives a video; a
+// record without one (tests of the links alone) is skipped by the update.
 struct ExtraVideo {
-  std::unique_ptr<ChartVideo> video;
+  std::unique_ptr<Video> video;
   std::optional<VideoAttach> attach;
+
+  ExtraVideo();
+  ExtraVideo(std::unique_ptr<Video> video, std::optional<VideoAttach> attach);
+  ExtraVideo(ExtraVideo&&) noexcept;
+  ExtraVideo& operator=(ExtraVideo&&) noexcept;
+  ~ExtraVideo();
 };
 
 // What a chart's extras file adds: screen effects drawn with the chart, effects the game

@@ -88,10 +88,11 @@ inline constexpr std::size_t UI_ELEMENT_COUNT = 7;
 // Note bookkeeping of one line for updating and drawing. Indices are into the line's
 // notes, which it keeps in the order `JudgeLineCache::create` sorted them into.
 struct JudgeLineCache {
-  std::vector<std::uint32_t> live_notes;  // notes that still need their update
-  std::vector<std::uint32_t> above_runs;  // first note of each run of simple above notes of one speed
-  std::vector<std::uint32_t> below_runs;  // the same below the line
-  std::uint32_t complex_count = 0;        // leading notes that are not simple
+  std::vector<std::uint32_t> live_notes;    // notes that still need their update
+  std::vector<std::uint8_t> live_animated;  // for each live note, which animations it has (Object::animated)
+  std::vector<std::uint32_t> above_runs;    // first note of each run of simple above notes of one speed
+  std::vector<std::uint32_t> below_runs;    // the same below the line
+  std::uint32_t complex_count = 0;          // leading notes that are not simple
 
   // Sorts `notes` (simple last, above first, by speed, by distance) and fills the cache.
   static JudgeLineCache create(std::vector<Note>& notes);

@@ -30,9 +30,17 @@ struct Object {
   AnimFloat translation_x;
   AnimFloat translation_y;
 
+  // Bits of `animated`, one per animation in field order.
+  static constexpr std::uint8_t ALL = 0x3F;
+
   void set_time(double t);
   // True while one of the six animations still has a keyframe ahead of its cursor.
   bool moving() const;
+  // The bits of the animations that have keyframes.
+  std::uint8_t animated() const;
+  // set_time and moving over the animations of `which` only: the others have no
+  // keyframes, so neither changes them.
+  bool set_time_moving(double t, std::uint8_t which);
 };
 
 // Note modifiers of a line that depend on how far a note is from it. Their time axis is a
@@ -128,6 +136,10 @@ struct Note {
   // line's of this frame, `ctrl` its control curves and `line_height` its floor position.
   void update(Resource& res, float line_rotation, const Matrix& line_transform, CtrlObject& ctrl,
               float line_height);
+  // The same, moving only the animations of `animated` (see Object::animated); true while
+  // one of them still moves.
+  bool update(Resource& res, float line_rotation, const Matrix& line_transform, CtrlObject& ctrl,
+              float line_height, std::uint8_t animated);
 
   // The note's transform in its line's frame at distance `distance` from the line with the
   // line's `incline` (the sine of its incline angle). The control curves must already be

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "audio/backend/host.h"
 #include "audio/clip.h"
 #include "audio/manager.h"
 #include "audio/music.h"
@@ -55,8 +56,9 @@ class MSRenderTarget {
   window::RenderPass input() const { return ms_pass ? *ms_pass : target.render_pass; }
   // Resolves the multisampled picture into the current slot (nothing without one).
   void blit() const;
-  // Exchanges the current and the spare slot.
-  void swap() { std::swap(target, copy); }
+  // Exchanges the current and the spare slot. The first time, the picture is copied into
+  // the new current slot as well, so an effect that draws only part of it finds the rest.
+  void swap();
 
   std::uint32_t width() const { return width_; }
   std::uint32_t height() const { return height_; }
@@ -72,6 +74,7 @@ class MSRenderTarget {
   void destroy();
   std::uint32_t width_ = 0, height_ = 0;
   bool live_ = false;
+  bool swapped_ = false;
 };
 
 // A batch of note quads: at most 256 vertices, so 16-bit indices suffice.
@@ -132,12 +135,14 @@ class Resource {
   };
 
   // Loads everything; polled on the window thread. `fs` is the chart's file system, read
-  // once for the music.
+  // once for the music. The audio opens the default output of `host` (PortAudio when null;
+  // tests hand in a fake).
   static support::FrameTask<support::Result<Resource>> create(config::Config config, ChartInfo info,
                                                               std::unique_ptr<fs::FileSystem> fs,
                                                               std::optional<SharedTexture> player,
                                                               SharedTexture background,
-                                                              SharedTexture illustration, bool no_effect);
+                                                              SharedTexture illustration, bool no_effect,
+                                                              std::shared_ptr<audio::Host> host = nullptr);
 
   // Takes loaded parts and derives the rest (camera, ratios, note width, line colour, the
   // DPI copy). Makes no GPU object.

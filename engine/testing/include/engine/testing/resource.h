@@ -4,8 +4,10 @@
 // the audio runs on the null back end. Textures named here are never deleted.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
+#include "audio/mixer.h"
 #include "engine/config.h"
 #include "engine/core/resource.h"
 #include "engine/core/respack.h"
@@ -25,8 +27,9 @@ core::ResPackInfo test_pack_info();
 core::ResourcePack test_pack(core::ResPackInfo info = test_pack_info());
 
 // A whole resource from the settings, the chart description and the pack; the music is one
-// second of silence at 48 kHz.
+// second of silence at 48 kHz. The audio runs on `backend`, the null back end when none.
 core::Resource test_resource(config::Config config = {}, ChartInfo info = {},
-                             std::optional<core::ResourcePack> pack = std::nullopt);
+                             std::optional<core::ResourcePack> pack = std::nullopt,
+                             std::unique_ptr<audio::Backend> backend = nullptr);
 
 }  // namespace quil::testing
