@@ -92,6 +92,38 @@ TEST(ProcessLines, MarksExactlyTheSharedTimes) {
   }
 }
 
+TEST(ProcessLines, LongLinesAgreeWithPairwiseComparison) {
+  // Long lines take the radix sort: negative times, -0 and +0, and large and tiny values.
+  const double pool[] = {-3.5, -0.0, 0.0, 1e-300, 2.25, 2.25 + 1e-15, 1e300, -1e300, 7.0};
+  std::vector<L> lines(3);
+  std::uint32_t seed = 7;
+  for (std::size_t l = 0; l < lines.size(); ++l) {
+    const std::size_t n = l == 2 ? 5 : 700;
+    for (std::size_t i = 0; i < n; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      // Mostly distinct times, a few from the pool.
+      const double t =
+          seed % 7 == 0 ? pool[(seed >> 8) % std::size(pool)] : double(seed % 100000) / 7.0 + 10.0 * l;
+      lines[l].notes.push_back({t});
+    }
+  }
+  std::vector<std::vector<bool>> expected;
+  for (std::size_t a = 0; a < lines.size(); ++a) {
+    expected.emplace_back();
+    for (std::size_t i = 0; i < lines[a].notes.size(); ++i) {
+      bool shared = false;
+      for (std::size_t b = 0; b < lines.size(); ++b) {
+        for (std::size_t j = 0; j < lines[b].notes.size(); ++j) {
+          if ((a != b || i != j) && lines[a].notes[i].time == lines[b].notes[j].time) shared = true;
+        }
+      }
+      expected.back().push_back(shared);
+    }
+  }
+  parse::mark_multiple_notes(lines);
+  EXPECT_EQ(marks(lines), expected);
+}
+
 TEST(ProcessLines, SetsFlagsOnlyAndIgnoresNan) {
   const double nan = std::nan("");
   std::vector<L> lines(2);
