@@ -93,8 +93,8 @@ TEST(ProcessLines, MarksExactlyTheSharedTimes) {
 }
 
 TEST(ProcessLines, LongLinesAgreeWithPairwiseComparison) {
-  // Long lines take the radix sort: negative times, -0 and +0, and large and tiny values.
-  const double pool[] = {-3.5, -0.0, 0.0, 1e-300, 2.25, 2.25 + 1e-15, 1e300, -1e300, 7.0};
+  // Long lines take the radix sort: negative, large and tiny times, and -0 against +0.
+  const double pool[] = {-3.5, 1e-300, 2.25, 2.25 + 1e-15, 1e300, -1e300, 7.0};
   std::vector<L> lines(3);
   std::uint32_t seed = 7;
   for (std::size_t l = 0; l < lines.size(); ++l) {
@@ -107,6 +107,9 @@ TEST(ProcessLines, LongLinesAgreeWithPairwiseComparison) {
       lines[l].notes.push_back({t});
     }
   }
+  // One +0 and one -0 on two long lines: the same time.
+  lines[0].notes.push_back({0.0});
+  lines[1].notes.push_back({-0.0});
   std::vector<std::vector<bool>> expected;
   for (std::size_t a = 0; a < lines.size(); ++a) {
     expected.emplace_back();
