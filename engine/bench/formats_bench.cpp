@@ -181,6 +181,24 @@ void PecRead(benchmark::State& state) {
 }
 BENCHMARK(PecRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The text phase alone: tokens, numbers and beats into raw events and notes.
+void PecTextPhase(benchmark::State& state) {
+  const std::string& text = pec_text();
+  for (auto _ : state) {
+    auto pec = quil::parse::read_pec_text(text);
+    if (!pec) {
+      state.SkipWithError(pec.error().one_line().c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(pec->lines.data());
+    state.PauseTiming();
+    pec = support::fail("");
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(std::int64_t(state.iterations() * text.size()));
+}
+BENCHMARK(PecTextPhase)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 void KvlRead(benchmark::State& state) {
   const std::string& text = kvl_text();
   for (auto _ : state) {
