@@ -2,10 +2,19 @@
 // the note quads of a frame batched into the resource's note buffer.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
+#include "engine/core/bpm.h"
 #include "engine/core/particle.h"
+#include "engine/core/render.h"
 #include "engine/core/resource.h"
 #include "engine/testing/resource.h"
+#include "framework/camera.h"
+#include "framework/context.h"
 #include "framework/rand.h"
+#include "window/graphics/context.h"
+#include "window/testing/fake_display.h"
+#include "window/testing/recording_gl.h"
 
 namespace {
 
@@ -43,6 +52,42 @@ void BM_NoteBuffer5000(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 5000);
 }
 BENCHMARK(BM_NoteBuffer5000)->Unit(benchmark::kMicrosecond);
+
+// 5,000 visible clicks through Note::render into the note buffer and flushed through the
+// batcher onto the recording GL table, as one frame of a dense chart.
+void BM_NoteRenderAndFlush5000(benchmark::State& state) {
+  window::testing::RecordingGl gl;
+  window::testing::FakeDisplay display(1280, 720);
+  framework::reset_global_context_for_tests();
+  auto ctx = std::make_unique<window::GraphicsContext>(false);
+  ctx->set_display(&display);
+  auto stage = framework::make_stage(*ctx);
+  framework::set_drawcall_capacity(256, 384);
+
+  quil::core::Resource res = quil::testing::test_resource();
+  std::vector<quil::core::Note> notes(5000);
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    auto& n = notes[i];
+    n.kind = quil::core::NoteKind::click();
+    n.time = 10.0 + static_cast<double>(i) * 0.001;
+    n.height = static_cast<double>(i % 100) * 0.015;  // up to 1.5: on the screen
+    n.object.translation_x = quil::core::AnimFloat::fixed(static_cast<float>(i % 17) * 0.1f - 0.8f);
+    n.object.set_time(0);
+  }
+  quil::core::ChartSettings settings;
+  quil::core::CtrlObject ctrl;
+  quil::core::BpmList bpm({{0.0, 120.0}});
+  for (auto _ : state) {
+    quil::core::NoteRenderConfig cfg{settings, ctrl};
+    for (auto& n : notes) n.render(res, cfg, bpm);
+    quil::core::flush_note_buffer(res.note_buffer);
+    framework::get_internal_gl().flush();
+    gl.clear();
+  }
+  state.SetItemsProcessed(state.iterations() * 5000);
+  framework::reset_global_context_for_tests();
+}
+BENCHMARK(BM_NoteRenderAndFlush5000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -4,25 +4,6 @@
 
 namespace quil::core {
 
-Matrix Matrix::operator*(const Matrix& o) const {
-  Matrix r;
-  for (int c = 0; c < 3; ++c)
-    for (int row = 0; row < 3; ++row) {
-      float s = 0;
-      for (int k = 0; k < 3; ++k) s += at(k, row) * o.at(c, k);
-      r.m[static_cast<std::size_t>(c * 3 + row)] = s;
-    }
-  return r;
-}
-
-framework::Vec2 Matrix::transform_point(framework::Vec2 p) const {
-  const float x = m[0] * p.x + m[3] * p.y + m[6];
-  const float y = m[1] * p.x + m[4] * p.y + m[7];
-  const float w = m[2] * p.x + m[5] * p.y + m[8];
-  if (w == 0.0f) return {x, y};
-  return {x / w, y / w};
-}
-
 float Matrix::determinant() const {
   return m[0] * (m[4] * m[8] - m[7] * m[5]) - m[3] * (m[1] * m[8] - m[7] * m[2]) +
          m[6] * (m[1] * m[5] - m[4] * m[2]);

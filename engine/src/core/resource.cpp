@@ -128,7 +128,12 @@ void MSRenderTarget::swap() {
 
 void NoteBuffer::push(std::int8_t z, std::uint32_t texture,
                       const std::array<framework::QuadVertex, 4>& quad) {
-  Entry& e = entries_[{z, texture}];
+  const Key key{z, texture};
+  if (!last_entry_ || last_key_ != key) {
+    last_entry_ = &entries_[key];
+    last_key_ = key;
+  }
+  Entry& e = *last_entry_;
   if (e.used == 0 || e.batches[e.used - 1].vertices.size() >= 253) {
     if (e.used == e.batches.size()) {
       e.batches.emplace_back();

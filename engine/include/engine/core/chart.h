@@ -27,6 +27,7 @@
 
 namespace quil::core {
 
+class ChartUi;
 class Effect;
 class Resource;
 class Video;
@@ -107,6 +108,9 @@ class ChartModel {
   // anchor: translate(anchor) * rotate(-line rotation) * translate(-anchor). The element's
   // coordinates have y downwards, hence the minus.
   Matrix element_transform(std::uint32_t line, float anchor_x, float anchor_y) const;
+  // Draws one frame: the lines in draw order with their notes, the note quads, the
+  // multisample resolve and the chart's effects. After `update`, under the chart camera.
+  void render(ChartUi& ui, Resource& res);
 
   float offset = 0.0f;  // seconds
   // Lines in file order; their indices are their identities. Parents are fixed once the

@@ -21,6 +21,9 @@
 namespace quil::core {
 
 class Resource;
+class BpmList;
+class ChartUi;
+struct ChartSettings;
 
 // Milliseconds of gif frames. Frame delays are summed without a bound a narrower type
 // could hold.
@@ -129,6 +132,11 @@ struct JudgeLine {
   // judged notes from the front of its runs. `transform` and `rotation` are the line's of
   // this frame, computed before any line is updated.
   void update(Resource& res, const Matrix& transform, float rotation);
+
+  // Draws the line through the batcher and its notes into the note buffer. `lines` are all
+  // of the chart's lines (this one is lines[index]).
+  void render(ChartUi& ui, Resource& res, std::span<const JudgeLine> lines, BpmList& bpm,
+              const ChartSettings& settings, std::size_t index);
 };
 
 // The line's translation in chart units, y divided by the aspect ratio.

@@ -16,6 +16,8 @@
 namespace quil::core {
 
 class Resource;
+class BpmList;
+struct NoteRenderConfig;
 
 // Degrees to radians as the chart maths does it everywhere, in 32-bit floats.
 inline constexpr float DEG_TO_RAD = 0.017453292f;
@@ -149,6 +151,10 @@ struct Note {
   // and whether note scales are uniform (the chart description's switch).
   Matrix object_matrix(const CtrlObject& ctrl, float distance, float incline, float aspect_ratio,
                        bool uniform_scale) const;
+
+  // Adds the note's quads to the resource's note buffer, or nothing when it is not to be
+  // seen now. The line's transform is on top of the model stack.
+  void render(Resource& res, NoteRenderConfig& cfg, BpmList& bpm);
 };
 
 // Where the control curves of a line are read for a note: its distance from the line in

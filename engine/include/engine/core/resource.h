@@ -93,6 +93,20 @@ class NoteBuffer {
     std::size_t used = 0;  // batches of this frame; the rest are kept empty for reuse
   };
 
+  NoteBuffer() = default;
+  NoteBuffer(NoteBuffer&& o) noexcept
+      : entries_(std::move(o.entries_)),
+        last_key_(o.last_key_),
+        last_entry_(std::exchange(o.last_entry_, nullptr)) {}
+  NoteBuffer& operator=(NoteBuffer&& o) noexcept {
+    entries_ = std::move(o.entries_);
+    last_key_ = o.last_key_;
+    last_entry_ = std::exchange(o.last_entry_, nullptr);
+    return *this;
+  }
+  NoteBuffer(const NoteBuffer&) = delete;
+  NoteBuffer& operator=(const NoteBuffer&) = delete;
+
   void push(std::int8_t z, std::uint32_t texture, const std::array<framework::QuadVertex, 4>& quad);
   // Calls f(key, batch) for every batch of this frame in key order.
   template <class F>
@@ -107,6 +121,9 @@ class NoteBuffer {
 
  private:
   std::map<Key, Entry> entries_;
+  // Quads of one key mostly come in runs; map nodes never move, so the last one is kept.
+  Key last_key_{};
+  Entry* last_entry_ = nullptr;
 };
 
 class Resource {
