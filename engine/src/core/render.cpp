@@ -10,6 +10,7 @@
 #include "engine/core/effect.h"
 #include "engine/core/line.h"
 #include "engine/core/resource.h"
+#include "engine/core/video.h"
 #include "framework/camera.h"
 #include "framework/material.h"
 #include "framework/context.h"
@@ -188,8 +189,8 @@ void Note::render(Resource& res, NoteRenderConfig& cfg, BpmList& bpm) {
 
 // ---- videos --------------------------------------------------------------------------------
 
-std::optional<std::array<framework::QuadVertex, 4>> video_quad(const VideoSurface::State& v, double t,
-                                                               float aspect, framework::Color color,
+std::optional<std::array<framework::QuadVertex, 4>> video_quad(const VideoState& v, double t, float aspect,
+                                                               framework::Color color,
                                                                const std::optional<VideoScale>& scale) {
   if (t - v.start < 0 || t - v.start >= v.duration || !v.has_frame || v.height == 0) return std::nullopt;
   float x0 = -1, w = 2, y0 = -1 / aspect, h = 2 / aspect;
@@ -197,7 +198,7 @@ std::optional<std::array<framework::QuadVertex, 4>> video_quad(const VideoSurfac
   const float r = static_cast<float>(v.width) / static_cast<float>(v.height);
   const float q = 2 / h;
   switch (v.scale) {
-    case VideoSurface::ScaleType::CropCenter:
+    case ScaleType::CropCenter:
       if (q > r) {
         th = r / q;
         tv = 0.5f - th / 2;
@@ -206,7 +207,7 @@ std::optional<std::array<framework::QuadVertex, 4>> video_quad(const VideoSurfac
         tu = 0.5f - tw / 2;
       }
       break;
-    case VideoSurface::ScaleType::Inside:
+    case ScaleType::Inside:
       if (q > r) {
         tw = q / r;
         tu = 0.5f - tw / 2;
@@ -215,7 +216,7 @@ std::optional<std::array<framework::QuadVertex, 4>> video_quad(const VideoSurfac
         tv = 0.5f - th / 2;
       }
       break;
-    case VideoSurface::ScaleType::Fit:
+    case ScaleType::Fit:
       break;
   }
   if (scale) {
@@ -252,21 +253,28 @@ std::optional<std::array<framework::QuadVertex, 4>> video_quad(const VideoSurfac
                     vertex(x0 + w, y0 + h, tu + tw, tv + th)};
 }
 
-namespace {
+VideoState video_state(const Video& video) {
+  return {video.start_time(),
+          video.duration(),
+          video.has_picture(),
+          video.width(),
+          video.height(),
+          video.scale(),
+          video.dim().now_opt().value_or(0.0f),
+          video.alpha().now_opt().value_or(1.0f)};
+}
 
-void render_video(VideoSurface& video, double t, float aspect, framework::Color color,
+void render_video(Video& video, double t, float aspect, framework::Color color,
                   const std::optional<VideoScale>& scale) {
-  const auto quad = video_quad(video.draw_state(), t, aspect, color, scale);
+  const auto quad = video_quad(video_state(video), t, aspect, color, scale);
   if (!quad) return;
   auto gl = framework::get_internal_gl();
-  video.use_material();
+  framework::gl_use_material(video.material());
   static constexpr std::uint16_t INDICES[6] = {0, 2, 3, 0, 1, 3};
   gl.quad_gl.texture(std::nullopt);
   gl.quad_gl.geometry(std::span<const framework::QuadVertex>(*quad), std::span<const std::uint16_t>(INDICES));
   framework::gl_use_default_material();
 }
-
-}  // namespace
 
 // ---- lines ---------------------------------------------------------------------------------
 
@@ -446,8 +454,8 @@ void ChartModel::render(ChartUi& ui, Resource& res) {
   const bool flip = res.config.mods.contains(config::Mods::FLIP_X);
   gl.quad_gl.push_model_matrix(framework::Mat4::scale(flip ? -1.0f : 1.0f, -1, 1));
   for (ExtraVideo& v : extra.videos) {
-    auto* surface = dynamic_cast<VideoSurface*>(v.video.get());
-    if (!surface) continue;
+    Video* video = v.video.get();
+    if (!video) continue;
     // An attachment to a line the chart does not have is drawn unattached (the link check
     // refuses such charts before they get here).
     if (v.attach && v.attach->line < lines.size()) {
@@ -461,10 +469,10 @@ void ChartModel::render(ChartUi& ui, Resource& res) {
       const Matrix m = Matrix::translation(px * at.position_x_factor, py * at.position_y_factor) *
                        Matrix::scaling(1, -1) * Matrix::rotation(angle);
       gl.quad_gl.push_model_matrix(m.to_mat4());
-      render_video(*surface, res.time, res.aspect_ratio, c, scale);
+      render_video(*video, res.time, res.aspect_ratio, c, scale);
     } else {
       gl.quad_gl.push_model_matrix(framework::Mat4::scale(1, -1, 1));
-      render_video(*surface, res.time, res.aspect_ratio, framework::WHITE, std::nullopt);
+      render_video(*video, res.time, res.aspect_ratio, framework::WHITE, std::nullopt);
     }
     gl.quad_gl.pop_model_matrix();
   }

@@ -152,8 +152,9 @@ TEST(LineExtent, PlainLinesScaleWithTheAspectWhenTheChartSaysSo) {
 
 namespace {
 
+using quil::ScaleType;
 using quil::core::VideoScale;
-using quil::core::VideoSurface;
+using quil::core::VideoState;
 
 // (x0, y0, W, H) and the texture window (tu, tv, tw, th) of a video quad.
 std::array<float, 8> box(const std::array<framework::QuadVertex, 4>& q) {
@@ -169,7 +170,7 @@ std::array<float, 8> box(const std::array<framework::QuadVertex, 4>& q) {
 
 TEST(VideoQuad, ScaleTypesAttachmentsAndSpan) {
   const float a = 2.0f;  // chart area twice as wide as high: box (-1, -0.5, 2, 1)
-  VideoSurface::State v;
+  VideoState v;
   v.start = 1;
   v.duration = 2;
   v.has_frame = true;
@@ -177,25 +178,22 @@ TEST(VideoQuad, ScaleTypesAttachmentsAndSpan) {
   v.height = 100;  // r = 1 < q = 2
   struct Case {
     const char* what;
-    VideoSurface::ScaleType scale;
+    ScaleType scale;
     std::optional<VideoScale> attach;
     std::array<float, 8> expect;
   } cases[] = {
       {"crop: cut above and below",
-       VideoSurface::ScaleType::CropCenter,
+       ScaleType::CropCenter,
        std::nullopt,
        {-1, -0.5f, 2, 1, 0, 0.25f, 1, 0.5f}},
       {"inside: the window reaches beyond the sides",
-       VideoSurface::ScaleType::Inside,
+       ScaleType::Inside,
        std::nullopt,
        {-1, -0.5f, 2, 1, -0.5f, 0, 2, 1}},
-      {"fit: stretched", VideoSurface::ScaleType::Fit, std::nullopt, {-1, -0.5f, 2, 1, 0, 0, 1, 1}},
-      {"mode 1 mirrored",
-       VideoSurface::ScaleType::Fit,
-       VideoScale{-0.5f, 1, 1, 0},
-       {-1, -0.5f, 1, 1, 1, 0, -1, 1}},
+      {"fit: stretched", ScaleType::Fit, std::nullopt, {-1, -0.5f, 2, 1, 0, 0, 1, 1}},
+      {"mode 1 mirrored", ScaleType::Fit, VideoScale{-0.5f, 1, 1, 0}, {-1, -0.5f, 1, 1, 1, 0, -1, 1}},
       {"mode 2 cut to the middle half",
-       VideoSurface::ScaleType::Fit,
+       ScaleType::Fit,
        VideoScale{0.5f, 1, 2, 0},
        {-0.5f, -0.5f, 1, 1, 0.25f, 0, 0.5f, 1}},
   };

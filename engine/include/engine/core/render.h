@@ -13,6 +13,7 @@
 #include "engine/core/matrix.h"
 #include "engine/core/note.h"
 #include "engine/ext/shared_texture.h"
+#include "engine/ext/texture_fill.h"
 #include "framework/color.h"
 #include "framework/math.h"
 #include "framework/quad_gl.h"
@@ -21,6 +22,7 @@ namespace quil::core {
 
 class Resource;
 class NoteBuffer;
+class Video;
 
 // What the chart drawing needs of the UI toolkit: text and filled circles in the current
 // transform. The toolkit's UI context implements it; tests record the calls.
@@ -69,25 +71,17 @@ void draw_note_quad(Resource& res, const SharedTexture& texture, std::int8_t lay
 // Draws the collected quads in key order and empties the buffer (its storage is kept).
 void flush_note_buffer(NoteBuffer& buffer);
 
-// What the chart drawing needs of a background video; the video player implements it beside
-// the model's `ChartVideo`.
-class VideoSurface {
- public:
-  enum class ScaleType : std::uint8_t { CropCenter, Inside, Fit };
-  struct State {
-    double start = 0;     // chart seconds
-    double duration = 0;  // seconds
-    bool has_frame = false;
-    std::uint32_t width = 0, height = 0;  // of a frame
-    ScaleType scale = ScaleType::CropCenter;
-    float dim = 0;    // its dim animation now
-    float alpha = 1;  // its alpha animation now
-  };
-  virtual ~VideoSurface() = default;
-  virtual State draw_state() const = 0;
-  // Makes its material (sampling the decoded planes) current for the batcher.
-  virtual void use_material() = 0;
+// What the drawing of a background video reads of it at the current time.
+struct VideoState {
+  double start = 0;     // chart seconds
+  double duration = 0;  // seconds
+  bool has_frame = false;
+  std::uint32_t width = 0, height = 0;  // of a picture
+  ScaleType scale = ScaleType::CropCenter;
+  float dim = 0;    // its dim animation now
+  float alpha = 1;  // its alpha animation now
 };
+VideoState video_state(const Video& video);
 
 // The scale of the line a video is attached to, with the attachment's two modes.
 struct VideoScale {
@@ -98,9 +92,14 @@ struct VideoScale {
 // The four vertices of a video's quad at chart time `t` over the chart area of aspect
 // ratio `aspect`, in the order the indices 0, 2, 3, 0, 1, 3 draw; none when the video is
 // not showing.
-std::optional<std::array<framework::QuadVertex, 4>> video_quad(const VideoSurface::State& video, double t,
+std::optional<std::array<framework::QuadVertex, 4>> video_quad(const VideoState& video, double t,
                                                                float aspect, framework::Color color,
                                                                const std::optional<VideoScale>& scale);
+
+// Draws the video's current picture over the chart area (in the current model transform)
+// with its material: the quad above, without a texture of the batcher's own.
+void render_video(Video& video, double t, float aspect, framework::Color color,
+                  const std::optional<VideoScale>& scale);
 
 // The red fade of a note judged Bad, where it was judged.
 struct BadNote {
