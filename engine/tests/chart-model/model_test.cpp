@@ -167,3 +167,30 @@ TEST(ChartModel, ElementTransformTurnsAboutTheAnchor) {
   EXPECT_NEAR(q.x, std::cos(-120.0f * DEG_TO_RAD), 1e-6f);
   EXPECT_NEAR(q.y, std::sin(-120.0f * DEG_TO_RAD), 1e-6f);
 }
+
+// A second hold on a guarded value is a programming error; once the first is let go the
+// value can be taken again.
+TEST(ChartModel, BorrowGuardsRefuseReentry) {
+  ChartModel m = model({{0, {}}});
+  auto expect_panic = [](auto&& f) {
+    try {
+      f();
+      ADD_FAILURE() << "no panic";
+    } catch (const support::Panic& p) {
+      EXPECT_EQ(p.payload_or_unknown(), "already borrowed");
+    }
+  };
+  {
+    auto held = m.bpm_list.borrow();
+    EXPECT_TRUE(m.bpm_list.borrowed());
+    expect_panic([&] { (void)m.bpm_list.borrow(); });
+    expect_panic([&] { (void)m.bpm_list.get(); });
+  }
+  EXPECT_FALSE(m.bpm_list.borrowed());
+  { auto again = m.bpm_list.borrow(); }
+
+  // A line's update takes its control curves for the note pass.
+  Resource res = quil::testing::test_resource();
+  auto held = m.lines[0].ctrl.borrow();
+  expect_panic([&] { m.update(res); });
+}
