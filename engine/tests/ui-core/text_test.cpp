@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "common/ui_fixture.h"
 #include "engine/log.h"
+#include "engine/ui/chart_painter.h"
 #include "engine/ui/text.h"
 
 namespace {
@@ -195,6 +197,42 @@ TEST_F(TextTest, UnreadableFontsAreErrors) {
   ASSERT_FALSE(p);
   EXPECT_TRUE(p.error().payload<framework::FontError>());
   EXPECT_FALSE(TextPainter::create(uitest::read_font(uitest::kMainFont), junk));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextTest, TheChartDrawsItsTextAndCirclesThroughTheUi) {
+  Ui ui = make_ui();
+  UiChartPainter chart(ui);
+  const quil::core::ChartUi::Text line{.text = "Hi there",
+                                       .position = {-0.5f, 0.1f},
+                                       .anchor = {0.5f, 0.5f},
+                                       .size = 0.8f,
+                                       .color = {0, 1, 0, 1},
+                                       .switches = {false, false, false}};
+  const Rect want =
+      ui.text("Hi there").pos(-0.5f, 0.1f).anchor(0.5f, 0.5f).size(0.8f).baseline(false).measure();
+  const std::size_t before = batched().size();
+  chart.draw_text(line);
+  const auto verts = batched();
+  ASSERT_EQ(verts.size() - before, 7u * 4u);
+  for (std::size_t i = before; i < verts.size(); ++i) {
+    EXPECT_GE(verts[i].position[0], want.x - 0.01f);
+    EXPECT_LE(verts[i].position[0], want.x + want.w + 0.01f);
+    EXPECT_EQ(verts[i].color[1], 255);
+    EXPECT_EQ(verts[i].color[0], 0);
+  }
+  const std::size_t text_end = verts.size();
+  chart.fill_circle(0.2f, -0.1f, 0.05f, {1, 0, 0, 1});
+  const auto circle = batched();
+  ASSERT_GT(circle.size(), text_end);
+  for (std::size_t i = text_end; i < circle.size(); ++i) {
+    const float dx = circle[i].position[0] - 0.2f;
+    const float dy = circle[i].position[1] + 0.1f;
+    EXPECT_LE(std::sqrt(dx * dx + dy * dy), 0.0501f);
+  }
 }
 
 }  // namespace
