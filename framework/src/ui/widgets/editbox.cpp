@@ -223,10 +223,17 @@ bool EditBox::ui(ToolkitState& s, std::string& text) const {
   float x_adv = 2, y_adv = 0;
   bool taken = false;
   const bool pointer_live = hovered && s.left_down && !s.scroll_dragging && s.pointer_over_current && focused;
-  const std::vector<char32_t> chars = support::decode_utf8(text);
-  const std::uint32_t count = static_cast<std::uint32_t>(chars.size());
+  // Walked in place: a box drawn every frame allocates nothing for its text.
+  const std::uint32_t count = char_count(text);
+  std::size_t byte = 0;
   for (std::uint32_t i = 0; i <= count; ++i) {
-    const char32_t ch = i < count ? chars[i] : U' ';
+    char32_t ch = U' ';
+    if (i < count) {
+      const std::optional<support::Utf8Scalar> scalar = support::decode_utf8_at(text, byte);
+      // A byte that starts no sequence is one character, as the editor counts it.
+      ch = scalar ? scalar->value : static_cast<unsigned char>(text[byte]);
+      byte += scalar ? scalar->length : 1;
+    }
     const bool line_break = ch == '\n';
     const char32_t shown = password && i < count && !line_break ? U'*' : ch;
     const float gx = origin.x + x_adv, gy = origin.y + y_adv;
