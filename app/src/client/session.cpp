@@ -60,7 +60,7 @@ struct RefreshBody {
 // Taking CLIENT_STATE_LOCK under a Data guard would invert the lock order (and the data
 // lock is taken again inside), so it is refused before anything can hang.
 void refuse_under_data_guard(std::string_view what) {
-  if (data::DATA.installed() && data::DATA.held_by_this_thread())
+  if (data::DATA.held_by_this_thread())
     support::panic(fmt::format("client::{} called while holding the data record's lock", what));
 }
 
