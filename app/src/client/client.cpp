@@ -179,7 +179,8 @@ Result<http::Response> check_response(http::Response response) {
     std::string message = "unknown error";
     std::optional<std::string> code;
     if (json->is_object()) {
-      if (const auto* e = json->find("error"); e && e->is_string()) message = e->as_string();
+      if (const auto* e = json->find("error"); e && e->is_string())
+        message = body_for_message(e->as_string());
       if (const auto* c = json->find("code"); c && c->is_string()) code = c->as_string();
     }
     Error error(fmt::format("request failed (HTTP {}): {}", status, message));

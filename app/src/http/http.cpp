@@ -233,14 +233,19 @@ Client::Client(std::shared_ptr<const Settings> settings) : settings_(std::move(s
 
 RequestBuilder Client::request(Method method, std::string_view url) const {
   auto client = shared_from_this();
-  auto parsed = parse_url(url);
-  if (!parsed) return RequestBuilder(std::move(client), std::unexpected(std::move(parsed).error()));
-  if (parsed->scheme != "http" && parsed->scheme != "https")
-    return RequestBuilder(std::move(client),
-                          support::fail("unsupported URL scheme", ErrorKind::InvalidInput));
+  // Only the normalised text and the scheme are needed here; every request is built this
+  // way, so the URL is read once and asked for no more parts than that.
+  UrlHandle u;
+  const std::string owned(url);
+  if (!u.h) return RequestBuilder(std::move(client), support::fail("out of memory"));
+  if (auto rc = curl_url_set(u.h, CURLUPART_URL, owned.c_str(), kParseFlags); rc != CURLUE_OK)
+    return RequestBuilder(std::move(client), std::unexpected(url_error(rc)));
+  auto scheme = u.part(CURLUPART_SCHEME);
+  if (!scheme || (*scheme != "http" && *scheme != "https"))
+    return RequestBuilder(std::move(client), support::fail("unsupported URL scheme", ErrorKind::InvalidInput));
   Request r;
   r.method = method;
-  r.url = std::move(parsed->text);
+  r.url = u.part(CURLUPART_URL).value_or(owned);
   return RequestBuilder(std::move(client), std::move(r));
 }
 

@@ -103,6 +103,9 @@ void FakeService::start() {
   isolate_from_proxies();
   // One connection may carry any number of requests (the default closes after five).
   server_->set_keep_alive_max_count(100000);
+  // Headers and body go out in separate writes; without this the second waits for the
+  // client's delayed acknowledgement.
+  server_->set_tcp_nodelay(true);
   // Stopping waits for idle connections to time out, so keep that short.
   server_->set_keep_alive_timeout(1);
   auto handler = [this](const httplib::Request& req, httplib::Response& res) { dispatch(req, res); };
