@@ -179,6 +179,7 @@ asio::awaitable<Result<LoginResp>> login(LoginParams params) {
 }
 
 asio::awaitable<Result<void>> sign_in(LoginParams params) {
+  refuse_under_data_guard("sign_in");
   auto answer = co_await login(std::move(params));
   if (!answer) co_return std::unexpected(std::move(answer).error());
   refuse_under_data_guard("sign_in");

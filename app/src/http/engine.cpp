@@ -308,8 +308,6 @@ bool is_redirect(int status) {
 
 }  // namespace
 
-void start_engine() { (void)Engine::get(); }
-
 asio::awaitable<Result<Response>> Client::run(Request request, BodySink* sink) const {
   const Settings& s = *settings_;
   auto first = parse_url(request.url);

@@ -224,7 +224,4 @@ class RequestBuilder {
   support::Result<Request> request_;
 };
 
-// Starts the "http" thread at once (it starts on the first request otherwise).
-void start_engine();
-
 }  // namespace tarvo::http
