@@ -40,6 +40,11 @@ void DataRoot::set(std::string root) {
   root_ = std::move(root);
 }
 
+std::optional<std::string> DataRoot::get() const {
+  std::lock_guard lock(mutex_);
+  return root_;
+}
+
 support::Result<std::string> DataRoot::ensure_dir(std::string_view relative) const {
   std::string path;
   {

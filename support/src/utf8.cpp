@@ -48,4 +48,23 @@ std::string utf8_lossy(std::string_view bytes) {
   return out;
 }
 
+std::string_view trim_white_space(std::string_view s) {
+  // Every white space character is one, two or three bytes long.
+  while (!s.empty()) {
+    const auto first = decode_utf8_at(s, 0);
+    if (!first || !is_white_space(first->value)) break;
+    s.remove_prefix(first->length);
+  }
+  while (!s.empty()) {
+    std::size_t length = 0;
+    for (std::size_t k = 1; k <= 3 && k <= s.size() && length == 0; ++k) {
+      const auto last = decode_utf8_at(s, s.size() - k);
+      if (last && last->length == k && is_white_space(last->value)) length = k;
+    }
+    if (length == 0) break;
+    s.remove_suffix(length);
+  }
+  return s;
+}
+
 }  // namespace support

@@ -17,6 +17,8 @@ class DataRoot {
   // Stored once by process start, before the first folder is asked for. Without it the
   // working folder is used, written ".".
   void set(std::string root);
+  // The stored root; nothing while none is (the working folder).
+  std::optional<std::string> get() const;
 
   // The root, "/" and `relative`: returned as it is when anything exists there (a plain
   // file too), else made with every missing parent. The system's error is passed on as it

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "support/utf8.h"
 #include "uml/number.h"
 #include "window/text.h"
 
@@ -27,11 +28,7 @@ std::size_t char_length(std::string_view text, std::size_t i) {
   return n;
 }
 
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
+using support::is_white_space;
 
 // Removes trailing Unicode White_Space; a byte that is no valid UTF-8 ends the trim.
 void trim_end(std::string& s) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 #include "audio/sfx.h"
 #include "helpers.h"
@@ -126,5 +127,70 @@ TEST(Sfx, GroupsOfInstancesMixLikeOneAfterTheOther) {
   };
   for (long g : {0L, 199L, 999L, 1000L, 1001L, 2501L, 3998L, 3999L, 4000L, 4001L, 4999L, 5000L, 5100L}) {
     EXPECT_EQ(out[static_cast<std::size_t>(g)], 8.0f * one(g) + one(g - 1000)) << "frame " << g;
+  }
+}
+
+TEST(Sfx, TheFastPathsMixExactlyLikeTheSimpleOne) {
+  // Noise at 44.1 kHz on a 48 kHz output, so that every frame interpolates at a different
+  // fraction; instances of varied loudness start in different blocks, and blocks of odd
+  // sizes (one longer than the renderer's working run) cross the clip's end.
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> d(-1.0f, 1.0f);
+  std::vector<audio::StereoFrame> frames(3001);
+  for (auto& f : frames) f = {d(rng), d(rng)};
+  const std::uint32_t clip_rate = 44100;
+  const std::uint32_t out_rate = 48000;
+
+  for (const bool stereo : {true, false}) {
+    SCOPED_TRACE(stereo ? "stereo" : "mono");
+    auto p = make(audio::AudioClip::from_frames(frames, clip_rate), 64);
+    struct Voice {
+      float position = 0.0f;
+      float amp;
+      bool live = true;
+    };
+    std::vector<Voice> voices;
+    std::size_t started = 0;
+    for (const std::size_t size : {37u, 480u, 1000u, 3u, 255u, 257u, 480u, 999u, 1200u, 64u}) {
+      for (int k = 0; k < 5 && started < 40; ++k, ++started) {
+        const float amp = 0.25f + 0.01f * static_cast<float>(started);
+        ASSERT_TRUE(p.sfx.play({amp}));
+        voices.push_back({0.0f, amp});
+      }
+      const std::size_t width = stereo ? 2 : 1;
+      std::vector<float> got(width * size, 0.5f);
+      std::vector<float> want = got;
+      if (stereo) {
+        p.renderer->render_stereo(out_rate, got);
+      } else {
+        p.renderer->render_mono(out_rate, got);
+      }
+      // One instance after the other, one frame after the other.
+      const float step = 1.0f / static_cast<float>(out_rate);
+      for (auto& v : voices) {
+        for (std::size_t f = 0; v.live && f < size; ++f) {
+          const double x = static_cast<double>(clip_rate) * static_cast<double>(v.position);
+          const auto i = static_cast<std::size_t>(x);
+          if (i >= frames.size()) {
+            v.live = false;
+            break;
+          }
+          const auto a = frames[i];
+          const auto b = i + 1 < frames.size() ? frames[i + 1] : a;
+          const auto t = static_cast<float>(x - static_cast<double>(i));
+          const float left = a.left + (b.left - a.left) * t;
+          const float right = a.right + (b.right - a.right) * t;
+          if (stereo) {
+            want[2 * f] += left * v.amp;
+            want[2 * f + 1] += right * v.amp;
+          } else {
+            want[f] += (left + right) * 0.5f * v.amp;
+          }
+          v.position += step;
+        }
+      }
+      ASSERT_EQ(got, want) << "block of " << size;
+    }
+    EXPECT_TRUE(std::ranges::any_of(voices, [](const Voice& v) { return !v.live; }));
   }
 }

@@ -8,7 +8,7 @@
 #include "engine/info.h"
 #include "engine/log.h"
 #include "info/csv.h"
-#include "info/text.h"
+#include "support/utf8.h"
 
 namespace quil {
 
@@ -108,7 +108,7 @@ void difficulty_from_level(ChartInfo& info, std::string_view level) {
 }
 
 Result<void> set_info_field(ChartInfo& info, std::string_view raw_key, std::string value) {
-  const std::string_view key = info::trim_white_space(raw_key);
+  const std::string_view key = support::trim_white_space(raw_key);
   // File names end at a NUL byte when opened, so one would name another file.
   const bool names_a_file =
       key == "Song" || key == "Music" || key == "Chart" || key == "Image" || key == "Picture";
@@ -183,7 +183,7 @@ Result<ChartInfo> parse_info_csv(std::string_view text) {
   const std::size_t n = std::min(keys->size(), values->size());
   for (std::size_t i = 0; i < n; ++i) {
     std::string& cell = (*values)[i];
-    if (info::trim_white_space(cell).empty()) continue;
+    if (support::trim_white_space(cell).empty()) continue;
     TRY(set_info_field(info, (*keys)[i], std::move(cell)));
   }
   return info;

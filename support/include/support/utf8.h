@@ -55,6 +55,16 @@ std::vector<char32_t> decode_utf8(std::string_view text);
 // The text with every malformed sequence replaced as decode_utf8 does.
 std::string utf8_lossy(std::string_view bytes);
 
+// The characters with the Unicode White_Space property.
+constexpr bool is_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+// Without leading and trailing White_Space; bytes that are no valid UTF-8 stop the trim.
+std::string_view trim_white_space(std::string_view s);
+
 // Appends the UTF-8 form of `c`; surrogates and values past U+10FFFF, which have none,
 // become U+FFFD.
 inline void append_utf8(std::string& out, char32_t c) {

@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "app/platform.h"
+#include "framework/context.h"
+#include "platform/testing/x_server.h"
+#include "support/frame_task.h"
+#include "support/testing/temp_dir.h"
+
+namespace {
+
+int frames = 0;
+float width = 0;
+float height = 0;
+
+support::FrameTask<void> three_frames() {
+  width = framework::screen_width();
+  height = framework::screen_height();
+  for (frames = 1; frames < 3; ++frames) co_await support::next_frame();
+}
+
+}  // namespace
+
+TEST(LaunchWindow, OpensTheGameWindowAndLeavesTheStartFolderAlone) {
+  platform::testing::XServerHold keeper;
+  support::testing::TempDir start;
+  support::testing::TempDir local;
+  ::setenv("LOCALAPPDATA", local.path().c_str(), 1);
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(start.path());
+  bool after = false;
+  tarvo::platform::launch_window([] { return three_frames(); },
+                                 {.after_window = [&] { after = true; }, .hidden = true});
+  std::filesystem::current_path(previous);
+  EXPECT_EQ(frames, 3);
+  EXPECT_FLOAT_EQ(width, 973);
+  EXPECT_FLOAT_EQ(height, 608);
+  EXPECT_TRUE(after);
+  EXPECT_FALSE(std::filesystem::exists(start.path() / "data"));
+  EXPECT_TRUE(std::filesystem::exists(local.path() / "Tarvo" / "data"));
+}
