@@ -292,9 +292,16 @@ asio::awaitable<Result<Response>> perform(Hop hop) {
       [](auto handler, std::unique_ptr<Transfer> t) {
         auto ex = asio::get_associated_executor(handler);
         t->done = [handler = std::move(handler), ex](Result<Response> r) mutable {
-          asio::post(ex, [handler = std::move(handler), r = std::move(r)]() mutable {
+          // The runtime is not ours: once the awaiting coroutine resumes, its owner may
+          // destroy it, while this thread is still inside post() signalling it. The
+          // handler waits until post() has returned, so that never happens.
+          auto posted = std::make_shared<std::atomic<bool>>(false);
+          asio::post(ex, [handler = std::move(handler), r = std::move(r), posted]() mutable {
+            posted->wait(false, std::memory_order_acquire);
             std::move(handler)(std::move(r));
           });
+          posted->store(true, std::memory_order_release);
+          posted->notify_one();
         };
         Engine::get().submit(std::move(t));
       },

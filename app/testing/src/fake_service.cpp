@@ -107,7 +107,7 @@ void FakeService::start() {
   // client's delayed acknowledgement.
   server_->set_tcp_nodelay(true);
   // Stopping waits for idle connections to time out, so keep that short.
-  server_->set_keep_alive_timeout(1);
+  server_->set_keep_alive_timeout(2);
   auto handler = [this](const httplib::Request& req, httplib::Response& res) { dispatch(req, res); };
   server_->Get(".*", handler);
   server_->Post(".*", handler);
@@ -235,3 +235,10 @@ std::string gzip(std::string_view bytes) {
 }
 
 }  // namespace tarvo::testing
+
+// The fake's server library is not built with ThreadSanitizer: the synchronisation inside
+// it is invisible, so its worker threads look racy to a tsan build of the tests.
+extern "C" const char* __tsan_default_suppressions() {
+  return "called_from_lib:libcpp-httplib.so\n"
+         "race:libcpp-httplib.so\n";
+}

@@ -125,7 +125,8 @@ TEST_F(ClientTest, RequestPathsAreCheckedAndTheTokenGoesOnlyToTheApi) {
   EXPECT_FALSE(client::bearer_header_for(api.origin() + "/x").has_value());
 
   log_in_as("tok-1", "ref-1");
-  const auto* auth = client::request(Method::Get, "/me").request()->headers.find("Authorization");
+  auto with_token = client::request(Method::Get, "/me");
+  const auto* auth = with_token.request()->headers.find("Authorization");
   ASSERT_NE(auth, nullptr);
   EXPECT_EQ(auth->value, "Bearer tok-1");
   EXPECT_TRUE(auth->sensitive);
