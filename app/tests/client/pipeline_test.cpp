@@ -92,6 +92,23 @@ TEST(ShouldRefresh, OnlyTheApiOriginOutsideTheLoginPaths) {
     EXPECT_EQ(client::should_refresh(c.url, c.root), c.refresh) << c.url << " against " << c.root;
 }
 
+TEST(ApiHost, IsTheRootsHostOrTheRootStripped) {
+  struct Case {
+    const char* root;
+    const char* host;
+  };
+  const Case cases[] = {
+      {"https://API.Tarvo.example/tarvo-api", "api.tarvo.example"},
+      {"https://h.example:8443/tarvo-api", "h.example"},
+      {"https://odd value//", "odd value"},
+  };
+  for (const auto& c : cases) {
+    tt::ServiceScope scope(client::ServiceConfig{c.root, "", "", ""});
+    EXPECT_EQ(client::API_HOST(), c.host) << c.root;
+    EXPECT_EQ(client::API_BASE_URL(), c.root);
+  }
+}
+
 TEST_F(ClientTest, RequestPathsAreCheckedAndTheTokenGoesOnlyToTheApi) {
   struct Case {
     const char* path;
