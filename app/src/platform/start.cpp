@@ -172,7 +172,7 @@ bool enter_asset_folder() {
   return root && ::chdir(root->c_str()) == 0;
 }
 
-window::Conf window_conf() {
+window::Conf window_conf(const window::Icon& icon) {
   std::optional<window::SavedDisplaySettings> saved;
   if (auto dir = data_dir()) {
     std::ifstream in(*dir + "/data.json", std::ios::binary);
@@ -185,13 +185,13 @@ window::Conf window_conf() {
       }
     }
   }
-  return window::launch_conf(saved, window::Icon::builtin());
+  return window::launch_conf(saved, icon);
 }
 
 void launch_window(MainRoutine main, LaunchHooks hooks) {
   choose_data_root();
   enter_asset_folder();
-  window::Conf conf = window_conf();
+  window::Conf conf = window_conf(hooks.icon ? *hooks.icon : window::Icon::builtin());
   conf.sample_count = 4;
   conf.hidden = hooks.hidden;
   framework::run_main_window(conf, main());

@@ -90,6 +90,18 @@ class GlobalContext {
   void queue_event(const SubscriberEvent& e);
 };
 
+// The toolkit is borrowed by one caller at a time; a second borrow is a programming error.
+class ToolkitBorrow {
+ public:
+  explicit ToolkitBorrow(GlobalContext& g);
+  ~ToolkitBorrow();
+  ToolkitBorrow(const ToolkitBorrow&) = delete;
+  ToolkitBorrow& operator=(const ToolkitBorrow&) = delete;
+
+ private:
+  GlobalContext& g_;
+};
+
 // The current graphics context, set by every frame-handler call.
 extern window::GraphicsContext* QUAD_CONTEXT;
 
