@@ -395,6 +395,8 @@ struct RenderPass {
   // Frees the framebuffer and the attached textures; the handle is never reused.
   void destroy(GraphicsContext& ctx) const;
   Texture texture(const GraphicsContext& ctx) const;
+  // The GL framebuffer, for raw GL work on it (a multisample resolve's blit target).
+  gl::GLuint framebuffer(const GraphicsContext& ctx) const;
   bool operator==(const RenderPass&) const = default;
 };
 
