@@ -370,6 +370,7 @@ void Stage::draw(window::GraphicsContext& ctx) {
 // ---- Queries ------------------------------------------------------------------------------
 
 float screen_dpi_scale() { return dpi(); }
+float screen_dpi() { return get_quad_context().monitor_dpi(); }
 float screen_width() { return get_context().screen_width / dpi(); }
 float screen_height() { return get_context().screen_height / dpi(); }
 

@@ -74,6 +74,11 @@ struct LaunchHooks {
 // window with `main` until its message loop ends.
 void launch_window(MainRoutine main, LaunchHooks hooks = {});
 
+// Keeps the play resources' DPI value up to date from the window (every 30 frames).
+void refresh_dpi();
+// Stores `dpi`, rounded, as the DPI value when that is 96 or more; lower values are left out.
+void store_dpi(float dpi);
+
 // Filled by crash handling: installs its hook as the process's first act.
 void set_crash_hook_installer(std::function<void()> install);
 

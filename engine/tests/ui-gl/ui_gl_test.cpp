@@ -298,3 +298,22 @@ TEST(UiGl, TheSystemsDisplaysAreListedWithoutError) {
 }
 
 }  // namespace
+
+TEST(UiGl, TheOffsetPlotPaintsThroughTheUi) {
+  REQUIRE_DISPLAY();
+  in_window([] {
+    TextPainter painter = support::must(TextPainter::create(font(kMain), std::nullopt), "font");
+    Target t(256, 256);
+    Ui ui(painter, t.viewport());
+    UiPlotPainter plot(ui);
+    plot.fill_rect({-1, -1, 1, 1}, {1, 0, 0, 1});
+    const std::vector<framework::Vec2> line{{0, 0.5f}, {0.9f, 0.5f}};
+    plot.stroke_path(line, 0.05f, {0, 1, 0, 1});
+    const auto img = t.pixels();
+    EXPECT_PRED2(near, at(img, 64, 64), (Pixel{255, 0, 0, 255})) << str(at(img, 64, 64));
+    EXPECT_PRED2(near, at(img, 192, 64), kBlack) << str(at(img, 192, 64));
+    EXPECT_PRED2(near, at(img, 192, 192), (Pixel{0, 255, 0, 255})) << str(at(img, 192, 192));
+    EXPECT_PRED2(near, at(img, 192, 210), kBlack) << str(at(img, 192, 210));
+    EXPECT_PRED2(near, at(img, 250, 192), kBlack) << str(at(img, 250, 192));
+  });
+}

@@ -156,6 +156,8 @@ void run_main_window(const window::Conf& conf, support::FrameTask<void> main);
 float screen_width();
 float screen_height();
 float screen_dpi_scale();
+// The monitor's dots per inch (96 when the system gives none).
+float screen_dpi();
 float get_frame_time();
 double get_time();
 std::int32_t get_fps();

@@ -428,6 +428,7 @@ class GraphicsContext {
   NativeDisplay& display() const;
   std::pair<float, float> screen_size() const { return display().screen_size(); }
   float dpi_scale() const { return display().dpi_scale(); }
+  float monitor_dpi() const { return display().monitor_dpi(); }
   bool high_dpi() const { return display().high_dpi(); }
   void order_quit() const { display().order_quit(); }
   void request_quit() const { display().request_quit(); }
