@@ -44,6 +44,7 @@ struct Hop {
   std::optional<std::string> ca_file;
   Limits limits;
   BodySink* sink = nullptr;
+  LengthSink* length = nullptr;
 };
 
 struct Transfer {
@@ -52,6 +53,7 @@ struct Transfer {
   Hop hop;
   Response response;
   std::size_t received = 0;
+  bool length_told = false;
   bool too_large = false;
   std::optional<Error> sink_error;
   char error_text[CURL_ERROR_SIZE] = {};
@@ -82,6 +84,13 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   }
   t->received += n;
   if (to_sink) {
+    if (t->hop.length && *t->hop.length && !t->length_told) {
+      t->length_told = true;
+      curl_off_t declared = -1;
+      curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
+      (*t->hop.length)(declared >= 0 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(declared))
+                                     : std::nullopt);
+    }
     auto ok = (*t->hop.sink)(std::string_view(data, n));
     if (!ok) {
       t->sink_error = std::move(ok).error();
@@ -315,7 +324,7 @@ bool is_redirect(int status) {
 
 }  // namespace
 
-asio::awaitable<Result<Response>> Client::run(Request request, BodySink* sink) const {
+asio::awaitable<Result<Response>> Client::run(Request request, BodySink* sink, LengthSink* length) const {
   const Settings& s = *settings_;
   auto first = parse_url(request.url);
   if (!first) co_return std::unexpected(std::move(first).error());
@@ -341,6 +350,7 @@ asio::awaitable<Result<Response>> Client::run(Request request, BodySink* sink) c
     hop.ca_file = s.ca_file;
     hop.limits = s.limits;
     hop.sink = sink;
+    hop.length = length;
 
     auto answer = co_await perform(std::move(hop));
     if (!answer) co_return answer;

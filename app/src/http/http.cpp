@@ -242,7 +242,8 @@ RequestBuilder Client::request(Method method, std::string_view url) const {
     return RequestBuilder(std::move(client), std::unexpected(url_error(rc)));
   auto scheme = u.part(CURLUPART_SCHEME);
   if (!scheme || (*scheme != "http" && *scheme != "https"))
-    return RequestBuilder(std::move(client), support::fail("unsupported URL scheme", ErrorKind::InvalidInput));
+    return RequestBuilder(std::move(client),
+                          support::fail("unsupported URL scheme", ErrorKind::InvalidInput));
   Request r;
   r.method = method;
   r.url = u.part(CURLUPART_URL).value_or(owned);
@@ -266,6 +267,12 @@ asio::awaitable<Result<Response>> Client::execute(Request request) const {
 asio::awaitable<Result<Response>> Client::execute_to(Request request, BodySink sink) const {
   // The sink lives in this frame for as long as the transfer runs.
   auto result = co_await run(std::move(request), &sink);
+  co_return result;
+}
+
+asio::awaitable<Result<Response>> Client::execute_to(Request request, BodySink sink,
+                                                     LengthSink length) const {
+  auto result = co_await run(std::move(request), &sink, &length);
   co_return result;
 }
 

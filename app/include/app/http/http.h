@@ -102,6 +102,9 @@ using RedirectPolicy = std::function<bool(std::string_view target)>;
 // Takes the body of a response in pieces as they arrive, on the "http" thread. An error
 // ends the transfer with that error.
 using BodySink = std::function<support::Result<void>(std::string_view chunk)>;
+// Told the final answer's declared body length (none without a Content-Length) once,
+// before its first chunk reaches the sink; on the "http" thread.
+using LengthSink = std::function<void(std::optional<std::uint64_t> length)>;
 
 struct Limits {
   std::chrono::milliseconds connect_timeout{30'000};
@@ -165,12 +168,15 @@ class Client : public std::enable_shared_from_this<Client> {
   // The same, but the final answer's body goes to `sink` as it arrives (the response's
   // body stays empty); bodies of redirects are kept as execute keeps them.
   asio::awaitable<support::Result<Response>> execute_to(Request request, BodySink sink) const;
+  asio::awaitable<support::Result<Response>> execute_to(Request request, BodySink sink,
+                                                        LengthSink length) const;
 
   const Headers& default_headers() const;
   bool accepts_invalid_certs_for(const Origin& origin) const;
 
  private:
-  asio::awaitable<support::Result<Response>> run(Request request, BodySink* sink) const;
+  asio::awaitable<support::Result<Response>> run(Request request, BodySink* sink,
+                                                 LengthSink* length = nullptr) const;
   std::shared_ptr<const Settings> settings_;
 };
 
