@@ -10,7 +10,10 @@ namespace support {
 
 namespace {
 thread_local Runtime* tl_runtime = nullptr;
-}
+// Set on the workers and the pool's threads, which must never block on a lock that a job
+// holds across a suspension.
+thread_local bool tl_runtime_thread = false;
+}  // namespace
 
 BlockingPool::BlockingPool(std::size_t max_threads, std::string thread_name)
     : max_threads_(max_threads == 0 ? 1 : max_threads), thread_name_(std::move(thread_name)) {}
@@ -32,6 +35,7 @@ void BlockingPool::submit(std::move_only_function<void()> job) {
   if (idle_ < queue_.size() && threads_.size() < max_threads_) {
     auto thread = spawn_thread([this, runtime = tl_runtime] {
       tl_runtime = runtime;
+      tl_runtime_thread = true;
       install_thread_signal_stack();
       set_thread_name(thread_name_);
       run();
@@ -92,6 +96,7 @@ Runtime::Runtime(Options options)
   for (std::size_t i = 0; i < n; ++i) {
     workers_.push_back(spawn_required_thread([this, i] {
       tl_runtime = this;
+      tl_runtime_thread = true;
       install_thread_signal_stack();
       set_thread_name(fmt::format("tarvo-worker-{}", i));
       while (true) {
@@ -118,6 +123,8 @@ Runtime::EnterGuard Runtime::enter() {
 }
 
 Runtime* Runtime::current() noexcept { return tl_runtime; }
+
+bool Runtime::on_runtime_thread() noexcept { return tl_runtime_thread; }
 
 std::vector<std::thread::id> Runtime::worker_ids() const {
   std::vector<std::thread::id> ids;

@@ -3,10 +3,14 @@
 // through the running instance's socket. The main scene takes them each frame.
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
+
+#include <asio/awaitable.hpp>
 
 #include "support/error.h"
 #include "support/url.h"
@@ -47,5 +51,23 @@ std::string service_web_host();
 support::Result<DeepLink> parse_deeplink(std::string_view text, const LinkHosts& hosts);
 // The link in the program's own scheme that parses back to `link`.
 std::string deeplink_text(const DeepLink& link);
+
+// A download's progress, shared by the screen that shows it (the owner) and the download
+// (a weak reference). The owner letting go of it is the download's cancellation.
+struct DownloadProgress {
+  std::mutex lock;
+  // 0 to 1 while the length is known; empty otherwise.
+  std::optional<float> fraction;
+};
+
+inline constexpr std::uint64_t kMaxDeeplinkBytes = 104'857'600;
+
+// An anonymous temporary file (gone when closed), readable by its owner only.
+support::Result<int> anonymous_temp_file();
+
+// Downloads `src` into an anonymous temporary file and returns it open at its start; the
+// caller closes it. At most 100 MiB, counted while it arrives.
+asio::awaitable<support::Result<int>> download_deeplink(support::Url src,
+                                                        std::weak_ptr<DownloadProgress> progress);
 
 }  // namespace tarvo::deeplink

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <asio/awaitable.hpp>
+
 #include "support/error.h"
 
 namespace tarvo::updater {
@@ -28,6 +30,15 @@ std::string status_text(int status);
 // (hexadecimal, any case, white space around ignored; absent or blank never matches).
 support::Result<void> check_update_body(std::span<const std::uint8_t> body,
                                         const std::optional<std::string>& sha256);
+
+// Downloads the program file at `url` with a plain client (certificates checked, no
+// service headers), counting it while it arrives, checks it and stages it beside `exe`.
+asio::awaitable<support::Result<std::filesystem::path>> download_update(std::string url,
+                                                                        std::optional<std::string> sha256,
+                                                                        std::filesystem::path exe);
+// The same beside the running executable.
+asio::awaitable<support::Result<std::filesystem::path>> download_update(std::string url,
+                                                                        std::optional<std::string> sha256);
 
 // Places the program file in "update-staged" beside `exe` under exe's file name and
 // returns its path. An archive gives its first member with an "exe" extension (any case)

@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -324,6 +325,10 @@ void DataSlot::install(Data data) {
 bool DataSlot::installed() const {
   std::lock_guard lock(mutex_);
   return data_ != nullptr;
+}
+
+bool DataSlot::held_by_this_thread() const {
+  return std::find(t_held.begin(), t_held.end(), this) != t_held.end();
 }
 
 DataRead DataSlot::get() const { return DataRead(*this); }

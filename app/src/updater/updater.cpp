@@ -10,6 +10,7 @@
 #include <cstring>
 #include <random>
 
+#include "app/http/http.h"
 #include "engine/unzip.h"
 #include "platform/single_instance.h"
 #include "support/utf8.h"
@@ -257,6 +258,48 @@ support::Result<fs::path> stage_update(std::span<const std::uint8_t> bytes) {
   auto exe = ::platform::current_executable();
   if (!exe) return support::fail("failed to get current exe");
   return stage_update(bytes, *exe);
+}
+
+asio::awaitable<support::Result<fs::path>> download_update(std::string url, std::optional<std::string> sha256,
+                                                           fs::path exe) {
+  const auto wrap = [](support::Error e, const char* what) {
+    e.context(what);
+    return support::Result<fs::path>(std::unexpected(std::move(e)));
+  };
+  auto client = http::ClientBuilder().build();
+  if (!client) co_return wrap(std::move(client).error(), "failed to download update");
+  auto [c, request] = (*client)->get(url).body_cap(kMaxUpdateBytes + 1).split();
+  if (!request) co_return wrap(std::move(request).error(), "failed to download update");
+  // Counted as it arrives: a body past the limit is cut off there, never held whole.
+  std::vector<std::uint8_t> body;
+  bool too_large = false;
+  auto response =
+      co_await c->execute_to(std::move(*request), [&](std::string_view chunk) -> support::Result<void> {
+        if (chunk.size() > kMaxUpdateBytes - body.size()) {
+          too_large = true;
+          return support::fail("update is too large");
+        }
+        body.insert(body.end(), chunk.begin(), chunk.end());
+        return {};
+      });
+  if (too_large) co_return support::fail("update is too large");
+  if (!response) {
+    co_return wrap(std::move(response).error(),
+                   body.empty() ? "failed to download update" : "failed to read update");
+  }
+  if (!response->success()) {
+    co_return support::fail("update download failed with HTTP " + status_text(response->status));
+  }
+  if (auto checked = check_update_body(body, sha256); !checked)
+    co_return std::unexpected(std::move(checked).error());
+  co_return stage_update(body, exe);
+}
+
+asio::awaitable<support::Result<fs::path>> download_update(std::string url,
+                                                           std::optional<std::string> sha256) {
+  auto exe = ::platform::current_executable();
+  if (!exe) co_return support::fail("failed to get current exe");
+  co_return co_await download_update(std::move(url), std::move(sha256), std::move(*exe));
 }
 
 InstallerLaunch this_process(std::vector<std::string> args) {

@@ -12,6 +12,7 @@
 // Result is [[nodiscard]]: a failure can be handled, passed on with TRY, or unwrapped by
 // rule with must() (panic.h), but not dropped by accident.
 
+#include <algorithm>
 #include <concepts>
 #include <cstdint>
 #include <expected>
@@ -79,6 +80,30 @@ class Error {
   // "outer: cause: root", for log lines.
   std::string one_line() const;
 
+  // Wraps the error in an outer message that also carries a typed value, for callers that
+  // look for it anywhere in the chain (a service's error code, an expired session) with
+  // find_layer. Layers added later, typed or not, stay above it.
+  template <class L>
+  Error& context_with(std::string message, L value) & {
+    layer_values_.resize(layers_.size());
+    layers_.push_back(std::move(message));
+    layer_values_.push_back(std::make_shared<const PayloadOf<L>>(std::move(value)));
+    return *this;
+  }
+  template <class L>
+  Error&& context_with(std::string message, L value) && {
+    return std::move(context_with(std::move(message), std::move(value)));
+  }
+  // The value of the outermost layer holding an L, past layers of other types; null when
+  // no layer holds one.
+  template <class L>
+  const L* find_layer() const noexcept {
+    for (std::size_t i = layer_values_.size(); i-- > 0;) {
+      if (const auto* held = dynamic_cast<const PayloadOf<L>*>(layer_values_[i].get())) return &held->value;
+    }
+    return nullptr;
+  }
+
   // A typed detail for the callers that branch on more than the kind (a shader's compile
   // log, a file's system error), while everyone else passes the error on as text. Attaching
   // replaces an earlier payload.
@@ -102,8 +127,14 @@ class Error {
   // identity).
   friend bool operator==(const Error& a, const Error& b) {
     if (a.layers_ != b.layers_ || a.kind_ != b.kind_) return false;
-    if (a.payload_ == b.payload_) return true;
-    return a.payload_ && b.payload_ && a.payload_->equals(*b.payload_);
+    if (!same_payload(a.payload_, b.payload_)) return false;
+    const std::size_t n = std::max(a.layer_values_.size(), b.layer_values_.size());
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto& x = i < a.layer_values_.size() ? a.layer_values_[i] : nullptr_payload();
+      const auto& y = i < b.layer_values_.size() ? b.layer_values_[i] : nullptr_payload();
+      if (!same_payload(x, y)) return false;
+    }
+    return true;
   }
 
  private:
@@ -125,7 +156,19 @@ class Error {
     P value;
   };
 
+  static bool same_payload(const std::shared_ptr<const Payload>& a, const std::shared_ptr<const Payload>& b) {
+    if (a == b) return true;
+    return a && b && a->equals(*b);
+  }
+  static const std::shared_ptr<const Payload>& nullptr_payload() {
+    static const std::shared_ptr<const Payload> none;
+    return none;
+  }
+
   std::vector<std::string> layers_;  // innermost first
+  // The typed values of context layers, by the index of their layer; shorter than layers_
+  // when the outer layers carry none.
+  std::vector<std::shared_ptr<const Payload>> layer_values_;
   ErrorKind kind_;
   // Shared: errors are copied along context chains, and a payload never changes.
   std::shared_ptr<const Payload> payload_;
@@ -163,6 +206,12 @@ std::unexpected<Error> failf(fmt::format_string<Args...> format, Args&&... args)
 template <class... Args>
 std::unexpected<Error> failf(ErrorKind kind, fmt::format_string<Args...> format, Args&&... args) {
   return fail(fmt::format(format, std::forward<Args>(args)...), kind);
+}
+
+// The value of the outermost layer of `error` holding an L, or null.
+template <class L>
+const L* find_layer(const Error& error) noexcept {
+  return error.find_layer<L>();
 }
 
 template <class T>

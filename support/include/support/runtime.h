@@ -91,6 +91,9 @@ class Runtime {
   // The runtime this thread has entered, or whose worker or pool thread it is; nullptr
   // elsewhere.
   static Runtime* current() noexcept;
+  // True on a worker or blocking-pool thread of any runtime (not on a thread that merely
+  // entered one).
+  static bool on_runtime_thread() noexcept;
 
   // Starts `job` detached on the workers. A panic inside it ends the job; the worker goes
   // on (the panic hook has written the report).

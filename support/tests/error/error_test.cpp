@@ -145,3 +145,42 @@ TEST(Error, ResultCopiesAndConvertsAsExpectedDoes) {
   from_plain = support::fail("gone");
   EXPECT_EQ(from_plain.error().message(), "gone");
 }
+
+namespace {
+struct Code {
+  std::string text;
+  bool operator==(const Code&) const = default;
+};
+struct Marker {};
+}  // namespace
+
+// A caller looks for a typed layer anywhere in the chain: the outermost one of its type
+// wins, other typed and plain layers above it are passed.
+TEST(Error, TypedLayersAreFoundPastOtherLayers) {
+  Error e("request failed (HTTP 401): no");
+  EXPECT_EQ(support::find_layer<Code>(e), nullptr);
+
+  e.context_with("ErrorCode(INNER)", Code{"INNER"});
+  e.context("plain");
+  e.context_with("ErrorCode(OUTER)", Code{"OUTER"});
+  e.context_with("refresh token is no longer valid", Marker{});
+  e.context("failed to load");
+
+  ASSERT_NE(support::find_layer<Code>(e), nullptr);
+  EXPECT_EQ(support::find_layer<Code>(e)->text, "OUTER");
+  EXPECT_NE(support::find_layer<Marker>(e), nullptr);
+  EXPECT_EQ(e.chain(), (std::vector<std::string_view>{"failed to load", "refresh token is no longer valid",
+                                                      "ErrorCode(OUTER)", "plain", "ErrorCode(INNER)",
+                                                      "request failed (HTTP 401): no"}));
+
+  // Copies keep the layers; a value in another layer makes the errors differ.
+  Error copy = e;
+  EXPECT_EQ(copy, e);
+  EXPECT_EQ(support::find_layer<Code>(copy)->text, "OUTER");
+  Error other("request failed (HTTP 401): no");
+  other.context_with("ErrorCode(INNER)", Code{"INNER"}).context("plain");
+  other.context_with("ErrorCode(OUTER)", Code{"ELSE"});
+  other.context_with("refresh token is no longer valid", Marker{}).context("failed to load");
+  EXPECT_EQ(other.chain(), e.chain());
+  EXPECT_FALSE(other == e);
+}

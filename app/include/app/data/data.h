@@ -227,6 +227,9 @@ class DataSlot {
 
   DataRead get() const;
   DataWrite get_mut() const;
+  // Whether the calling thread holds a guard of this slot (code that would take the lock
+  // again, or take a lock ordered before it, checks first).
+  bool held_by_this_thread() const;
 
   // Serialises and writes the record to `folder`/"data.json" under the lock, so saves
   // never interleave and the file always holds a state the record really had.

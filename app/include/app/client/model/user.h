@@ -4,11 +4,14 @@
 // exactly, unknown keys skipped, a repeated key an error, the array form in key order).
 
 #include <array>
+#include <string_view>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "app/client/model/object.h"
 #include "app/real.h"
@@ -108,3 +111,12 @@ struct TokenPair {
 };
 
 }  // namespace tarvo::client
+
+// The tokens are secrets: no log line or debug text shows them.
+template <>
+struct fmt::formatter<tarvo::client::TokenPair> : fmt::formatter<std::string_view> {
+  template <class Ctx>
+  auto format(const tarvo::client::TokenPair&, Ctx& ctx) const {
+    return fmt::formatter<std::string_view>::format("TokenPair(<redacted>)", ctx);
+  }
+};
