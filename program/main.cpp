@@ -2,6 +2,9 @@
 // routine (start-up sequence, scenes) is not there yet; until then the window shows an empty
 // frame until it is closed.
 
+#include <algorithm>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,7 +17,25 @@
 #include "support/runtime.h"
 #include "support/thread.h"
 
+namespace tarvo {
+// The asset build's raw RGBA window icons, embedded by the build.
+std::span<const std::uint8_t> window_icon_16();
+std::span<const std::uint8_t> window_icon_32();
+std::span<const std::uint8_t> window_icon_64();
+}  // namespace tarvo
+
 namespace {
+
+window::Icon game_icon() {
+  window::Icon icon;
+  const auto copy = [](std::span<const std::uint8_t> from, auto& to) {
+    std::copy_n(from.begin(), std::min(from.size(), to.size()), to.begin());
+  };
+  copy(tarvo::window_icon_16(), icon.small);
+  copy(tarvo::window_icon_32(), icon.medium);
+  copy(tarvo::window_icon_64(), icon.big);
+  return icon;
+}
 
 support::FrameTask<void> empty_frames() {
   for (;;) {
@@ -31,5 +52,8 @@ int main(int argc, char** argv) {
   support::Runtime runtime;
   auto entered = runtime.enter();
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return tarvo::platform::run(args, [] { tarvo::platform::launch_window([] { return empty_frames(); }); });
+  return tarvo::platform::run(args, [] {
+    tarvo::platform::launch_window([] { return empty_frames(); },
+                                   {.after_window = {}, .hidden = false, .icon = game_icon()});
+  });
 }

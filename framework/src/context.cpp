@@ -12,6 +12,7 @@
 #include "support/saturate.h"
 #include "framework/experimental/scene.h"
 #include "framework/telemetry.h"
+#include "framework/ui/root.h"
 #include "support/panic.h"
 #include "window/run.h"
 
@@ -68,9 +69,13 @@ GlobalContext::GlobalContext(window::GraphicsContext& ctx)
   screen_height = h;
 
   auto font_atlas = std::make_shared<SharedAtlas>(Atlas(FilterMode::Linear, atlas_side_limit()));
-  fonts.push_back(support::must(Font::load_from_bytes(font_atlas, default_font()), support::panic_text::unwrap_err));
+  fonts.push_back(
+      support::must(Font::load_from_bytes(font_atlas, default_font()), support::panic_text::unwrap_err));
 
-  toolkit = toolkit_factory() ? toolkit_factory()(ctx, w, h) : std::make_unique<NullToolkit>();
+  if (toolkit_factory())
+    toolkit = toolkit_factory()(ctx, w, h);
+  else
+    toolkit = ui::ToolkitState::for_window(w, h);
 
   start_time = window::performance_counter_seconds();
   last_frame_time = window::performance_counter_seconds();
@@ -272,22 +277,14 @@ void Stage::quit_requested_event(window::GraphicsContext& ctx) {
   g.quit_requested = true;
 }
 
+ToolkitBorrow::ToolkitBorrow(GlobalContext& g) : g_(g) {
+  support::check(!g.toolkit_borrowed, "already borrowed: BorrowMutError");
+  g.toolkit_borrowed = true;
+}
+
+ToolkitBorrow::~ToolkitBorrow() { g_.toolkit_borrowed = false; }
+
 namespace {
-
-// The toolkit is borrowed by one caller at a time.
-class ToolkitBorrow {
- public:
-  explicit ToolkitBorrow(GlobalContext& g) : g_(g) {
-    support::check(!g.toolkit_borrowed, "already borrowed: BorrowMutError");
-    g.toolkit_borrowed = true;
-  }
-  ~ToolkitBorrow() { g_.toolkit_borrowed = false; }
-  ToolkitBorrow(const ToolkitBorrow&) = delete;
-  ToolkitBorrow& operator=(const ToolkitBorrow&) = delete;
-
- private:
-  GlobalContext& g_;
-};
 
 void draw_toolkit(GlobalContext& g) {
   if (!g.toolkit_material) {
@@ -298,7 +295,7 @@ void draw_toolkit(GlobalContext& g) {
                       support::panic_text::unwrap_err);
   }
   ToolkitBorrow borrow(g);
-  g.toolkit_draw_list.clear();
+  // The toolkit empties the list itself, keeping the calls' storage for this frame's.
   g.toolkit->render(g.toolkit_draw_list);
   QuadGl& q = g.quad_gl;
   q.pipeline(g.toolkit_material->pipeline);
@@ -373,6 +370,7 @@ void Stage::draw(window::GraphicsContext& ctx) {
 // ---- Queries ------------------------------------------------------------------------------
 
 float screen_dpi_scale() { return dpi(); }
+float screen_dpi() { return get_quad_context().monitor_dpi(); }
 float screen_width() { return get_context().screen_width / dpi(); }
 float screen_height() { return get_context().screen_height / dpi(); }
 

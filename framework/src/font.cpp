@@ -9,6 +9,7 @@
 #include "framework/math.h"
 #include "window/diagnostics.h"
 #include "support/saturate.h"
+#include "support/utf8.h"
 #include "window/text.h"
 #include "support/panic.h"
 
@@ -124,12 +125,19 @@ const CharacterInfo& Font::character(char32_t ch, std::uint16_t pixel_size) cons
 
 TextDimensions Font::measure_text(std::string_view text, float font_size, float sx, float sy, float dpi) {
   std::uint16_t p = font_pixel_size(font_size, dpi);
-  std::vector<char32_t> chars = window::decode_utf8(text);
-  if (chars.empty()) return {};
+  if (text.empty()) return {};
   float width = 0;
   float min_y = std::numeric_limits<float>::max();
   float max_y = -std::numeric_limits<float>::max();
-  for (char32_t ch : chars) {
+  // Decoded in place: the widget toolkit measures its labels every frame.
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t ch = 0xFFFD;  // a byte that starts no well-formed sequence
+    std::size_t len = 1;
+    if (auto s = support::decode_utf8_at(text, i)) {
+      ch = s->value;
+      len = s->length;
+    }
+    i += len;
     cache_glyph(ch, p);
     const CharacterInfo& info = character(ch, p);
     width += info.advance * sx;

@@ -8,8 +8,17 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <mutex>
 
+#include <asio/experimental/as_tuple.hpp>
+#include <asio/experimental/concurrent_channel.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
 #include <fmt/format.h>
+
+#include "first_of.h"
+#include "support/runtime.h"
 
 namespace tarvo_mp_client {
 
@@ -94,7 +103,8 @@ support::Result<std::vector<SrvRecord>> lookup_srv(const std::string& name, cons
     }
     state.nscount = static_cast<int>(n);
   }
-  state.retrans = std::max(1, options.timeout_seconds);
+  const auto seconds = std::chrono::ceil<std::chrono::seconds>(options.timeout).count();
+  state.retrans = static_cast<int>(std::clamp<std::int64_t>(seconds, 1, 60));
   state.retry = std::max(1, options.attempts);
 
   std::vector<std::uint8_t> answer(NS_MAXMSG);
@@ -114,6 +124,50 @@ support::Result<std::vector<SrvRecord>> lookup_srv(const std::string& name, cons
   }
   answer.resize(static_cast<std::size_t>(std::min(size, static_cast<int>(answer.size()))));
   return parse_srv_answer(answer);
+}
+
+asio::awaitable<support::Result<std::vector<SrvRecord>>> SystemResolver::srv(std::string name) {
+  using Channel =
+      asio::experimental::concurrent_channel<void(asio::error_code, support::Result<std::vector<SrvRecord>>)>;
+  const auto executor = co_await asio::this_coro::executor;
+  // One channel per lookup: a late result lands in it unread.
+  auto channel = std::make_shared<Channel>(executor, 1);
+  support::current_runtime("SystemResolver::srv")
+      .spawn_blocking([channel, name = std::move(name), options = options_] {
+        channel->try_send(asio::error_code(), lookup_srv(name, options));
+      });
+  const std::size_t servers = options_.name_servers.empty() ? MAXNS : options_.name_servers.size();
+  asio::steady_timer limit(executor,
+                           options_.timeout * std::max(1, options_.attempts) * static_cast<long>(servers));
+  auto answer = channel->async_receive(asio::experimental::as_tuple(asio::use_awaitable));
+  auto timeout = limit.async_wait(asio::use_awaitable);
+  auto outcome = co_await detail::first_of(std::move(answer), std::move(timeout));
+  if (outcome.index() == 1) co_return lookup_failed("no answer from the name servers");
+  auto [ec, result] = std::move(std::get<0>(outcome));
+  if (ec) co_return lookup_failed("the lookup was abandoned");
+  co_return std::move(result);
+}
+
+asio::awaitable<support::Result<std::vector<asio::ip::tcp::endpoint>>> SystemResolver::host(
+    std::string name, std::uint16_t port) {
+  asio::ip::tcp::resolver resolver(co_await asio::this_coro::executor);
+  const std::string service = std::to_string(port);
+  auto [ec, results] =
+      co_await resolver.async_resolve(name, service, asio::ip::tcp::resolver::numeric_service,
+                                      asio::experimental::as_tuple(asio::use_awaitable));
+  std::vector<asio::ip::tcp::endpoint> out;
+  // A name the system does not know gives no address: the connect says so.
+  if (ec == asio::error::host_not_found || ec == asio::error::no_data) co_return out;
+  if (ec) co_return support::fail(ec.message(), support::ErrorKind::Network);
+  for (const auto& entry : results) out.push_back(entry.endpoint());
+  co_return out;
+}
+
+std::shared_ptr<Resolver> process_resolver() {
+  static std::once_flag once;
+  static std::shared_ptr<Resolver> resolver;
+  std::call_once(once, [] { resolver = std::make_shared<SystemResolver>(); });
+  return resolver;
 }
 
 }  // namespace tarvo_mp_client

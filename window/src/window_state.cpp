@@ -11,6 +11,7 @@
 namespace window {
 
 void apply_dpi(DisplayState& state, bool high_dpi, float dpi) {
+  state.dpi = dpi;
   state.dpi_aware = high_dpi;
   state.content_scale = high_dpi ? dpi / 96.0f : 1.0f;
   if (high_dpi) {

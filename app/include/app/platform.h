@@ -58,7 +58,7 @@ bool enter_asset_folder();
 
 // The window configuration from the saved display settings in the data file below the
 // data root (start values when it cannot be read).
-window::Conf window_conf();
+window::Conf window_conf(const window::Icon& icon = window::Icon::builtin());
 
 using MainRoutine = std::function<support::FrameTask<void>()>;
 
@@ -66,11 +66,18 @@ struct LaunchHooks {
   // Called after the window's message loop has ended (the interface's audio).
   std::function<void()> after_window;
   bool hidden = false;
+  // The game's three window icons; the window layer's own when absent.
+  std::optional<window::Icon> icon;
 };
 
 // Chooses the data root, enters the asset folder, reads the display settings and runs the
 // window with `main` until its message loop ends.
 void launch_window(MainRoutine main, LaunchHooks hooks = {});
+
+// Keeps the play resources' DPI value up to date from the window (every 30 frames).
+void refresh_dpi();
+// Stores `dpi`, rounded, as the DPI value when that is 96 or more; lower values are left out.
+void store_dpi(float dpi);
 
 // Filled by crash handling: installs its hook as the process's first act.
 void set_crash_hook_installer(std::function<void()> install);

@@ -19,6 +19,11 @@ using support::Result;
 
 namespace {
 
+// Whether the record can be read. A thread holding a guard of it has it installed, and its
+// read below then panics on the re-entry; asking installed() there would wait on the very
+// lock the thread holds.
+bool data_ready() { return data::DATA.held_by_this_thread() || data::DATA.installed(); }
+
 constexpr std::string_view kBearer = "Bearer ";
 // How much of an answer's body an error message keeps.
 constexpr std::size_t kBodyInMessage = 64u << 10;
@@ -80,7 +85,7 @@ http::ClientBuilder http_client_builder() {
   // A "rilo://" target names a file of the gateway: the caller resolves it.
   builder.redirect_policy([](std::string_view target) { return !target.starts_with("rilo://"); });
   bool insecure = false;
-  if (data::DATA.installed()) insecure = data::get_data()->accept_invalid_cert;
+  if (data_ready()) insecure = data::get_data()->accept_invalid_cert;
   if (insecure) {
     builder.accept_invalid_certs_for(service_config()->origins());
     static std::atomic<bool> warned = false;
@@ -92,7 +97,7 @@ http::ClientBuilder http_client_builder() {
 }
 
 std::string current_language() {
-  if (data::DATA.installed()) {
+  if (data_ready()) {
     auto data = data::get_data();
     if (data->language) return *data->language;
   }

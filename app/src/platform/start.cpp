@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -12,10 +13,12 @@
 #include "app/deeplink.h"
 #include "app/paths.h"
 #include "app/platform.h"
+#include "engine/core/resource.h"
 #include "engine/fs.h"
 #include "framework/context.h"
 #include "platform/single_instance.h"
 #include "support/panic.h"
+#include "support/saturate.h"
 #include "support/thread.h"
 #include "support/utf8.h"
 
@@ -172,7 +175,7 @@ bool enter_asset_folder() {
   return root && ::chdir(root->c_str()) == 0;
 }
 
-window::Conf window_conf() {
+window::Conf window_conf(const window::Icon& icon) {
   std::optional<window::SavedDisplaySettings> saved;
   if (auto dir = data_dir()) {
     std::ifstream in(*dir + "/data.json", std::ios::binary);
@@ -185,18 +188,27 @@ window::Conf window_conf() {
       }
     }
   }
-  return window::launch_conf(saved, window::Icon::builtin());
+  return window::launch_conf(saved, icon);
 }
 
 void launch_window(MainRoutine main, LaunchHooks hooks) {
   choose_data_root();
   enter_asset_folder();
-  window::Conf conf = window_conf();
+  window::Conf conf = window_conf(hooks.icon ? *hooks.icon : window::Icon::builtin());
   conf.sample_count = 4;
   conf.hidden = hooks.hidden;
   framework::run_main_window(conf, main());
   if (hooks.after_window) hooks.after_window();
 }
+
+void store_dpi(float dpi) {
+  // Whole dots per inch, as the value is kept.
+  const float whole = std::round(dpi);
+  if (!std::isfinite(whole) || whole < 96.0f) return;
+  quil::core::DPI_VALUE.exchange(support::saturating_cast<std::uint32_t>(whole));
+}
+
+void refresh_dpi() { store_dpi(framework::screen_dpi()); }
 
 void set_crash_hook_installer(std::function<void()> install) {
   std::lock_guard guard(hook_lock);

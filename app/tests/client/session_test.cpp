@@ -229,6 +229,9 @@ TEST_F(ClientTest, LogoutForgetsTheAccount) {
   auto r = support::catch_panic([] { client::logout(); });
   ASSERT_FALSE(r.has_value());
   EXPECT_NE(r.error().payload_or_unknown().find("holding the data record's lock"), std::string::npos);
+  // Building a client reads the record: under its guard that panics rather than hangs.
+  auto build = support::catch_panic([] { (void)client::build_api_client(); });
+  EXPECT_FALSE(build.has_value());
 }
 
 // Tokens and passwords appear in no log line of a whole session, debug texts included.

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/platform.h"
+#include "engine/core/resource.h"
 #include "framework/context.h"
 #include "platform/testing/x_server.h"
 #include "support/frame_task.h"
@@ -18,6 +19,9 @@ float height = 0;
 support::FrameTask<void> three_frames() {
   width = framework::screen_width();
   height = framework::screen_height();
+  // The test server gives no Xft.dpi: the window reports 96, which is kept.
+  quil::core::DPI_VALUE = 250;
+  tarvo::platform::refresh_dpi();
   for (frames = 1; frames < 3; ++frames) co_await support::next_frame();
 }
 
@@ -31,13 +35,15 @@ TEST(LaunchWindow, OpensTheGameWindowAndLeavesTheStartFolderAlone) {
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(start.path());
   bool after = false;
-  tarvo::platform::launch_window([] { return three_frames(); },
-                                 {.after_window = [&] { after = true; }, .hidden = true});
+  tarvo::platform::launch_window(
+      [] { return three_frames(); },
+      {.after_window = [&] { after = true; }, .hidden = true, .icon = std::nullopt});
   std::filesystem::current_path(previous);
   EXPECT_EQ(frames, 3);
   EXPECT_FLOAT_EQ(width, 973);
   EXPECT_FLOAT_EQ(height, 608);
   EXPECT_TRUE(after);
+  EXPECT_EQ(quil::core::DPI_VALUE.load(), 96u);
   EXPECT_FALSE(std::filesystem::exists(start.path() / "data"));
   EXPECT_TRUE(std::filesystem::exists(local.path() / "Tarvo" / "data"));
 }

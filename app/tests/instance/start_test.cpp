@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 
 #include "app/data/data.h"
 #include "app/platform.h"
+#include "engine/core/resource.h"
 #include "platform/single_instance.h"
 #include "support/testing/temp_dir.h"
 
@@ -264,5 +266,15 @@ TEST(SingleInstance, AnArgumentNobodyTakesEndsWithAnError) {
     ::unsetenv("XDG_RUNTIME_DIR");
   } else {
     ::setenv("XDG_RUNTIME_DIR", old.c_str(), 1);
+  }
+}
+
+TEST(StartDpi, OnlyValuesOf96OrMoreAreKept) {
+  quil::core::DPI_VALUE = 250;
+  const std::pair<float, std::uint32_t> steps[] = {{72, 250},     {95.4f, 250},         {96, 96},
+                                                   {143.6f, 144}, {std::nanf(""), 144}, {120, 120}};
+  for (const auto& [dpi, want] : steps) {
+    tarvo::platform::store_dpi(dpi);
+    EXPECT_EQ(quil::core::DPI_VALUE.load(), want) << dpi;
   }
 }

@@ -7,7 +7,11 @@
 // archive are never applied, and what an archive may make the call write is capped.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "engine/fs.h"
 #include "support/error.h"
@@ -28,5 +32,36 @@ support::Result<void> unzip_into(std::span<const std::uint8_t> archive, const fs
 // and open, with its offset moved.
 support::Result<void> unzip_into(int fd, const fs::Dir& target, bool strip_root,
                                  const UnzipLimits& limits = {});
+
+// An archive in memory whose members are read one at a time, for callers that pick one
+// member rather than unpack them all. The bytes must outlive the reader.
+class ZipReader {
+ public:
+  struct Member {
+    std::string name;
+    // No NUL byte, no root or drive, never above the archive's top.
+    bool safe = false;
+    bool folder = false;
+    // The Unix mode stored with it; 0 when the archive was made elsewhere.
+    std::uint32_t unix_mode = 0;
+  };
+
+  static support::Result<ZipReader> open(std::span<const std::uint8_t> archive);
+  ZipReader(ZipReader&&) noexcept;
+  ZipReader& operator=(ZipReader&&) noexcept;
+  ~ZipReader();
+
+  const std::vector<Member>& members() const { return members_; }
+  // Streams member `index` to `sink`, chunk by chunk. More than `max_bytes` is "file too
+  // large: {name}", found while inflating; data unlike its stated size is an error too.
+  support::Result<void> read(std::size_t index, std::uint64_t max_bytes,
+                             const std::function<support::Result<void>(std::span<const char>)>& sink);
+
+ private:
+  struct Impl;
+  explicit ZipReader(std::unique_ptr<Impl> impl, std::vector<Member> members);
+  std::unique_ptr<Impl> impl_;
+  std::vector<Member> members_;
+};
 
 }  // namespace quil::ext

@@ -24,7 +24,7 @@ PendingList& pending() {
 
 SharedTexture::Holder::~Holder() {
   // The empty placeholder owns no GPU texture.
-  if (texture.raw.texture == 0) return;
+  if (texture.raw.texture == 0 || !owned) return;
   PendingList& p = pending();
   std::lock_guard lock(p.mutex);
   p.textures.push_back(texture);
@@ -32,6 +32,10 @@ SharedTexture::Holder::~Holder() {
 
 SharedTexture SharedTexture::create(framework::Texture2D texture) {
   return SharedTexture(std::make_shared<const Holder>(texture));
+}
+
+SharedTexture SharedTexture::unowned(framework::Texture2D texture) {
+  return SharedTexture(std::make_shared<const Holder>(texture, false));
 }
 
 SharedTexture SharedTexture::from_image(const framework::Image& image) {

@@ -133,6 +133,61 @@ std::string zip_error_text(zip_error_t* err) {
   return text;
 }
 
+using Sink = std::function<Result<void>(std::span<const char>)>;
+
+// Streams an entry chunk by chunk. The sizes in the headers are only claims: the caps count
+// what really arrives, and data beyond the stated size is an error.
+Result<std::uint64_t> stream_entry(zip_t* zip, zip_uint64_t i, zip_file_t* file, std::uint64_t max_bytes,
+                                   const std::string& name, std::vector<char>& buffer, const Sink& sink) {
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat_index(zip, i, 0, &st) < 0 || !(st.valid & ZIP_STAT_SIZE))
+    return fail(zip_strerror(zip), ErrorKind::InvalidData);
+  std::uint64_t written = 0;
+  for (;;) {
+    const zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
+    if (n < 0) return fail(zip_file_strerror(file), ErrorKind::InvalidData);
+    if (n == 0) break;
+    const std::uint64_t len = std::uint64_t(n);
+    if (written + len > max_bytes) return fail(fmt::format("file too large: {}", name), ErrorKind::TooLarge);
+    if (written + len > st.size)
+      return fail(fmt::format("{}: more data than its stated size", name), ErrorKind::InvalidData);
+    TRY(sink(std::span<const char>(buffer.data(), std::size_t(n))));
+    written += len;
+  }
+  if (written != st.size)
+    return fail(fmt::format("{}: less data than its stated size", name), ErrorKind::InvalidData);
+  return written;
+}
+
+std::vector<bool> nul_names_in(std::span<const std::uint8_t> archive) {
+  return fs::detail::names_with_nul(
+      [&](std::uint64_t at, void* out, std::size_t len) {
+        if (at > archive.size() || len > archive.size() - at) return false;
+        std::memcpy(out, archive.data() + at, len);
+        return true;
+      },
+      archive.size());
+}
+
+Result<zip_t*> open_buffer(std::span<const std::uint8_t> archive) {
+  zip_error_t err;
+  zip_error_init(&err);
+  // An empty buffer is passed as none: libzip never frees what it was handed then.
+  zip_source_t* src =
+      zip_source_buffer_create(archive.empty() ? nullptr : archive.data(), archive.size(), 0, &err);
+  if (src == nullptr) return fail(zip_error_text(&err), ErrorKind::InvalidData);
+  zip_error_fini(&err);
+  zip_error_init(&err);
+  zip_t* zip = zip_open_from_source(src, ZIP_RDONLY, &err);
+  if (zip == nullptr) {
+    zip_source_free(src);
+    return fail(zip_error_text(&err), ErrorKind::InvalidData);
+  }
+  zip_error_fini(&err);
+  return zip;
+}
+
 class Extractor {
  public:
   Extractor(zip_t* zip, std::vector<bool> nul, const fs::Dir& target, const UnzipLimits& limits)
@@ -209,30 +264,14 @@ class Extractor {
     return {};
   }
 
-  // Streams the entry into the file. The sizes in the headers are only claims: the caps
-  // count what really arrives, and data beyond the stated size is an error.
+  // Streams the entry into the file; the whole call's cap counts across entries.
   Result<void> copy(zip_uint64_t i, zip_file_t* file, int out, const std::string& rel) {
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(zip_.get(), i, 0, &st) < 0 || !(st.valid & ZIP_STAT_SIZE))
-      return fail(zip_strerror(zip_.get()), ErrorKind::InvalidData);
-    std::uint64_t written = 0;
-    for (;;) {
-      const zip_int64_t n = zip_fread(file, buffer_.data(), buffer_.size());
-      if (n < 0) return fail(zip_file_strerror(file), ErrorKind::InvalidData);
-      if (n == 0) break;
-      const std::uint64_t len = std::uint64_t(n);
-      if (written + len > limits_.file_bytes)
-        return fail(fmt::format("file too large: {}", rel), ErrorKind::TooLarge);
-      if (total_ + len > limits_.total_bytes) return fail("archive too large", ErrorKind::TooLarge);
-      if (written + len > st.size)
-        return fail(fmt::format("{}: more data than its stated size", rel), ErrorKind::InvalidData);
-      TRY(write_all(out, buffer_.data(), std::size_t(n)));
-      written += len;
-      total_ += len;
-    }
-    if (written != st.size)
-      return fail(fmt::format("{}: less data than its stated size", rel), ErrorKind::InvalidData);
+    TRY(stream_entry(zip_.get(), i, file, limits_.file_bytes, rel, buffer_, [&](std::span<const char> chunk) {
+      if (total_ + chunk.size() > limits_.total_bytes)
+        return Result<void>(fail("archive too large", ErrorKind::TooLarge));
+      total_ += chunk.size();
+      return write_all(out, chunk.data(), chunk.size());
+    }));
     return {};
   }
 
@@ -262,21 +301,9 @@ Result<void> extract(zip_source_t* src, std::vector<bool> nul, const fs::Dir& ta
 
 Result<void> unzip_into(std::span<const std::uint8_t> archive, const fs::Dir& target, bool strip_root,
                         const UnzipLimits& limits) {
-  auto nul = fs::detail::names_with_nul(
-      [&](std::uint64_t at, void* out, std::size_t len) {
-        if (at > archive.size() || len > archive.size() - at) return false;
-        std::memcpy(out, archive.data() + at, len);
-        return true;
-      },
-      archive.size());
-  zip_error_t err;
-  zip_error_init(&err);
-  // An empty buffer is passed as none: libzip never frees what it was handed then.
-  zip_source_t* src =
-      zip_source_buffer_create(archive.empty() ? nullptr : archive.data(), archive.size(), 0, &err);
-  if (src == nullptr) return fail(zip_error_text(&err), ErrorKind::InvalidData);
-  zip_error_fini(&err);
-  return extract(src, std::move(nul), target, strip_root, limits);
+  auto nul = nul_names_in(archive);
+  zip_t* zip = TRY(open_buffer(archive));
+  return Extractor(zip, std::move(nul), target, limits).run(strip_root);
 }
 
 Result<void> unzip_into(int fd, const fs::Dir& target, bool strip_root, const UnzipLimits& limits) {
@@ -312,6 +339,47 @@ Result<void> unzip_into(int fd, const fs::Dir& target, bool strip_root, const Un
   }
   zip_error_fini(&err);
   return extract(src, std::move(nul), target, strip_root, limits);
+}
+
+struct ZipReader::Impl {
+  std::unique_ptr<zip_t, ZipCloser> zip;
+  std::vector<char> buffer = std::vector<char>(1 << 16);
+};
+
+ZipReader::ZipReader(std::unique_ptr<Impl> impl, std::vector<Member> members)
+    : impl_(std::move(impl)), members_(std::move(members)) {}
+ZipReader::ZipReader(ZipReader&&) noexcept = default;
+ZipReader& ZipReader::operator=(ZipReader&&) noexcept = default;
+ZipReader::~ZipReader() = default;
+
+Result<ZipReader> ZipReader::open(std::span<const std::uint8_t> archive) {
+  const auto nul = nul_names_in(archive);
+  auto impl = std::make_unique<Impl>();
+  impl->zip.reset(TRY(open_buffer(archive)));
+  zip_t* zip = impl->zip.get();
+  const zip_int64_t count = zip_get_num_entries(zip, 0);
+  if (count < 0) return fail(zip_strerror(zip), ErrorKind::InvalidData);
+  if (std::uint64_t(count) > fs::kMaxEntries) return fail("too many entries", ErrorKind::TooLarge);
+  std::vector<Member> members(static_cast<std::size_t>(count));
+  for (zip_uint64_t i = 0; i < zip_uint64_t(count); ++i) {
+    Member& m = members[i];
+    m.name = fs::detail::entry_name(zip, i);
+    m.safe = !(i < nul.size() && nul[i]) && fs::zip_entry_path(m.name).has_value();
+    m.folder = !m.name.empty() && (m.name.back() == '/' || m.name.back() == '\\');
+    zip_uint8_t host = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(zip, i, 0, &host, &attributes) == 0 && host == ZIP_OPSYS_UNIX)
+      m.unix_mode = attributes >> 16;
+  }
+  return ZipReader(std::move(impl), std::move(members));
+}
+
+Result<void> ZipReader::read(std::size_t index, std::uint64_t max_bytes, const Sink& sink) {
+  zip_t* zip = impl_->zip.get();
+  std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(zip, index, 0));
+  if (!file) return fail(zip_strerror(zip), ErrorKind::InvalidData);
+  TRY(stream_entry(zip, index, file.get(), max_bytes, members_.at(index).name, impl_->buffer, sink));
+  return {};
 }
 
 }  // namespace quil::ext

@@ -27,6 +27,8 @@ Viewport current_viewport() {
   return choose_viewport(gl.get_viewport(), target, framework::screen_width(), framework::screen_height());
 }
 
+float current_drawing_width() { return static_cast<float>(current_viewport().width); }
+
 float viewport_aspect() {
   const Viewport v = current_viewport();
   return static_cast<float>(v.width) / static_cast<float>(v.height);

@@ -90,6 +90,18 @@ class GlobalContext {
   void queue_event(const SubscriberEvent& e);
 };
 
+// The toolkit is borrowed by one caller at a time; a second borrow is a programming error.
+class ToolkitBorrow {
+ public:
+  explicit ToolkitBorrow(GlobalContext& g);
+  ~ToolkitBorrow();
+  ToolkitBorrow(const ToolkitBorrow&) = delete;
+  ToolkitBorrow& operator=(const ToolkitBorrow&) = delete;
+
+ private:
+  GlobalContext& g_;
+};
+
 // The current graphics context, set by every frame-handler call.
 extern window::GraphicsContext* QUAD_CONTEXT;
 
@@ -144,6 +156,8 @@ void run_main_window(const window::Conf& conf, support::FrameTask<void> main);
 float screen_width();
 float screen_height();
 float screen_dpi_scale();
+// The monitor's dots per inch (96 when the system gives none).
+float screen_dpi();
 float get_frame_time();
 double get_time();
 std::int32_t get_fps();

@@ -41,7 +41,8 @@ class WindowClipboard final : public ClipboardBridge {
 
 // What the frame driver asks of the immediate-mode widget toolkit, once per frame in this
 // order: feed_input (before the main routine), render (after the application's batch was
-// drawn), new_frame (with the frame's delta).
+// drawn), new_frame (with the frame's delta). render replaces the list's calls with this
+// frame's, and may reuse the storage of the old ones.
 class Toolkit {
  public:
   virtual ~Toolkit() = default;
@@ -52,12 +53,12 @@ class Toolkit {
   virtual std::optional<Texture2D> atlas_texture() = 0;
 };
 
-// Stands in until the widget toolkit lands: draws nothing, and drains the toolkit's
-// character stack as the toolkit would, so it cannot grow without bound.
+// Stands in for the widget toolkit in tests of the frame driver: draws nothing, and drains
+// the toolkit's character stack as the toolkit would, so it cannot grow without bound.
 class NullToolkit final : public Toolkit {
  public:
   void feed_input() override;
-  void render(std::vector<UiDrawCall>&) override {}
+  void render(std::vector<UiDrawCall>& draw_list) override { draw_list.clear(); }
   void new_frame(float) override {}
   std::optional<Texture2D> atlas_texture() override { return std::nullopt; }
 };

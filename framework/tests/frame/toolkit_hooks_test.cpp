@@ -20,6 +20,7 @@ class RecordingToolkit final : public Toolkit {
   explicit RecordingToolkit(Journal& j) : journal_(j) {}
   void feed_input() override { journal_.steps.push_back("feed_input"); }
   void render(std::vector<UiDrawCall>& list) override {
+    list.clear();
     journal_.steps.push_back(fmt::format(
         "render after {} draws", window::testing::RecordingGl::active().count("glDrawElementsInstanced")));
     UiDrawCall a;

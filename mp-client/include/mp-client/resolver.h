@@ -3,10 +3,15 @@
 
 #include <arpa/inet.h>
 
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
+
+#include <asio/awaitable.hpp>
+#include <asio/ip/tcp.hpp>
 
 #include "support/error.h"
 
@@ -33,8 +38,9 @@ struct SrvLookupOptions {
   };
   // Empty: the system's resolver configuration.
   std::vector<NameServer> name_servers;
-  // Per try, in whole seconds: the resolver counts no finer.
-  int timeout_seconds = 5;
+  // Per try. The C library counts whole seconds, so lookup_srv rounds up; the resolver
+  // seam (SystemResolver) keeps to the exact time and gives up on a lookup that runs over.
+  std::chrono::milliseconds timeout{5000};
   int attempts = 2;
 };
 
@@ -43,5 +49,38 @@ struct SrvLookupOptions {
 // pool. The texts are those of parse_srv_answer; an unreadable name-server address is
 // "SRV lookup failed: invalid name server".
 support::Result<std::vector<SrvRecord>> lookup_srv(const std::string& name, const SrvLookupOptions& options);
+
+// How the client finds its server: the SRV records of a name, and the endpoints of a
+// host. Tests pass their own; the game uses the process's one.
+class Resolver {
+ public:
+  virtual ~Resolver() = default;
+  // The SRV records of `name` in answer order. Failures carry the texts of
+  // parse_srv_answer ("No SRV records found", "SRV lookup failed: ...").
+  virtual asio::awaitable<support::Result<std::vector<SrvRecord>>> srv(std::string name) = 0;
+  // The endpoints of a host name or IP address, in the order a connect tries them. An
+  // empty list is no failure here: the connect reports it.
+  virtual asio::awaitable<support::Result<std::vector<asio::ip::tcp::endpoint>>> host(std::string name,
+                                                                                      std::uint16_t port) = 0;
+};
+
+// SRV lookups through lookup_srv on the runtime's blocking pool, host names through
+// Asio's resolver (getaddrinfo, so the hosts file and the system's name servers). An SRV
+// lookup that takes longer than its options allow (every try of every name server) fails
+// with "SRV lookup failed: no answer from the name servers"; the blocked lookup ends on
+// its own in the background.
+class SystemResolver final : public Resolver {
+ public:
+  explicit SystemResolver(SrvLookupOptions options = {}) : options_(std::move(options)) {}
+  asio::awaitable<support::Result<std::vector<SrvRecord>>> srv(std::string name) override;
+  asio::awaitable<support::Result<std::vector<asio::ip::tcp::endpoint>>> host(std::string name,
+                                                                              std::uint16_t port) override;
+
+ private:
+  SrvLookupOptions options_;
+};
+
+// The process's resolver, built once on first use with the system's configuration.
+std::shared_ptr<Resolver> process_resolver();
 
 }  // namespace tarvo_mp_client

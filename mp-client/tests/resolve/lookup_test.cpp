@@ -7,20 +7,27 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <optional>
 #include <thread>
+
+#include <asio/co_spawn.hpp>
+#include <asio/use_future.hpp>
 
 #include "dns_message.h"
 #include "mp-client/resolver.h"
+#include "support/runtime.h"
 
 namespace mpc = tarvo_mp_client;
 using namespace dns_test;
 
 namespace {
 
-// Answers one query with a response of the given code and answers, under the query's id.
+// Answers one query with a response of the given code and answers, under the query's id;
+// without a code it reads the query and says nothing.
 class FakeNameServer {
  public:
-  FakeNameServer(unsigned rcode, std::vector<Answer> answers) {
+  FakeNameServer(std::optional<unsigned> rcode, std::vector<Answer> answers) {
     fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -37,8 +44,8 @@ class FakeNameServer {
       socklen_t from_len = sizeof from;
       const ssize_t n =
           ::recvfrom(fd_, query, sizeof query, 0, reinterpret_cast<sockaddr*>(&from), &from_len);
-      if (n < 12) return;
-      const Bytes reply = message(rcode, answers, static_cast<unsigned>((query[0] << 8) | query[1]));
+      if (n < 12 || !rcode) return;
+      const Bytes reply = message(*rcode, answers, static_cast<unsigned>((query[0] << 8) | query[1]));
       ::sendto(fd_, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), from_len);
     });
   }
@@ -56,10 +63,15 @@ class FakeNameServer {
 
 }  // namespace
 
+// Through the resolver seam the client uses, which keeps to the time-out exactly while the
+// C library's resolver counts whole seconds.
 TEST(SrvLookup, ThroughTheCLibraryResolver) {
+  // Never destroyed: a lookup given up on may still block a pool thread for up to a
+  // second, and the runtime's end would wait for it.
+  static support::Runtime* rt = new support::Runtime();
   struct Case {
     std::string label;
-    unsigned rcode;
+    std::optional<unsigned> rcode;
     std::vector<Answer> answers;
     std::string first_target;  // when records come back
     std::string error;
@@ -72,15 +84,20 @@ TEST(SrvLookup, ThroughTheCLibraryResolver) {
        ""},
       {"NXDOMAIN", 3, {}, "", "SRV lookup failed: no such name"},
       {"NOERROR without SRV records", 0, {}, "", "No SRV records found"},
+      {"no answer in 100 ms", std::nullopt, {}, "", "SRV lookup failed: no answer from the name servers"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     FakeNameServer server(c.rcode, c.answers);
     mpc::SrvLookupOptions options;
     options.name_servers = {{"127.0.0.1", server.port()}};
-    options.timeout_seconds = 1;
+    options.timeout = std::chrono::milliseconds(100);
     options.attempts = 1;
-    auto got = mpc::lookup_srv("_tarvo._tcp.example.com", options);
+    auto resolver = std::make_shared<mpc::SystemResolver>(options);
+    const auto start = std::chrono::steady_clock::now();
+    auto got =
+        asio::co_spawn(rt->executor(), resolver->srv("_tarvo._tcp.example.com"), asio::use_future).get();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
     if (c.error.empty()) {
       ASSERT_TRUE(got) << got.error().one_line();
       ASSERT_FALSE(got->empty());

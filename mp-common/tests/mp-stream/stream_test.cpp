@@ -316,3 +316,17 @@ TEST_F(Loopback, BlockingSendPanicsOnARuntimeWorker) {
           .get();
   EXPECT_NE(message.find("runtime worker"), std::string::npos) << message;
 }
+
+TEST_F(Loopback, APayloadAboveTheLargestPacketIsNotWritten) {
+  quil::log::LogCapture capture;
+  open();
+  peer_read(1);
+  // 1,700 frames of 255 points: about 2.18 MB, above the 2 MiB the peer accepts.
+  std::vector<mp::TouchFrame> frames(1700);
+  for (auto& f : frames) f.points.assign(255, {std::int8_t{1}, mp::CompactPos(1.0f, 2.0f)});
+  ASSERT_TRUE(
+      stream->try_send(CC::Touches{std::make_shared<const std::vector<mp::TouchFrame>>(std::move(frames))}));
+  ASSERT_TRUE(stream->try_send(CC::Ping{}));
+  EXPECT_EQ(peer_frame(), encoded(CC::Ping{})) << "the oversized frame reached the peer";
+  EXPECT_TRUE(capture.contains(quil::log::Level::Error, "failed to send: data packet too large"));
+}

@@ -152,8 +152,9 @@ TEST(Instance, APeerOfAnotherUserIsRefused) {
     const std::string path = (*folder / "deeplink.sock").string();
     std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) ::_exit(3);
+    // The listener may refuse the peer before it writes: a failed send is that refusal.
     const char text[] = "tarvo://evil";
-    if (::send(fd, text, sizeof text - 1, MSG_NOSIGNAL) < 0) ::_exit(4);
+    (void)::send(fd, text, sizeof text - 1, MSG_NOSIGNAL);
     ::shutdown(fd, SHUT_WR);
     char c;
     (void)::recv(fd, &c, 1, 0);  // until the listener closes

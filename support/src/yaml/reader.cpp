@@ -33,6 +33,19 @@ bool is_digits(std::string_view s, bool hex = false, bool oct = false) {
   return true;
 }
 
+// The base a prefixed integer literal names ("0x" 16, "0o" 8, "0b" 2), or 0.
+int prefix_base(std::string_view s) {
+  if (s.starts_with("0x")) return 16;
+  if (s.starts_with("0o")) return 8;
+  if (s.starts_with("0b")) return 2;
+  return 0;
+}
+
+bool is_base_digits(std::string_view s, int base) {
+  if (base == 2) return !s.empty() && s.find_first_not_of("01") == std::string_view::npos;
+  return is_digits(s, base == 16, base == 8);
+}
+
 std::string_view unsign(std::string_view s) {
   if (!s.empty() && (s[0] == '+' || s[0] == '-')) s.remove_prefix(1);
   return s;
@@ -81,8 +94,8 @@ Resolved resolve_plain(std::string_view s) {
   if (is_null_word(s)) return Resolved::null;
   if (s == "true" || s == "True" || s == "TRUE" || s == "false" || s == "False" || s == "FALSE")
     return Resolved::boolean;
-  if (is_digits(unsign(s)) || (s.starts_with("0x") && is_digits(s.substr(2), true)) ||
-      (s.starts_with("0o") && is_digits(s.substr(2), false, true)))
+  if (is_digits(unsign(s))) return Resolved::integer;
+  if (const int base = prefix_base(s); base != 0 && is_base_digits(s.substr(2), base))
     return Resolved::integer;
   if (is_decimal_float(s) || is_special_float(s)) return Resolved::floating;
   return Resolved::string;
@@ -175,7 +188,10 @@ struct Parser {
   bool parse() {
     if (!yaml_parser_initialize(&parser)) return fail("out of memory", {});
     initialised = true;
-    yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char*>(input.data()), input.size());
+    // libyaml asserts on a null pointer, which an empty view may hold.
+    static constexpr unsigned char nothing[1] = {0};
+    const auto* bytes = input.empty() ? nothing : reinterpret_cast<const unsigned char*>(input.data());
+    yaml_parser_set_input_string(&parser, bytes, input.size());
     yaml_parser_set_encoding(&parser, YAML_UTF8_ENCODING);
 
     // A document without aliases is never more text than its input.
@@ -533,8 +549,7 @@ class NodeSource final : public codec::Source {
   }
 
   static bool integer(std::string_view t, codec::Integer& out) {
-    if (t.starts_with("0x") || t.starts_with("0o")) {
-      const int base = t[1] == 'x' ? 16 : 8;
+    if (const int base = prefix_base(t); base != 0) {
       out.negative = false;
       const auto r = std::from_chars(t.data() + 2, t.data() + t.size(), out.magnitude, base);
       return r.ec == std::errc() && r.ptr == t.data() + t.size();
@@ -596,12 +611,11 @@ class NodeSource final : public codec::Source {
   // An integer literal too wide for 64 bits, as the float nearest to it; false when the
   // text is no integer literal.
   static bool wide_integer(std::string_view t, double& out) {
-    if (t.starts_with("0x") || t.starts_with("0o")) {
-      const bool hex = t[1] == 'x';
+    if (const int base = prefix_base(t); base != 0) {
       const std::string_view digits = t.substr(2);
-      if (!is_digits(digits, hex, !hex)) return false;
+      if (!is_base_digits(digits, base)) return false;
       out = 0.0;
-      for (char c : digits) out = out * (hex ? 16.0 : 8.0) + double(text::hex_digit(c));
+      for (char c : digits) out = out * double(base) + double(text::hex_digit(c));
       return true;
     }
     if (!is_digits(unsign(t))) return false;

@@ -38,6 +38,8 @@ class NativeDisplay {
   // Framebuffer size in pixels.
   virtual std::pair<float, float> screen_size() const = 0;
   virtual float dpi_scale() const = 0;
+  // The monitor's dots per inch, whether or not the window renders at them.
+  virtual float monitor_dpi() const { return 96.0f; }
   virtual bool high_dpi() const = 0;
   virtual void order_quit() = 0;
   virtual void request_quit() = 0;

@@ -19,6 +19,7 @@ namespace window {
 class GraphicsContext;
 
 struct DisplayState {
+  float dpi = 96.0f;           // the monitor's dots per inch
   float content_scale = 1.0f;  // monitor DPI / 96 (1.0 unless high_dpi)
   float window_scale = 1.0f;   // framebuffer pixels per content pixel
   float mouse_scale = 1.0f;    // applied to every pointer coordinate
@@ -50,6 +51,7 @@ class DisplayBase : public NativeDisplay {
     return {static_cast<float>(state.width), static_cast<float>(state.height)};
   }
   float dpi_scale() const override { return state.window_scale; }
+  float monitor_dpi() const override { return state.dpi; }
   bool high_dpi() const override { return state.window_scale != 1.0f; }
   void order_quit() override { state.quit_ordered = true; }
   void request_quit() override { state.quit_requested = true; }

@@ -891,6 +891,8 @@ void RenderPass::destroy(GraphicsContext& ctx) const {
 
 Texture RenderPass::texture(const GraphicsContext& ctx) const { return ctx.passes_.at(id).texture; }
 
+GLuint RenderPass::framebuffer(const GraphicsContext& ctx) const { return ctx.passes_.at(id).gl_fb; }
+
 // ---- Timer queries ---------------------------------------------------------------------
 
 void TimerQuery::begin() {

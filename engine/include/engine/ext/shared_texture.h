@@ -21,6 +21,9 @@ class SharedTexture {
   static SharedTexture create(framework::Texture2D texture);
   // Uploads the RGBA8 picture. Window thread only, like every texture creation.
   static SharedTexture from_image(const framework::Image& image);
+  // A handle naming a texture it does not own: dropping the last copy deletes nothing.
+  // Tests use it for bare ids and sizes without a GL object behind them.
+  static SharedTexture unowned(framework::Texture2D texture);
 
   // Generates the mipmaps and sets the minifying filter to linear-mipmap-linear.
   const SharedTexture& with_mipmap() const;
@@ -34,11 +37,12 @@ class SharedTexture {
 
  private:
   struct Holder {
-    explicit Holder(framework::Texture2D t) : texture(t) {}
+    explicit Holder(framework::Texture2D t, bool own = true) : texture(t), owned(own) {}
     Holder(const Holder&) = delete;
     Holder& operator=(const Holder&) = delete;
     ~Holder();
     framework::Texture2D texture;
+    bool owned;
   };
   explicit SharedTexture(std::shared_ptr<const Holder> h) : holder_(std::move(h)) {}
   std::shared_ptr<const Holder> holder_;

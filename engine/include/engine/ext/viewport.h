@@ -20,6 +20,9 @@ struct Viewport {
 Viewport current_viewport();
 // That viewport's width over its height.
 float viewport_aspect();
+// The pixel width text sizes refer to: that viewport's width (the camera's viewport when it
+// has one, else the render target's width, else the logical window width).
+float current_drawing_width();
 // The same rule over given inputs: the override, the render target's pixel size, the
 // logical screen size (truncated; NaN gives 0, beyond the 32-bit range saturates).
 Viewport choose_viewport(std::optional<framework::IRect> override_viewport,

@@ -395,6 +395,8 @@ struct RenderPass {
   // Frees the framebuffer and the attached textures; the handle is never reused.
   void destroy(GraphicsContext& ctx) const;
   Texture texture(const GraphicsContext& ctx) const;
+  // The GL framebuffer, for raw GL work on it (a multisample resolve's blit target).
+  gl::GLuint framebuffer(const GraphicsContext& ctx) const;
   bool operator==(const RenderPass&) const = default;
 };
 
@@ -426,6 +428,7 @@ class GraphicsContext {
   NativeDisplay& display() const;
   std::pair<float, float> screen_size() const { return display().screen_size(); }
   float dpi_scale() const { return display().dpi_scale(); }
+  float monitor_dpi() const { return display().monitor_dpi(); }
   bool high_dpi() const { return display().high_dpi(); }
   void order_quit() const { display().order_quit(); }
   void request_quit() const { display().request_quit(); }

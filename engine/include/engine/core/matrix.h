@@ -1,0 +1,55 @@
+#pragma once
+// 3 × 3 single-precision matrices of the chart's 2D transforms (homogeneous points), stored
+// column-major like the batcher's 4 × 4 ones.
+
+#include <array>
+#include <cmath>
+
+#include "framework/math.h"
+
+namespace quil::core {
+
+struct Matrix {
+  // m[c * 3 + r] is column c, row r.
+  std::array<float, 9> m{1, 0, 0, 0, 1, 0, 0, 0, 1};
+
+  static Matrix identity() { return {}; }
+  static Matrix translation(float x, float y) { return {{1, 0, 0, 0, 1, 0, x, y, 1}}; }
+  static Matrix scaling(float x, float y) { return {{x, 0, 0, 0, y, 0, 0, 0, 1}}; }
+  // Counter-clockwise in a y-up space.
+  static Matrix rotation(float radians) {
+    const float c = std::cos(radians), s = std::sin(radians);
+    return {{c, s, 0, -s, c, 0, 0, 0, 1}};
+  }
+
+  float at(int col, int row) const { return m[static_cast<std::size_t>(col * 3 + row)]; }
+
+  // Inline: notes multiply and map points through these several times each per frame.
+  Matrix operator*(const Matrix& o) const {
+    const auto& a = m;
+    const auto& b = o.m;
+    return {{a[0] * b[0] + a[3] * b[1] + a[6] * b[2], a[1] * b[0] + a[4] * b[1] + a[7] * b[2],
+             a[2] * b[0] + a[5] * b[1] + a[8] * b[2], a[0] * b[3] + a[3] * b[4] + a[6] * b[5],
+             a[1] * b[3] + a[4] * b[4] + a[7] * b[5], a[2] * b[3] + a[5] * b[4] + a[8] * b[5],
+             a[0] * b[6] + a[3] * b[7] + a[6] * b[8], a[1] * b[6] + a[4] * b[7] + a[7] * b[8],
+             a[2] * b[6] + a[5] * b[7] + a[8] * b[8]}};
+  }
+  bool operator==(const Matrix&) const = default;
+
+  // (x', y') / w with w from the last row; a w of exactly 0 leaves the point undivided.
+  framework::Vec2 transform_point(framework::Vec2 p) const {
+    const float x = m[0] * p.x + m[3] * p.y + m[6];
+    const float y = m[1] * p.x + m[4] * p.y + m[7];
+    const float w = m[2] * p.x + m[5] * p.y + m[8];
+    if (w == 0.0f) return {x, y};
+    return {x / w, y / w};
+  }
+  float determinant() const;
+  // The cofactor inverse divided by the determinant. A singular matrix gives NaN in every
+  // entry, so the points it maps are NaN rather than a wrong but plausible place.
+  Matrix inverse() const;
+  // The same transform for the batcher's model-matrix stack (z passes through).
+  framework::Mat4 to_mat4() const;
+};
+
+}  // namespace quil::core

@@ -1,0 +1,80 @@
+#pragma once
+// The first phase of the PEC reader: the text read line by line into raw events and notes
+// per judge line, with beats already converted to seconds.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "support/error.h"
+
+#include "engine/core/bpm.h"
+
+namespace quil::parse {
+
+// Line numbers above this are refused: naming a line creates every line below it.
+inline constexpr std::uint64_t PEC_MAX_LINE = 9999;
+
+struct PecSpeedEvent {
+  double time;  // seconds
+  float speed;
+};
+
+// One event in file units (rotations already negated); start = end is an instant set.
+struct PecLineEvent {
+  double start;
+  double end;
+  float value;
+  std::uint8_t easing;  // engine easing id
+};
+
+enum class PecNoteKind : std::uint8_t { Click, Hold, Flick, Drag };
+
+struct PecNote {
+  PecNoteKind kind = PecNoteKind::Click;
+  double time = 0.0;      // seconds
+  double end_time = 0.0;  // seconds, holds only
+  float x = 0.0f;         // position along the line, already divided by 1024
+  bool above = false;
+  bool fake = false;
+  double speed = 1.0;
+  std::optional<float> size;  // set by "&" when it differs from 1
+};
+
+struct PecLine {
+  std::vector<PecSpeedEvent> speed;
+  std::vector<PecLineEvent> alpha;
+  std::vector<PecLineEvent> move_x;
+  std::vector<PecLineEvent> move_y;
+  std::vector<PecLineEvent> rotate;
+  std::vector<PecNote> notes;
+
+  bool empty() const {
+    return speed.empty() && alpha.empty() && move_x.empty() && move_y.empty() && rotate.empty() &&
+           notes.empty();
+  }
+};
+
+struct PecText {
+  float offset = 0.0f;                           // seconds
+  std::vector<std::pair<double, double>> tempo;  // (beat, bpm) of the "bp" commands
+  core::BpmList bpm;
+  std::vector<PecLine> lines;  // by line number
+};
+
+// Reads the whole text. An error names the text line (counted from 1, every line counted)
+// in its outer message "line-location". Beyond the format's own errors: an empty text is
+// "unexpected-eol" on line 1; a "c" or "n" command before any "bp" is "bpm-missing"; a
+// "bp" whose bpm is not above 0 is "bpm-invalid"; a line number above PEC_MAX_LINE is
+// "line-number-too-large"; a beat that converts to a time beyond the double range is
+// "time-not-finite".
+support::Result<PecText> read_pec_text(std::string_view text);
+
+// The chart's end time: the latest time of any event end, speed event or note start of any
+// line (a line without entries counts 0), plus 1 second; 1 second without lines.
+double pec_end_time(const PecText& pec);
+
+}  // namespace quil::parse

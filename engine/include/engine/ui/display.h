@@ -1,0 +1,55 @@
+#pragma once
+// The computer's displays with their current size and best refresh rate at that size, and
+// the 1 × 1 black placeholder texture; both built once per process on first use.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/ext/shared_texture.h"
+
+namespace quil::ui {
+
+struct DisplayInfo {
+  std::string name;  // "DISPLAY1" …
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::uint32_t refresh = 0;  // Hz; 0 when no mode at the current size reports one
+  // Always false here: the desktop's current-settings record it stands for has a field
+  // mask that is never empty once the query succeeded.
+  bool origin_flag = false;
+  bool operator==(const DisplayInfo&) const = default;
+};
+
+// One display output as the system reports it.
+struct DisplayOutput {
+  std::uint32_t width = 0, height = 0;  // of the current mode
+  struct Mode {
+    std::uint32_t width = 0, height = 0;
+    double refresh = 0;  // Hz, unrounded
+  };
+  std::vector<Mode> modes;  // in the system's order
+};
+
+// What the display list asks of the system: the active outputs in their order. A system
+// without displays (or that cannot be asked) gives none.
+class DisplayEnumerator {
+ public:
+  virtual ~DisplayEnumerator() = default;
+  virtual std::vector<DisplayOutput> outputs() = 0;
+};
+
+// The connected XRandR outputs that drive a CRTC, on a display connection of its own.
+std::unique_ptr<DisplayEnumerator> make_xrandr_enumerator();
+
+// At most 10 entries "DISPLAY1" …, each with the best rounded refresh rate among the first
+// 301 modes of the current size.
+std::vector<DisplayInfo> build_display_list(DisplayEnumerator& enumerator);
+// The process's list, built with the XRandR enumerator on first use.
+const std::vector<DisplayInfo>& display_list();
+
+// A 1 × 1 opaque black texture shared by everything waiting for a picture. Window thread.
+SharedTexture placeholder_texture();
+
+}  // namespace quil::ui

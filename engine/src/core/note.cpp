@@ -1,0 +1,139 @@
+#include "engine/core/note.h"
+
+#include <cmath>
+
+#include "engine/core/resource.h"
+
+namespace quil::core {
+
+namespace {
+
+// An animation still changes while its cursor is before its last keyframe. Chained
+// layers count too: their sum is the value.
+bool anim_moving(const AnimFloat& a) {
+  for (const AnimFloat* p = &a; p; p = p->next()) {
+    if (p->cursor() + 1 < p->keyframes().size()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void Object::set_time(double t) {
+  // An animation without keyframes has no value at any time, so it is left alone: most
+  // notes animate nothing, and not writing their six times keeps a long chart's update
+  // from dirtying every note.
+  for (AnimFloat* a : {&alpha, &scale_x, &scale_y, &rotation, &translation_x, &translation_y}) {
+    if (!a->empty()) a->set_time(t);
+  }
+}
+
+std::uint8_t Object::animated() const {
+  std::uint8_t bits = 0;
+  const AnimFloat* all[] = {&alpha, &scale_x, &scale_y, &rotation, &translation_x, &translation_y};
+  for (int i = 0; i < 6; ++i) {
+    if (!all[i]->empty()) bits |= static_cast<std::uint8_t>(1u << i);
+  }
+  return bits;
+}
+
+bool Object::set_time_moving(double t, std::uint8_t which) {
+  AnimFloat* all[] = {&alpha, &scale_x, &scale_y, &rotation, &translation_x, &translation_y};
+  bool any = false;
+  for (int i = 0; i < 6; ++i) {
+    if (!(which & (1u << i))) continue;
+    all[i]->set_time(t);
+    any = any || anim_moving(*all[i]);
+  }
+  return any;
+}
+
+bool Object::moving() const {
+  return anim_moving(alpha) || anim_moving(scale_x) || anim_moving(scale_y) || anim_moving(rotation) ||
+         anim_moving(translation_x) || anim_moving(translation_y);
+}
+
+void CtrlObject::set_height(double h) {
+  alpha.set_time(h);
+  size.set_time(h);
+  pos.set_time(h);
+  y.set_time(h);
+}
+
+HitSound HitSound::default_for(NoteType type) {
+  switch (type) {
+    case NoteType::Flick:
+      return flick();
+    case NoteType::Drag:
+      return drag();
+    case NoteType::Click:
+    case NoteType::Hold:
+      break;
+  }
+  return click();
+}
+
+bool Note::is_simple() const {
+  return !fake && !kind.is_hold() && object.translation_y.keyframes().size() < 2;
+}
+
+double ctrl_height(const Note& note, float line_height) {
+  const double ty = note.object.translation_y.now();
+  return (note.height - static_cast<double>(line_height) + ty / note.speed) * 900.0 * 0.5;
+}
+
+Matrix Note::object_matrix(const CtrlObject& ctrl, float distance, float incline, float aspect_ratio,
+                           bool uniform_scale) const {
+  const float ty = object.translation_y.now();
+  const float tx = object.translation_x.now();
+  float f = 1.0f;
+  if (!kind.is_hold()) {
+    f = (1.0f + incline * (distance * aspect_ratio + ty) * -900.0f * 0.5f / 360.0f) *
+        ctrl.pos.now_opt().value_or(1.0f);
+  }
+  const float size = ctrl.size.now_opt().value_or(1.0f);
+  const float sx = object.scale_x.now_opt().value_or(1.0f) * size;
+  const float sy = uniform_scale ? object.scale_y.now_opt().value_or(1.0f) * size : 1.0f;
+  const float angle = object.rotation.now() * DEG_TO_RAD;
+  const float c = std::cos(angle);
+  const float s = std::sin(angle);
+  return Matrix{{sx * c, sy * s, 0.0f, -sx * s, sy * c, 0.0f, tx * f, distance + ty / aspect_ratio, 1.0f}};
+}
+
+}  // namespace quil::core
+
+namespace quil::core {
+
+Matrix Note::object_matrix(const Resource& res, const CtrlObject& ctrl, float distance, float incline) const {
+  return object_matrix(ctrl, distance, incline, res.aspect_ratio, res.info.note_uniform_scale);
+}
+
+void Note::update(Resource& res, float line_rotation, const Matrix& line_transform, CtrlObject& ctrl,
+                  float line_height) {
+  (void)update(res, line_rotation, line_transform, ctrl, line_height, Object::ALL);
+}
+
+bool Note::update(Resource& res, float line_rotation, const Matrix& line_transform, CtrlObject& ctrl,
+                  float line_height, std::uint8_t animated) {
+  const double t = res.time;
+  const bool moving = object.set_time_moving(t, animated);
+  if (!judge.is(JudgeStatus::Tag::Holding) || !(t > judge.tick_time)) return moving;
+  // One tick per frame at most: after a long frame the tick time catches up an interval a
+  // frame rather than bursting.
+  judge.tick_time += 0.15 / static_cast<double>(res.config.speed);
+  // The note's own colour, else the pack's perfect or good tint (white when the pack
+  // does not tint).
+  framework::Color color;
+  if (hit_fx_color) {
+    color = *hit_fx_color;
+  } else {
+    color = judge.perfect ? res.res_pack.info.fx_perfect_color() : res.res_pack.info.fx_good_color();
+  }
+  ctrl.set_height(ctrl_height(*this, line_height));
+  const Matrix m = line_transform * object_matrix(res, ctrl, 0.0f, 0.0f);
+  const float rotation = line_rotation + (above ? 0.0f : 180.0f);
+  res.with_model(m, [&](Resource& r) { r.emit_hit_effect(rotation, color); });
+  return moving;
+}
+
+}  // namespace quil::core

@@ -1,0 +1,125 @@
+#include "engine/parse/pec/pec.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/parse/l10n.h"
+#include "engine/parse/pec/events.h"
+#include "engine/parse/process_lines.h"
+
+namespace quil::parse {
+
+namespace {
+
+using core::AnimFloat;
+using core::Keyframe;
+
+core::AnimFloat height_anim(std::vector<PecSpeedEvent> speed, double end_time) {
+  if (speed.empty()) return AnimFloat();
+  // A file may list its speed changes out of order; the integral needs them in time order.
+  std::stable_sort(speed.begin(), speed.end(),
+                   [](const PecSpeedEvent& a, const PecSpeedEvent& b) { return a.time < b.time; });
+  if (speed.front().time >= 1e-5) speed.insert(speed.begin(), {0.0, 0.0f});
+  std::vector<Keyframe<float>> keyframes;
+  keyframes.reserve(speed.size() + 1);
+  double sum = 0.0;
+  double prev_time = 0.0;
+  double prev_speed = 0.0;
+  for (const PecSpeedEvent& e : speed) {
+    sum += prev_speed * (e.time - prev_time);
+    keyframes.emplace_back(e.time, static_cast<float>(sum), core::Easing::Linear);
+    prev_time = e.time;
+    prev_speed = e.speed;
+  }
+  keyframes.emplace_back(end_time, static_cast<float>(sum + prev_speed * (end_time - prev_time)),
+                         core::Easing::Stay);
+  return AnimFloat(std::move(keyframes));
+}
+
+bool finite_values(const AnimFloat& anim) {
+  return std::ranges::all_of(anim.keyframes(), [](const auto& k) { return std::isfinite(k.value); });
+}
+
+double height_at(AnimFloat& height, double t) {
+  height.set_time(t);
+  return height.now_opt().value_or(0.0f);
+}
+
+core::Note make_note(const PecNote& n, AnimFloat& height) {
+  core::Note note;
+  switch (n.kind) {
+    case PecNoteKind::Click:
+      note.kind = core::NoteKind::click();
+      break;
+    case PecNoteKind::Hold:
+      note.kind = core::NoteKind::hold(n.end_time, height_at(height, n.end_time));
+      break;
+    case PecNoteKind::Flick:
+      note.kind = core::NoteKind::flick();
+      break;
+    case PecNoteKind::Drag:
+      note.kind = core::NoteKind::drag();
+      break;
+  }
+  note.hitsound = core::HitSound::default_for(note.kind.type);
+  note.time = n.time;
+  note.height = height_at(height, n.time);
+  note.speed = n.speed;
+  note.above = n.above;
+  note.fake = n.fake;
+  note.object.translation_x = AnimFloat::fixed(n.x);
+  if (n.size) note.object.scale_x = AnimFloat::fixed(*n.size);
+  return note;
+}
+
+}  // namespace
+
+support::Result<core::JudgeLine> parse_pec_judge_line(PecLine line, std::size_t /*number*/, double end_time) {
+  const bool hidden = line.empty();
+  AnimFloat height = height_anim(std::move(line.speed), end_time);
+  if (!finite_values(height)) return support::fail("floor position is not a finite number");
+
+  for (PecLineEvent& e : line.move_x) e.value = e.value * 0.00048828125f * 2.0f - 1.0f;
+  for (PecLineEvent& e : line.move_y) e.value = e.value / 1400.0f * 2.0f - 1.0f;
+  // Negative alpha values are codes for the note visibility, not opacities.
+  for (PecLineEvent& e : line.alpha) {
+    if (e.value >= 0.0f) e.value = e.value / 255.0f;
+  }
+
+  std::vector<core::Note> notes;
+  notes.reserve(line.notes.size());
+  for (const PecNote& n : line.notes) notes.push_back(make_note(n, height));
+
+  core::JudgeLine out;
+  out.cache = core::JudgeLineCache::create(notes);
+  out.notes = std::move(notes);
+  out.object.alpha = TRY(pec_events_to_anim(line.alpha, "alpha"));
+  out.object.translation_x = TRY(pec_events_to_anim(line.move_x, "move X"));
+  out.object.translation_y = TRY(pec_events_to_anim(line.move_y, "move Y"));
+  out.object.rotation = TRY(pec_events_to_anim(line.rotate, "rotate"));
+  if (hidden) out.object.alpha = AnimFloat::fixed(0.0f);
+  out.kind = core::NormalLine{};
+  out.height = std::move(height);
+  return out;
+}
+
+support::Result<ParsedChart> read_pec_chart(std::string_view text) {
+  PecText pec = TRY(read_pec_text(text));
+  const double end_time = pec_end_time(pec);
+  std::vector<core::JudgeLine> lines;
+  lines.reserve(pec.lines.size());
+  for (std::size_t i = 0; i < pec.lines.size(); ++i) {
+    auto line = parse_pec_judge_line(std::move(pec.lines[i]), i, end_time);
+    if (!line) {
+      quil_l10n::L10nArgs args;
+      args.set("jlid", i);
+      return std::unexpected(std::move(line).error().context(tl("judge-line-location", args)));
+    }
+    lines.push_back(std::move(*line));
+  }
+  process_lines(lines);
+  return ParsedChart{pec.offset, std::move(lines), std::move(pec.bpm), {0.6516667f, true, false, false}};
+}
+
+}  // namespace quil::parse

@@ -1,0 +1,142 @@
+#pragma once
+// The headless setting of the chart-drawing tests: a framework context over the recording GL
+// table and a fake window, a runtime for file reads and decoding, an in-memory file system
+// that remembers the order of reads, and small encoders for pictures and sounds.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/fs.h"
+#include "framework/context.h"
+#include "framework/image.h"
+#include "support/frame_task.h"
+#include "support/runtime.h"
+#include "support/testing/temp_dir.h"
+#include "window/graphics/context.h"
+#include "window/testing/fake_display.h"
+#include "window/testing/recording_gl.h"
+
+namespace drawtest {
+
+// Files in memory; every load_file is remembered, and a missing file is NotFound.
+class MemoryFs final : public quil::fs::FileSystem {
+ public:
+  struct Shared {
+    std::map<std::string, quil::fs::Bytes> files;
+    std::vector<std::string> reads;
+  };
+  explicit MemoryFs(std::shared_ptr<Shared> s = std::make_shared<Shared>()) : shared(std::move(s)) {}
+
+  asio::awaitable<support::Result<quil::fs::Bytes>> load_file(std::string path) override {
+    shared->reads.push_back(path);
+    auto it = shared->files.find(path);
+    if (it == shared->files.end())
+      co_return support::fail("No such file or directory: " + path, support::ErrorKind::NotFound);
+    co_return it->second;
+  }
+  asio::awaitable<support::Result<bool>> exists(std::string path) override {
+    co_return shared->files.count(path) != 0;
+  }
+  support::Result<std::vector<std::string>> list_root() override {
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : shared->files) names.push_back(name);
+    return names;
+  }
+  std::unique_ptr<FileSystem> clone_box() const override { return std::make_unique<MemoryFs>(shared); }
+
+  std::shared_ptr<Shared> shared;
+};
+
+inline quil::fs::Bytes bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+
+// A PNG of the picture (rows top first), through a file of the temporary folder.
+inline quil::fs::Bytes png(const framework::Image& image) {
+  support::testing::TempDir dir;
+  // The writer puts the bottom row first; hand it the rows reversed so the file reads top first.
+  framework::Image flipped = image;
+  const std::size_t row = std::size_t{image.width} * 4;
+  for (std::size_t y = 0; y < image.height; ++y)
+    std::memcpy(flipped.bytes.data() + y * row, image.bytes.data() + (image.height - 1 - y) * row, row);
+  const auto path = dir.path() / "picture.png";
+  EXPECT_TRUE(flipped.export_png(path.string()));
+  const std::string text = support::testing::read_file(path);
+  return {text.begin(), text.end()};
+}
+
+inline quil::fs::Bytes png_of_size(std::uint16_t w, std::uint16_t h) {
+  return png(framework::Image::gen_image_color(w, h, framework::WHITE));
+}
+
+// A 16-bit mono WAV of `frames` zero samples at 48 kHz.
+inline quil::fs::Bytes wav(std::uint32_t frames) {
+  const std::uint32_t data = frames * 2;
+  quil::fs::Bytes b;
+  auto put = [&b](const void* p, std::size_t n) {
+    const auto* c = static_cast<const std::uint8_t*>(p);
+    b.insert(b.end(), c, c + n);
+  };
+  auto u32 = [&](std::uint32_t v) { put(&v, 4); };
+  auto u16 = [&](std::uint16_t v) { put(&v, 2); };
+  put("RIFF", 4);
+  u32(36 + data);
+  put("WAVEfmt ", 8);
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(48000);
+  u32(96000);
+  u16(2);
+  u16(16);
+  put("data", 4);
+  u32(data);
+  b.resize(b.size() + data, 0);
+  return b;
+}
+
+// Polls a frame task as the window thread would, until it completes (at most 20 s).
+template <class T>
+T run_frames(support::FrameTask<T> task) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!task.poll()) {
+    if (std::chrono::steady_clock::now() > until) {
+      ADD_FAILURE() << "frame task did not complete";
+      std::abort();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if constexpr (!std::is_void_v<T>) return task.take_result();
+}
+
+struct FakeDisplay : window::testing::FakeDisplay {
+  FakeDisplay() : window::testing::FakeDisplay(1280, 720) {}
+};
+
+// The framework's context over the recording table, with a runtime entered.
+class HeadlessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    framework::reset_global_context_for_tests();
+    ctx = std::make_unique<window::GraphicsContext>(false);
+    ctx->set_display(&display);
+    stage = framework::make_stage(*ctx);
+    gl.clear();
+  }
+  void TearDown() override { framework::reset_global_context_for_tests(); }
+
+  support::Runtime runtime;
+  support::Runtime::EnterGuard guard = runtime.enter();
+  window::testing::RecordingGl gl;
+  FakeDisplay display;
+  std::unique_ptr<window::GraphicsContext> ctx;
+  std::unique_ptr<window::EventHandler> stage;
+};
+
+}  // namespace drawtest

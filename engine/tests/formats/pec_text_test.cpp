@@ -1,0 +1,240 @@
+// The PEC text phase: tokens, operands, commands, tempo and line numbers, and the errors
+// with the text line they name.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/parse/pec/text.h"
+#include "engine/parse/pec/tokens.h"
+#include "l10n/global.h"
+#include "l10n/langid.h"
+
+using namespace quil;
+using parse::PecNoteKind;
+
+namespace {
+
+class PecText : public ::testing::Test {
+ protected:
+  void SetUp() override { quil_l10n::set_preferred_locale(quil_l10n::LanguageIdentifier::parse("en-US")); }
+};
+
+template <class T>
+std::string chain(const support::Result<T>& r) {
+  if (r) return "ok";
+  std::string out;
+  for (auto layer : r.error().chain()) out += (out.empty() ? "" : " | ") + std::string(layer);
+  return out;
+}
+
+parse::PecText read(const std::string& text) {
+  auto r = parse::read_pec_text(text);
+  EXPECT_TRUE(r) << chain(r);
+  return r ? std::move(*r) : parse::PecText{};
+}
+
+TEST_F(PecText, TokensSplitOnUnicodeWhiteSpace) {
+  parse::PecTokens tokens(" a\t\u3000b\u00a0c\u2003 d\u200b \u0085");
+  std::vector<std::string> seen;
+  while (auto t = tokens.next()) seen.emplace_back(*t);
+  // U+200B (zero width space) is no white space.
+  EXPECT_EQ(seen, (std::vector<std::string>{"a", "b", "c", "d\u200b"}));
+  EXPECT_FALSE(tokens.peek());
+}
+
+TEST_F(PecText, OperandReaders) {
+  struct Row {
+    const char* token;
+    std::string f32, usize, tween;
+  };
+  const Row rows[] = {
+      {"1", "1", "1", "2"},
+      {"-2.5", "-2.5", "Expected usize. | invalid digit found in string",
+       "Expected tween. | invalid digit found in string"},
+      {".5", "0.5", "Expected usize. | invalid digit found in string",
+       "Expected tween. | invalid digit found in string"},
+      {"3e2", "300", "Expected usize. | invalid digit found in string",
+       "Expected tween. | invalid digit found in string"},
+      {"+7", "7", "7", "8"},
+      {"5.", "5", "Expected usize. | invalid digit found in string",
+       "Expected tween. | invalid digit found in string"},
+      {"1e-50", "0", "Expected usize. | invalid digit found in string",
+       "Expected tween. | invalid digit found in string"},
+      {"inf", "Expected f32. | not a finite number", "Expected usize. | invalid digit found in string",
+       "Expected tween. | invalid digit found in string"},
+      {"-Infinity", "Expected f32. | not a finite number", "", ""},
+      {"NaN", "Expected f32. | not a finite number", "", ""},
+      {"1e39", "Expected f32. | not a finite number", "", ""},
+      {"1e999", "Expected f32. | not a finite number", "", ""},
+      {"1x", "Expected f32. | invalid float literal", "", ""},
+      {"0x10", "Expected f32. | invalid float literal", "", ""},
+      {"e5", "Expected f32. | invalid float literal", "", ""},
+      {"nan(1)", "Expected f32. | invalid float literal", "", ""},
+      {"255", "255", "255", "2"},
+      {"5", "5", "5", "6"},
+      {"30", "30", "30", "2"},
+      {"256", "256", "256", "Expected tween. | number too large to fit in target type"},
+      {"18446744073709551616", "1.8446744e+19", "Expected usize. | number too large to fit in target type",
+       "Expected tween. | number too large to fit in target type"},
+  };
+  for (const Row& row : rows) {
+    parse::PecTokens a(row.token), b(row.token), c(row.token);
+    auto f = parse::pec_take_f32(a);
+    EXPECT_EQ(f ? fmt::format("{}", *f) : chain(f), row.f32) << row.token;
+    EXPECT_FALSE(a.next()) << "the token stays consumed: " << row.token;
+    if (!row.usize.empty()) {
+      auto u = parse::pec_take_usize(b);
+      EXPECT_EQ(u ? fmt::format("{}", *u) : chain(u), row.usize) << row.token;
+    }
+    if (!row.tween.empty()) {
+      auto t = parse::pec_take_tween(c);
+      EXPECT_EQ(t ? fmt::format("{}", *t) : chain(t), row.tween) << row.token;
+    }
+  }
+  parse::PecTokens none("  ");
+  EXPECT_EQ(chain(parse::pec_take_f32(none)), "Expected f32. | Unexpected end of line.");
+  EXPECT_EQ(chain(parse::pec_take_usize(none)), "Unexpected end of line.");
+  EXPECT_EQ(chain(parse::pec_take_tween(none)), "Unexpected end of line.");
+}
+
+TEST_F(PecText, Offset) {
+  EXPECT_FLOAT_EQ(read("1000").offset, 0.85f);
+  EXPECT_EQ(read("0\n").offset, 0.0f / 1000.0f - 0.15f);
+  EXPECT_EQ(read("1000\r\n").offset, 1000.0f / 1000.0f - 0.15f);
+}
+
+TEST_F(PecText, Failures) {
+  struct Row {
+    const char* name;
+    std::string text;
+    std::string chain;
+  };
+  const std::string head = "0\nbp 0 120\n";
+  const Row rows[] = {
+      {"empty offset line", "\nbp 0 120", "On line #1. | Expected f32. | Unexpected end of line."},
+      {"two numbers on the offset line", "0 1", "On line #1. | Unexpected extra content: 1."},
+      {"bp after cp", head + "cp 0 0 1 1\nbp 4 100",
+       "On line #4. | Bpm events (bp) should be contiguous and in the head of the file."},
+      {"cz with a tempo", head + "cz 0 0", "On line #3. | Unknown command: cz."},
+      {"cz alone", head + "cz", "On line #3. | Unexpected end of line."},
+      {"three letters", head + "cpx 0 0 1 1", "On line #3. | Unknown command: cpx."},
+      {"c alone", head + "c 0 0", "On line #3. | Unknown command: c."},
+      {"n5", head + "n5 0 1 512 1 0", "On line #3. | Unknown command: n5."},
+      {"easing 256", head + "cm 0 1 2 0 0 256",
+       "On line #3. | Expected tween. | number too large to fit in target type"},
+      {"fake 2", head + "n1 0 1 512 1 2", "On line #3. | Expected 0 / 1 (real note / fake note)."},
+      {"extra after a note", head + "n1 0 1 512 1 0 # 2 x", "On line #3. | Unexpected extra content: x."},
+      {"markers out of order", head + "n1 0 1 512 1 0 & 2 # 2", "On line #3. | Unexpected extra content: #."},
+      {"# before any note", head + "# 2", "On line #3. | No notes appear to be in the chart."},
+      {"& before any note, checked first", head + "&", "On line #3. | No notes appear to be in the chart."},
+      {"# without a number", head + "n1 0 1 512 1 0\n#",
+       "On line #4. | Expected f32. | Unexpected end of line."},
+      {"error on line 10 with line 5 blank",
+       "0\nbp 0 120\ncp 0 0 1 1\nca 0 0 1\n\nca 0 1 1\nca 0 2 1\nca 0 3 1\nca 0 4 1\nca 0 5 x",
+       "On line #10. | Expected f32. | invalid float literal"},
+      {"line index not a number", head + "ca -1 0 1",
+       "On line #3. | Expected usize. | invalid digit found in string"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(chain(parse::read_pec_text(row.text)), row.chain) << row.name;
+}
+
+TEST_F(PecText, CommandsAndTempo) {
+  const auto pec = read(
+      "0\n"
+      "bp 0 120\n"
+      "bp 4 60\n"
+      "cv 0 4 5.85\n"
+      "cp 1 0 1024 700\n"
+      "cd 0 0 90\n"
+      "ca 0 0 -1\n"
+      "cm 0 1 2 3 4 5\n"
+      "cr 0 1 2 45 30\n"
+      "cf 0 1 6 255\n"
+      "n2 0 1 3 512 1 0\n"
+      "n1 0 1 512 2 0 # 2 & 1.5\n"
+      "n3 0 1 512 1 1 & 1.5\n"
+      "cp 0 0 0 0\n"
+      "# 3\n"
+      "n4 2 0 0 1 0 & 1.000001\n"
+      "& 1.1\n");
+  ASSERT_EQ(pec.lines.size(), 3u);
+  EXPECT_EQ(pec.tempo, (std::vector<std::pair<double, double>>{{0, 120}, {4, 60}}));
+  const auto& l0 = pec.lines[0];
+  ASSERT_EQ(l0.speed.size(), 1u);
+  EXPECT_EQ(l0.speed[0].time, 2.0);
+  EXPECT_EQ(l0.speed[0].speed, 5.85f / 5.85f);
+  EXPECT_EQ(pec.lines[1].move_x[0].value, 1024.0f);
+  EXPECT_EQ(pec.lines[1].move_y[0].value, 700.0f);
+  EXPECT_EQ(pec.lines[1].move_x[0].easing, 0);
+  ASSERT_EQ(l0.rotate.size(), 2u);
+  EXPECT_EQ(l0.rotate[0].value, -90.0f);
+  EXPECT_EQ(l0.rotate[1].value, -45.0f);
+  EXPECT_EQ(l0.rotate[1].easing, 2);  // written 30: linear
+  EXPECT_EQ(l0.alpha[0].value, -1.0f);
+  EXPECT_EQ(l0.alpha[1].easing, 2);  // a fade is linear
+  EXPECT_EQ(l0.alpha[1].start, 0.5);
+  EXPECT_EQ(l0.alpha[1].end, 2.0 + 2 * 1.0);  // beat 6 lies 2 beats past the 60 bpm change
+  ASSERT_EQ(l0.move_x.size(), 2u);
+  EXPECT_EQ(l0.move_x[0].easing, 6);  // written 5
+  EXPECT_EQ(l0.move_x[0].start, 0.5);
+  EXPECT_EQ(l0.move_x[0].end, 1.0);
+  EXPECT_EQ(l0.move_y[0].value, 4.0f);
+
+  ASSERT_EQ(l0.notes.size(), 3u);
+  const auto& hold = l0.notes[0];
+  EXPECT_EQ(hold.kind, PecNoteKind::Hold);
+  EXPECT_EQ(hold.time, 0.5);
+  EXPECT_EQ(hold.end_time, 1.5);
+  EXPECT_EQ(hold.x, 0.5f);
+  EXPECT_TRUE(hold.above);
+  EXPECT_FALSE(hold.fake);
+  EXPECT_EQ(hold.speed, 1.0);
+  EXPECT_FALSE(hold.size);
+  const auto& below = l0.notes[1];
+  EXPECT_EQ(below.kind, PecNoteKind::Click);
+  EXPECT_FALSE(below.above);
+  EXPECT_EQ(below.speed, 2.0);
+  EXPECT_EQ(below.size, 1.5f);
+  const auto& flick = l0.notes[2];
+  EXPECT_EQ(flick.kind, PecNoteKind::Flick);
+  EXPECT_TRUE(flick.fake);
+  EXPECT_EQ(flick.speed, 3.0);  // "#" after events still reaches the last note
+  EXPECT_EQ(flick.size, 1.5f);
+  const auto& drag = pec.lines[2].notes.at(0);
+  EXPECT_EQ(drag.kind, PecNoteKind::Drag);
+  EXPECT_EQ(drag.size, 1.1f);  // 1.000001 changed nothing, 1.1 did
+  EXPECT_TRUE(pec.lines[1].notes.empty());
+}
+
+TEST_F(PecText, LinesAndEndTime) {
+  const auto only_tempo = read("0\nbp 0 120\nbp 8 240");
+  EXPECT_TRUE(only_tempo.lines.empty());
+  EXPECT_EQ(only_tempo.bpm.entries().size(), 2u);  // built after the last line
+  EXPECT_EQ(parse::pec_end_time(only_tempo), 1.0);
+
+  // A higher line number creates the lines below it; an empty line counts 0.
+  const auto gap = read("0\nbp 0 60\nca 2 -3 1\ncf 2 -5 -4 1\nn2 2 -6 9 0 1 0\n");
+  EXPECT_EQ(gap.lines.size(), 3u);
+  EXPECT_TRUE(gap.lines[0].empty());
+  EXPECT_EQ(parse::pec_end_time(gap), 1.0);
+
+  // Event ends, speed times and note times count; hold ends do not.
+  const auto ends = read("0\nbp 0 60\ncf 0 1 2 1\ncv 1 3 1\nn2 1 2.5 9 0 1 0\ncp 2 -1 0 0");
+  EXPECT_EQ(parse::pec_end_time(ends), 4.0);
+  const auto notes = read("0\nbp 0 60\nn1 0 5 0 1 0\ncp 1 -1 0 0");
+  EXPECT_EQ(parse::pec_end_time(notes), 6.0);
+}
+
+TEST_F(PecText, LineEnds) {
+  // CR LF and LF alike; blank lines count; a trailing line end adds no line.
+  const auto pec = read("0\r\n\r\nbp 0 60\r\n\n  \t\ncp 0 1 5 5\n");
+  EXPECT_EQ(pec.lines.at(0).move_x.at(0).start, 1.0);
+  EXPECT_EQ(chain(parse::read_pec_text("0\r\n\r\nbp 0 60\r\n\ncp 0 1 5 q\r\n")),
+            "On line #5. | Expected f32. | invalid float literal");
+  // A CR not followed by LF stays in the line, as white space.
+  EXPECT_EQ(read("0\nbp 0 60\r").tempo.size(), 1u);
+  EXPECT_EQ(chain(parse::read_pec_text("0\rbp 0 60")), "On line #1. | Unexpected extra content: bp.");
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+// One toolkit window of 200 widgets (buttons, labels, checkboxes, tree nodes) with a scroll
+// bar: a whole frame (feed, widgets, render into the draw list, new frame) on the CPU, the
+// heap allocations of a steady frame, and the same frame through the frame driver with
+// submission to a GL table whose entries do nothing.
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <type_traits>
+
+#include "framework/context.h"
+#include "framework/ui/root.h"
+#include "window/native/gl/gl_functions.h"
+#include "window/testing/fake_display.h"
+#include "window/testing/recording_gl.h"
+
+// Counting replaces the global operator new, which g++ then sees freed by the free() of the
+// matching delete.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+// The no-op entries ignore their arguments.
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+
+namespace {
+std::atomic<std::size_t> allocations{0};
+}  // namespace
+
+void* operator new(std::size_t n) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace gl = window::gl;
+using namespace framework;
+using namespace framework::ui;
+
+namespace {
+
+gl::GlFunctions noop_table() {
+  using namespace window::gl;
+  gl::GlFunctions t;
+#define TARVO_NOOP(ret, name, params, args)       \
+  t.name = [] params -> ret {                     \
+    using R = ret;                                \
+    if constexpr (!std::is_void_v<R>) return R{}; \
+  };
+  TARVO_GL_FUNCTIONS(TARVO_NOOP)
+#undef TARVO_NOOP
+  return t;
+}
+
+// The pointer rests over the window; nothing is pressed.
+class RestingInput final : public ToolkitInput {
+ public:
+  Vec2 pointer() override { return {200, 200}; }
+  bool left_pressed() override { return false; }
+  bool left_released() override { return false; }
+  bool is_key_down(KeyCode) override { return false; }
+  bool is_key_pressed(KeyCode) override { return false; }
+  void take_chars(std::vector<char32_t>&) override {}
+  Vec2 wheel() override { return {0, 0}; }
+  float dpi_scale() override { return 1; }
+  Vec2 screen_size() override { return {1280, 720}; }
+};
+
+class NoClipboard final : public ClipboardBridge {
+ public:
+  std::optional<std::string> get() override { return std::nullopt; }
+  void set(const std::string&) override {}
+};
+
+bool checks[50];
+
+void widgets(ToolkitState& s) {
+  WindowArgs a;
+  a.id = 1;
+  a.title = "Widgets";
+  a.position = {20, 20};
+  a.size = {400, 600};
+  s.window(a);
+  for (int i = 0; i < 50; ++i) {
+    (void)s.button("Button");
+    s.label("A label of some length");
+    s.checkbox(static_cast<WidgetId>(1000 + i), "Check", checks[i]);
+    if (s.tree_node(static_cast<WidgetId>(2000 + i), "Node", true) != 2) s.tree_node_end();
+  }
+  s.end_window();
+}
+
+void BM_ToolkitFrame(benchmark::State& state) {
+  ToolkitState s(std::make_unique<RestingInput>(), std::make_unique<NoClipboard>(), 1280, 720, 4096);
+  std::vector<UiDrawCall> list;
+  std::size_t widget_allocs = 0;
+  auto frame = [&] {
+    s.feed_input();
+    const std::size_t before = allocations.load();
+    widgets(s);
+    widget_allocs = allocations.load() - before;
+    s.render(list);
+    s.new_frame(1.0f / 60);
+  };
+  for (int i = 0; i < 10; ++i) frame();  // glyphs at size 16 and the window records exist now
+  std::size_t allocs = 0;
+  for (auto _ : state) {
+    const std::size_t before = allocations.load();
+    frame();
+    allocs = allocations.load() - before;
+  }
+  state.counters["allocations_per_frame"] = double(allocs);
+  state.counters["allocations_in_widgets"] = double(widget_allocs);
+  state.counters["draw_calls"] = double(list.size());
+  std::size_t vertices = 0;
+  for (const UiDrawCall& c : list) vertices += c.vertices.size();
+  state.counters["vertices"] = double(vertices);
+  state.counters["scroll_bar"] = s.windows.at(1).scrollbar_width;
+}
+
+support::FrameTask<void> app() {
+  for (;;) {
+    {
+      auto root = toolkit_root();
+      widgets(*root);
+    }
+    co_await support::next_frame();
+  }
+}
+
+void BM_ToolkitFrameWithSubmission(benchmark::State& state) {
+  window::testing::RecordingGl recording;  // answers the set-up's shader compiles
+  window::testing::FakeDisplay display(1280, 720);
+  window::GraphicsContext ctx(false);
+  ctx.set_display(&display);
+  auto stage = make_stage(ctx);
+  set_main_routine(app());
+  gl::GlFunctions noop = noop_table();
+  stage->draw(ctx);  // compiles the toolkit material on the recording table
+  gl::GlFunctions* previous = gl::install_gl_table(&noop);
+  for (int i = 0; i < 10; ++i) stage->draw(ctx);
+  for (auto _ : state) stage->draw(ctx);
+  gl::install_gl_table(previous);
+  state.counters["draw_calls"] = double(get_context().toolkit_draw_list.size());
+  stage.reset();
+  reset_global_context_for_tests();
+}
+
+}  // namespace
+
+BENCHMARK(BM_ToolkitFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ToolkitFrameWithSubmission)->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();
