@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/client/cache.h"
 #include "app/client/model/answers.h"
 #include "app/client/model/chart.h"
 #include "app/client/model/collection.h"
@@ -15,6 +16,7 @@
 #include "app/client/model/play_record.h"
 #include "app/client/model/read.h"
 #include "app/client/model/update.h"
+#include "app/client/model/user.h"
 #include "support/json/write.h"
 
 namespace {
@@ -49,7 +51,7 @@ void check_list(std::string_view body) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::string_view body(reinterpret_cast<const char*>(data) + 1, size - 1);
-  switch (data[0] % 32) {
+  switch (data[0] % 35) {
     case 0:
       check<Chart>(body);
       break;
@@ -158,6 +160,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     case 31:
       check<DmConversation>(body);
+      break;
+    case 32:
+      check<PagedResult<User>>(body);
+      break;
+    case 33:
+      check<PagedResult<Chart>>(body);
+      break;
+    case 34:
+      check<PagedResult<Event>>(body);
       break;
   }
   return 0;

@@ -17,6 +17,9 @@
 namespace tarvo::client {
 
 struct Chart {
+  // The word of its paths on the service ("/chart/{id}", "/chart?page=…").
+  static constexpr const char* QUERY_PATH = "chart";
+
   std::int32_t id = 0;
   std::string name;
   std::string level;

@@ -38,6 +38,9 @@ struct Collection {
 };
 
 struct Event {
+  // The word of its paths on the service ("/event/{id}", "/event?page=…").
+  static constexpr const char* QUERY_PATH = "event";
+
   std::int32_t id = 0;
   std::int32_t creator = 0;
   std::string name;

@@ -4,11 +4,25 @@
 // fetching what they name is the object cache's and the file cache's work.
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
+
+#include <asio/awaitable.hpp>
 
 #include "support/codec/codec.h"
+#include "support/error.h"
+
+namespace framework {
+struct Image;
+}
+namespace tarvo::http {
+class RequestBuilder;
+}
 
 namespace tarvo::client {
+
+class DiskCache;
 
 template <class T>
 struct ObjectRef {
@@ -17,8 +31,24 @@ struct ObjectRef {
   friend bool operator==(const ObjectRef&, const ObjectRef&) = default;
 };
 
+// Downloading and caching are in app/client/remote_file.h.
 struct RemoteFile {
   std::string url;
+
+  // The GET of `url` on a client of its own, through the gateway when that is on, with the
+  // bearer token on the API origin alone. Never fails here: an error waits in the builder.
+  static http::RequestBuilder request(std::string_view url);
+  // The bytes: from the disk cache, else downloaded and stored under `url`.
+  asio::awaitable<support::Result<std::shared_ptr<const std::string>>> fetch() const;
+  asio::awaitable<support::Result<std::shared_ptr<const std::string>>> fetch(const DiskCache& cache) const;
+  // The file decoded as a picture, its format taken from the bytes.
+  asio::awaitable<support::Result<framework::Image>> load_image() const;
+  asio::awaitable<support::Result<framework::Image>> load_image(const DiskCache& cache) const;
+  // A small form from the hosts that make one, else the picture itself.
+  asio::awaitable<support::Result<framework::Image>> load_thumbnail() const;
+  asio::awaitable<support::Result<framework::Image>> load_thumbnail(const DiskCache& cache) const;
+  // The URL load_thumbnail asks for.
+  std::string thumbnail_url() const;
 
   friend bool operator==(const RemoteFile&, const RemoteFile&) = default;
 };

@@ -23,6 +23,9 @@ namespace tarvo::client {
 // No key is required: a missing one keeps the default user's value. Null is accepted
 // only for the optional values.
 struct User {
+  // The word of its paths on the service ("/user/{id}", "/user?page=…").
+  static constexpr const char* QUERY_PATH = "user";
+
   std::int32_t id = 0;
   std::string name;
   std::optional<std::string> email;
