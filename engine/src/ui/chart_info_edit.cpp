@@ -22,13 +22,11 @@ namespace quil::ui {
 
 namespace {
 
-std::string tr(std::string_view key);
+std::string tr(std::string_view key) { return chart_info::module_l10n().format(key).str(); }
 
 void error_toast(std::string_view key) {
   scene::MessageBuilder(tr(key)).duration(2.0f).kind(scene::MessageKind::Error);
 }
-
-std::string tr(std::string_view key) { return chart_info::module_l10n().format(key).str(); }
 
 // The label of one of the form's own rows, right-aligned at x = 0.
 Rect row_label(Ui& ui, std::string_view key) {
