@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/scene/message.h"
 #include "engine/ui/text.h"
 #include "framework/context.h"
 #include "l10n/local.h"
@@ -81,7 +82,10 @@ Dialog Dialog::error(const support::Error& error) {
   d.message = error.display();
   std::move(d).with_buttons({tr("error-copy"), tr("ok")});
   d.listener = [text = d.message](Dialog&, std::int32_t index) {
-    if (index == 0) framework::get_quad_context().clipboard_set(text);
+    if (index == 0) {
+      framework::get_quad_context().clipboard_set(text);
+      scene::MessageBuilder(tr("error-copied")).duration(2.0f).kind(scene::MessageKind::Ok);
+    }
     return false;
   };
   return d;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/ui_fixture.h"
+#include "engine/scene/message.h"
 #include "engine/ui/dialog.h"
 #include "support/error.h"
 
@@ -30,6 +31,7 @@ class Dialogs : public UiTest {
  protected:
   void TearDown() override {
     clear_shown_dialog();
+    quil::scene::reset_messages_for_tests();
     REDUCED_MOTION = false;
     UiTest::TearDown();
   }
@@ -329,11 +331,18 @@ TEST_F(Dialogs, ErrorDialog) {
     display.clipboard.reset();
     EXPECT_FALSE(tap(d, centre(d.button_states[0].inner)).second);
     EXPECT_EQ(display.clipboard, c.text);
+    const auto toasts = quil::scene::toasts_for_tests();
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_EQ(toasts[0].text, "Copied");
+    EXPECT_EQ(toasts[0].kind, quil::scene::MessageKind::Ok);
+    EXPECT_NEAR(toasts[0].end - toasts[0].start, 2.0f, 1e-6);
+    quil::scene::reset_messages_for_tests();
     display.clipboard.reset();
     Dialog again = Dialog::error(e);
     frame(again);
     EXPECT_FALSE(tap(again, centre(again.button_states[1].inner)).second);
     EXPECT_FALSE(display.clipboard);
+    EXPECT_TRUE(quil::scene::toasts_for_tests().empty());
   }
 }
 
