@@ -6,12 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "audio/backend/device.h"
-#include "audio/testing/fake_host.h"
 #include "common/ui_fixture.h"
 #include "engine/ui/buttons.h"
 #include "engine/ui/sound.h"
 #include "framework/math.h"
+#include "quiet_audio.h"
 
 namespace {
 
@@ -36,9 +35,12 @@ void extend(Bounds& b, const framework::QuadVertex& v) {
   b.y1 = std::max(b.y1, v.position[1]);
 }
 
+// Clicks play the button sound on the group's quiet UI audio (quiet_audio.h).
 class Buttons : public UiTest {
  protected:
   void TearDown() override {
+    set_ui_sound(UiSound::Button, std::nullopt);
+    release_ui_audio();
     REDUCED_MOTION = false;
     UiTest::TearDown();
   }
@@ -364,24 +366,10 @@ TEST_F(Buttons, TextLabelChip) {
   }
 }
 
-// The button slot holds a sound with a ring of one on a device that is never pumped: after
-// a click the ring is full, so whether a click was queued shows in a probe play.
+// The button slot holds a sound with a ring of one on the device that is never pumped:
+// after a click the ring is full, so whether a click was queued shows in a probe play.
 class ButtonSounds : public Buttons {
  protected:
-  void SetUp() override {
-    Buttons::SetUp();
-    auto device = std::make_shared<audio::testing::FakeDevice>(
-        std::vector<audio::ConfigRange>{{2, 8000, 48000, audio::SampleFormat::F32}});
-    auto host = std::make_shared<audio::testing::FakeHost>(device);
-    set_ui_audio_backend_factory(
-        [host] { return std::make_unique<audio::DeviceBackend>(audio::DeviceSettings{}, host); });
-  }
-  void TearDown() override {
-    set_ui_sound(UiSound::Button, std::nullopt);
-    release_ui_audio();
-    set_ui_audio_backend_factory({});
-    Buttons::TearDown();
-  }
   // Fills the slot afresh; true when `click` queued a play of it.
   template <class F>
   bool clicks(F&& click) {

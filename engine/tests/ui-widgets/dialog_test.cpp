@@ -5,8 +5,12 @@
 #include <vector>
 
 #include "common/ui_fixture.h"
+#include "audio/backend/device.h"
+#include "audio/testing/fake_host.h"
 #include "engine/scene/message.h"
 #include "engine/ui/dialog.h"
+#include "engine/ui/sound.h"
+#include "quiet_audio.h"
 #include "support/error.h"
 
 namespace {
@@ -30,6 +34,8 @@ Rect bounds(const RectButton& b) {
 class Dialogs : public UiTest {
  protected:
   void TearDown() override {
+    release_ui_audio();
+    set_ui_audio_backend_factory(uitest::quiet_audio());
     clear_shown_dialog();
     quil::scene::reset_messages_for_tests();
     REDUCED_MOTION = false;
@@ -392,6 +398,33 @@ TEST_F(Dialogs, CurrentDialogSlot) {
     with_shown_dialog([&](Dialog& d) { shown = d.message; });
     EXPECT_EQ(shown, "from the listener");
   }
+}
+
+// The click is the thread's first use of the UI audio, on a machine without an output
+// device: the failure's error dialog is shown from inside the touch routine and takes the
+// slot once that is done.
+TEST_F(Dialogs, AClickThatFindsNoSoundDeviceShowsTheErrorDialogAfterTheTouch) {
+  auto host = std::make_shared<audio::testing::FakeHost>(nullptr);
+  set_ui_audio_backend_factory(
+      [host] { return std::make_unique<audio::DeviceBackend>(audio::DeviceSettings{}, host); });
+  std::vector<std::int32_t> calls;
+  Dialog::simple("Delete it?").with_listener(recorder(calls, false)).show();
+  {
+    Ui ui = make_ui();
+    render_shown_dialog(ui, 0);
+  }
+  Vec2 ok;
+  with_shown_dialog([&](Dialog& d) { ok = centre(d.button_states[0].inner); });
+  EXPECT_TRUE(touch_shown_dialog({1, TouchPhase::Started, ok, 0}, 0));
+  EXPECT_TRUE(touch_shown_dialog({1, TouchPhase::Ended, ok, 0}, 0.1f));
+  EXPECT_EQ(calls, std::vector<std::int32_t>{0});
+  std::string title, message;
+  with_shown_dialog([&](Dialog& d) {
+    title = d.title;
+    message = d.message;
+  });
+  EXPECT_EQ(title, "Error");
+  EXPECT_TRUE(message.starts_with("Failed to initialize audio backend, running in silent mode.")) << message;
 }
 
 }  // namespace
