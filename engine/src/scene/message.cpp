@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "engine/ui/dialog.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui.h"
 
@@ -181,8 +182,9 @@ void draw_toasts(ui::Ui& ui) {
 }
 
 void show_error(const support::Error& error) {
-  const std::string text = error.display();
-  QUIL_WARN("quil::scene", "show error: {}", text);
+  // Logged first, so the line is there even when building the dialog goes wrong.
+  QUIL_WARN("quil::scene", "show error: {}", error.display());
+  ui::Dialog::error(error).show();
 }
 
 // ---- Loading overlay --------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ui/sound.h"
 
 namespace quil::ui {
 
@@ -15,10 +16,6 @@ Vec2 sub(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
 Mat3 scale_about(float s, float cx, float cy) { return {{s, 0, (1 - s) * cx, 0, s, (1 - s) * cy, 0, 0, 1}}; }
 
 Vec2 center(Rect r) { return {r.x + r.w / 2, r.y + r.h / 2}; }
-
-// The UI sound slot's button click. Not wired yet: the UI sounds land separately, and
-// until then a click is silent.
-void click_sound() {}
 
 struct SavedTransform {
   Ui& ui;
@@ -111,7 +108,7 @@ bool ShadowButton::touch(const Touch& t, float time) {
     pressed = inner.pressing.has_value();
     animation_start = time;
   }
-  if (clicked && play_sound) click_sound();
+  if (clicked && play_sound) play_button_sound();
   return clicked;
 }
 
@@ -156,7 +153,7 @@ void ShadowButton::fire_long_press(float t, LongPressState& state) {
   // The button rises while the finger stays.
   pressed = false;
   animation_start = t;
-  if (play_sound) click_sound();
+  if (play_sound) play_button_sound();
 }
 
 bool ShadowButton::touch_long_press(const Touch& t, float time, LongPressState& state) {

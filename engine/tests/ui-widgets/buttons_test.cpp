@@ -8,7 +8,9 @@
 
 #include "common/ui_fixture.h"
 #include "engine/ui/buttons.h"
+#include "engine/ui/sound.h"
 #include "framework/math.h"
+#include "quiet_audio.h"
 
 namespace {
 
@@ -33,9 +35,12 @@ void extend(Bounds& b, const framework::QuadVertex& v) {
   b.y1 = std::max(b.y1, v.position[1]);
 }
 
+// Clicks play the button sound on the group's quiet UI audio (quiet_audio.h).
 class Buttons : public UiTest {
  protected:
   void TearDown() override {
+    set_ui_sound(UiSound::Button, std::nullopt);
+    release_ui_audio();
     REDUCED_MOTION = false;
     UiTest::TearDown();
   }
@@ -359,6 +364,65 @@ TEST_F(Buttons, TextLabelChip) {
     EXPECT_NEAR((glyphs.x0 + glyphs.x1) / 2, 0, 0.02f);
     EXPECT_NEAR((glyphs.y0 + glyphs.y1) / 2, c.height / 2, 0.02f);
   }
+}
+
+// The button slot holds a sound with a ring of one on the device that is never pumped:
+// after a click the ring is full, so whether a click was queued shows in a probe play.
+class ButtonSounds : public Buttons {
+ protected:
+  // Fills the slot afresh; true when `click` queued a play of it.
+  template <class F>
+  bool clicks(F&& click) {
+    audio::Sfx probe =
+        support::must(ui_audio().get_mut().create_sfx(
+                          audio::AudioClip::from_frames(std::vector<audio::StereoFrame>(64), 48000), 1),
+                      "sfx");
+    set_ui_sound(UiSound::Button, probe);
+    click();
+    return !audio::Sfx(probe).play({}).has_value();
+  }
+};
+
+TEST_F(ButtonSounds, OnlyAShadowButtonWithItsFlagPlaysTheClick) {
+  const Rect rect{0, 0, 0.4f, 0.2f};
+  struct Case {
+    std::string name;
+    bool play_sound;
+    bool inside;
+    bool heard;
+  };
+  for (const Case& c : std::vector<Case>{{"a click", true, true, true},
+                                         {"a silent button", false, true, false},
+                                         {"a miss", true, false, false}}) {
+    SCOPED_TRACE(c.name);
+    ShadowButton b;
+    b.play_sound = c.play_sound;
+    const float x = c.inside ? 0.1f : 0.9f;
+    EXPECT_EQ(clicks([&] {
+                Ui ui = make_ui();
+                b.render(ui, rect, 0, [](Ui&, const Path&) {});
+                b.touch(touch(1, TouchPhase::Started, x, 0.1f), 0);
+                EXPECT_EQ(b.touch(touch(1, TouchPhase::Ended, x, 0.1f), 0.1f), c.inside);
+              }),
+              c.heard);
+  }
+  EXPECT_FALSE(clicks([&] {
+    Ui ui = make_ui();
+    RectButton r;
+    r.set(ui, rect);
+    r.touch(touch(1, TouchPhase::Started, 0.1f, 0.1f));
+    EXPECT_TRUE(r.touch(touch(1, TouchPhase::Ended, 0.1f, 0.1f)));
+  }));
+  // A long press is heard too.
+  ShadowButton b;
+  LongPressState state;
+  EXPECT_TRUE(clicks([&] {
+    Ui ui = make_ui();
+    b.render(ui, rect, 0, [](Ui&, const Path&) {});
+    b.touch(touch(1, TouchPhase::Started, 0.1f, 0.1f), 0);
+    b.touch_long_press(touch(1, TouchPhase::Started, 0.1f, 0.1f), 0, state);
+    EXPECT_TRUE(b.check_long_press(0.6f, state));
+  }));
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include "audio/backend/device.h"
 #include "audio/testing/fake_host.h"
 #include "engine/log.h"
+#include "common/ui_fixture.h"
 #include "engine/scene/message.h"
+#include "engine/ui/dialog.h"
 #include "engine/ui/sound.h"
 #include "support/panic.h"
 #include "support/testing.h"
@@ -40,6 +42,7 @@ class UiSounds : public ::testing::Test {
     release_ui_audio();
     set_ui_audio_backend_factory({});
     quil::scene::reset_messages_for_tests();
+    clear_shown_dialog();
   }
 };
 
@@ -131,10 +134,20 @@ TEST_F(UiSounds, AFailingDeviceIsReportedOnceAndTheManagerRunsSilent) {
   quil::log::LogCapture log;
   play_button_sound();
   ASSERT_TRUE(ui_audio().has_value()) << "no manager after the failure";
+  std::string title, message;
+  with_shown_dialog([&](Dialog& d) {
+    title = d.title;
+    message = d.message;
+  });
+  EXPECT_EQ(title, "Error");
+  EXPECT_NE(message.find("Failed to initialize audio backend, running in silent mode."), std::string::npos)
+      << message;
+  clear_shown_dialog();
   // The silent manager works as usual.
   EXPECT_TRUE(ui_audio().get_mut().create_sfx(short_clip(), 1).has_value());
   play_button_sound();
   play_switch_sound();
+  EXPECT_FALSE(dialog_shown()) << "a later click reported the device again";
 
   std::vector<std::string> shown;
   for (const auto& r : log.records())

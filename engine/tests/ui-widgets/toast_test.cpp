@@ -10,7 +10,9 @@
 
 #include "common/ui_fixture.h"
 #include "engine/ext/shared_texture.h"
+#include "engine/log.h"
 #include "engine/scene/message.h"
+#include "engine/ui/dialog.h"
 #include "engine/time.h"
 #include "engine/ui/ui.h"
 
@@ -37,6 +39,7 @@ class Toasts : public uitest::UiTest {
   }
   void TearDown() override {
     reset_messages_for_tests();
+    quil::ui::clear_shown_dialog();
     UiTest::TearDown();
   }
 
@@ -211,6 +214,45 @@ TEST_F(Toasts, OnlyTheNewestLoadingHandleKeepsTheOverlayUp) {
   EXPECT_EQ(batched().size(), 0u) << "a given-up overlay is still drawn";
   clear_loading_overlay();
   EXPECT_FALSE(is_loading_shown());
+}
+
+TEST_F(Toasts, ShowErrorLogsTheErrorInFullAndItsDialogCopiesIt) {
+  support::Error error("failed to load chart");
+  error.context("reading info.yml").context("opening the chart");
+  const std::string full = error.display();
+  ASSERT_NE(full.find("Caused by:"), std::string::npos);
+
+  quil::ui::Dialog::simple("an older dialog").show();
+  quil::log::LogCapture log;
+  show_error(error);
+  EXPECT_TRUE(log.contains(quil::log::Level::Warn, "show error: " + full));
+
+  std::string title, message;
+  std::vector<std::string> buttons;
+  quil::ui::with_shown_dialog([&](quil::ui::Dialog& d) {
+    title = d.title;
+    message = d.message;
+    buttons = d.buttons;
+  });
+  EXPECT_EQ(title, "Error");
+  EXPECT_EQ(message, full) << "the error dialog did not replace the older one";
+  EXPECT_EQ(buttons, (std::vector<std::string>{"Copy Error", "OK"}));
+
+  // "Copy Error" puts the full text on the clipboard and closes the dialog.
+  {
+    quil::ui::Ui ui = make_ui();
+    quil::ui::render_shown_dialog(ui, 0);
+  }
+  framework::Vec2 centre{};
+  quil::ui::with_shown_dialog([&](quil::ui::Dialog& d) {
+    const auto& q = d.button_states.at(0).inner.quad.value();
+    centre = {(q[0].x + q[2].x) / 2, (q[0].y + q[2].y) / 2};
+  });
+  quil::ui::touch_shown_dialog(framework::Touch{3, framework::TouchPhase::Started, centre, 0}, 0.1f);
+  quil::ui::touch_shown_dialog(framework::Touch{3, framework::TouchPhase::Ended, centre, 0}, 0.2f);
+  EXPECT_EQ(display.clipboard, full);
+  EXPECT_FALSE(quil::ui::dialog_shown());
+  quil::ui::clear_shown_dialog();
 }
 
 }  // namespace

@@ -37,11 +37,11 @@ enum class InputKind : std::uint8_t {
 // A text request. Labels left out take the scene catalog's texts, looked up when the
 // request is made.
 struct InputParams {
-  std::string text;  // the initial content
-  std::optional<std::string> title;
-  std::optional<std::string> message;
-  std::optional<std::string> cancel;
-  std::optional<std::string> confirm;
+  std::string text{};  // the initial content
+  std::optional<std::string> title{};
+  std::optional<std::string> message{};
+  std::optional<std::string> cancel{};
+  std::optional<std::string> confirm{};
   InputKind kind = InputKind::Plain;
 };
 
