@@ -9,8 +9,12 @@
 #include "common/frame_harness.h"
 #include "engine/scene/file_slot.h"
 #include "engine/scene/input.h"
+#include "engine/testing/ui_audio.h"
 #include "support/runtime.h"
 #include "support/testing/temp_dir.h"
+
+// Widgets of every test of this program click on the null back end.
+const auto* const kNullUiAudio = quil::testing::register_null_ui_audio();
 
 namespace {
 
