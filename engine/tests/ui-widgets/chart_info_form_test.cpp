@@ -187,6 +187,23 @@ TEST_F(ChartInfoForm, ThreeValuedRowsCycleAndTheUnlockSwitchSetsItsFile) {
   EXPECT_FALSE(quil::scene::take_file());
 }
 
+TEST_F(ChartInfoForm, SlidersMarkTheEditUpdatedOnlyWhenTheValueMoves) {
+  ChartInfoEdit edit{ChartInfo{}};
+  ASSERT_EQ(edit.info.difficulty, 10.0f);
+  const auto at = locate(edit, "Difficulty", 0.5f);
+  ASSERT_TRUE(at);
+  const float y = at->y + 0.01f;
+  // The track starts at the form's left edge (0.01) and is the width less 0.2 long.
+  const float track_x = 0.01f, length = kWidth - 0.2f;
+  draw(edit, {touch(1, TouchPhase::Started, track_x + 0.5f * length, y)});
+  draw(edit, {touch(1, TouchPhase::Moved, track_x + 0.5f * length, y)});
+  EXPECT_FLOAT_EQ(edit.info.difficulty, 10.0f);
+  EXPECT_FALSE(edit.updated);
+  draw(edit, {touch(1, TouchPhase::Ended, track_x + 0.37f * length, y)});
+  EXPECT_FLOAT_EQ(edit.info.difficulty, 7.4f);
+  EXPECT_TRUE(edit.updated);
+}
+
 TEST_F(ChartInfoForm, PickedFilesGoToTheirSlotsAndOthersAreHandedBack) {
   ChartInfoEdit edit{ChartInfo{}};
   for (const auto& [id, path] : std::vector<std::pair<std::string, std::string>>{
