@@ -476,10 +476,13 @@ void Judge::update(PlayView& view, core::ChartModel& chart, std::vector<core::Ba
         for (std::size_t k = lp.cursor; k < lp.notes.size(); ++k) {
           const std::uint32_t idx = lp.notes[k];
           Note& n = notes[idx];
+          double dt = (n.time - te) / speed;
+          // Notes are in time order and no score is below its dt, so nothing later can win;
+          // stopping before the skips below keeps a line of other notes from being walked
+          // to its end.
+          if (dt >= best_score) break;
           if (n.judge.is(Tag::Judged) || n.judge.is(Tag::Holding)) continue;
           if (!started && !is_flick_or_drag(n)) continue;
-          double dt = (n.time - te) / speed;
-          if (dt >= best_score) break;
           if (dt < 0) dt = std::max(0.0, -dt - kLateAllowance);
           n.object.translation_x.set_time(te);
           const float d = std::abs(note_x(n) - mx) / n.judge_area;
@@ -540,6 +543,8 @@ void Judge::update(PlayView& view, core::ChartModel& chart, std::vector<core::Ba
       const auto& notes = chart_lines[li].notes;
       for (std::size_t c = lp.cursor; c < lp.notes.size(); ++c) {
         const Note& n = notes[lp.notes[c]];
+        // Beyond every key window: whatever follows on this line is out of reach too.
+        if (n.time > tk + kBad * speed) break;
         if (!n.judge.is(Tag::NotJudged) || !(is_tap(n) || n.kind.is_hold())) continue;
         if (!found || n.time < chart_lines[found->first].notes[found->second].time) found = {li, lp.notes[c]};
         break;
@@ -615,6 +620,9 @@ void Judge::update(PlayView& view, core::ChartModel& chart, std::vector<core::Ba
     for (std::size_t c = lp.cursor; c < lp.notes.size(); ++c) {
       const std::uint32_t idx = lp.notes[c];
       Note& n = notes[idx];
+      // Taps stop here; a flick, drag or hold completes only once its own time is reached,
+      // so nothing this far ahead completes either.
+      if (n.time > t + kTapLookAhead) break;
       if (n.kind.is_hold() && n.judge.is(Tag::Holding)) {
         if (n.judge.near_end && t >= n.kind.end_time) {
           const Judgement j = n.judge.perfect ? Judgement::Perfect : Judgement::Good;
@@ -627,9 +635,8 @@ void Judge::update(PlayView& view, core::ChartModel& chart, std::vector<core::Ba
           n.judge = JudgeStatus::judged();
           pending_.push_back({li, idx, Judgement::Perfect, std::nullopt});
         }
-      } else {
-        if (n.time > t + kTapLookAhead) break;
-        if (n.judge.is(Tag::PreJudged)) n.judge = JudgeStatus::judged();
+      } else if (n.judge.is(Tag::PreJudged)) {
+        n.judge = JudgeStatus::judged();
       }
     }
   }
