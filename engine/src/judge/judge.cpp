@@ -154,9 +154,13 @@ Judge::Judge(const core::ChartModel& chart, bool drain_poller) {
     LineProgress p;
     for (std::uint32_t i = 0; i < line.notes.size(); ++i)
       if (!line.notes[i].fake) p.notes.push_back(i);
-    std::stable_sort(p.notes.begin(), p.notes.end(), [&](std::uint32_t a, std::uint32_t b) {
-      return line.notes[a].time < line.notes[b].time;
-    });
+    // A time that is not a number sorts last, so the order stays a strict one.
+    auto key = [&](std::uint32_t i) {
+      const double t = line.notes[i].time;
+      return std::isnan(t) ? kInf : t;
+    };
+    std::stable_sort(p.notes.begin(), p.notes.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); });
     num_of_notes += static_cast<std::uint32_t>(p.notes.size());
     lines.push_back(std::move(p));
   }

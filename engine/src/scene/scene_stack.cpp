@@ -157,8 +157,8 @@ support::Result<void> SceneStack::render(ui::TextPainter& painter) {
   framework::get_internal_gl().flush();
   overlays_->draw_toasts(ui);
   if (overlays_->dialog_shown()) overlays_->render_dialog(ui, clock.now());
-  overlays_->render_input_dialog(ui);
-  if (overlays_->loading_shown() && overlays_->draw_loading(ui)) overlays_->clear_loading();
+  overlays_->render_input_dialog(ui, clock);
+  if (overlays_->draw_loading(ui, clock)) overlays_->clear_loading();
   framework::pop_camera_state();
   return {};
 }
@@ -197,7 +197,7 @@ class NoOverlays final : public Overlays {
  public:
   void input_dialog_keys() override {}
   bool input_dialog_touch(const framework::Touch&, float) override { return false; }
-  void render_input_dialog(ui::Ui&) override {}
+  void render_input_dialog(ui::Ui&, const TimeManager&) override {}
   bool dialog_shown() override { return false; }
   bool dialog_touch(const framework::Touch&, double) override { return false; }
   void close_dialog() override {}
@@ -205,7 +205,7 @@ class NoOverlays final : public Overlays {
   void render_dialog(ui::Ui&, double) override {}
   void draw_toasts(ui::Ui&) override {}
   bool loading_shown() override { return false; }
-  bool draw_loading(ui::Ui&) override { return false; }
+  bool draw_loading(ui::Ui&, const TimeManager&) override { return false; }
   void clear_loading() override {}
 };
 

@@ -95,7 +95,7 @@ class FakeOverlays final : public Overlays {
     if (input_consumes) trace_.push_back("input.touch");
     return input_consumes;
   }
-  void render_input_dialog(ui::Ui&) override { trace_.push_back("input.render"); }
+  void render_input_dialog(ui::Ui&, const TimeManager&) override { trace_.push_back("input.render"); }
   bool dialog_shown() override { return dialog; }
   bool dialog_touch(const framework::Touch&, double t) override {
     trace_.push_back(fmt::format("dialog.touch {:.3f}", t));
@@ -109,7 +109,8 @@ class FakeOverlays final : public Overlays {
   void render_dialog(ui::Ui&, double) override { trace_.push_back("dialog.render"); }
   void draw_toasts(ui::Ui&) override { trace_.push_back("toasts.render"); }
   bool loading_shown() override { return loading; }
-  bool draw_loading(ui::Ui&) override {
+  bool draw_loading(ui::Ui&, const TimeManager&) override {
+    if (!loading) return false;
     trace_.push_back("loading.render");
     return loading_given_up;
   }

@@ -33,7 +33,7 @@ class Overlays {
   // The text-input dialog: this frame's keyboard, a touch (consumed or not), drawing.
   virtual void input_dialog_keys() = 0;
   virtual bool input_dialog_touch(const framework::Touch& touch, float now) = 0;
-  virtual void render_input_dialog(ui::Ui& ui) = 0;
+  virtual void render_input_dialog(ui::Ui& ui, const TimeManager& clock) = 0;
 
   // The shown dialog. `dialog_touch` answers whether the dialog is to close.
   virtual bool dialog_shown() = 0;
@@ -45,9 +45,10 @@ class Overlays {
 
   virtual void draw_toasts(ui::Ui& ui) = 0;
 
-  // The loading overlay. `draw_loading` answers whether its handle has been given up.
+  // The loading overlay. `draw_loading` draws it when there is one and answers whether its
+  // handle has been given up.
   virtual bool loading_shown() = 0;
-  virtual bool draw_loading(ui::Ui& ui) = 0;
+  virtual bool draw_loading(ui::Ui& ui, const TimeManager& clock) = 0;
   virtual void clear_loading() = 0;
 };
 
