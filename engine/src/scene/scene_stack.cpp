@@ -4,6 +4,9 @@
 #include <utility>
 
 #include "engine/log.h"
+#include "engine/scene/input.h"
+#include "engine/scene/message.h"
+#include "engine/ui/dialog.h"
 #include "engine/ui/frame_input.h"
 #include "engine/ui/ui.h"
 #include "framework/camera.h"
@@ -191,26 +194,36 @@ void SceneStack::replace_all(std::unique_ptr<Scene> scene) {
 
 namespace {
 
-// Until the engine's dialog, toasts, text-input dialog and loading overlay exist, there is
-// nothing to show or to touch.
-class NoOverlays final : public Overlays {
+// The engine's per-thread slots: the shown dialog, the text-input dialog, the toasts and
+// the loading overlay.
+class EngineOverlays final : public Overlays {
  public:
-  void input_dialog_keys() override {}
-  bool input_dialog_touch(const framework::Touch&, float) override { return false; }
-  void render_input_dialog(ui::Ui&, const TimeManager&) override {}
-  bool dialog_shown() override { return false; }
-  bool dialog_touch(const framework::Touch&, double) override { return false; }
-  void close_dialog() override {}
-  void update_dialog(double) override {}
-  void render_dialog(ui::Ui&, double) override {}
-  void draw_toasts(ui::Ui&) override {}
-  bool loading_shown() override { return false; }
-  bool draw_loading(ui::Ui&, const TimeManager&) override { return false; }
-  void clear_loading() override {}
+  void input_dialog_keys() override { scene::input_dialog_keys(); }
+  bool input_dialog_touch(const framework::Touch& touch, float now) override {
+    return scene::input_dialog_touch(touch, now);
+  }
+  void render_input_dialog(ui::Ui& ui, const TimeManager& clock) override {
+    scene::render_input_dialog(clock, ui);
+  }
+  bool dialog_shown() override { return ui::dialog_shown(); }
+  // The dialog's slot empties itself when the dialog closes.
+  bool dialog_touch(const framework::Touch& touch, double time) override {
+    (void)ui::touch_shown_dialog(touch, static_cast<float>(time));
+    return false;
+  }
+  void close_dialog() override { ui::clear_shown_dialog(); }
+  void update_dialog(double now) override { ui::update_shown_dialog(static_cast<float>(now)); }
+  void render_dialog(ui::Ui& ui, double now) override {
+    ui::render_shown_dialog(ui, static_cast<float>(now));
+  }
+  void draw_toasts(ui::Ui& ui) override { scene::draw_toasts(ui); }
+  bool loading_shown() override { return is_loading_shown(); }
+  bool draw_loading(ui::Ui& ui, const TimeManager& clock) override { return draw_loading_overlay(ui, clock); }
+  void clear_loading() override { clear_loading_overlay(); }
 };
 
 }  // namespace
 
-std::unique_ptr<Overlays> engine_overlays() { return std::make_unique<NoOverlays>(); }
+std::unique_ptr<Overlays> engine_overlays() { return std::make_unique<EngineOverlays>(); }
 
 }  // namespace quil::scene

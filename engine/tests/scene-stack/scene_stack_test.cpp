@@ -14,7 +14,9 @@
 
 #include "common/ui_fixture.h"
 #include "engine/log.h"
+#include "engine/scene/message.h"
 #include "engine/scene/scene_stack.h"
+#include "engine/ui/dialog.h"
 #include "engine/ui/frame_input.h"
 
 using namespace quil;
@@ -440,6 +442,49 @@ TEST_F(SceneStackTest, Cases) {
     c.script(rig);
     EXPECT_EQ(rig.trace, c.want);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The engine's own slots behind the stack: a shown dialog takes the touches and goes with
+// replace_all; the loading overlay holds touches back until its handle is given up.
+TEST_F(SceneStackTest, EngineOverlays) {
+  framework::set_simulate_mouse_with_touch(false);
+  Trace trace;
+  double real = 0;
+  auto first = std::make_unique<FakeScene>("A", trace);
+  SceneStack stack(std::move(first), TimeManager::manual([&] { return real; }));
+  auto touch = [&](std::uint64_t id) {
+    stage->touch_event(*ctx, window::WindowTouchPhase::Started, id, 100, 100, real);
+  };
+
+  ui::Dialog::simple("hello").show();
+  ASSERT_TRUE(ui::dialog_shown());
+  touch(1);
+  ASSERT_TRUE(stack.update().has_value());
+  ASSERT_TRUE(stack.render(*painter).has_value());
+  EXPECT_EQ(trace, (Trace{"A.update 0.000", "A.render touches=0"}));
+  std::unique_ptr<Scene> crash = std::make_unique<FakeScene>("Crash", trace);
+  stack.replace_all(std::move(crash));
+  EXPECT_FALSE(ui::dialog_shown());
+
+  trace.clear();
+  std::optional<LoadingHandle> loading = show_loading();
+  touch(2);
+  ASSERT_TRUE(stack.update().has_value());
+  ASSERT_TRUE(stack.render(*painter).has_value());
+  EXPECT_EQ(trace, (Trace{"Crash.update 0.000", "Crash.render touches=1"}));
+  loading.reset();
+  ASSERT_TRUE(stack.render(*painter).has_value());
+  EXPECT_FALSE(is_loading_shown());
+  trace.clear();
+  touch(3);
+  ASSERT_TRUE(stack.update().has_value());
+  EXPECT_EQ(trace, (Trace{"Crash.touch 0.000", "Crash.update 0.000"}));
+  reset_messages_for_tests();
+  ui::clear_shown_dialog();
 }
 
 }  // namespace
