@@ -9,8 +9,8 @@
 #include "common/ui_fixture.h"
 #include "engine/scene/message.h"
 #include "engine/ui/dialog.h"
-#include "engine/testing/ui_audio.h"
 #include "engine/ui/sound.h"
+#include "quiet_audio.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ class FirstClick : public uitest::UiTest {
  protected:
   void TearDown() override {
     release_ui_audio();
-    set_ui_audio_backend_factory(quil::testing::null_ui_audio());
+    set_ui_audio_backend_factory(uitest::quiet_audio());
     clear_shown_dialog();
     quil::scene::reset_messages_for_tests();
     UiTest::TearDown();
