@@ -23,7 +23,7 @@ using audio::testing::FakeHost;
 class FirstClick : public uitest::UiTest {
  protected:
   void TearDown() override {
-    release_ui_audio();
+    reset_ui_audio_for_tests();
     set_ui_audio_backend_factory(uitest::quiet_audio());
     clear_shown_dialog();
     quil::scene::reset_messages_for_tests();
@@ -32,7 +32,7 @@ class FirstClick : public uitest::UiTest {
 };
 
 TEST_F(FirstClick, OnAFailingDeviceShowsTheErrorDialogAfterTheTouch) {
-  release_ui_audio();
+  reset_ui_audio_for_tests();
   set_ui_audio_backend_factory([] {
     return std::make_unique<audio::DeviceBackend>(audio::DeviceSettings{},
                                                   std::make_shared<FakeHost>(nullptr));

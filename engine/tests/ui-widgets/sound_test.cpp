@@ -38,9 +38,11 @@ audio::AudioClip short_clip() {
 
 class UiSounds : public ::testing::Test {
  protected:
+  // Each test makes the thread's UI audio afresh with the factory it installs.
+  void SetUp() override { reset_ui_audio_for_tests(); }
   void TearDown() override {
     for (UiSound s : {UiSound::Button, UiSound::Switch, UiSound::ButtonLarge}) set_ui_sound(s, std::nullopt);
-    release_ui_audio();
+    reset_ui_audio_for_tests();
     set_ui_audio_backend_factory(uitest::quiet_audio());
     quil::scene::reset_messages_for_tests();
     clear_shown_dialog();
