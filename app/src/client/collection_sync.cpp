@@ -15,6 +15,8 @@
 #include "app/data/data.h"
 #include "engine/fs.h"
 #include "engine/info.h"
+#include "engine/scene/message.h"
+#include "engine/ui/dialog.h"
 #include "l10n/local.h"
 #include "support/async_mutex.h"
 #include "support/json/write.h"
@@ -25,10 +27,6 @@ QUIL_L10N_MODULE(tarvo::client, app_client)
 namespace tarvo::client {
 
 namespace {
-
-// TEMPORARY until the dialogs land.
-void show_collection_notice(std::string) {}
-void show_collection_error(support::Error) {}
 
 constexpr std::string_view kOnlinePrefix = "download/";
 // An info.yml is a few hundred bytes; anything near this is not one.
@@ -82,7 +80,7 @@ void refuse_local_charts(const std::vector<const data::ChartRef*>& local, const 
   }
   quil_l10n::L10nArgs args;
   args.set("charts", names);
-  show_collection_notice(module_l10n().format("favorites-online-only", args).str());
+  quil::ui::Dialog::simple(module_l10n().format("favorites-online-only", args).str()).show();
 }
 
 asio::awaitable<support::Result<CollectionSyncResult>> send_newest(std::int32_t online_id, bool add,
@@ -214,7 +212,7 @@ std::optional<std::pair<std::optional<CollectionSyncTask>, bool>> sync_collectio
   // The local file changes before the service is asked; when it cannot, nothing is sent.
   auto saved = data::get_data()->save_collection(uuid, std::move(collection), root);
   if (!saved) {
-    show_collection_error(std::move(saved).error());
+    quil::scene::show_error(saved.error());
     return std::nullopt;
   }
   if (!upload) return std::pair{std::optional<CollectionSyncTask>(), add};

@@ -12,6 +12,7 @@
 #include "app/client/model/read.h"
 #include "app/data/data.h"
 #include "app/paths.h"
+#include "engine/ui/dialog.h"
 #include "support/testing.h"
 
 using namespace tarvo;
@@ -57,6 +58,15 @@ class CollectionSyncTest : public ClientTest {
     auto data = data::get_data_mut();
     data->collection_uuids.clear();
     data->config.offline_mode = false;
+    quil::ui::clear_shown_dialog();
+  }
+  void TearDown() override { quil::ui::clear_shown_dialog(); }
+
+  // The message of the dialog on show, or none.
+  static std::optional<std::string> shown_message() {
+    std::optional<std::string> m;
+    quil::ui::with_shown_dialog([&](quil::ui::Dialog& d) { m = d.message; });
+    return m;
   }
 
   // A collection saved under a fresh UUID and listed in the record.
@@ -201,6 +211,59 @@ TEST_F(CollectionSyncTest, LocalCollectionsTakeAnyChartAndSendNothing) {
     EXPECT_EQ(paths_of(stored(uuid)), s.after);
   }
   EXPECT_TRUE(api.requests().empty());
+}
+
+// Local charts offered to a collection of the service: nothing changes and a dialog names
+// the charts whose descriptions can be read, in the order given.
+TEST_F(CollectionSyncTest, AnOnlineCollectionRefusesLocalChartsAndNamesThem) {
+  local_chart("custom/my-chart", "My Chart");
+  local_chart("custom/second", "Second");
+  std::filesystem::create_directories(std::filesystem::path(*data_root().charts_dir()) / "custom/no-info");
+  // A description outside the charts folder must not be read for its name.
+  local_chart("../outside", "Outside");
+  LocalCollection c;
+  c.id = 5;
+  c.charts = {ref("download/1")};
+  const auto uuid = create(c);
+  const std::string prefix = "Only online charts can be added to online favorites. Local charts: ";
+
+  struct Case {
+    const char* what;
+    std::vector<std::string> refs;
+    std::string names;
+  } cases[] = {
+      {"only the local chart is named", {"download/7", "custom/my-chart"}, "My Chart"},
+      {"names in the order given", {"custom/second", "download/7", "custom/my-chart"}, "Second, My Chart"},
+      {"an unreadable description leaves its name out", {"custom/no-info", "custom/my-chart"}, "My Chart"},
+      {"no readable names: the empty text", {"custom/no-info"}, ""},
+      {"a reference leaving the charts folder is not read", {"../outside"}, ""},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    quil::ui::clear_shown_dialog();
+    std::vector<ChartRef> refs;
+    for (const auto& p : k.refs) refs.push_back(ref(p));
+    EXPECT_FALSE(client::sync_collection_to_cloud(uuid, stored(uuid), refs, true));
+    EXPECT_EQ(shown_message(), prefix + k.names);
+    EXPECT_EQ(paths_of(stored(uuid)), std::vector<std::string>{"download/1"});
+  }
+  EXPECT_TRUE(api.requests().empty());
+}
+
+// When the collection cannot be saved the player is told, and nothing is sent.
+TEST_F(CollectionSyncTest, AFailedSaveShowsTheErrorAndStartsNoJob) {
+  LocalCollection c;
+  c.id = 5;
+  const auto uuid = create(c);
+  // A folder in the file's place: the save cannot rename over it.
+  const auto file = data::collection_path(uuid);
+  ASSERT_TRUE(file);
+  std::filesystem::remove(*file);
+  std::filesystem::create_directories(std::filesystem::path(*file) / "occupied");
+  EXPECT_FALSE(client::sync_collection_to_cloud(uuid, c, {ref("download/4")}, true));
+  ASSERT_TRUE(shown_message());
+  EXPECT_TRUE(api.requests().empty());
+  std::filesystem::remove_all(*file);
 }
 
 // The next change of an online collection sends its whole list of online charts, local
