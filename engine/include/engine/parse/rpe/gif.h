@@ -49,9 +49,10 @@ class ImageBudget {
   std::uint64_t used_ = 0;
 };
 
-// Decodes all frames on the calling thread. More than `max_bytes` of frames (counted
-// before each frame is composited), a header giflib cannot read, a frame that is cut or
-// out of its screen, or a file without frames fails. With a budget, the frames are charged
+// Decodes all frames on the calling thread, each drawn over the screen as the frames
+// before it left it (parts of a frame beyond the screen are cut off). More than
+// `max_bytes` of frames (counted before each frame is composited), a header giflib cannot
+// read, a cut file or a file without frames fails. With a budget, the frames are charged
 // to it as they come (an error then names `path`).
 support::Result<GifFrameList> decode_gif_frames_now(std::span<const std::uint8_t> bytes,
                                                     ImageBudget* budget = nullptr, std::string_view path = {},
