@@ -23,7 +23,7 @@
 
 #include "engine/core/bpm.h"
 #include "engine/core/line.h"
-#include "engine/parse/rpe/triple.h"
+#include "engine/parse/rpe/beats.h"
 
 namespace quil::core {
 
