@@ -40,25 +40,29 @@ void events(std::string& out, Rng& r, const char* key, int count, Value&& value)
     const int len = r.range(1, 3);
     const bool bezier = r.range(0, 3) == 0;
     out += fmt::format(
-        "{{\"bezier\":{},\"bezierPoints\":[{:.2f},{:.2f},{:.2f},{:.2f}],\"easingLeft\":0.0,\"easingRight\":1.0,"
+        "{{\"bezier\":{},\"bezierPoints\":[{:.2f},{:.2f},{:.2f},{:.2f}],\"easingLeft\":0.0,\"easingRight\":1."
+        "0,"
         "\"easingType\":{},\"end\":{},\"linkgroup\":0,\"start\":{},\"startTime\":{},\"endTime\":{}}}",
-        bezier ? 1 : 0, r.real(0, 1), r.real(0, 1), r.real(0, 1), r.real(0, 1), r.range(1, 29), value(r), value(r),
-        triple(beat, r.range(0, 3), 4), triple(beat + len, 0, 1));
+        bezier ? 1 : 0, r.real(0, 1), r.real(0, 1), r.real(0, 1), r.real(0, 1), r.range(1, 29), value(r),
+        value(r), triple(beat, r.range(0, 3), 4), triple(beat + len, 0, 1));
     beat += len;
   }
   out += ']';
 }
 
 std::string number(Rng& r) { return fmt::format("{:.3f}", r.real(-900, 900)); }
-std::string color(Rng& r) { return fmt::format("[{},{},{}]", r.range(0, 255), r.range(0, 255), r.range(0, 255)); }
+std::string color(Rng& r) {
+  return fmt::format("[{},{},{}]", r.range(0, 255), r.range(0, 255), r.range(0, 255));
+}
 std::string text(Rng& r) { return fmt::format("\"t{}\"", r.range(0, 99)); }
 
 void note(std::string& out, Rng& r, int beat) {
   out += fmt::format(
-      "{{\"above\":{},\"alpha\":255,\"endTime\":{},\"isFake\":0,\"positionX\":{:.4f},\"size\":1.0,\"speed\":{:.2f},"
+      "{{\"above\":{},\"alpha\":255,\"endTime\":{},\"isFake\":0,\"positionX\":{:.4f},\"size\":1.0,\"speed\":{"
+      ":.2f},"
       "\"startTime\":{},\"type\":{},\"visibleTime\":999999.0,\"yOffset\":0.0}}",
-      r.range(0, 1), triple(beat + 1, 0, 1), r.real(-675, 675), r.real(0.5, 2), triple(beat, r.range(0, 3), 4),
-      r.range(1, 4));
+      r.range(0, 1), triple(beat + 1, 0, 1), r.real(-675, 675), r.real(0.5, 2),
+      triple(beat, r.range(0, 3), 4), r.range(1, 4));
 }
 
 std::string make_chart() {
@@ -118,7 +122,9 @@ quil::parse::RpeMedia media() {
   m.make_texture = [](const framework::Image& image, bool) {
     return quil::testing::fake_texture(1, image.width, image.height);
   };
-  m.decode_sound = [](quil::fs::Bytes) -> support::Result<audio::AudioClip> { return support::fail("no sounds"); };
+  m.decode_sound = [](quil::fs::Bytes) -> support::Result<audio::AudioClip> {
+    return support::fail("no sounds");
+  };
   return m;
 }
 

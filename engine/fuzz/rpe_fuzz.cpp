@@ -18,7 +18,8 @@ using quil::fs::Bytes;
 
 // A 1 x 1 24-bit BMP.
 Bytes bmp() {
-  Bytes b = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0};
+  Bytes b = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  40,
+             0,   0,   0,  1, 0, 0, 0, 1, 0, 0, 0,  1, 0, 24, 0};
   b.resize(54, 0);
   for (std::uint8_t v : {0x20, 0x40, 0x60, 0x00}) b.push_back(v);
   return b;
@@ -28,7 +29,8 @@ Bytes bmp() {
 Bytes gif() {
   Bytes b = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
   for (int i = 0; i < 2; ++i) {
-    for (std::uint8_t v : {0x21, 0xF9, 4, 0, 5, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0})
+    for (std::uint8_t v :
+         {0x21, 0xF9, 4, 0, 5, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0})
       b.push_back(v);
   }
   b.push_back(0x3B);
@@ -43,7 +45,9 @@ class FuzzFs final : public quil::fs::FileSystem {
     if (it == files_.end()) co_return support::fail("not found", support::ErrorKind::NotFound);
     co_return it->second;
   }
-  asio::awaitable<support::Result<bool>> exists(std::string path) override { co_return files_.count(path) != 0; }
+  asio::awaitable<support::Result<bool>> exists(std::string path) override {
+    co_return files_.count(path) != 0;
+  }
   support::Result<std::vector<std::string>> list_root() override { return std::vector<std::string>{}; }
   std::unique_ptr<FileSystem> clone_box() const override { return std::make_unique<FuzzFs>(); }
 

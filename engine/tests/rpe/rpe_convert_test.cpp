@@ -47,7 +47,11 @@ TEST_F(RpeConvert, ChartLevelValues) {
 }
 
 TEST_F(RpeConvert, EndTime) {
-  auto read = [](const std::string& text) { return *parse::read_rpe_chart(text); };
+  auto read = [](const std::string& text) {
+    auto c = parse::read_rpe_chart(text);
+    EXPECT_TRUE(c) << chain(c);
+    return c ? std::move(*c) : parse::RPEChart();
+  };
   auto end_of = [&](const std::string& lines) {
     core::BpmList bpm({{0.0, 60.0}});
     return parse::rpe_end_time(bpm, read(chart(lines)));
@@ -57,11 +61,12 @@ TEST_F(RpeConvert, EndTime) {
   const std::string alpha = R"(,"eventLayers":[{"alphaEvents":[)" + event(0, 30, "0", "255") + "]}]";
   EXPECT_EQ(*end_of(line(alpha + R"(,"notes":[)" + note(120) + "]")), 121.0);
   // Speed, colour, incline, paint and gif events do not count; text and scale events do.
-  EXPECT_EQ(*end_of(line(R"(,"eventLayers":[{"speedEvents":[)" + event(0, 300, "1", "1") +
-                         R"(]}],"extended":{"colorEvents":[{"start":[0,0,0],"end":[1,1,1],"startTime":[0,0,1],)"
-                         R"("endTime":[400,0,1]}],"inclineEvents":[)" +
-                         event(0, 500, "0", "1") + "]}")),
-            1.0);
+  EXPECT_EQ(
+      *end_of(line(R"(,"eventLayers":[{"speedEvents":[)" + event(0, 300, "1", "1") +
+                   R"(]}],"extended":{"colorEvents":[{"start":[0,0,0],"end":[1,1,1],"startTime":[0,0,1],)"
+                   R"("endTime":[400,0,1]}],"inclineEvents":[)" +
+                   event(0, 500, "0", "1") + "]}")),
+      1.0);
   EXPECT_EQ(*end_of(line(R"(,"extended":{"scaleYEvents":[)" + event(0, 7, "1", "2") + R"(],"textEvents":[)" +
                          event(0, 5, R"("a")", R"("b")") + "]}")),
             8.0);
@@ -69,10 +74,11 @@ TEST_F(RpeConvert, EndTime) {
   EXPECT_EQ(*end_of(line(R"(,"notes":[)" + note(-5) + "]")), 1.0);
 
   core::BpmList bpm({{0.0, 60.0}});
-  parse::RPEEventLayer layer = *read(chart(line(R"(,"eventLayers":[{"rotateEvents":[)" + event(0, 3, "0", "1") +
-                                                R"(],"speedEvents":[)" + event(0, 50, "1", "1") + "]}]")))
-                                    .judge_line_list[0]
-                                    .event_layers[0];
+  parse::RPEEventLayer layer =
+      *read(chart(line(R"(,"eventLayers":[{"rotateEvents":[)" + event(0, 3, "0", "1") +
+                       R"(],"speedEvents":[)" + event(0, 50, "1", "1") + "]}]")))
+           .judge_line_list[0]
+           .event_layers[0];
   EXPECT_EQ(*parse::max_event_end_time(bpm, &layer), std::optional(3.0));
   layer.rotate_events.reset();
   EXPECT_EQ(*parse::max_event_end_time(bpm, &layer), std::optional(0.0));
@@ -86,11 +92,12 @@ TEST_F(RpeConvert, EndTime) {
 }
 
 TEST_F(RpeConvert, Notes) {
-  const std::string notes = note(1, 1) + "," + note(2, 2, R"(,"endTime":[4,0,1])") + "," +
-                            note(3, 3, R"(,"positionX":675,"yOffset":450,"speed":2,"size":1.5,"above":0)") + "," +
-                            note(4, 4, R"(,"isFake":1,"tint":[255,0,51],"tintHitEffects":[0,255,0],"judgeArea":2)") +
-                            "," + note(10, 1, R"(,"alpha":128,"visibleTime":2)") + "," +
-                            note(11, 1, R"(,"alpha":100)") + "," + note(12, 1, R"(,"alpha":300,"visibleTime":2)");
+  const std::string notes =
+      note(1, 1) + "," + note(2, 2, R"(,"endTime":[4,0,1])") + "," +
+      note(3, 3, R"(,"positionX":675,"yOffset":450,"speed":2,"size":1.5,"above":0)") + "," +
+      note(4, 4, R"(,"isFake":1,"tint":[255,0,51],"tintHitEffects":[0,255,0],"judgeArea":2)") + "," +
+      note(10, 1, R"(,"alpha":128,"visibleTime":2)") + "," + note(11, 1, R"(,"alpha":100)") + "," +
+      note(12, 1, R"(,"alpha":300,"visibleTime":2)");
   auto model = convert(chart(line(R"(,"notes":[)" + notes + "]")));
   ASSERT_TRUE(model) << chain(model);
   const core::JudgeLine& l = model->lines.at(0);
@@ -126,18 +133,22 @@ TEST_F(RpeConvert, Notes) {
   EXPECT_TRUE(note_at(l, 1).object.alpha.keyframes().empty());
   EXPECT_EQ(keyframes(note_at(l, 10).object.alpha),
             (std::vector<std::pair<double, float>>{{0.0, 0.0f}, {8.0, 128.0f / 255.0f}}));
-  EXPECT_EQ(keyframes(note_at(l, 11).object.alpha), (std::vector<std::pair<double, float>>{{0.0, 100.0f / 255.0f}}));
-  EXPECT_EQ(keyframes(note_at(l, 12).object.alpha), (std::vector<std::pair<double, float>>{{0.0, 0.0f}, {10.0, 1.0f}}));
+  EXPECT_EQ(keyframes(note_at(l, 11).object.alpha),
+            (std::vector<std::pair<double, float>>{{0.0, 100.0f / 255.0f}}));
+  EXPECT_EQ(keyframes(note_at(l, 12).object.alpha),
+            (std::vector<std::pair<double, float>>{{0.0, 0.0f}, {10.0, 1.0f}}));
 }
 
 TEST_F(RpeConvert, HitSounds) {
   fs.put("Tap.mp3", {1, 2, 3});
   fs.put("boom.ogg", {4, 5});
-  const std::string notes = note(1, 4, R"(,"hitsound":"tap.mp3")") + "," + note(2, 1, R"(,"hitsound":"flick.mp3")") +
-                            "," + note(3, 2, R"(,"hitsound":"drag.mp3")") + "," + note(4, 2) + "," + note(5, 3) + "," +
-                            note(6, 4) + "," + note(7, 1, R"(,"hitsound":"Tap.mp3")") + "," +
-                            note(8, 1, R"(,"hitsound":"boom.ogg")") + "," + note(9, 3, R"(,"hitsound":"boom.ogg")");
-  auto model = convert(chart(line(R"(,"notes":[)" + notes + "]") + "," + line(R"(,"notes":[)" + note(10, 1, R"(,"hitsound":"boom.ogg")") + "]")));
+  const std::string notes =
+      note(1, 4, R"(,"hitsound":"tap.mp3")") + "," + note(2, 1, R"(,"hitsound":"flick.mp3")") + "," +
+      note(3, 2, R"(,"hitsound":"drag.mp3")") + "," + note(4, 2) + "," + note(5, 3) + "," + note(6, 4) + "," +
+      note(7, 1, R"(,"hitsound":"Tap.mp3")") + "," + note(8, 1, R"(,"hitsound":"boom.ogg")") + "," +
+      note(9, 3, R"(,"hitsound":"boom.ogg")");
+  auto model = convert(chart(line(R"(,"notes":[)" + notes + "]") + "," +
+                             line(R"(,"notes":[)" + note(10, 1, R"(,"hitsound":"boom.ogg")") + "]")));
   ASSERT_TRUE(model) << chain(model);
   const core::JudgeLine& l = model->lines.at(0);
   EXPECT_EQ(note_at(l, 1).hitsound, core::HitSound::click());
@@ -164,8 +175,8 @@ TEST_F(RpeConvert, HitSounds) {
 TEST_F(RpeConvert, WhatALineDraws) {
   fs.put("t.png", png(4, 2));
   fs.put("g.gif", gif(3));
-  const std::string paint_text = R"(,"extended":{"paintEvents":[)" + event(0, 1, "5", "6") + R"(],"textEvents":[)" +
-                                 event(0, 1, R"("a")", R"("b")") + "]}";
+  const std::string paint_text = R"(,"extended":{"paintEvents":[)" + event(0, 1, "5", "6") +
+                                 R"(],"textEvents":[)" + event(0, 1, R"("a")", R"("b")") + "]}";
   const std::string text = R"(,"extended":{"textEvents":[)" + event(1, 2, R"("a")", R"("b")") + "]}";
   const std::string gif_events = R"(,"extended":{"gifEvents":[]})";
   auto model = convert(chart(line(paint_text) + "," + line(text) + "," + line(gif_events) + "," +
@@ -201,7 +212,8 @@ TEST_F(RpeConvert, WhatALineDraws) {
 
   // Scale: a drawn line takes its values as they are, a texture's by 2/1350.
   EXPECT_EQ(keyframes(lines[6].object.scale_x), (std::vector<std::pair<double, float>>{{0.0, 1.0f}}));
-  EXPECT_EQ(keyframes(lines[3].object.scale_y), (std::vector<std::pair<double, float>>{{0.0, 0.0014814815f}}));
+  EXPECT_EQ(keyframes(lines[3].object.scale_y),
+            (std::vector<std::pair<double, float>>{{0.0, 0.0014814815f}}));
 }
 
 TEST_F(RpeConvert, TextureReuseIsLogged) {
@@ -238,7 +250,7 @@ TEST_F(RpeConvert, Failures) {
   struct Row {
     const char* name;
     std::string text;
-    std::string chain;  // the whole chain, or its beginning when it ends in "…"
+    std::string chain;
   };
   const std::string layers = R"(,"eventLayers":[)";
   const Row rows[] = {
@@ -252,30 +264,29 @@ TEST_F(RpeConvert, Failures) {
       {"negative parent", chart(line() + "," + line(R"(,"father":-3)")),
        "line 1 has parent -3, but the chart has 2 lines"},
       {"missing texture", chart(line("", "l", "gone.png")),
-       "In judge line #0 (l). | Failed to load illustration at gone.png. | No such file or directory: gone.png"},
+       "In judge line #0 (l). | Failed to load illustration at gone.png. | No such file or directory: "
+       "gone.png"},
       {"texture above the chart", chart(line("", "l", "../x.png")),
-       "In judge line #0 (l). | Failed to load illustration at ../x.png. | …"},
+       "In judge line #0 (l). | Failed to load illustration at ../x.png. | path traversal"},
       {"missing gif", chart(line(R"(,"extended":{"gifEvents":[]})", "l", "g.gif")),
        "In judge line #0 (l). | Failed to load gif at g.gif. | No such file or directory: g.gif"},
-      {"undecodable picture", chart(line("", "l", "bad.png")), "In judge line #0 (l). | …"},
-      {"a note's offset beyond floats", chart(line(R"(,"notes":[)" + note(1, 1, R"(,"yOffset":3e38,"speed":3e38)") + "]")),
+      {"undecodable picture", chart(line("", "l", "bad.png")),
+       "In judge line #0 (l). | the image format could not be determined"},
+      {"a note's offset beyond floats",
+       chart(line(R"(,"notes":[)" + note(1, 1, R"(,"yOffset":3e38,"speed":3e38)") + "]")),
        "In judge line #0 (l). | The note's yOffset is not a finite number."},
       {"bpm of 0", chart(line(), R"({"offset":0})", R"([{"bpm":0,"startTime":[0,0,1]}])"),
        "The bpm must be a finite number above 0."},
       {"a note without tempo", chart(line(R"(,"notes":[)" + note(1) + "]"), R"({"offset":0})", "[]"),
-       "In judge line #0 (l). | …"},
-      {"a note end with denominator 0", chart(line(R"(,"notes":[)" + note(1, 1, R"(,"endTime":[0,1,0])") + "]")),
-       "In judge line #0 (l). | …"},
-      {"not a chart", "{}", "Failed to parse chart JSON. | missing field `META` in struct RPEChart at line 1 column 2"},
+       "In judge line #0 (l). | The chart has no bpm, so its beats cannot be timed."},
+      {"a note end with denominator 0",
+       chart(line(R"(,"notes":[)" + note(1, 1, R"(,"endTime":[0,1,0])") + "]")),
+       "In judge line #0 (l). | The beat [0, 1, 0] has a denominator of 0."},
+      {"not a chart", "{}",
+       "Failed to parse chart JSON. | missing field `META` in struct RPEChart at line 1 column 3"},
   };
   for (const Row& row : rows) {
-    const std::string got = chain(convert(row.text));
-    if (row.chain.ends_with("…")) {
-      const std::string head = row.chain.substr(0, row.chain.size() - std::string("…").size());
-      EXPECT_TRUE(got.starts_with(head) && got.size() > head.size()) << row.name << ": " << got;
-    } else {
-      EXPECT_EQ(got, row.chain) << row.name;
-    }
+    EXPECT_EQ(chain(convert(row.text)), row.chain) << row.name;
   }
   EXPECT_EQ(fs.reads_of("../x.png"), 0u);
 }
@@ -291,7 +302,9 @@ TEST_F(RpeConvert, EventListFailuresNameTheirList) {
     std::string line;
     std::string context;
   };
-  auto layer = [&](const char* list) { return line(std::string(R"(,"eventLayers":[{")") + list + R"(":[)" + bad + "]}]"); };
+  auto layer = [&](const char* list) {
+    return line(std::string(R"(,"eventLayers":[{")") + list + R"(":[)" + bad + "]}]");
+  };
   auto ext = [&](const char* list, const std::string& e, const std::string& texture = "line.png") {
     return line(std::string(R"(,"extended":{")") + list + R"(":[)" + e + "]}", "l", texture);
   };
@@ -310,9 +323,8 @@ TEST_F(RpeConvert, EventListFailuresNameTheirList) {
       {ext("gifEvents", bad, "g.gif"), "Failed to parse gif events."},
   };
   for (const Row& row : rows) {
-    const std::string got = chain(convert(chart(row.line)));
-    const std::string head = "In judge line #0 (l). | " + row.context + " | ";
-    EXPECT_TRUE(got.starts_with(head) && got.size() > head.size()) << row.context << ": " << got;
+    EXPECT_EQ(chain(convert(chart(row.line))),
+              "In judge line #0 (l). | " + row.context + " | The beat [0, 1, 0] has a denominator of 0.");
   }
 }
 

@@ -141,21 +141,40 @@ inline std::string triple(int bar, int num = 0, int den = 1) {
 // An event from beat `from` to beat `to` (whole beats) going from `a` to `b`.
 inline std::string event(int from, int to, const std::string& a, const std::string& b,
                          const std::string& more = "") {
-  return R"({"start":)" + a + R"(,"end":)" + b + R"(,"startTime":)" + triple(from) + R"(,"endTime":)" + triple(to) +
-         more + "}";
+  return R"({"start":)" + a + R"(,"end":)" + b + R"(,"startTime":)" + triple(from) + R"(,"endTime":)" +
+         triple(to) + more + "}";
 }
 
-// A note at beat `beat` (whole beats); `more` replaces or adds keys after the defaults.
+// A note at beat `beat` (whole beats); keys in `more` (starting with a comma) take the
+// place of the defaults.
 inline std::string note(int beat, int type = 1, const std::string& more = "") {
-  return R"({"type":)" + std::to_string(type) + R"(,"above":1,"startTime":)" + triple(beat) + R"(,"endTime":)" +
-         triple(beat) + R"(,"positionX":0,"yOffset":0,"alpha":255,"size":1,"speed":1,"isFake":0,)" +
-         R"("visibleTime":999999)" + more + "}";
+  const std::pair<const char*, std::string> defaults[] = {
+      {"above", "1"},
+      {"startTime", triple(beat)},
+      {"endTime", triple(beat)},
+      {"positionX", "0"},
+      {"yOffset", "0"},
+      {"alpha", "255"},
+      {"size", "1"},
+      {"speed", "1"},
+      {"isFake", "0"},
+      {"visibleTime", "999999"},
+  };
+  std::string out = R"({"type":)" + std::to_string(type);
+  for (const auto& [key, value] : defaults)
+    if (more.find(std::string("\"") + key + "\"") == std::string::npos)
+      out += std::string(",\"") + key + "\":" + value;
+  return out + more + "}";
 }
 
-// A line with `more` added to its keys (starting with a comma).
+// A line with `more` added to its keys (starting with a comma); without layers and with
+// isCover 1 unless `more` gives them.
 inline std::string line(const std::string& more = "", const std::string& name = "l",
                         const std::string& texture = "line.png") {
-  return R"({"Name":")" + name + R"(","Texture":")" + texture + R"(","eventLayers":[],"isCover":1)" + more + "}";
+  auto given = [&](const char* key) { return more.find(key) != std::string::npos; };
+  return R"({"Name":")" + name + R"(","Texture":")" + texture + R"(")" +
+         (given(R"("isCover")") ? "" : R"(,"isCover":1)") +
+         (given(R"("eventLayers")") ? "" : R"(,"eventLayers":[])") + more + "}";
 }
 
 // A chart at 60 bpm (one beat a second) unless told otherwise.
@@ -179,9 +198,11 @@ inline quil::fs::Bytes png(std::uint16_t w, std::uint16_t h) {
 inline quil::fs::Bytes gif(int frames, int delay_cs = 10) {
   quil::fs::Bytes b = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
   for (int i = 0; i < frames; ++i) {
-    const quil::fs::Bytes frame = {0x21, 0xF9, 4, 0, std::uint8_t(delay_cs), 0, 0, 0,  // graphics control
-                                   0x2C, 0,    0, 0, 0, 1, 0, 1, 0, 0,                  // image descriptor
-                                   2,    2,    0x44, 0x01, 0};                          // clear, 0, end
+    const quil::fs::Bytes frame = {0x21, 0xF9, 4,    0,    std::uint8_t(delay_cs),
+                                   0,    0,    0,  // graphics control
+                                   0x2C, 0,    0,    0,    0,
+                                   1,    0,    1,    0,    0,   // image descriptor
+                                   2,    2,    0x44, 0x01, 0};  // clear, 0, end
     b.insert(b.end(), frame.begin(), frame.end());
   }
   b.push_back(0x3B);

@@ -77,8 +77,8 @@ double height_at(AnimFloat& height, double t) {
 }
 
 framework::Color tint_of(const RGBColor& c) {
-  return {static_cast<float>(c.r) / 255.0f, static_cast<float>(c.g) / 255.0f, static_cast<float>(c.b) / 255.0f,
-          1.0f};
+  return {static_cast<float>(c.r) / 255.0f, static_cast<float>(c.g) / 255.0f,
+          static_cast<float>(c.b) / 255.0f, 1.0f};
 }
 
 std::unexpected<Error> note_not_finite(std::string_view what) {
@@ -86,7 +86,8 @@ std::unexpected<Error> note_not_finite(std::string_view what) {
 }
 
 // The hit sound of a note; a custom one is loaded and decoded once per chart.
-FrameTask<Result<core::HitSound>> note_hitsound(const RPENote& note, core::NoteType type, RpeChartState& state) {
+FrameTask<Result<core::HitSound>> note_hitsound(const RPENote& note, core::NoteType type,
+                                                RpeChartState& state) {
   if (!note.hitsound) co_return core::HitSound::default_for(type);
   const std::string& name = *note.hitsound;
   if (name == "flick.mp3") co_return core::HitSound::flick();
@@ -95,8 +96,11 @@ FrameTask<Result<core::HitSound>> note_hitsound(const RPENote& note, core::NoteT
   if (state.hitsounds.find(name) == state.hitsounds.end()) {
     auto load = load_chart_file(*state.fs, name);
     auto bytes = co_await std::move(load);
-    if (!bytes) co_return fail_with(std::move(bytes).error().context(tl_arg("hitsound-missing", "name", name)));
-    auto decode = [fn = state.media->decode_sound, data = std::move(*bytes)]() mutable { return fn(std::move(data)); };
+    if (!bytes)
+      co_return fail_with(std::move(bytes).error().context(tl_arg("hitsound-missing", "name", name)));
+    auto decode = [fn = state.media->decode_sound, data = std::move(*bytes)]() mutable {
+      return fn(std::move(data));
+    };
     auto clip = co_await support::run_blocking(std::move(decode));
     if (!clip) co_return fail_with(std::move(clip).error());
     state.hitsounds.emplace(name, std::move(*clip));
@@ -147,8 +151,9 @@ FrameTask<Result<core::Note>> convert_note(const RPENote& note, AnimFloat& heigh
 
   const std::uint16_t a = std::min<std::uint16_t>(note.alpha, 255);
   if (note.visible_time < t) {
-    out.object.alpha = AnimFloat({{0.0, 0.0f, core::Easing::Stay},
-                                  {t - note.visible_time, static_cast<float>(a) / 255.0f, core::Easing::Stay}});
+    out.object.alpha =
+        AnimFloat({{0.0, 0.0f, core::Easing::Stay},
+                   {t - note.visible_time, static_cast<float>(a) / 255.0f, core::Easing::Stay}});
   } else if (note.alpha <= 254) {
     out.object.alpha = AnimFloat::fixed(static_cast<float>(note.alpha) / 255.0f);
   }
@@ -174,7 +179,8 @@ FrameTask<Result<core::JudgeLineKind>> gif_kind(const RPEJudgeLine& line, RpeCha
   if (cached == state.gifs.end()) {
     auto load = load_chart_file(*state.fs, path);
     auto bytes = co_await std::move(load);
-    if (!bytes) co_return fail_with(std::move(bytes).error().context(tl_arg("gif-load-failed", "path", path)));
+    if (!bytes)
+      co_return fail_with(std::move(bytes).error().context(tl_arg("gif-load-failed", "path", path)));
     auto decode = decode_gif_frames(std::move(*bytes), &state.images, path);
     auto frames = co_await std::move(decode);
     if (!frames) co_return fail_with(std::move(frames).error());
@@ -185,8 +191,9 @@ FrameTask<Result<core::JudgeLineKind>> gif_kind(const RPEJudgeLine& line, RpeCha
     cached = state.gifs.emplace(path, core::GifFrames(std::move(textures))).first;
     QUIL_DEBUG(kTarget, "gif decoded");
   }
-  auto progress = in_list(gif_progress_anim(state.bpm, &*line.extended->gif_events, cached->second.total, state.bezier),
-                          "gif-events-parse-failed");
+  auto progress =
+      in_list(gif_progress_anim(state.bpm, &*line.extended->gif_events, cached->second.total, state.bezier),
+              "gif-events-parse-failed");
   if (!progress) co_return fail_with(std::move(progress).error());
   co_return core::GifLine{std::move(*progress), cached->second, path};
 }
@@ -199,8 +206,11 @@ FrameTask<Result<core::JudgeLineKind>> texture_kind(const RPEJudgeLine& line, Rp
   }
   auto load = load_chart_file(*state.fs, path);
   auto bytes = co_await std::move(load);
-  if (!bytes) co_return fail_with(std::move(bytes).error().context(tl_arg("illustration-load-failed", "path", path)));
-  auto decode = [data = std::move(*bytes)] { return framework::Image::from_file_with_format(data, std::nullopt); };
+  if (!bytes)
+    co_return fail_with(std::move(bytes).error().context(tl_arg("illustration-load-failed", "path", path)));
+  auto decode = [data = std::move(*bytes)] {
+    return framework::Image::from_file_with_format(data, std::nullopt);
+  };
   auto image = co_await support::run_blocking(std::move(decode));
   if (!image) co_return fail_with(std::move(image).error());
   auto charged = state.images.charge(std::uint64_t(image->width) * image->height * 4, path);
@@ -222,8 +232,9 @@ FrameTask<Result<core::JudgeLineKind>> line_kind(const RPEJudgeLine& line, RpeCh
       co_return core::JudgeLineKind(std::move(paint));
     }
     if (ext && ext->text_events) {
-      auto text = in_list(rpe_list_anim<std::string>(state.bpm, *ext->text_events, state.bezier, std::string()),
-                          "text-events-parse-failed");
+      auto text =
+          in_list(rpe_list_anim<std::string>(state.bpm, *ext->text_events, state.bezier, std::string()),
+                  "text-events-parse-failed");
       if (!text) co_return fail_with(std::move(text).error());
       co_return core::TextLine{std::move(*text)};
     }
@@ -510,8 +521,8 @@ FrameTask<Result<core::ChartModel>> parse_rpe(std::string text, fs::FileSystem& 
   auto links = core::check_chart_links(lines, extra);
   if (!links) co_return fail_with(std::move(links).error());
   const float offset = static_cast<float>(chart.meta.offset) / 1000.0f;
-  co_return core::ChartModel(offset, std::move(lines), std::move(state.bpm), rpe_chart_settings(), std::move(extra),
-                             std::move(state.hitsounds));
+  co_return core::ChartModel(offset, std::move(lines), std::move(state.bpm), rpe_chart_settings(),
+                             std::move(extra), std::move(state.hitsounds));
 }
 
 Result<RpeFeatureFlags> rpe_feature_flags(std::string_view text) {
@@ -521,7 +532,8 @@ Result<RpeFeatureFlags> rpe_feature_flags(std::string_view text) {
     flags.attached_ui = flags.attached_ui || line.attach_ui.has_value();
     for (const auto& layer : line.event_layers) {
       if (!layer || !layer->speed_events) continue;
-      for (const RPEFloatEvent& e : *layer->speed_events) flags.eased_speed = flags.eased_speed || e.easing_type > 1;
+      for (const RPEFloatEvent& e : *layer->speed_events)
+        flags.eased_speed = flags.eased_speed || e.easing_type > 1;
     }
   }
   return flags;
