@@ -38,13 +38,17 @@ void events(std::string& out, Rng& r, const char* key, int count, Value&& value)
   for (int e = 0; e < count; ++e) {
     if (e) out += ',';
     const int len = r.range(1, 3);
+    // Editors offer a few curves, so charts repeat them.
+    static constexpr float kCurves[6][4] = {{0.25f, 0.1f, 0.25f, 1.0f},    {0.42f, 0.0f, 1.0f, 1.0f},
+                                            {0.0f, 0.0f, 0.58f, 1.0f},     {0.42f, 0.0f, 0.58f, 1.0f},
+                                            {0.68f, -0.55f, 0.27f, 1.55f}, {0.1f, 0.9f, 0.2f, 1.0f}};
     const bool bezier = r.range(0, 3) == 0;
+    const auto& c = kCurves[r.range(0, 5)];
     out += fmt::format(
-        "{{\"bezier\":{},\"bezierPoints\":[{:.2f},{:.2f},{:.2f},{:.2f}],\"easingLeft\":0.0,\"easingRight\":1."
-        "0,"
+        "{{\"bezier\":{},\"bezierPoints\":[{},{},{},{}],\"easingLeft\":0.0,\"easingRight\":1.0,"
         "\"easingType\":{},\"end\":{},\"linkgroup\":0,\"start\":{},\"startTime\":{},\"endTime\":{}}}",
-        bezier ? 1 : 0, r.real(0, 1), r.real(0, 1), r.real(0, 1), r.real(0, 1), r.range(1, 29), value(r),
-        value(r), triple(beat, r.range(0, 3), 4), triple(beat + len, 0, 1));
+        bezier ? 1 : 0, c[0], c[1], c[2], c[3], r.range(1, 29), value(r), value(r),
+        triple(beat, r.range(0, 3), 4), triple(beat + len, 0, 1));
     beat += len;
   }
   out += ']';
@@ -70,7 +74,7 @@ std::string make_chart() {
   std::string out = R"({"BPMList":[{"bpm":180.0,"startTime":[0,0,1]},{"bpm":90.5,"startTime":[64,0,1]}],)"
                     R"("META":{"RPEVersion":150,"background":"bg.png","charter":"c","composer":"m","id":"1",)"
                     R"("level":"IN Lv.15","name":"bench","offset":-40,"song":"song.ogg"},"judgeLineList":[)";
-  constexpr int kLines = 40, kNotes = 500, kEvents = 42;
+  constexpr int kLines = 40, kNotes = 500, kEvents = 60;
   for (int line = 0; line < kLines; ++line) {
     if (line) out += ',';
     out += fmt::format(
@@ -183,9 +187,13 @@ void RpeReadAndConvert(benchmark::State& state) {
       state.SkipWithError(model.error().message().c_str());
       break;
     }
+    benchmark::DoNotOptimize(model->lines.size());
+    // Freeing the model is not part of building it.
+    state.PauseTiming();
     notes = 0;
     for (const auto& line : model->lines) notes += line.notes.size();
-    benchmark::DoNotOptimize(model->lines.size());
+    model = support::fail("freed");
+    state.ResumeTiming();
   }
   state.counters["notes"] = double(notes);
 }

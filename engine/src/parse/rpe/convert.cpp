@@ -85,36 +85,37 @@ std::unexpected<Error> note_not_finite(std::string_view what) {
   return fail_with(Error(tl_arg("note-value-not-finite", "value", what)));
 }
 
-// The hit sound of a note; a custom one is loaded and decoded once per chart.
-FrameTask<Result<core::HitSound>> note_hitsound(const RPENote& note, core::NoteType type,
-                                                RpeChartState& state) {
-  if (!note.hitsound) co_return core::HitSound::default_for(type);
+// The hit sound a note names; a custom one is loaded later (load_custom_sound).
+core::HitSound named_hitsound(const RPENote& note, core::NoteType type) {
+  if (!note.hitsound) return core::HitSound::default_for(type);
   const std::string& name = *note.hitsound;
-  if (name == "flick.mp3") co_return core::HitSound::flick();
-  if (name == "tap.mp3") co_return core::HitSound::click();
-  if (name == "drag.mp3") co_return core::HitSound::drag();
-  if (state.hitsounds.find(name) == state.hitsounds.end()) {
-    auto load = load_chart_file(*state.fs, name);
-    auto bytes = co_await std::move(load);
-    if (!bytes)
-      co_return fail_with(std::move(bytes).error().context(tl_arg("hitsound-missing", "name", name)));
-    auto decode = [fn = state.media->decode_sound, data = std::move(*bytes)]() mutable {
-      return fn(std::move(data));
-    };
-    auto clip = co_await support::run_blocking(std::move(decode));
-    if (!clip) co_return fail_with(std::move(clip).error());
-    state.hitsounds.emplace(name, std::move(*clip));
-  }
-  co_return core::HitSound::custom(name);
+  if (name == "flick.mp3") return core::HitSound::flick();
+  if (name == "tap.mp3") return core::HitSound::click();
+  if (name == "drag.mp3") return core::HitSound::drag();
+  return core::HitSound::custom(name);
 }
 
-FrameTask<Result<core::Note>> convert_note(const RPENote& note, AnimFloat& height, RpeChartState& state) {
-  auto start = seconds_of(state.bpm, note.start_time);
-  if (!start) co_return fail_with(std::move(start).error());
-  const double t = *start;
+// A custom hit sound, loaded and decoded once per chart.
+FrameTask<Result<void>> load_custom_sound(const std::string& name, RpeChartState& state) {
+  auto load = load_chart_file(*state.fs, name);
+  auto bytes = co_await std::move(load);
+  if (!bytes) co_return fail_with(std::move(bytes).error().context(tl_arg("hitsound-missing", "name", name)));
+  auto decode = [fn = state.media->decode_sound, data = std::move(*bytes)]() mutable {
+    return fn(std::move(data));
+  };
+  auto clip = co_await support::run_blocking(std::move(decode));
+  if (!clip) co_return fail_with(std::move(clip).error());
+  state.hitsounds.emplace(name, std::move(*clip));
+  co_return Result<void>();
+}
+
+// Everything of a note but the loading of a custom sound, which the caller does next
+// (a missing sound is the note's last possible fault).
+Result<core::Note> convert_note(const RPENote& note, AnimFloat& height, core::BpmList& bpm) {
+  const double t = TRY(seconds_of(bpm, note.start_time));
   const float speed = note.speed;
   const float offset_y = note.y_offset * 2.0f / 900.0f * speed;
-  if (!std::isfinite(offset_y)) co_return note_not_finite("yOffset");
+  if (!std::isfinite(offset_y)) return note_not_finite("yOffset");
 
   core::Note out;
   switch (note.type) {
@@ -122,11 +123,10 @@ FrameTask<Result<core::Note>> convert_note(const RPENote& note, AnimFloat& heigh
       out.kind = core::NoteKind::click();
       break;
     case 2: {
-      auto end = seconds_of(state.bpm, note.end_time);
-      if (!end) co_return fail_with(std::move(end).error());
-      const double end_height = height_at(height, *end);
-      if (!std::isfinite(end_height)) co_return note_not_finite("height");
-      out.kind = core::NoteKind::hold(*end, end_height);
+      const double end = TRY(seconds_of(bpm, note.end_time));
+      const double end_height = height_at(height, end);
+      if (!std::isfinite(end_height)) return note_not_finite("height");
+      out.kind = core::NoteKind::hold(end, end_height);
       break;
     }
     case 3:
@@ -138,16 +138,12 @@ FrameTask<Result<core::Note>> convert_note(const RPENote& note, AnimFloat& heigh
     default: {
       quil_l10n::L10nArgs args;
       args.set("type", note.type);
-      co_return fail_tl("unknown-note-type", args);
+      return fail_tl("unknown-note-type", args);
     }
   }
   out.height = height_at(height, t);
-  if (!std::isfinite(out.height)) co_return note_not_finite("height");
-
-  auto sound = note_hitsound(note, out.kind.type, state);
-  auto hitsound = co_await std::move(sound);
-  if (!hitsound) co_return fail_with(std::move(hitsound).error());
-  out.hitsound = std::move(*hitsound);
+  if (!std::isfinite(out.height)) return note_not_finite("height");
+  out.hitsound = named_hitsound(note, out.kind.type);
 
   const std::uint16_t a = std::min<std::uint16_t>(note.alpha, 255);
   if (note.visible_time < t) {
@@ -168,7 +164,7 @@ FrameTask<Result<core::Note>> convert_note(const RPENote& note, AnimFloat& heigh
   out.judge_area = note.judge_area ? static_cast<float>(*note.judge_area) : 1.0f;
   out.above = note.above == 1;
   out.fake = note.is_fake != 0;
-  co_return out;
+  return out;
 }
 
 // --- what a line draws --------------------------------------------------------------------
@@ -345,9 +341,14 @@ FrameTask<Result<core::JudgeLine>> parse_rpe_judge_line(const RPEJudgeLine& line
   if (line.notes) {
     notes.reserve(line.notes->size());
     for (const RPENote& n : *line.notes) {
-      auto convert = convert_note(n, height, state);
-      auto note = co_await std::move(convert);
+      auto note = convert_note(n, height, state.bpm);
       if (!note) co_return fail_with(std::move(note).error());
+      const core::HitSound& sound = note->hitsound;
+      if (sound.kind == core::HitSound::Kind::Custom && !state.hitsounds.contains(sound.name)) {
+        auto load = load_custom_sound(sound.name, state);
+        auto loaded = co_await std::move(load);
+        if (!loaded) co_return fail_with(std::move(loaded).error());
+      }
       notes.push_back(std::move(*note));
     }
   }
