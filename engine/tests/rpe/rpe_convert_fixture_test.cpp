@@ -56,9 +56,9 @@ TEST_F(RpeFixture, FolderLoadsThroughExtrasAndChart) {
   EXPECT_EQ(gif_line.frames.total, core::GifMillis(300));
 
   // The custom sound: read and decoded once for both notes.
-  EXPECT_EQ(fs.reads_of("boom.ogg"), 1u);
+  EXPECT_EQ(fs.reads_of("boom.wav"), 1u);
   EXPECT_EQ(media.counts->sounds.load(), 1);
-  EXPECT_EQ(model->hitsounds.count("boom.ogg"), 1u);
+  EXPECT_EQ(model->hitsounds.count("boom.wav"), 1u);
 
   // Parents and the video's line.
   EXPECT_EQ(model->lines[1].parent, 0u);

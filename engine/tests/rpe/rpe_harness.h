@@ -194,6 +194,31 @@ inline quil::fs::Bytes png(std::uint16_t w, std::uint16_t h) {
   return {text.begin(), text.end()};
 }
 
+// A 16-bit mono WAV of `frames` zero samples at 48 kHz.
+inline quil::fs::Bytes wav(std::uint32_t frames) {
+  quil::fs::Bytes b;
+  auto put = [&b](const void* p, std::size_t n) {
+    const auto* c = static_cast<const std::uint8_t*>(p);
+    b.insert(b.end(), c, c + n);
+  };
+  auto u32 = [&](std::uint32_t v) { put(&v, 4); };
+  auto u16 = [&](std::uint16_t v) { put(&v, 2); };
+  put("RIFF", 4);
+  u32(36 + frames * 2);
+  put("WAVEfmt ", 8);
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(48000);
+  u32(96000);
+  u16(2);
+  u16(16);
+  put("data", 4);
+  u32(frames * 2);
+  b.resize(b.size() + frames * 2, 0);
+  return b;
+}
+
 // A 1 x 1 gif of `frames` frames of `delay_cs` hundredths of a second each.
 inline quil::fs::Bytes gif(int frames, int delay_cs = 10) {
   quil::fs::Bytes b = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
