@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <utility>
 
+#include "framework/atlas.h"
 #include "support/json/read.h"
+#include "support/runtime.h"
 #include "support/utf8.h"
 
 #include "engine/core/video.h"
@@ -114,12 +116,18 @@ ExtraBuilder ExtraBuilder::real() {
     (spec.global ? out.global_effects : out.effects).push_back(std::move(effect));
     return {};
   };
-  b.video = [](VideoSpec spec, core::ChartExtra& out) -> Result<void> {
-    auto video = TRY(
-        core::Video::create(spec.bytes, spec.start, spec.scale, std::move(spec.alpha), std::move(spec.dim)));
-    out.videos.emplace_back(std::make_unique<core::Video>(std::move(video)), spec.attach,
+  b.video_task = [](VideoSpec spec, core::ChartExtra& out) -> support::FrameTask<Result<void>> {
+    // The temporary file and the decoder on the blocking pool, the GL objects here.
+    const int side = static_cast<int>(framework::atlas_side_limit());
+    auto open = [bytes = std::move(spec.bytes), side] { return core::Video::open(bytes, side); };
+    auto opened = co_await support::run_blocking(std::move(open));
+    if (!opened) co_return std::unexpected(std::move(opened).error());
+    auto video = core::Video::finish(std::move(*opened), spec.start, spec.scale, std::move(spec.alpha),
+                                     std::move(spec.dim));
+    if (!video) co_return std::unexpected(std::move(video).error());
+    out.videos.emplace_back(std::make_unique<core::Video>(std::move(*video)), spec.attach,
                             std::move(spec.path));
-    return {};
+    co_return Result<void>();
   };
   return b;
 }
@@ -191,8 +199,14 @@ support::FrameTask<Result<core::ChartExtra>> parse_extra(std::string text, fs::F
     auto at = [&v] { return tl("video-load-failed", path_arg(v.path)); };
     auto task = video_spec(v, bpm, fs);
     auto made = co_await std::move(task);
-    Result<void> built =
-        made ? builder.video(std::move(*made), out) : Result<void>(std::unexpected(made.error()));
+    if (!made) co_return std::unexpected(std::move(made.error()).context(at()));
+    Result<void> built;
+    if (builder.video_task) {
+      auto build = builder.video_task(std::move(*made), out);
+      built = co_await std::move(build);
+    } else {
+      built = builder.video(std::move(*made), out);
+    }
     if (!built) co_return std::unexpected(std::move(built.error()).context(at()));
   }
   co_return out;

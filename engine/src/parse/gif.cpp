@@ -164,6 +164,7 @@ Result<GifFrameList> decode_gif_frames_now(std::span<const std::uint8_t> bytes, 
           static_cast<int>(std::min<std::int64_t>(std::int64_t{left} + w, static_cast<std::int64_t>(sw)));
       const int y1 =
           static_cast<int>(std::min<std::int64_t>(std::int64_t{top} + h, static_cast<std::int64_t>(sh)));
+      if (x0 >= x1) return;  // wholly beside the screen
       for (int y = y0; y < y1; ++y) fn(y, x0, x1);
     };
     // Undo the frame before as it asked.
@@ -230,9 +231,12 @@ asio::awaitable<Result<std::shared_ptr<const GifFrameList>>> GifCache::load(fs::
     std::lock_guard lock(mutex_);
     if (auto it = gifs_.find(path); it != gifs_.end()) co_return it->second;
   }
-  auto read = co_await fs.load_file(path);
+  // Awaited things are named first: g++ 12 frees temporaries of a co_await twice.
+  auto load = fs.load_file(path);
+  auto read = co_await std::move(load);
   if (!read) co_return std::unexpected(std::move(read).error());
-  auto decoded = co_await decode_gif_frames(std::move(*read), budget_, path);
+  auto decode = decode_gif_frames(std::move(*read), budget_, path);
+  auto decoded = co_await std::move(decode);
   if (!decoded) co_return std::unexpected(std::move(decoded).error());
   auto shared = std::make_shared<const GifFrameList>(std::move(*decoded));
   std::lock_guard lock(mutex_);

@@ -83,6 +83,10 @@ TEST_F(Extras, FailuresAndTheirChains) {
       {with_video(R"({"path": "../v.mp4"})"), "Failed to read video from ../v.mp4. | path traversal"},
       {with_video(R"({"path": "v.mp4", "scale": "Fit"})"),
        std::string(JSON_FAILED) + "unknown variant `Fit`, expected one of `cropCenter`, `inside`, `fit`"},
+      {with_video(R"({"path": "v.mp4", "alpha": "opaque"})"),
+       std::string(JSON_FAILED) + "data did not match any variant of untagged enum ExtAnim"},
+      {with_video(R"({"path": "v.mp4", "attach": {"line": -1}})"),
+       std::string(JSON_FAILED) + "invalid value: integer `-1`, expected u64"},
       {with_video(R"({"path": "v.mp4", "time": [1, 1, 0]})"),
        "Failed to read video from v.mp4. | The beat [1, 1, 0] has a denominator of 0."},
   };

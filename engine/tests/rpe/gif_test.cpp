@@ -82,10 +82,12 @@ TEST(Gif, FramesAreComposited) {
   const fs::Bytes bytes =
       make_gif(4, 2,
                {full_red(4, 2), FrameSpec{1, 0, 2, 1, {2, 3}, 2, 3, 20}, FrameSpec{0, 1, 1, 1, {3}, 0, -1, 0},
-                FrameSpec{2, 0, 1, 1, {2}, 3, -1, 5}, FrameSpec{3, 1, 2, 2, {3, 3, 3, 3}, 1, -1, 5}});
+                FrameSpec{2, 0, 1, 1, {2}, 3, -1, 5}, FrameSpec{3, 1, 2, 2, {3, 3, 3, 3}, 1, -1, 5},
+                // Wholly beside the screen, and cleared afterwards.
+                FrameSpec{9, 0, 2, 1, {2, 2}, 2, -1, 5}, FrameSpec{0, 0, 1, 1, {2}, 1, -1, 5}});
   auto frames = parse::decode_gif_frames_now(bytes);
   ASSERT_TRUE(frames) << chain(frames);
-  ASSERT_EQ(frames->size(), 5u);
+  ASSERT_EQ(frames->size(), 7u);
   for (const auto& f : *frames) {
     EXPECT_EQ(f.image.width, 4);
     EXPECT_EQ(f.image.height, 2);
@@ -95,9 +97,11 @@ TEST(Gif, FramesAreComposited) {
   EXPECT_EQ(pixels((*frames)[2]), (std::vector<Rgba>{RED, NONE, NONE, RED, BLUE, RED, RED, RED}));
   EXPECT_EQ(pixels((*frames)[3]), (std::vector<Rgba>{RED, NONE, GREEN, RED, BLUE, RED, RED, RED}));
   EXPECT_EQ(pixels((*frames)[4]), (std::vector<Rgba>{RED, NONE, NONE, RED, BLUE, RED, RED, BLUE}));
+  EXPECT_EQ(pixels((*frames)[5]), pixels((*frames)[4]));
+  EXPECT_EQ(pixels((*frames)[6]), (std::vector<Rgba>{GREEN, NONE, NONE, RED, BLUE, RED, RED, BLUE}));
   std::vector<std::uint32_t> delays;
   for (const auto& f : *frames) delays.push_back(f.delay_ms);
-  EXPECT_EQ(delays, (std::vector<std::uint32_t>{100, 200, 0, 50, 50}));
+  EXPECT_EQ(delays, (std::vector<std::uint32_t>{100, 200, 0, 50, 50, 50, 50}));
 }
 
 // Broken files and files that would decode to too much are refused before their frames
@@ -141,9 +145,11 @@ namespace {
 support::FrameTask<
     support::Result<std::pair<std::shared_ptr<const GifFrameList>, std::shared_ptr<const GifFrameList>>>>
 load_twice(parse::GifCache& cache, fs::FileSystem& fs, std::string path) {
-  auto first = co_await cache.load(fs, path);
+  auto load1 = cache.load(fs, path);
+  auto first = co_await std::move(load1);
   auto a = CO_TRY(std::move(first));
-  auto second = co_await cache.load(fs, path);
+  auto load2 = cache.load(fs, path);
+  auto second = co_await std::move(load2);
   auto b = CO_TRY(std::move(second));
   co_return std::pair{a, b};
 }

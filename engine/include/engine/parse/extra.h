@@ -218,11 +218,15 @@ struct VideoSpec {
   std::optional<core::VideoAttach> attach;
 };
 
-// Builds effects and videos into the extras. The default one makes them with
-// `Effect::create` and `Video::create` (window thread).
+// Builds effects and videos into the extras. The default one makes effects with
+// `Effect::create` and videos with `Video::open` on the blocking pool (the file and the
+// decoder) and `Video::finish` on the polling thread (the GL objects), so the window
+// thread does no decoding work.
 struct ExtraBuilder {
   std::function<support::Result<void>(EffectSpec, core::ChartExtra&)> effect;
+  // A video is built by `video_task` when it is set (awaited), else by `video`.
   std::function<support::Result<void>(VideoSpec, core::ChartExtra&)> video;
+  std::function<support::FrameTask<support::Result<void>>(VideoSpec, core::ChartExtra&)> video_task;
 
   static ExtraBuilder real();
 };
