@@ -12,6 +12,7 @@
 
 #include <asio/awaitable.hpp>
 
+#include "app/client/model/chart.h"
 #include "support/error.h"
 #include "support/url.h"
 
@@ -69,5 +70,10 @@ support::Result<int> anonymous_temp_file();
 // caller closes it. At most 100 MiB, counted while it arrives.
 asio::awaitable<support::Result<int>> download_deeplink(support::Url src,
                                                         std::weak_ptr<DownloadProgress> progress);
+
+// The service's chart `id` for a chart link: the cached record when there is one, else
+// asked of the service and cached; "entry not found" when the service has no such chart.
+// Nothing cancels it: a screen that stops waiting just drops the result.
+asio::awaitable<support::Result<std::shared_ptr<const client::Chart>>> fetch_deeplink_chart(std::int32_t id);
 
 }  // namespace tarvo::deeplink
