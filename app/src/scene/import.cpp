@@ -14,6 +14,7 @@
 #include "engine/log.h"
 #include "engine/parse/detect.h"
 #include "engine/parse/l10n.h"
+#include "engine/parse/rpe/records.h"
 #include "engine/unzip.h"
 #include "support/runtime.h"
 #include "support/utf8.h"
@@ -165,6 +166,24 @@ asio::awaitable<Result<quil::fs::Bytes>> load_chart_file(quil::fs::FileSystem& f
 }
 
 }  // namespace
+
+support::Result<ImportWarnings> rpe_chart_warnings(std::string_view text) {
+  auto chart = TRY(quil::parse::read_rpe_chart(text));
+  ImportWarnings found;
+  for (const auto& line : chart.judge_line_list) {
+    if (line.attach_ui) found.attach_ui = true;
+    for (const auto& layer : line.event_layers) {
+      if (found.speed_event || !layer || !layer->speed_events) continue;
+      for (const auto& e : *layer->speed_events)
+        if (e.easing_type > 1) {
+          found.speed_event = true;
+          break;
+        }
+    }
+    if (found.attach_ui && found.speed_event) break;
+  }
+  return found;
+}
 
 asio::awaitable<Result<ImportWarnings>> chart_warnings(quil::fs::FileSystem& fs, quil::ChartInfo& info,
                                                        const RpeChartScan& scan_rpe) {

@@ -242,6 +242,59 @@ TEST_F(ImportTest, AFailedImportLeavesNoFolderAndSaysWhy) {
   EXPECT_FALSE(stdfs::exists(dir_ / "data/charts/x.json"));
 }
 
+// A chart of the RPE reader with one line of the given keys.
+std::string real_rpe(std::string_view line_keys) {
+  return fmt::format(
+      R"({{"META":{{"offset":0,"name":"Real","level":"IN Lv.1","background":"bg.png","charter":"c","song":"s.ogg"}},)"
+      R"("BPMList":[{{"bpm":120,"startTime":[0,0,1]}}],)"
+      R"("judgeLineList":[{{"Name":"l","Texture":"line.png","isCover":1{}}}]}})",
+      line_keys);
+}
+
+std::string speed_layer(int easing) {
+  return fmt::format(
+      R"("speedEvents":[{{"start":1,"end":1,"startTime":[0,0,1],"endTime":[1,0,1],"easingType":1}},)"
+      R"({{"start":1,"end":2,"startTime":[1,0,1],"endTime":[2,0,1],"easingType":{}}}])",
+      easing);
+}
+
+TEST_F(ImportTest, TheChartReaderFindsTheWarnings) {
+  struct Case {
+    const char* what;
+    std::string chart;
+    ImportWarnings warnings;
+  };
+  const std::vector<Case> cases = {
+      {"linear speed events", real_rpe(",\"eventLayers\":[{" + speed_layer(1) + "}]"), {false, false}},
+      {"an eased speed event", real_rpe(",\"eventLayers\":[null,{" + speed_layer(2) + "}]"), {true, false}},
+      {"a line attached to the pause button",
+       real_rpe(",\"eventLayers\":[{\"alphaEvents\":[]}],\"attachUI\":\"pause\""),
+       {false, true}},
+      {"both",
+       real_rpe(",\"eventLayers\":[{" + speed_layer(3) + "}],\"attachUI\":\"combonumber\""),
+       {true, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto got = run_on(
+        rt_, tarvo::scene::import_chart_file(archive({{"chart.json", c.chart}}), ImportOptions{&root_}));
+    ASSERT_TRUE(got) << got.error().one_line();
+    EXPECT_EQ(got->warn_speed_event, c.warnings.speed_event);
+    EXPECT_EQ(got->warn_attach_ui, c.warnings.attach_ui);
+    EXPECT_EQ(got->chart.info.name, "Real");
+  }
+  // A text the reader refuses (no tempo list) ends the import with its message as the cause.
+  std::string broken = real_rpe(",\"eventLayers\":[]");
+  broken.replace(broken.find("\"BPMList\""), 9, "\"bpmList\"");
+  auto refused =
+      run_on(rt_, tarvo::scene::import_chart_file(archive({{"chart.json", broken}}), ImportOptions{&root_}));
+  ASSERT_FALSE(refused);
+  const auto chain = refused.error().chain();
+  ASSERT_GE(chain.size(), 2u);
+  EXPECT_EQ(chain[0], "Failed to parse chart JSON.");
+  EXPECT_THAT(std::string(chain[1]), testing::HasSubstr("BPMList"));
+}
+
 // The chart step of the import over a source of its own, which shows what is read.
 class RecordingFs final : public quil::fs::FileSystem {
  public:

@@ -110,13 +110,16 @@ struct ImportWarnings {
 };
 // Reads an RPE chart's text; a text the reader refuses is an error.
 using RpeChartScan = std::function<support::Result<ImportWarnings>(std::string_view text)>;
+// The chart reader's record of the text, scanned for the two warnings; each scan stops at
+// its first hit. The reader's error comes unwrapped.
+support::Result<ImportWarnings> rpe_chart_warnings(std::string_view text);
 
 struct ImportOptions {
   // The process's data root when null. It must outlive the import.
   const DataRoot* root = nullptr;
   // How RPE charts are read for the two warnings. Empty: RPE charts are not read and
   // both warnings stay off.
-  RpeChartScan scan_rpe;
+  RpeChartScan scan_rpe = rpe_chart_warnings;
 };
 
 // The chart step of an import, over any source: unless the description already sets both
