@@ -90,15 +90,45 @@ PaintCanvas::~PaintCanvas() {
 }
 
 JudgeLineCache JudgeLineCache::create(std::vector<Note>& notes) {
-  if (notes.size() > 1) {
-    std::stable_sort(notes.begin(), notes.end(), [](const Note& a, const Note& b) {
-      const bool sa = a.is_simple(), sb = b.is_simple();
-      if (sa != sb) return !sa;
+  const std::size_t n = notes.size();
+  if (n > 1) {
+    // A note is several hundred bytes: sorting the notes themselves moved each of them
+    // once per merge pass. The keys are sorted instead (a stable sort of the same order
+    // gives the same permutation) and each note is then moved about once.
+    struct Key {
+      bool simple;
+      bool above;
+      double speed;
+      double distance;
+      std::uint32_t index;
+    };
+    std::vector<Key> keys(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const Note& note = notes[i];
+      keys[i] = {note.is_simple(), note.above, note.speed, distance_key(note), static_cast<std::uint32_t>(i)};
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+      if (a.simple != b.simple) return !a.simple;
       if (a.above != b.above) return a.above;
       if (less_nan_last(a.speed, b.speed)) return true;
       if (less_nan_last(b.speed, a.speed)) return false;
-      return less_nan_last(distance_key(a), distance_key(b));
+      return less_nan_last(a.distance, b.distance);
     });
+    // Place by following the permutation's cycles: position i takes the note that was at
+    // keys[i].index. A visited position has its index replaced by its own.
+    for (std::size_t i = 0; i < n; ++i) {
+      if (keys[i].index == i) continue;
+      Note held = std::move(notes[i]);
+      std::size_t j = i;
+      while (keys[j].index != i) {
+        const std::size_t from = keys[j].index;
+        notes[j] = std::move(notes[from]);
+        keys[j].index = static_cast<std::uint32_t>(j);
+        j = from;
+      }
+      notes[j] = std::move(held);
+      keys[j].index = static_cast<std::uint32_t>(j);
+    }
   }
   JudgeLineCache cache;
   cache.reset(notes);
