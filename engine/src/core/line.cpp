@@ -244,6 +244,27 @@ Matrix JudgeLine::now_transform(const Resource& res, std::span<const JudgeLine> 
   return now_transform(res.aspect_ratio, lines);
 }
 
+namespace {
+
+// The step every live note takes each frame, inlined into the line's note loop; the rare
+// hold tick stays a call.
+[[gnu::always_inline]] inline bool update_note(Note& note, Resource& res, double t, float line_rotation,
+                                               const Matrix& line_transform, CtrlObject& ctrl,
+                                               float line_height, std::uint8_t animated) {
+  const bool moving = note.object.set_time_moving(t, animated);
+  if (note.judge.is(JudgeStatus::Tag::Holding) && t > note.judge.tick_time) [[unlikely]] {
+    note.emit_hold_tick(res, line_rotation, line_transform, ctrl, line_height);
+  }
+  return moving;
+}
+
+}  // namespace
+
+bool Note::update(Resource& res, float line_rotation, const Matrix& line_transform, CtrlObject& ctrl,
+                  float line_height, std::uint8_t animated) {
+  return update_note(*this, res, res.time, line_rotation, line_transform, ctrl, line_height, animated);
+}
+
 void JudgeLine::update(Resource& res, const Matrix& transform, float rotation) {
   const double t = res.time;
   height.set_time(t);
@@ -255,12 +276,15 @@ void JudgeLine::update(Resource& res, const Matrix& transform, float rotation) {
     auto& live = cache.live_notes;
     auto& animated = cache.live_animated;
     if (animated.size() != live.size()) animated.assign(live.size(), Object::ALL);
+    const std::size_t live_count = live.size();
+    const std::size_t note_count = notes.size();
+    Note* const note_data = notes.data();
     std::size_t w = 0;
-    for (std::size_t r = 0; r < live.size(); ++r) {
+    for (std::size_t r = 0; r < live_count; ++r) {
       const std::uint32_t i = live[r];
-      if (i >= notes.size()) continue;
-      Note& n = notes[i];
-      const bool moving = n.update(res, rotation, transform, *controls, h, animated[r]);
+      if (i >= note_count) continue;
+      Note& n = note_data[i];
+      const bool moving = update_note(n, res, t, rotation, transform, *controls, h, animated[r]);
       // Finished notes cost nothing from now on; holds stay until judged.
       if (moving || (n.kind.is_hold() && !n.judge.is(JudgeStatus::Tag::Judged))) {
         live[w] = i;
