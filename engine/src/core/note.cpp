@@ -71,8 +71,9 @@ Matrix Note::object_matrix(const CtrlObject& ctrl, float distance, float incline
   const float sx = object.scale_x.now_opt().value_or(1.0f) * size;
   const float sy = uniform_scale ? object.scale_y.now_opt().value_or(1.0f) * size : 1.0f;
   const float angle = object.rotation.now() * DEG_TO_RAD;
-  const float c = std::cos(angle);
-  const float s = std::sin(angle);
+  // Most notes do not turn: cos(±0) is 1 and sin(±0) the zero itself, exactly.
+  const float c = angle == 0.0f ? 1.0f : std::cos(angle);
+  const float s = angle == 0.0f ? angle : std::sin(angle);
   return Matrix{{sx * c, sy * s, 0.0f, -sx * s, sy * c, 0.0f, tx * f, distance + ty / aspect_ratio, 1.0f}};
 }
 
