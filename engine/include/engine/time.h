@@ -39,6 +39,19 @@ class TimeManager {
   // Once per frame during play: removes `adjust_gain` of the gap to the music position.
   void update(double music_position);
 
+  // The clock's start and the end of its hold-off: touches are delivered at moments of
+  // their own and the clock is put back afterwards, hold-off included, so that frequent
+  // touches never keep it from following the music.
+  struct Marks {
+    double start;
+    double wait;
+  };
+  Marks marks() const { return {start_, wait_}; }
+  void restore(Marks m) {
+    start_ = m.start;
+    wait_ = m.wait;
+  }
+
   double speed = 1.0;
   bool adjust = false;
   // Fraction of the gap removed per update; the offset page uses a larger one.

@@ -86,4 +86,62 @@ TEST(ChartGl, AFixtureChartDrawsFrames) {
   });
 }
 
+// The mean column of the clearly red pixels of a picture, or -1 when there are none.
+double red_column(const Image& picture) {
+  double sum = 0;
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < picture.bytes.size(); i += 4) {
+    if (picture.bytes[i] > 200 && picture.bytes[i + 1] < 50 && picture.bytes[i + 2] < 50) {
+      sum += static_cast<double>((i / 4) % picture.width);
+      ++n;
+    }
+  }
+  return n ? sum / static_cast<double>(n) : -1;
+}
+
+TEST(ChartGl, FlipXMirrorsLinesAndNotes) {
+  servicestest::in_frame([] {
+    for (bool flip : {false, true}) {
+      SCOPED_TRACE(flip);
+      quil::core::ResourcePack pack = quil::testing::test_pack();
+      for (quil::core::NoteSkin* skin : {&pack.note_skin, &pack.note_skin_mh}) {
+        skin->click = solid(64, 16, Color{1, 0, 0, 1});
+        skin->hold = solid(64, 64, Color{0, 1, 0, 1});
+      }
+      quil::config::Config config;
+      if (flip) config.mods.insert(quil::config::Mods::FLIP_X);
+      quil::core::Resource res = quil::testing::test_resource(config, {}, std::move(pack));
+      ASSERT_TRUE(res.update_size({0, 0, 320, 180}));
+
+      // A line right of the centre with one click a little above it.
+      std::vector<JudgeLine> lines;
+      JudgeLine right = line(0.0f, 0.5f, 0.0f);
+      right.notes.push_back(note(NoteKind::click(), 1.0, 0.2));
+      right.cache = quil::core::JudgeLineCache::create(right.notes);
+      lines.push_back(std::move(right));
+      quil::core::ChartModel chart(0.0f, std::move(lines), quil::core::BpmList({{0.0, 120.0}}), {}, {}, {});
+
+      CircleUi ui;
+      res.camera.render_target = res.chart_target->target;
+      res.time = 0.5;
+      chart.update(res);
+      framework::set_camera(res.camera);
+      framework::clear_background(Color{0, 0, 0, 1});
+      chart.render(ui, res);
+      framework::get_internal_gl().flush();
+      framework::set_default_camera();
+
+      const Image picture = res.chart_target->target.texture.get_texture_data();
+      const double column = red_column(picture);
+      ASSERT_GE(column, 0) << "the click was not drawn";
+      const double centre = picture.width / 2.0;
+      if (flip)
+        EXPECT_LT(column, centre - picture.width / 8.0);
+      else
+        EXPECT_GT(column, centre + picture.width / 8.0);
+      res.chart_target.reset();
+    }
+  });
+}
+
 }  // namespace

@@ -11,9 +11,12 @@
 #include "common/frame_harness.h"
 #include "engine/core/chart.h"
 #include "engine/core/effect.h"
+#include "engine/core/render.h"
 #include "engine/core/resource.h"
 #include "engine/core/video.h"
 #include "engine/testing/resource.h"
+#include "framework/camera.h"
+#include "framework/image.h"
 
 using namespace quil::core;
 using namespace std::chrono_literals;
@@ -74,5 +77,50 @@ TEST(ChartModelGl, UpdateMovesTheChartsEffects) {
     EXPECT_EQ(chart.extra.effects[0].time, 2.5);
     EXPECT_TRUE(chart.extra.effects[0].is_active());
     EXPECT_FALSE(chart.extra.global_effects[0].time == 2.5);
+  });
+}
+
+// A video without a line fills the chart area with its picture.
+TEST(ChartModelGl, AVideoIsDrawnOverTheChartArea) {
+  servicestest::in_frame([] {
+    // 0.3 s of the colour (48, 128, 192).
+    auto v = Video::create(fixture("solid.mkv"), 0.0, quil::ScaleType::Fit, AnimFloat::fixed(1.0f),
+                           AnimFloat::fixed(0.0f));
+    ASSERT_TRUE(v) << v.error().message();
+    ChartExtra extra;
+    extra.videos.emplace_back(std::make_unique<Video>(std::move(*v)), std::nullopt);
+    ChartModel chart(0.0f, {}, BpmList(), ChartSettings{}, std::move(extra), HitSoundMap());
+    Resource res = quil::testing::test_resource();
+    ASSERT_TRUE(res.update_size({0, 0, 320, 180}));
+    Video& video = *chart.extra.videos[0].video;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (video.uploads() == 0 && std::chrono::steady_clock::now() < deadline) {
+      res.time = 0.1;
+      chart.update(res);
+      std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_TRUE(video.has_picture());
+
+    struct : ChartUi {
+      void draw_text(const Text&) override {}
+      void fill_circle(float, float, float, framework::Color) override {}
+    } ui;
+    res.camera.render_target = res.chart_target->target;
+    framework::set_camera(res.camera);
+    framework::clear_background(framework::Color{0, 0, 0, 1});
+    chart.render(ui, res);
+    framework::get_internal_gl().flush();
+    framework::set_default_camera();
+
+    const framework::Image picture = res.chart_target->target.texture.get_texture_data();
+    const std::size_t w = picture.width, h = picture.height;
+    for (auto [x, y] : {std::pair{w / 2, h / 2}, std::pair{w / 8, h / 8}, std::pair{w - w / 8, h - h / 8}}) {
+      SCOPED_TRACE(testing::Message() << x << ", " << y);
+      const std::uint8_t* p = &picture.bytes[(y * w + x) * 4];
+      EXPECT_NEAR(p[0], 48, 12);
+      EXPECT_NEAR(p[1], 128, 12);
+      EXPECT_NEAR(p[2], 192, 12);
+    }
+    res.chart_target.reset();
   });
 }

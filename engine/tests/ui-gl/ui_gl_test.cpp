@@ -22,6 +22,7 @@
 #include "support/frame_task.h"
 #include "support/utf8.h"
 #include "window/native/gl/gl_functions.h"
+#include "platform/testing/x_server.h"
 // Last: Xlib defines macros that clash with names above.
 #include <X11/Xlib.h>
 
@@ -35,19 +36,6 @@ namespace {
 #define REQUIRE_DISPLAY() \
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display"
 
-struct ServerKeeper {
-  ::Display* display = nullptr;
-  ServerKeeper() {
-    for (int i = 0; i < 300 && !display; ++i) {
-      display = XOpenDisplay(nullptr);
-      if (!display) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  }
-  ~ServerKeeper() {
-    if (display) XCloseDisplay(display);
-  }
-};
-
 std::vector<std::uint8_t> font(const char* path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -57,7 +45,7 @@ constexpr const char* kFallback = "/usr/share/fonts/truetype/wqy/wqy-microhei.tt
 
 // Runs `body` in the first frame of a hidden 1280 × 720 window.
 void in_window(std::function<void()> body) {
-  ServerKeeper keeper;
+  platform::testing::XServerHold keeper;
   window::Conf conf;
   conf.title = "ui test";
   conf.width = 1280;
@@ -286,7 +274,7 @@ TEST(UiGl, ShadowFallsBelowClipIsExactAndAnEmptySectorShowsNothing) {
 
 TEST(UiGl, TheSystemsDisplaysAreListedWithoutError) {
   REQUIRE_DISPLAY();
-  ServerKeeper keeper;
+  platform::testing::XServerHold keeper;
   const auto& list = display_list();
   EXPECT_LE(list.size(), 10u);
   for (std::size_t i = 0; i < list.size(); ++i) {

@@ -13,6 +13,7 @@
 #include "framework/text.h"
 #include "framework/texture.h"
 #include "window/native/gl/gl_functions.h"
+#include "platform/testing/x_server.h"
 // Last: Xlib defines macros that clash with names above.
 #include <X11/Xlib.h>
 
@@ -21,26 +22,12 @@ using Pixel = std::array<std::uint8_t, 4>;
 
 namespace {
 
-// Holds a connection of its own so the test server does not reset between windows.
-struct ServerKeeper {
-  ::Display* display = nullptr;
-  ServerKeeper() {
-    for (int i = 0; i < 300 && !display; ++i) {
-      display = XOpenDisplay(nullptr);
-      if (!display) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  }
-  ~ServerKeeper() {
-    if (display) XCloseDisplay(display);
-  }
-};
-
 // Without an X display (a run outside xvfb-run) the tests skip instead of failing.
 #define REQUIRE_DISPLAY() \
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display"
 
 void run_app(support::FrameTask<void> main) {
-  ServerKeeper keeper;
+  platform::testing::XServerHold keeper;
   window::Conf conf;
   conf.title = "framework test";
   conf.width = 1280;

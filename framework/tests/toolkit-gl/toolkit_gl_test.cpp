@@ -18,6 +18,7 @@
 #include "window/native/gl/gl_functions.h"
 #include "window/native/x11/x11_display.h"
 #include "window/run.h"
+#include "platform/testing/x_server.h"
 // Last: Xlib defines macros that clash with names above.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -30,20 +31,6 @@ namespace {
 
 #define REQUIRE_DISPLAY() \
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display"
-
-// Holds a connection of its own so the test server does not reset between windows.
-struct ServerKeeper {
-  ::Display* display = nullptr;
-  ServerKeeper() {
-    for (int i = 0; i < 300 && !display; ++i) {
-      display = XOpenDisplay(nullptr);
-      if (!display) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  }
-  ~ServerKeeper() {
-    if (display) XCloseDisplay(display);
-  }
-};
 
 constexpr int W = 640, H = 480;
 
@@ -139,7 +126,7 @@ std::string str(Pixel p) { return fmt::format("({}, {}, {})", p[0], p[1], p[2]);
 
 TEST(ToolkitGl, AWindowWithWidgetsDrawnAndDraggedThroughTheFrameDriver) {
   REQUIRE_DISPLAY();
-  ServerKeeper keeper;
+  platform::testing::XServerHold keeper;
   Shared shared;
   set_main_routine(app(&shared));
   const Pixel black{0, 0, 0}, dark{68, 68, 68}, light{238, 238, 238};

@@ -16,6 +16,7 @@
 #include "window/native/gl/gl_functions.h"
 #include "window/run.h"
 #include "window/native/x11/x11_display.h"
+#include "platform/testing/x_server.h"
 
 namespace window::test {
 
@@ -71,29 +72,8 @@ class Forward final : public EventHandler {
   EventHandler& to_;
 };
 
-// Holds a connection of its own for the length of a test. The test server resets when its
-// last client leaves and refuses connections meanwhile, so the first connection of a test
-// process may have to wait for the reset left by the one before.
-class ServerKeeper {
- public:
-  ServerKeeper() {
-    for (int attempt = 0; attempt < 300 && display_ == nullptr; ++attempt) {
-      display_ = XOpenDisplay(nullptr);
-      if (display_ == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  }
-  ~ServerKeeper() {
-    if (display_ != nullptr) XCloseDisplay(display_);
-  }
-  ServerKeeper(const ServerKeeper&) = delete;
-  ServerKeeper& operator=(const ServerKeeper&) = delete;
-
- private:
-  ::Display* display_ = nullptr;
-};
-
 inline void run_window(const Conf& conf, ScriptHandler& handler) {
-  ServerKeeper keeper;
+  platform::testing::XServerHold keeper;
   run_main_window(conf, [&](GraphicsContext&) { return std::make_unique<Forward>(handler); });
 }
 

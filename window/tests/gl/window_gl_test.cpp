@@ -374,7 +374,7 @@ class ClipboardOwner {
 TEST(WindowGl, ClipboardWorksBothWaysWithAnotherClient) {
   const std::string ours = "tarvo \xF0\x9F\x98\x80 clip";
   const std::string theirs = "\xC3\xBCn\xC3\xAF \xF0\x9F\x8E\xB5";
-  test::ServerKeeper keeper;
+  platform::testing::XServerHold keeper;
   ScriptHandler h;
   ::Display* other = XOpenDisplay(nullptr);
   ::Window other_window = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 1, 1, 0, 0, 0);
@@ -602,7 +602,7 @@ TEST(WindowGl, AnXProtocolErrorIsLoggedAndTheLoopGoesOn) {
 }
 
 TEST(WindowGl, Xft144WithHighDpiGivesScale15) {
-  test::ServerKeeper keeper;
+  platform::testing::XServerHold keeper;
   ::Display* x = XOpenDisplay(nullptr);
   const Window root = DefaultRootWindow(x);
   const std::string resources = "Xft.dpi:\t144\n";

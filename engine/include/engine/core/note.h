@@ -103,13 +103,18 @@ struct JudgeStatus {
   double tick_time = 0.0;  // next hold tick; starts at the moment of the head hit
   double hit_time = 0.0;   // the moment the hold's timing offset is taken from
   double release_time = std::numeric_limits<double>::infinity();  // infinite while held
+  double start_time = 0.0;                                        // chart time of the head hit
 
   static constexpr JudgeStatus not_judged() { return {}; }
   static constexpr JudgeStatus pre_judged() { return {Tag::PreJudged}; }
   static constexpr JudgeStatus judged() { return {Tag::Judged}; }
   // A hold whose head was just hit at `time`.
   static constexpr JudgeStatus holding(bool perfect, double time) {
-    return {Tag::Holding, perfect, false, time, time, std::numeric_limits<double>::infinity()};
+    return {Tag::Holding, perfect, false, time, time, std::numeric_limits<double>::infinity(), time};
+  }
+  // The same with the offset taken from another moment (autoplay keeps the head's offset).
+  static constexpr JudgeStatus holding(bool perfect, double time, double hit_time) {
+    return {Tag::Holding, perfect, false, time, hit_time, std::numeric_limits<double>::infinity(), time};
   }
   constexpr bool is(Tag t) const { return tag == t; }
   friend bool operator==(const JudgeStatus&, const JudgeStatus&) = default;

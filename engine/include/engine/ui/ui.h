@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -65,6 +66,7 @@ struct Mat3 {
 class Ui;
 class TextPainter;
 class DrawText;
+struct InputParams;  // engine/ui/input_field.h
 
 // A linear gradient: `color` at `origin`, `color_unit` one unit along `direction`.
 struct GradientShading {
@@ -244,6 +246,27 @@ class Ui {
 
   // ---- Text --------------------------------------------------------------------------
   DrawText text(std::string text);
+
+  // ---- Form widgets (text_button.cpp, form.cpp, input_field.cpp) ----------------------
+  // Each keeps its press state in the window thread's widget-state map under an id text
+  // (engine/ui/text_button.h), so the caller holds no state; ids must stay the same from
+  // frame to frame.
+  //
+  // A flat dark button with a centred one-line label; true on the frame a press that
+  // began on it is released over it.
+  bool text_button(std::string_view id, Rect rect, std::string text);
+  // The label and value caption, a track of `length` (default 0.3) with its knob, and a
+  // "-" and a "+" step button. Returns the area used, from (0, 0).
+  Rect slider(std::string_view label, std::pair<float, float> range, float step, float& value,
+              std::optional<float> length = std::nullopt);
+  // A box toggled by a tap on it or on its label; returns the touch rect.
+  Rect checkbox(std::string_view label, bool& value);
+  // One form row: the label right-aligned at x = 0 and a box at x = 0.02 showing the value.
+  // A tap asks for a new text; the answer replaces the value. Returns the whole row.
+  Rect input(std::string_view label, std::string& value, const InputParams& params);
+  Rect input(std::string_view label, std::string& value, float width, bool& changed);
+  // The row with an input kind: 1 masks the value and asks for it masked, others are plain.
+  Rect input_with(std::string_view label, std::string& value, bool* changed, float width, std::uint8_t kind);
 
  private:
   void set_scissor(std::optional<framework::IRect> clip);

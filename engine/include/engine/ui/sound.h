@@ -1,0 +1,107 @@
+#pragma once
+// Interface sounds. Each thread keeps one audio manager for clicks and three sound slots
+// (button, switch, large button) that the application fills at start-up, so any widget
+// can play a click without holding audio objects of its own. Window thread in practice.
+//
+// When the output device cannot be opened, the manager runs on the null back end after
+// one error dialog, and its users carry on as usual.
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "audio/manager.h"
+#include "audio/mixer.h"
+#include "audio/sfx.h"
+#include "support/panic.h"
+
+namespace quil::ui {
+
+// Holds a value until it is released; the value's destruction is silenced: whatever it
+// raises is caught and discarded, and the panic hook is swapped for one that does nothing
+// while it runs, so a failing audio teardown at thread exit leaves no crash report.
+template <class T>
+class SafeAudio {
+ public:
+  explicit SafeAudio(T value) : value_(std::make_unique<T>(std::move(value))) {}
+  ~SafeAudio() { drop(); }
+  SafeAudio(const SafeAudio&) = delete;
+  SafeAudio& operator=(const SafeAudio&) = delete;
+  SafeAudio(SafeAudio&& other) noexcept = default;
+  SafeAudio& operator=(SafeAudio&& other) noexcept {
+    if (this != &other) {
+      drop();
+      value_ = std::move(other.value_);
+    }
+    return *this;
+  }
+
+  bool has_value() const noexcept { return value_ != nullptr; }
+  const T& get() const {
+    support::check(value_ != nullptr, "SafeAudio is already dropped");
+    return *value_;
+  }
+  T& get_mut() {
+    support::check(value_ != nullptr, "SafeAudio is already dropped");
+    return *value_;
+  }
+  // The value taken out, for a caller that drops it in the open; empty afterwards.
+  std::unique_ptr<T> take() noexcept { return std::move(value_); }
+
+ private:
+  void drop() noexcept {
+    std::unique_ptr<T> value = std::move(value_);
+    if (!value) return;
+    support::PanicHook saved = support::take_panic_hook();
+    support::set_panic_hook([](const support::PanicInfo&) {});
+    try {
+      // A plain delete, not unique_ptr::reset: reset is noexcept, so a destructor that
+      // throws would end the process instead of being caught here.
+      delete value.release();
+    } catch (...) {
+    }
+    support::set_panic_hook(std::move(saved));
+  }
+
+  std::unique_ptr<T> value_;
+};
+
+// Makes the back end the UI audio manager tries first.
+using BackendFactory = std::function<std::unique_ptr<audio::Backend>()>;
+
+// The default device with no rate or buffer size asked for.
+std::unique_ptr<audio::Backend> default_device_backend();
+
+// An audio manager on `device` (the default device when empty). Never fails: when the
+// device does not open, the error is shown with `show_error` under the catalog text
+// "audio-backend-init-failed" and the manager runs on the null back end, which plays
+// nothing. A null back end that does not start either is a fatal internal state.
+audio::AudioManager create_ui_audio_manager(const BackendFactory& device = {});
+
+// The back end the UI audio slot of a thread is made with on its first use. The default
+// device unless another is installed; tests install one that never opens a device.
+void set_ui_audio_backend_factory(BackendFactory factory);
+
+// The calling thread's UI audio, made on first use. Empty after `release_ui_audio`.
+SafeAudio<audio::AudioManager>& ui_audio();
+
+// Drops the calling thread's UI audio manager now, stopping its output; a second call
+// does nothing. The program calls it once its window loop has ended.
+void release_ui_audio();
+
+enum class UiSound : std::uint8_t { Button, Switch, ButtonLarge };
+
+// Stores a sound in its slot of the calling thread, replacing what was there.
+void set_ui_sound(UiSound slot, std::optional<audio::Sfx> sound);
+
+// Each queues one play of its slot's sound with the default parameters. An empty slot
+// plays nothing; a refused play (a full ring) is dropped, the click simply not heard.
+// The thread's UI audio is made first if it is not yet, so the first click of a thread
+// without a device is the one that reports it.
+void play_button_sound();
+void play_switch_sound();
+void play_button_large_sound();
+
+}  // namespace quil::ui

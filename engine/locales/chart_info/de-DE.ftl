@@ -1,0 +1,33 @@
+# Texts of the chart-info editor form.
+
+edit-chart = Chart bearbeiten
+level-displayed = Level
+chart-name = Name
+author = Charter
+composer = Komponist
+illustrator = Illustrator
+diff = Schwierigkeit
+preview-time = Hörprobe
+preview-hint = Format: „START - ENDE“.
+invalid-time = Ungültige Angaben für die Hörprobe.
+preview-too-short = Hörprobe zu kurz.
+preview-too-long = Hörprobe zu lang.
+offset = Versatz
+aspect-ratio = Seitenverhältnis
+ps = Hinweis:
+aspect-hint = Das Seitenverhältnis wird als „Breite:Höhe“ oder als Dezimalzahl angegeben.
+force-aspect-ratio = Seitenverhältnis erzwingen
+dim = Hintergrundhelligkeit
+enable-unlock = Freischaltvideo
+chart-file = Chart
+music-file = Musik
+illu-file = Illustration
+unlock-file = Datei des Freischaltvideos
+tip = Tipp
+intro = Beschreibung
+how-to-add-collaborator = Mitwirkende hinzufügen
+tags = Tags
+tag-exists = Doppelter Tag gefunden.
+rpe-170-speed = Neuer Geschwindigkeitsverlauf
+attach-ui-fix = UI-Anbindung korrigieren
+illegal-input = Unzulässige Eingabe.

@@ -1,0 +1,33 @@
+# Texts of the chart-info editor form.
+
+edit-chart = Edit Chart
+level-displayed = Level
+chart-name = Name
+author = Charter
+composer = Composer
+illustrator = Illustrator
+diff = Difficulty
+preview-time = Audio Preview
+preview-hint = Use the format "START - END".
+invalid-time = Invalid audio preview paramaters.
+preview-too-short = Preview too short.
+preview-too-long = Preview too long.
+offset = Offset
+aspect-ratio = Aspect Ratio
+ps = Hint:
+aspect-hint = Aspect ratio should be in the format "width:height" or a real number.
+force-aspect-ratio = Force Aspect Ratio
+dim = Background Brightness
+enable-unlock = Unlock Video
+chart-file = Chart
+music-file = Music
+illu-file = Illustration
+unlock-file = Unlock Video File
+tip = Tip
+intro = Description
+how-to-add-collaborator = How to Add Collaborators
+tags = Tags
+tag-exists = Duplicate tag detected.
+rpe-170-speed = New Speed Tween
+attach-ui-fix = Attach UI Fix
+illegal-input = Unallowed input.

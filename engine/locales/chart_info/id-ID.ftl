@@ -1,0 +1,33 @@
+# Texts of the chart-info editor form.
+
+edit-chart = Sunting Chart
+level-displayed = Level
+chart-name = Nama
+author = Pembuat Chart
+composer = Komposer
+illustrator = Ilustrator
+diff = Kesulitan
+preview-time = Pratinjau Audio
+preview-hint = Gunakan format "MULAI - SELESAI".
+invalid-time = Parameter pratinjau audio tidak valid.
+preview-too-short = Pratinjau terlalu pendek.
+preview-too-long = Pratinjau terlalu panjang.
+offset = Offset
+aspect-ratio = Rasio Aspek
+ps = Petunjuk:
+aspect-hint = Rasio aspek ditulis dalam format "lebar:tinggi" atau sebagai bilangan real.
+force-aspect-ratio = Paksa Rasio Aspek
+dim = Kecerahan Latar
+enable-unlock = Video Buka Kunci
+chart-file = Chart
+music-file = Musik
+illu-file = Ilustrasi
+unlock-file = Berkas Video Buka Kunci
+tip = Tips
+intro = Deskripsi
+how-to-add-collaborator = Cara Menambahkan Kolaborator
+tags = Tag
+tag-exists = Tag ganda terdeteksi.
+rpe-170-speed = Tween Kecepatan Baru
+attach-ui-fix = Perbaikan Lampiran UI
+illegal-input = Masukan tidak diizinkan.

@@ -1,0 +1,33 @@
+# Texts of the chart-info editor form.
+
+edit-chart = 譜面を編集
+level-displayed = レベル表記
+chart-name = 曲名
+author = 譜面製作者
+composer = 作曲者
+illustrator = イラストレーター
+diff = 難易度
+preview-time = 試聴区間
+preview-hint = 「開始 - 終了」の形式で入力してください。
+invalid-time = 試聴区間の指定が正しくありません。
+preview-too-short = 試聴区間が短すぎます。
+preview-too-long = 試聴区間が長すぎます。
+offset = オフセット
+aspect-ratio = アスペクト比
+ps = ヒント：
+aspect-hint = アスペクト比は「幅:高さ」の形式か実数で入力してください。
+force-aspect-ratio = アスペクト比を固定
+dim = 背景の明るさ
+enable-unlock = 解禁動画
+chart-file = 譜面
+music-file = 音楽
+illu-file = イラスト
+unlock-file = 解禁動画ファイル
+tip = ヒント
+intro = 説明
+how-to-add-collaborator = 共同製作者の追加方法
+tags = タグ
+tag-exists = 重複したタグがあります。
+rpe-170-speed = 新しい速度補間
+attach-ui-fix = UI 追従の修正
+illegal-input = 入力できない値です。

@@ -1,0 +1,30 @@
+# Texts of the chart-info editor form.
+
+edit-chart = Чарт засах
+level-displayed = Түвшин
+chart-name = Нэр
+author = Чарт зохиогч
+composer = Хөгжмийн зохиолч
+illustrator = Зураач
+diff = Хүндрэл
+preview-time = Аудио урьдчилсан сонсгол
+preview-hint = "ЭХЛЭЛ - ТӨГСГӨЛ" хэлбэрээр бичнэ үү.
+invalid-time = Урьдчилсан сонсголын утга буруу байна.
+preview-too-short = Урьдчилсан сонсгол хэт богино байна.
+preview-too-long = Урьдчилсан сонсгол хэт урт байна.
+offset = Зөрүү
+aspect-ratio = Харьцаа
+ps = Зөвлөмж:
+aspect-hint = Харьцааг "өргөн:өндөр" хэлбэрээр эсвэл бодит тоогоор бичнэ.
+force-aspect-ratio = Харьцааг хүчээр тогтоох
+dim = Арын гэрэлтүүлэг
+enable-unlock = Нээх видео
+chart-file = Чарт
+music-file = Хөгжим
+illu-file = Зураг
+unlock-file = Нээх видеоны файл
+tip = Зөвлөгөө
+intro = Тайлбар
+tags = Шошго
+tag-exists = Давхардсан шошго байна.
+illegal-input = Зөвшөөрөгдөөгүй оролт.

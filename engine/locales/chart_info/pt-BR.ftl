@@ -1,0 +1,29 @@
+# Texts of the chart-info editor form.
+
+edit-chart = Editar chart
+level-displayed = Nível
+chart-name = Nome
+author = Charter
+composer = Compositor
+illustrator = Ilustrador
+diff = Dificuldade
+preview-time = Prévia de áudio
+preview-hint = Use o formato "INÍCIO - FIM".
+invalid-time = Parâmetros de prévia de áudio inválidos.
+preview-too-short = Prévia curta demais.
+preview-too-long = Prévia longa demais.
+offset = Deslocamento
+aspect-ratio = Proporção
+ps = Dica:
+aspect-hint = A proporção deve estar no formato "largura:altura" ou ser um número real.
+force-aspect-ratio = Forçar proporção
+dim = Brilho do fundo
+enable-unlock = Vídeo de desbloqueio
+chart-file = Chart
+music-file = Música
+illu-file = Ilustração
+tip = Dica
+intro = Descrição
+tags = Tags
+tag-exists = Tag duplicada detectada.
+illegal-input = Entrada não permitida.

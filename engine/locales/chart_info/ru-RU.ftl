@@ -1,0 +1,33 @@
+# Texts of the chart-info editor form.
+
+edit-chart = Редактировать чарт
+level-displayed = Уровень
+chart-name = Название
+author = Автор чарта
+composer = Композитор
+illustrator = Иллюстратор
+diff = Сложность
+preview-time = Превью аудио
+preview-hint = Используйте формат «НАЧАЛО - КОНЕЦ».
+invalid-time = Неверные параметры превью аудио.
+preview-too-short = Превью слишком короткое.
+preview-too-long = Превью слишком длинное.
+offset = Смещение
+aspect-ratio = Соотношение сторон
+ps = Подсказка:
+aspect-hint = Соотношение сторон задаётся в виде «ширина:высота» или вещественным числом.
+force-aspect-ratio = Принудительное соотношение сторон
+dim = Яркость фона
+enable-unlock = Видео разблокировки
+chart-file = Чарт
+music-file = Музыка
+illu-file = Иллюстрация
+unlock-file = Файл видео разблокировки
+tip = Совет
+intro = Описание
+how-to-add-collaborator = Как добавить соавторов
+tags = Теги
+tag-exists = Обнаружен повторяющийся тег.
+rpe-170-speed = Новая интерполяция скорости
+attach-ui-fix = Исправление привязки интерфейса
+illegal-input = Недопустимый ввод.

@@ -1,0 +1,33 @@
+# Texts of the chart-info editor form.
+
+edit-chart = แก้ไขชาร์ต
+level-displayed = ระดับ
+chart-name = ชื่อ
+author = ผู้สร้างชาร์ต
+composer = ผู้แต่งเพลง
+illustrator = ผู้วาดภาพ
+diff = ความยาก
+preview-time = ตัวอย่างเสียง
+preview-hint = ใช้รูปแบบ "เริ่ม - จบ"
+invalid-time = ค่าตัวอย่างเสียงไม่ถูกต้อง
+preview-too-short = ตัวอย่างเสียงสั้นเกินไป
+preview-too-long = ตัวอย่างเสียงยาวเกินไป
+offset = ออฟเซ็ต
+aspect-ratio = อัตราส่วนภาพ
+ps = คำแนะนำ:
+aspect-hint = อัตราส่วนภาพควรอยู่ในรูปแบบ "กว้าง:สูง" หรือเป็นจำนวนจริง
+force-aspect-ratio = บังคับอัตราส่วนภาพ
+dim = ความสว่างพื้นหลัง
+enable-unlock = วิดีโอปลดล็อก
+chart-file = ชาร์ต
+music-file = เพลง
+illu-file = ภาพประกอบ
+unlock-file = ไฟล์วิดีโอปลดล็อก
+tip = เคล็ดลับ
+intro = คำอธิบาย
+how-to-add-collaborator = วิธีเพิ่มผู้ร่วมสร้าง
+tags = แท็ก
+tag-exists = พบแท็กซ้ำ
+rpe-170-speed = ทวีนความเร็วแบบใหม่
+attach-ui-fix = แก้ไขการยึด UI
+illegal-input = ไม่อนุญาตให้ป้อนค่านี้

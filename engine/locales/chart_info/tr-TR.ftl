@@ -1,0 +1,33 @@
+# Texts of the chart-info editor form.
+
+edit-chart = Chart'ı Düzenle
+level-displayed = Seviye
+chart-name = Ad
+author = Chart Yapımcısı
+composer = Besteci
+illustrator = İllüstratör
+diff = Zorluk
+preview-time = Ses Önizlemesi
+preview-hint = "BAŞLANGIÇ - BİTİŞ" biçimini kullanın.
+invalid-time = Geçersiz ses önizleme değerleri.
+preview-too-short = Önizleme çok kısa.
+preview-too-long = Önizleme çok uzun.
+offset = Ofset
+aspect-ratio = En Boy Oranı
+ps = İpucu:
+aspect-hint = En boy oranı "genişlik:yükseklik" biçiminde ya da gerçel sayı olarak yazılmalıdır.
+force-aspect-ratio = En Boy Oranını Zorla
+dim = Arka Plan Parlaklığı
+enable-unlock = Kilit Açma Videosu
+chart-file = Chart
+music-file = Müzik
+illu-file = İllüstrasyon
+unlock-file = Kilit Açma Videosu Dosyası
+tip = İpucu
+intro = Açıklama
+how-to-add-collaborator = Ortak Yapımcı Nasıl Eklenir
+tags = Etiketler
+tag-exists = Yinelenen etiket bulundu.
+rpe-170-speed = Yeni Hız Geçişi
+attach-ui-fix = Arayüz Bağlama Düzeltmesi
+illegal-input = İzin verilmeyen giriş.

@@ -1,0 +1,33 @@
+# Texts of the chart-info editor form.
+
+edit-chart = Chỉnh sửa chart
+level-displayed = Cấp độ
+chart-name = Tên
+author = Người làm chart
+composer = Nhà soạn nhạc
+illustrator = Họa sĩ
+diff = Độ khó
+preview-time = Nghe thử
+preview-hint = Dùng định dạng "BẮT ĐẦU - KẾT THÚC".
+invalid-time = Tham số nghe thử không hợp lệ.
+preview-too-short = Đoạn nghe thử quá ngắn.
+preview-too-long = Đoạn nghe thử quá dài.
+offset = Độ lệch
+aspect-ratio = Tỉ lệ khung hình
+ps = Gợi ý:
+aspect-hint = Tỉ lệ khung hình cần có dạng "rộng:cao" hoặc là một số thực.
+force-aspect-ratio = Ép tỉ lệ khung hình
+dim = Độ sáng nền
+enable-unlock = Video mở khóa
+chart-file = Chart
+music-file = Nhạc
+illu-file = Hình minh họa
+unlock-file = Tệp video mở khóa
+tip = Mẹo
+intro = Mô tả
+how-to-add-collaborator = Cách thêm cộng tác viên
+tags = Thẻ
+tag-exists = Phát hiện thẻ trùng lặp.
+rpe-170-speed = Nội suy tốc độ mới
+attach-ui-fix = Sửa gắn UI
+illegal-input = Giá trị không được phép.

@@ -1,0 +1,33 @@
+# Texts of the chart-info editor form.
+
+edit-chart = 编辑谱面
+level-displayed = 难度标识
+chart-name = 名称
+author = 谱师
+composer = 曲师
+illustrator = 画师
+diff = 难度
+preview-time = 预览区间
+preview-hint = 请使用“开始 - 结束”的格式。
+invalid-time = 预览区间参数无效。
+preview-too-short = 预览区间过短。
+preview-too-long = 预览区间过长。
+offset = 偏移
+aspect-ratio = 宽高比
+ps = 提示：
+aspect-hint = 宽高比应为“宽:高”的格式或一个实数。
+force-aspect-ratio = 强制宽高比
+dim = 背景亮度
+enable-unlock = 解锁视频
+chart-file = 谱面
+music-file = 音乐
+illu-file = 曲绘
+unlock-file = 解锁视频文件
+tip = 提示语
+intro = 简介
+how-to-add-collaborator = 如何添加合作者
+tags = 标签
+tag-exists = 标签重复。
+rpe-170-speed = 新版速度缓动
+attach-ui-fix = UI 绑定修复
+illegal-input = 输入不合法。

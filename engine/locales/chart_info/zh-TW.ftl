@@ -1,0 +1,33 @@
+# Texts of the chart-info editor form.
+
+edit-chart = 編輯譜面
+level-displayed = 難度標示
+chart-name = 名稱
+author = 譜師
+composer = 曲師
+illustrator = 畫師
+diff = 難度
+preview-time = 預覽區間
+preview-hint = 請使用「開始 - 結束」的格式。
+invalid-time = 預覽區間參數無效。
+preview-too-short = 預覽區間過短。
+preview-too-long = 預覽區間過長。
+offset = 偏移
+aspect-ratio = 寬高比
+ps = 提示：
+aspect-hint = 寬高比應為「寬:高」的格式或一個實數。
+force-aspect-ratio = 強制寬高比
+dim = 背景亮度
+enable-unlock = 解鎖影片
+chart-file = 譜面
+music-file = 音樂
+illu-file = 曲繪
+unlock-file = 解鎖影片檔案
+tip = 提示語
+intro = 簡介
+how-to-add-collaborator = 如何新增合作者
+tags = 標籤
+tag-exists = 標籤重複。
+rpe-170-speed = 新版速度緩動
+attach-ui-fix = UI 綁定修正
+illegal-input = 輸入不合法。

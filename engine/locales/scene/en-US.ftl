@@ -1,0 +1,10 @@
+# Texts of the engine's scene module: the text-input dialog and the UI sound notice.
+
+input = Input
+input-msg = Please input text.
+input-hint = Input text.
+cancel = Cancel
+confirm = Confirm
+read-file-failed = Failed to read file.
+pasted = Pasted from clipboard.
+audio-backend-init-failed = Failed to initialize audio backend, running in silent mode.

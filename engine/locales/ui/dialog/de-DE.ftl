@@ -1,0 +1,7 @@
+# Texts of the modal dialog.
+
+notice = Hinweis
+ok = OK
+error = Fehler
+error-copy = Fehler kopieren
+error-copied = Kopiert

@@ -1,0 +1,7 @@
+# Texts of the modal dialog.
+
+notice = Information
+ok = OK
+error = Erreur
+error-copy = Copier l’erreur
+error-copied = Copié

@@ -1,0 +1,7 @@
+# Texts of the modal dialog.
+
+notice = Pemberitahuan
+ok = OK
+error = Galat
+error-copy = Salin Galat
+error-copied = Disalin

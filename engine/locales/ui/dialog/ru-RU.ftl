@@ -1,0 +1,7 @@
+# Texts of the modal dialog.
+
+notice = Уведомление
+ok = ОК
+error = Ошибка
+error-copy = Копировать ошибку
+error-copied = Скопировано
