@@ -222,9 +222,16 @@ TEST(DataFile, KilledSaveLeavesOneWholeRecord) {
     char ready[6] = {};
     ASSERT_EQ(::read(out[0], ready, sizeof ready), 6) << "helper did not start";
     ::close(out[0]);
-    // The first round waits for one full save, so the file always exists to be checked.
-    const int wait = round == 0 ? 300'000 : delay_us(rng);
-    std::this_thread::sleep_for(std::chrono::microseconds(wait));
+    if (round == 0) {
+      // The first round waits for one full save, however slow the machine, so the file
+      // always exists to be checked.
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      std::error_code ec;
+      while (!std::filesystem::exists(dir / "data.json", ec) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } else {
+      std::this_thread::sleep_for(std::chrono::microseconds(delay_us(rng)));
+    }
     ::kill(pid, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);

@@ -23,37 +23,11 @@
 #include "window/graphics/context.h"
 #include "window/testing/fake_display.h"
 #include "window/testing/recording_gl.h"
+#include "engine/testing/memory_fs.h"
 
 namespace drawtest {
 
-// Files in memory; every load_file is remembered, and a missing file is NotFound.
-class MemoryFs final : public quil::fs::FileSystem {
- public:
-  struct Shared {
-    std::map<std::string, quil::fs::Bytes> files;
-    std::vector<std::string> reads;
-  };
-  explicit MemoryFs(std::shared_ptr<Shared> s = std::make_shared<Shared>()) : shared(std::move(s)) {}
-
-  asio::awaitable<support::Result<quil::fs::Bytes>> load_file(std::string path) override {
-    shared->reads.push_back(path);
-    auto it = shared->files.find(path);
-    if (it == shared->files.end())
-      co_return support::fail("No such file or directory: " + path, support::ErrorKind::NotFound);
-    co_return it->second;
-  }
-  asio::awaitable<support::Result<bool>> exists(std::string path) override {
-    co_return shared->files.count(path) != 0;
-  }
-  support::Result<std::vector<std::string>> list_root() override {
-    std::vector<std::string> names;
-    for (const auto& [name, bytes] : shared->files) names.push_back(name);
-    return names;
-  }
-  std::unique_ptr<FileSystem> clone_box() const override { return std::make_unique<MemoryFs>(shared); }
-
-  std::shared_ptr<Shared> shared;
-};
+using quil::testing::MemoryFs;
 
 inline quil::fs::Bytes bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
 
@@ -101,19 +75,7 @@ inline quil::fs::Bytes wav(std::uint32_t frames) {
   return b;
 }
 
-// Polls a frame task as the window thread would, until it completes (at most 20 s).
-template <class T>
-T run_frames(support::FrameTask<T> task) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!task.poll()) {
-    if (std::chrono::steady_clock::now() > until) {
-      ADD_FAILURE() << "frame task did not complete";
-      std::abort();
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  if constexpr (!std::is_void_v<T>) return task.take_result();
-}
+using quil::testing::run_frames;
 
 struct FakeDisplay : window::testing::FakeDisplay {
   FakeDisplay() : window::testing::FakeDisplay(1280, 720) {}

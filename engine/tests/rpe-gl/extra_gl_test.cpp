@@ -59,7 +59,7 @@ TEST(ExtraGl, PresetEffectAndAttachedVideo) {
     EXPECT_TRUE(core::check_chart_links(lines, *extra));
 
     // Bytes that are no video are the video's error, under the file's name.
-    fs.put("bad.mkv", "not a video");
+    fs.put_text("bad.mkv", "not a video");
     auto bad =
         extra_test::run_frames(parse::parse_extra(R"({"bpm": 120, "videos": [{"path": "bad.mkv"}]})", fs));
     ASSERT_FALSE(bad);

@@ -50,8 +50,8 @@ const char* const JSON_FAILED = "Failed to parse chart JSON. | ";
 
 // What fails, and with which chain (outermost first).
 TEST_F(Extras, FailuresAndTheirChains) {
-  fs.put("v.mp4", "video");
-  fs.put("fx/bad.glsl", "\xff\xfe");
+  fs.put_text("v.mp4", "video");
+  fs.put_text("fx/bad.glsl", "\xff\xfe");
   struct Case {
     std::string text;
     std::string want;  // the chain, or its start where the reader adds a position
@@ -100,7 +100,7 @@ TEST_F(Extras, FailuresAndTheirChains) {
 
 // A tempo from beat 0, or a list of changes, times every beat of the file.
 TEST_F(Extras, TheExtrasOwnTempoTimesEffectsAndVideos) {
-  fs.put("v.mp4", "video");
+  fs.put_text("v.mp4", "video");
   auto only = parse(R"({"bpm": 120})");
   ASSERT_TRUE(only) << chain(only);
   EXPECT_TRUE(only->effects.empty() && only->global_effects.empty() && only->videos.empty());
@@ -128,7 +128,7 @@ TEST_F(Extras, TheExtrasOwnTempoTimesEffectsAndVideos) {
 // Shaders: presets by their exact name, files after a slash; ids count every effect, and
 // `global` picks the list.
 TEST_F(Extras, EffectShaders) {
-  fs.put("fx/wave.glsl", "void main() {}");
+  fs.put_text("fx/wave.glsl", "void main() {}");
   auto r = parse(with_effects({effect("/fx/wave.glsl"), effect("grayscale", R"(, "global": true)")}));
   ASSERT_TRUE(r) << chain(r);
   ASSERT_EQ(built->effects.size(), 2u);
@@ -178,7 +178,7 @@ TEST_F(Extras, Variables) {
 // get a keyframe at 0 s holding the lead value (1 for alpha, 0 for dim); an empty list is
 // read like null.
 TEST_F(Extras, VideoAnims) {
-  fs.put("v.mp4", "video");
+  fs.put_text("v.mp4", "video");
   const std::string seg =
       R"([{"easingType": 1, "start": 0, "end": 1, "startTime": [1, 0, 1], "endTime": [2, 0, 1]}])";
   const std::string at0 =
@@ -231,7 +231,7 @@ TEST_F(Extras, KeyframeEasings) {
 // An attachment keeps its factors; one to a line the chart does not have is refused by
 // the chart's link check, naming the video's file.
 TEST_F(Extras, AttachmentsAndTheLinkCheck) {
-  fs.put("v.mp4", "video");
+  fs.put_text("v.mp4", "video");
   auto r =
       parse(with_video(R"({"path": "v.mp4", "attach": {"line": 1, "rotationFactor": 0.5, "scaleXMode": 2}},
                                {"path": "v.mp4", "attach": null})"));
@@ -253,7 +253,7 @@ TEST_F(Extras, ChartShadersGoThroughTheEffectsChecks) {
   const std::string loop =
       "#version 100\nprecision mediump float;\n"
       "void main() { float x = 0.0; while (x < 1.0) { x += 0.1; } gl_FragColor = vec4(x); }\n";
-  fs.put("fx/loop.glsl", loop);
+  fs.put_text("fx/loop.glsl", loop);
   // The real builder: the check runs before any GL is touched.
   auto r = run_frames(parse::parse_extra(with_effects({effect("/fx/loop.glsl")}), fs));
   ASSERT_FALSE(r);

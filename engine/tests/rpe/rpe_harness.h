@@ -24,6 +24,7 @@
 #include "support/frame_task.h"
 #include "support/runtime.h"
 #include "support/testing/temp_dir.h"
+#include "engine/testing/memory_fs.h"
 
 namespace rpetest {
 
@@ -36,46 +37,7 @@ std::string chain(const support::Result<T>& r) {
   return out;
 }
 
-// Files in memory; every load is remembered, a missing file is NotFound.
-class MemoryFs final : public quil::fs::FileSystem {
- public:
-  struct Shared {
-    std::mutex mutex;
-    std::map<std::string, quil::fs::Bytes> files;
-    std::vector<std::string> reads;
-  };
-  explicit MemoryFs(std::shared_ptr<Shared> s = std::make_shared<Shared>()) : shared(std::move(s)) {}
-
-  asio::awaitable<support::Result<quil::fs::Bytes>> load_file(std::string path) override {
-    std::lock_guard lock(shared->mutex);
-    shared->reads.push_back(path);
-    auto it = shared->files.find(path);
-    if (it == shared->files.end())
-      co_return support::fail("No such file or directory: " + path, support::ErrorKind::NotFound);
-    co_return it->second;
-  }
-  asio::awaitable<support::Result<bool>> exists(std::string path) override {
-    std::lock_guard lock(shared->mutex);
-    co_return shared->files.count(path) != 0;
-  }
-  support::Result<std::vector<std::string>> list_root() override {
-    std::lock_guard lock(shared->mutex);
-    std::vector<std::string> names;
-    for (const auto& [name, bytes] : shared->files) names.push_back(name);
-    return names;
-  }
-  std::unique_ptr<FileSystem> clone_box() const override { return std::make_unique<MemoryFs>(shared); }
-
-  void put(const std::string& name, quil::fs::Bytes bytes) { shared->files[name] = std::move(bytes); }
-  std::size_t reads_of(const std::string& name) const {
-    std::lock_guard lock(shared->mutex);
-    std::size_t n = 0;
-    for (const auto& r : shared->reads) n += r == name;
-    return n;
-  }
-
-  std::shared_ptr<Shared> shared;
-};
+using quil::testing::MemoryFs;
 
 // Textures that are ids only (no display), and sounds that are silence; both counted.
 struct FakeMedia {
@@ -102,19 +64,7 @@ struct FakeMedia {
   }
 };
 
-// Polls a frame task as the window thread would, until it completes (at most 20 s).
-template <class T>
-T run_frames(support::FrameTask<T> task) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!task.poll()) {
-    if (std::chrono::steady_clock::now() > until) {
-      ADD_FAILURE() << "frame task did not complete";
-      std::abort();
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  return task.take_result();
-}
+using quil::testing::run_frames;
 
 // English messages and a runtime entered on the test's thread.
 class RpeTest : public ::testing::Test {
