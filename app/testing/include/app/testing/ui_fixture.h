@@ -1,0 +1,64 @@
+#pragma once
+// A framework context over the recording GL table and a fake 1600 × 900 window, for app
+// tests that draw UI headless: a text painter over a Debian font, also installed as the
+// bold painter.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/ui/text.h"
+#include "engine/ui/ui.h"
+#include "framework/context.h"
+#include "support/error.h"
+#include "support/testing.h"
+#include "window/graphics/context.h"
+#include "window/testing/fake_display.h"
+#include "window/testing/recording_gl.h"
+
+namespace tarvo::testing {
+
+// Debian's fonts-dejavu-core.
+inline constexpr const char* kUiFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+inline std::vector<std::uint8_t> read_ui_font() {
+  std::ifstream in(kUiFont, std::ios::binary);
+  EXPECT_TRUE(in.good()) << kUiFont;
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class HeadlessUi {
+ public:
+  HeadlessUi() : display(1600, 900) {
+    framework::reset_global_context_for_tests();
+    quil::ui::forget_materials_for_tests();
+    ctx = std::make_unique<window::GraphicsContext>(false);
+    ctx->set_display(&display);
+    stage = framework::make_stage(*ctx);
+    painter.emplace(support::must(quil::ui::TextPainter::create(read_ui_font(), std::nullopt), "painter"));
+    quil::ui::install_bold_painter(
+        support::must(quil::ui::TextPainter::create(read_ui_font(), std::nullopt), "bold painter"));
+  }
+  ~HeadlessUi() {
+    quil::ui::bold_painter_slot().clear();
+    painter.reset();
+    framework::reset_global_context_for_tests();
+  }
+  HeadlessUi(const HeadlessUi&) = delete;
+  HeadlessUi& operator=(const HeadlessUi&) = delete;
+
+  quil::ui::Ui make_ui() { return quil::ui::Ui(*painter); }
+
+  support::testing::QuietPanics quiet;
+  window::testing::RecordingGl gl;
+  window::testing::FakeDisplay display;
+  std::unique_ptr<window::GraphicsContext> ctx;
+  std::unique_ptr<window::EventHandler> stage;
+  std::optional<quil::ui::TextPainter> painter;
+};
+
+}  // namespace tarvo::testing

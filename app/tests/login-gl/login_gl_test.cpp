@@ -1,0 +1,69 @@
+// The login dialog at rest on a real (hidden) window: the panel's colour and the dimmed
+// backdrop around it.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "app/login.h"
+#include "app/testing/gl_window.h"
+#include "app/testing/ui_fixture.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui.h"
+#include "l10n/global.h"
+#include "support/error.h"
+
+namespace {
+
+namespace tt = tarvo::testing;
+using framework::Color;
+
+struct NoTerms : tarvo::login::TermsGate {
+  bool check() override { return true; }
+  void poll() override {}
+  bool take_proceed() override { return false; }
+  void confirm_dialog(std::string, std::string, std::shared_ptr<std::atomic<bool>>) override {}
+};
+
+void expect_near(const tt::Pixel& got, int r, int g, int b, const char* where) {
+  EXPECT_LE(std::abs(got[0] - r), 2) << where << ": red " << got[0];
+  EXPECT_LE(std::abs(got[1] - g), 2) << where << ": green " << got[1];
+  EXPECT_LE(std::abs(got[2] - b), 2) << where << ": blue " << got[2];
+}
+
+TEST(LoginGl, PanelAndBackdropAtRest) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
+  quil_l10n::set_preferred_locale(quil_l10n::LanguageIdentifier::parse("en-US"));
+  tt::in_gl_window([] {
+    auto painter = support::must(quil::ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "painter");
+    quil::ui::install_bold_painter(
+        support::must(quil::ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "bold"));
+    {
+      // A clear colour of 0.2, 0.4, 0.6: black at 0.7 over it leaves 0.3 of each.
+      tt::GlTarget target(800, 600, Color{0.2f, 0.4f, 0.6f, 1});
+      tarvo::login::Login login(std::make_shared<NoTerms>());
+      login.shown = true;
+      {
+        quil::ui::Ui ui(painter, target.viewport());
+        login.render(ui, 10);
+      }
+      const framework::Image img = target.pixels();
+      // Inside the panel, right of the fields and between them and the buttons.
+      expect_near(target.at_ui(img, 0.43f, 0.0f), 42, 50, 60, "panel right margin");
+      expect_near(target.at_ui(img, -0.43f, -0.1f), 42, 50, 60, "panel left margin");
+      expect_near(target.at_ui(img, 0.0f, 0.36f), 42, 50, 60, "panel bottom strip");
+      // The backdrop around it.
+      const int r = static_cast<int>(std::lround(0.3 * 0.2 * 255));
+      const int g = static_cast<int>(std::lround(0.3 * 0.4 * 255));
+      const int b = static_cast<int>(std::lround(0.3 * 0.6 * 255));
+      expect_near(target.at_ui(img, -0.9f, 0.0f), r, g, b, "backdrop left");
+      expect_near(target.at_ui(img, 0.0f, -0.5f), r, g, b, "backdrop above");
+      expect_near(target.at_ui(img, 0.7f, 0.6f), r, g, b, "backdrop below right");
+    }
+    quil::ui::bold_painter_slot().clear();
+  });
+}
+
+}  // namespace
