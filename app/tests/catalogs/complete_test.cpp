@@ -13,6 +13,7 @@
 // The application's embedded catalogs; each new one is added here.
 namespace quil_l10n::catalogs {
 const Catalog& app_censor();
+const Catalog& app_client();
 const Catalog& app_common();
 const Catalog& app_login();
 const Catalog& app_scene();
@@ -23,8 +24,8 @@ namespace {
 using namespace quil_l10n;
 
 TEST(AppCatalogs, EveryLocaleHasEveryEnglishMessage) {
-  for (const Catalog* catalog :
-       {&catalogs::app_censor(), &catalogs::app_common(), &catalogs::app_login(), &catalogs::app_scene()}) {
+  for (const Catalog* catalog : {&catalogs::app_censor(), &catalogs::app_client(), &catalogs::app_common(),
+                                 &catalogs::app_login(), &catalogs::app_scene()}) {
     SCOPED_TRACE(std::string(catalog->module));
     auto english = parse_resource(catalog->texts[EN_US]);
     ASSERT_TRUE(english) << english.error().one_line();
