@@ -103,6 +103,10 @@ struct ChartLoad {
 extern const std::string_view FXAA_SHADER;
 extern const std::string_view RAINBOW_SHADER;
 
+// The play modifiers on a loaded chart, in their order: no shader, global effects taken
+// out (returned), FXAA, the speed-up, the rainbow. The settings copy takes the speed-up.
+std::vector<core::Effect> apply_mods(core::ChartModel& chart, config::Config& config);
+
 // The play score of a judge's counts: 1000000 when every note is Perfect.
 PlayRecord play_record(const judge::PlayResult& result);
 
@@ -166,8 +170,10 @@ class GameScene final : public Scene {
   GameMode mode = GameMode::Normal;
   EndingFactory make_ending;
 
- private:
+ // The record from its parts, every other field at its initial value.
   GameScene(core::ChartModel chart, core::Resource res, audio::Music music, judge::Judge judge);
+
+ private:
   support::Result<void> state_machine(TimeManager& clock, double& t, float offset);
   support::Result<void> hand_over();
   support::Result<void> keys(TimeManager& clock);

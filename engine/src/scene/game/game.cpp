@@ -148,6 +148,9 @@ support::FrameTask<support::Result<ChartLoad>> GameScene::load_chart(fs::FileSys
   {
     auto read = fs.load_file(info.chart);
     auto first = co_await std::move(read);
+    // A name that leaves the chart is refused as such, not passed off as a missing file.
+    if (!first && first.error().root_cause() == "path traversal")
+      co_return std::unexpected(std::move(first).error());
     if (first) {
       bytes = std::move(*first);
     } else if (info.chart.ends_with(".pec")) {
@@ -212,18 +215,7 @@ support::FrameTask<support::Result<ChartLoad>> GameScene::load_chart(fs::FileSys
   co_return ChartLoad{std::move(*model), std::move(*bytes), format};
 }
 
-support::FrameTask<support::Result<std::unique_ptr<GameScene>>> GameScene::create(
-    std::optional<PlayerInfo> player, ChartInfo info, config::Config config,
-    std::unique_ptr<fs::FileSystem> fs, SharedTexture background, SharedTexture illustration,
-    UploadFn upload_fn, UpdateFn update_fn, RecordFn record_fn, GameMode mode, GameEnv env) {
-  if (mode == GameMode::TweakOffset) config.mods.insert(config::Mods::AUTOPLAY);
-  if (mode == GameMode::Exercise) config.mods.remove(config::Mods::AUTOPLAY);
-
-  auto load = load_chart(*fs, info);
-  auto loaded = co_await std::move(load);
-  if (!loaded) co_return std::unexpected(std::move(loaded).error());
-  core::ChartModel chart = std::move(loaded->chart);
-
+std::vector<core::Effect> apply_mods(core::ChartModel& chart, config::Config& config) {
   if (config.mods.contains(config::Mods::NO_SHADER)) {
     chart.extra.effects.clear();
     chart.extra.global_effects.clear();
@@ -243,6 +235,22 @@ support::FrameTask<support::Result<std::unique_ptr<GameScene>>> GameScene::creat
   if (config.fxaa) add_builtin(FXAA_SHADER, "FXAA");
   if (config.mods.contains(config::Mods::NIGHTCORE)) config.speed *= 1.5f;
   if (config.mods.contains(config::Mods::RAINBOW)) add_builtin(RAINBOW_SHADER, "rainbow");
+  return effects;
+}
+
+support::FrameTask<support::Result<std::unique_ptr<GameScene>>> GameScene::create(
+    std::optional<PlayerInfo> player, ChartInfo info, config::Config config,
+    std::unique_ptr<fs::FileSystem> fs, SharedTexture background, SharedTexture illustration,
+    UploadFn upload_fn, UpdateFn update_fn, RecordFn record_fn, GameMode mode, GameEnv env) {
+  if (mode == GameMode::TweakOffset) config.mods.insert(config::Mods::AUTOPLAY);
+  if (mode == GameMode::Exercise) config.mods.remove(config::Mods::AUTOPLAY);
+
+  auto load = load_chart(*fs, info);
+  auto loaded = co_await std::move(load);
+  if (!loaded) co_return std::unexpected(std::move(loaded).error());
+  core::ChartModel chart = std::move(loaded->chart);
+
+  std::vector<core::Effect> effects = apply_mods(chart, config);
   const bool no_effect = chart.extra.effects.empty() && effects.empty();
 
   std::optional<SharedTexture> avatar;
