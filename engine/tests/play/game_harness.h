@@ -94,6 +94,7 @@ class HeadlessTest : public ::testing::Test {
                                                 double track_length = 4.0) {
     auto chart = quil::parse::parse_pec(pec_chart(notes), {});
     EXPECT_TRUE(chart) << chart.error().one_line();
+    chart->offset = 0.0f;  // the PEC reader's own lead; the tests set the offsets they need
     auto res = quil::testing::test_resource(config, info);
     res.track_length = track_length;
     auto music = support::must(res.create_music(), "music");

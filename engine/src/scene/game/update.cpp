@@ -205,8 +205,10 @@ support::Result<void> GameScene::hand_over() {
   const bool counted = mode != GameMode::Watch && !res.config.mods.intersects(config::Mods::UNRATED) &&
                        !(res.config.speed < 0.999f);
   if (counted && !recorded) {
-    if (record_fn) TRY(record_fn(record));
+    // Once per play, even when the callback fails: its error is reported, and a retry at
+    // every frame would report it again and again.
     recorded = true;
+    if (record_fn) TRY(record_fn(record));
     if (!best_result) {
       best_result = record;
     } else {
