@@ -11,7 +11,7 @@ namespace {
 
 using namespace playtest;
 using quil::config::Mods;
-using quil::scene::EndingArgs;
+using quil::scene::EndingInputs;
 using quil::scene::GameMode;
 using quil::scene::GameScene;
 using quil::scene::GameState;
@@ -109,8 +109,8 @@ TEST_F(GameStates, RecordGateAndHandOver) {
       records.push_back(r);
       return {};
     };
-    std::vector<EndingArgs> endings;
-    s->make_ending = [&endings](EndingArgs a) -> support::Result<std::unique_ptr<quil::scene::Scene>> {
+    std::vector<EndingInputs> endings;
+    s->make_ending = [&endings](EndingInputs a) -> support::Result<std::unique_ptr<quil::scene::Scene>> {
       endings.push_back(std::move(a));
       return std::make_unique<Blank>();
     };
@@ -140,7 +140,7 @@ TEST_F(GameStates, AFailedHandOverIsReportedOnceAndLeaves) {
     ++records;
     return {};
   };
-  s->make_ending = [&attempts](EndingArgs) -> support::Result<std::unique_ptr<quil::scene::Scene>> {
+  s->make_ending = [&attempts](EndingInputs) -> support::Result<std::unique_ptr<quil::scene::Scene>> {
     ++attempts;
     return support::fail("no ending music");
   };

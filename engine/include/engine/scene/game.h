@@ -25,6 +25,7 @@
 #include "engine/fs.h"
 #include "engine/info.h"
 #include "engine/judge/judge.h"
+#include "engine/scene/ending.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/buttons.h"
 #include "support/error.h"
@@ -59,31 +60,10 @@ struct PlayerInfo {
 
 using RecordFn = std::function<support::Result<void>(const PlayRecord&)>;
 using UpdateFn = std::function<void(double chart_time, core::Resource&, judge::Judge&)>;
-// The upload starter of the song scene. The game scene only hands it on to the results
-// scene, which alone knows its shape, so it is held opaque here.
-using UploadFn = std::shared_ptr<void>;
-
-// Everything the results scene is built from.
-struct EndingArgs {
-  SharedTexture background;
-  SharedTexture illustration;
-  SharedTexture player;
-  std::array<SharedTexture, 8> rank_icons;
-  std::array<SharedTexture, 7> mod_icons;
-  SharedTexture icon_retry;
-  SharedTexture icon_proceed;
-  audio::AudioClip ending_music;
-  ChartInfo info;
-  judge::PlayResult result;
-  config::Config config;
-  UploadFn upload_fn;
-  std::optional<float> player_rks;
-  std::uint32_t previous_best = 0;
-  std::optional<std::string> upload_payload;  // never given by the game scene
-  std::optional<PlayRecord> best_result;
-  std::optional<float> average_fps;
-};
-using EndingFactory = std::function<support::Result<std::unique_ptr<Scene>>(EndingArgs)>;
+// The upload starter of the song scene, handed on to the results scene (empty: none).
+using UploadFn = UploadStarter;
+// Builds the results scene; by default `EndingScene::create`.
+using EndingFactory = std::function<support::Result<std::unique_ptr<Scene>>(EndingInputs)>;
 
 // What the game scene needs beyond its arguments; tests swap the parts that reach the
 // machine (the audio output, the input poller, the results scene).
@@ -169,8 +149,9 @@ class GameScene final : public Scene {
   GameState state = GameState::Starting;
   GameMode mode = GameMode::Normal;
   EndingFactory make_ending;
+  std::shared_ptr<audio::Host> audio_host;
 
- // The record from its parts, every other field at its initial value.
+  // The record from its parts, every other field at its initial value.
   GameScene(core::ChartModel chart, core::Resource res, audio::Music music, judge::Judge judge);
 
  private:

@@ -287,6 +287,7 @@ support::FrameTask<support::Result<std::unique_ptr<GameScene>>> GameScene::creat
   scene->format = loaded->format;
   scene->mode = mode;
   scene->make_ending = std::move(env.make_ending);
+  scene->audio_host = std::move(env.audio_host);
   co_return std::move(scene);
 }
 

@@ -222,36 +222,43 @@ support::Result<void> GameScene::hand_over() {
   std::optional<float> fps;
   if (res.config.show_avg_fps && frame_count > 0 && frame_time_sum > 0)
     fps = static_cast<float>(frame_count / frame_time_sum);
-  EndingArgs args{res.background,
-                  res.illustration,
-                  res.player,
-                  res.rank_icons,
-                  res.mod_icons,
-                  res.icon_retry,
-                  res.icon_proceed,
-                  res.res_pack.ending,
-                  res.info,
-                  result,
-                  res.config,
-                  upload_fn,
-                  player ? std::optional<float>(player->rks) : std::nullopt,
-                  previous_best,
-                  std::nullopt,
-                  best_result,
-                  fps};
-  if (!make_ending) {
-    ending_failed = true;
-    should_exit = true;
-    return support::fail("no results scene to hand over to");
+  EndingInputs inputs{res.background,
+                      res.illustration,
+                      res.player,
+                      res.rank_icons,
+                      res.icon_retry,
+                      res.icon_proceed,
+                      res.mod_icons,
+                      res.info,
+                      result,
+                      res.config,
+                      res.res_pack.ending,
+                      upload_fn,
+                      player ? std::optional<float>(player->rks) : std::nullopt,
+                      previous_best,
+                      std::nullopt,  // the game scene never gives an upload payload
+                      best_result ? std::any(*best_result) : std::any(),
+                      fps,
+                      audio_host};
+  support::Result<std::unique_ptr<Scene>> ending = std::unique_ptr<Scene>();
+  if (make_ending) {
+    ending = make_ending(std::move(inputs));
+  } else {
+    auto made = EndingScene::create(std::move(inputs));
+    if (made)
+      ending = std::unique_ptr<Scene>(std::move(*made));
+    else
+      ending = std::unexpected(std::move(made).error());
   }
-  auto ending = make_ending(std::move(args));
   if (!ending) {
     // Reported once; the scene then leaves as Q would instead of retrying every frame.
     ending_failed = true;
     should_exit = true;
     return std::unexpected(std::move(ending).error());
   }
-  pending_next = NextScene{next::Push{std::move(*ending)}};
+  next::Push push;
+  push.scene = std::move(*ending);
+  pending_next = NextScene{std::move(push)};
   return {};
 }
 
