@@ -269,3 +269,45 @@ TEST_F(GameStates, ExerciseRangeInput) {
 }
 
 }  // namespace
+
+namespace {
+
+class GameKeys : public GameStates {
+ protected:
+  void press(window::KeyCode key) {
+    framework::get_context().keys_pressed.clear();
+    stage->key_down_event(*ctx, key, {}, false);
+  }
+};
+
+TEST_F(GameKeys, SeeksPauseAndLeave) {
+  quil::config::Config config;
+  config.use_keyboard = true;
+  auto s = scene(GameMode::Normal, 2, config, {}, 20.0);
+  enter(*s);
+  ASSERT_FALSE(run_until(*s, 100.0 + 0.7 + 3.0));
+  ASSERT_EQ(s->state, GameState::Playing);
+  struct Case {
+    window::KeyCode key;
+    double moved;  // the chart time in this frame against that of a frame without keys
+  };
+  for (const Case c : {Case{window::KeyCode::Right, 5.0}, Case{window::KeyCode::Left, -1.0}}) {
+    SCOPED_TRACE(static_cast<int>(c.key));
+    const double expected = std::max(0.0, clock.now() - s->offset()) + c.moved;
+    press(c.key);
+    ASSERT_TRUE(s->update(clock));
+    EXPECT_NEAR(s->res.time, expected, 1e-9);
+  }
+  press(window::KeyCode::Space);
+  ASSERT_TRUE(s->update(clock));
+  EXPECT_TRUE(clock.paused());
+  press(window::KeyCode::Space);
+  ASSERT_TRUE(s->update(clock));
+  EXPECT_FALSE(clock.paused());
+  press(window::KeyCode::Q);
+  ASSERT_TRUE(s->update(clock));
+  framework::get_context().keys_pressed.clear();
+  EXPECT_TRUE(std::holds_alternative<next::Pop>(s->next_scene(clock)));
+}
+
+}  // namespace
