@@ -311,3 +311,28 @@ TEST_F(GameKeys, SeeksPauseAndLeave) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GameStates, ExerciseHoldsTheFirstLeadInAndLoops) {
+  auto s = scene(GameMode::Exercise, 2, {}, {}, 20.0);
+  s->exercise_start = 2.0;
+  s->exercise_end = 6.0;
+  std::vector<double> seen;
+  s->update_fn = [&seen](double t, quil::core::Resource&, quil::judge::Judge&) { seen.push_back(t); };
+  enter(*s);
+  ASSERT_FALSE(run_until(*s, 100.8));
+  EXPECT_EQ(s->state, GameState::Playing);
+  EXPECT_TRUE(clock.paused()) << "the first lead-in waits for the player";
+  EXPECT_TRUE(s->music.paused()) << "the music is placed but not started";
+  EXPECT_NEAR(clock.now(), 2.0, 1e-9);
+  EXPECT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back(), s->res.time) << "update_fn sees this frame's chart time";
+  // Running past the range end puts the clock back to its start, paused.
+  clock.resume();
+  ASSERT_FALSE(run_until(*s, now + 4.5));
+  EXPECT_TRUE(clock.paused());
+  EXPECT_NEAR(clock.now(), 2.0, 1e-9);
+}
+
+}  // namespace
