@@ -197,6 +197,15 @@ Matrix ChartModel::element_transform(std::uint32_t line, float anchor_x, float a
 
 namespace quil::core {
 
+void ChartModel::reset() {
+  for (auto& line : lines) {
+    for (auto& note : line.notes) note.judge = JudgeStatus{};
+    line.cache.reset(line.notes);
+  }
+  for (auto& v : extra.videos)
+    if (v.video) v.video->rewind();
+}
+
 void ChartModel::update(Resource& res) {
   const double t = res.time;
   for (JudgeLine& line : lines) line.object.set_time(t);

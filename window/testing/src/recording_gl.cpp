@@ -137,7 +137,9 @@ const GLubyte* fake_get_string(GLenum name) {
 }
 
 void fake_get_integerv(GLenum pname, GLint* out) {
-  GLint value = pname == GL_FRAMEBUFFER_BINDING ? RecordingGl::active().framebuffer_binding : 0;
+  GLint value = pname == GL_FRAMEBUFFER_BINDING ? RecordingGl::active().framebuffer_binding
+                : pname == 0x8D57               ? RecordingGl::active().max_samples  // GL_MAX_SAMPLES
+                                                : 0;
   *out = value;
   push("glGetIntegerv", {std::int64_t{pname}}, value);
 }

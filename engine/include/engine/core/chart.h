@@ -104,6 +104,9 @@ class ChartModel {
   // Moves the chart to the resource's time: line and note animations, hold ticks, the
   // chart's effects and videos. Once per frame, after the resource's time is set.
   void update(Resource& res);
+  // Back to the start of a play: every note unjudged, every line's note cache rebuilt, every
+  // video rewound.
+  void reset();
 
   // The rotation of an interface element with the line it is attached to, about its
   // anchor: translate(anchor) * rotate(-line rotation) * translate(-anchor). The element's

@@ -42,6 +42,7 @@ class RecordingGl {
   // --- what the fake answers -------------------------------------------------------------
   std::optional<std::string> version = std::string("4.5 (Core Profile) Mesa 22.3.6");
   gl::GLint framebuffer_binding = 0;  // GL_FRAMEBUFFER_BINDING
+  gl::GLint max_samples = 0;          // GL_MAX_SAMPLES
   // Whether a shader compiles, by GL shader type and source; compiles by default.
   std::function<bool(gl::GLenum type, std::string_view source)> compiles;
   std::string compile_log;  // the info log of a failed compile

@@ -1,0 +1,120 @@
+#pragma once
+// The headless setting of the play tests: the framework over the recording GL table and a
+// fake window, a runtime for the file reads, an in-memory chart folder, a manual clock and
+// the play resources over the audio null back end.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/fs.h"
+#include "engine/judge/judge.h"
+#include "engine/parse/pec/pec.h"
+#include "engine/scene/game.h"
+#include "engine/testing/resource.h"
+#include "framework/context.h"
+#include "support/frame_task.h"
+#include "support/runtime.h"
+#include "window/graphics/context.h"
+#include "window/testing/fake_display.h"
+#include "window/testing/recording_gl.h"
+
+namespace playtest {
+
+// Files in memory; every read is remembered, a missing file is NotFound.
+class MemoryFs final : public quil::fs::FileSystem {
+ public:
+  struct Shared {
+    std::map<std::string, quil::fs::Bytes> files;
+    std::vector<std::string> reads;
+  };
+  explicit MemoryFs(std::shared_ptr<Shared> s = std::make_shared<Shared>()) : shared(std::move(s)) {}
+
+  asio::awaitable<support::Result<quil::fs::Bytes>> load_file(std::string path) override {
+    shared->reads.push_back(path);
+    auto it = shared->files.find(path);
+    if (it == shared->files.end())
+      co_return support::fail("No such file or directory: " + path, support::ErrorKind::NotFound);
+    co_return it->second;
+  }
+  asio::awaitable<support::Result<bool>> exists(std::string path) override {
+    co_return shared->files.count(path) != 0;
+  }
+  support::Result<std::vector<std::string>> list_root() override {
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : shared->files) names.push_back(name);
+    return names;
+  }
+  std::unique_ptr<FileSystem> clone_box() const override { return std::make_unique<MemoryFs>(shared); }
+
+  std::shared_ptr<Shared> shared;
+};
+
+inline quil::fs::Bytes bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+
+template <class T>
+T run_frames(support::FrameTask<T> task) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!task.poll()) {
+    if (std::chrono::steady_clock::now() > until) {
+      ADD_FAILURE() << "frame task did not complete";
+      std::abort();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return task.take_result();
+}
+
+// A PEC chart of `notes` taps on line 0, one a second from 1 s.
+inline std::string pec_chart(int notes) {
+  std::string text = "0\nbp 0 60\ncp 0 0 1024 700\nca 0 0 1\n";
+  for (int i = 0; i < notes; ++i) text += "n1 0 " + std::to_string(i + 1) + " 0 1 0\n";
+  return text;
+}
+
+class HeadlessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    framework::reset_global_context_for_tests();
+    ctx = std::make_unique<window::GraphicsContext>(false);
+    ctx->set_display(&display);
+    stage = framework::make_stage(*ctx);
+    gl.clear();
+  }
+  void TearDown() override { framework::reset_global_context_for_tests(); }
+
+  // A game scene over the test resources and a PEC chart, with a clock the test moves.
+  std::unique_ptr<quil::scene::GameScene> scene(quil::scene::GameMode mode, int notes = 2,
+                                                quil::config::Config config = {}, quil::ChartInfo info = {},
+                                                double track_length = 4.0) {
+    auto chart = quil::parse::parse_pec(pec_chart(notes), {});
+    EXPECT_TRUE(chart) << chart.error().one_line();
+    chart->offset = 0.0f;  // the PEC reader's own lead; the tests set the offsets they need
+    auto res = quil::testing::test_resource(config, info);
+    res.track_length = track_length;
+    auto music = support::must(res.create_music(), "music");
+    auto judge = quil::judge::Judge::without_poller(*chart);
+    auto s = std::make_unique<quil::scene::GameScene>(std::move(*chart), std::move(res), std::move(music),
+                                                      std::move(judge));
+    s->mode = mode;
+    s->info_offset = info.offset;
+    s->exercise_end = track_length;
+    return s;
+  }
+
+  double now = 100.0;
+  quil::TimeManager clock = quil::TimeManager::manual([this] { return now; });
+  support::Runtime runtime;
+  support::Runtime::EnterGuard guard = runtime.enter();
+  window::testing::RecordingGl gl;
+  window::testing::FakeDisplay display{1280, 720};
+  std::unique_ptr<window::GraphicsContext> ctx;
+  std::unique_ptr<window::EventHandler> stage;
+};
+
+}  // namespace playtest
