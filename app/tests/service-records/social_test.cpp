@@ -172,7 +172,12 @@ TEST(CollectionsAndEvents, EventsRowsAndStanding) {
   auto rows = read_list<LdbItem>("[]");
   ASSERT_TRUE(rows);
   EXPECT_TRUE(rows->empty());
-  run<LdbItem>({reads(R"({"player":3,"rank":1,"score":1000,"x":null})", LdbItem{3, 1, 1000}),
+  // A row's button starts at rest: no pressing touch, no placed rect.
+  rows = read_list<LdbItem>(R"([{"player":3,"rank":1,"score":1000}])");
+  ASSERT_TRUE(rows && rows->size() == 1);
+  EXPECT_FALSE((*rows)[0].button.pressing);
+  EXPECT_FALSE((*rows)[0].button.quad);
+  run<LdbItem>({reads(R"({"player":3,"rank":1,"score":1000,"x":null})", LdbItem{3, 1, 1000, {}}),
                 fails<LdbItem>(R"({"player":3,"rank":1,"rank":2,"score":1000})", "duplicate field `rank`")});
   run<Status>({
       reads(R"({"joined":false})", Status{false, std::nullopt, std::nullopt}),
@@ -264,13 +269,10 @@ TEST(UpdatesChallengesPresence, UpdateAnswer) {
       {"null x", ""},
       {"nul", ""},
       {R"({"version":"1.2","date":"2024-01-01","description":"d","url":"u"})", "`version`"},
-      {R"({"version":"v1.2.3","date":"2024-01-01","description":"d","url":"u"})",
-       "`version`"},
-      {R"({"version":"1.02.3","date":"2024-01-01","description":"d","url":"u"})",
-       "`version`"},
+      {R"({"version":"v1.2.3","date":"2024-01-01","description":"d","url":"u"})", "`version`"},
+      {R"({"version":"1.02.3","date":"2024-01-01","description":"d","url":"u"})", "`version`"},
       {R"({"version":"1.2.3","date":"2024-02-30","description":"d","url":"u"})", "`date`"},
-      {R"({"version":"1.2.3","date":"2024-01-01T00:00:00Z","description":"d","url":"u"})",
-       "`date`"},
+      {R"({"version":"1.2.3","date":"2024-01-01T00:00:00Z","description":"d","url":"u"})", "`date`"},
       {R"(["1.2.3","2024-01-01","d","u",null,1])", "invalid length 6"},
       {R"(["1.2.3","2024-01-01","d"])", "invalid length 3"},
   };
@@ -304,8 +306,7 @@ TEST(UpdatesChallengesPresence, ChallengesPresenceFriends) {
             changed<ChallengeInfo>(c, [](ChallengeInfo& x) { x.from_name.clear(); })),
       fails<ChallengeInfo>(head + R"("chart_id":4,"room_id":"room","status":"pending","from_name":null})",
                            "`from_name`"),
-      fails<ChallengeInfo>(R"({"id":2147483648,"from_id":2,"to_id":3,)" + tail,
-                           "`id`"),
+      fails<ChallengeInfo>(R"({"id":2147483648,"from_id":2,"to_id":3,)" + tail, "`id`"),
       fails<ChallengeInfo>(R"({"id":1.0,"from_id":2,"to_id":3,)" + tail, "`id`"),
       reads(head + R"("chart_id":4,"newer":{"k":[]},)" + tail, c),
       fails<ChallengeInfo>(head + R"("to_id":3,)" + tail, "duplicate field `to_id`"),

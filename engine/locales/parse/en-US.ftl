@@ -40,3 +40,12 @@ bpm-missing = No bpm event (bp) appears before the first event or note.
 bpm-invalid = The bpm must be a finite number above 0.
 time-not-finite = A time is not a finite number.
 line-number-too-large = Line number too large: { $number }.
+
+# Beats, controls and gifs of RPE charts and extras.
+beat-denominator-zero = The beat [{ $bar }, { $numerator }, { $denominator }] has a denominator of 0.
+bpm-list-empty = The chart has no bpm, so its beats cannot be timed.
+control-value-missing = Point #{ $index } of { $list } has no value `{ $key }`.
+
+# Refusals of RPE charts that cannot make a playable chart.
+note-value-not-finite = The note's { $value } is not a finite number.
+too-many-event-layers = A judge line has { $count } event layers; at most { $limit } are read.

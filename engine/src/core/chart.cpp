@@ -58,7 +58,11 @@ void visit_link_faults(std::span<const JudgeLine> lines, const ChartExtra& extra
   for (std::size_t v = 0; v < extra.videos.size(); ++v) {
     const auto& a = extra.videos[v].attach;
     if (a && a->line >= n) {
-      on_video(v, fmt::format("video {} is attached to line {}, but the chart has {} lines", v, a->line, n));
+      const std::string& path = extra.videos[v].path;
+      on_video(v, path.empty() ? fmt::format("video {} is attached to line {}, but the chart has {} lines", v,
+                                             a->line, n)
+                               : fmt::format("video `{}` is attached to line {}, but the chart has {} lines",
+                                             path, a->line, n));
     }
   }
 }
@@ -66,8 +70,8 @@ void visit_link_faults(std::span<const JudgeLine> lines, const ChartExtra& extra
 }  // namespace
 
 ExtraVideo::ExtraVideo() = default;
-ExtraVideo::ExtraVideo(std::unique_ptr<Video> v, std::optional<VideoAttach> a)
-    : video(std::move(v)), attach(a) {}
+ExtraVideo::ExtraVideo(std::unique_ptr<Video> v, std::optional<VideoAttach> a, std::string p)
+    : video(std::move(v)), attach(a), path(std::move(p)) {}
 ExtraVideo::ExtraVideo(ExtraVideo&&) noexcept = default;
 ExtraVideo& ExtraVideo::operator=(ExtraVideo&&) noexcept = default;
 ExtraVideo::~ExtraVideo() = default;

@@ -59,9 +59,10 @@ struct VideoAttach {
 struct ExtraVideo {
   std::unique_ptr<Video> video;
   std::optional<VideoAttach> attach;
+  std::string path;  // the file the extras named, for messages
 
   ExtraVideo();
-  ExtraVideo(std::unique_ptr<Video> video, std::optional<VideoAttach> attach);
+  ExtraVideo(std::unique_ptr<Video> video, std::optional<VideoAttach> attach, std::string path = {});
   ExtraVideo(ExtraVideo&&) noexcept;
   ExtraVideo& operator=(ExtraVideo&&) noexcept;
   ~ExtraVideo();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/client/model/chart.h"
+#include "engine/ui/buttons.h"
 #include "support/datetime.h"
 #include "support/record.h"
 
@@ -59,14 +60,17 @@ struct Event {
   }
 };
 
-// One row of an event's leaderboard. The row button the event scene places over it is not
-// part of what the service sends; it joins the row with the toolkit's buttons.
+// One row of an event's leaderboard. The row button is not part of what the service sends:
+// it starts at rest, and the event scene places it over the row each time it draws it.
 struct LdbItem {
   std::int32_t player = 0;
   std::int32_t rank = 0;
   std::int32_t score = 0;
+  quil::ui::RectButton button;
 
-  bool operator==(const LdbItem&) const = default;
+  // Rows are the same when the service said the same; where a button was last drawn is not
+  // part of that.
+  bool operator==(const LdbItem& o) const { return player == o.player && rank == o.rank && score == o.score; }
 
   static constexpr auto fields() {
     using S = LdbItem;
