@@ -12,6 +12,11 @@
 
 #include <asio/awaitable.hpp>
 
+#include "app/client/model/chart.h"
+#include "app/scene/import.h"
+#include "engine/task.h"
+#include "engine/ui/buttons.h"
+#include "engine/ui/ui.h"
 #include "support/error.h"
 #include "support/url.h"
 
@@ -69,5 +74,40 @@ support::Result<int> anonymous_temp_file();
 // caller closes it. At most 100 MiB, counted while it arrives.
 asio::awaitable<support::Result<int>> download_deeplink(support::Url src,
                                                         std::weak_ptr<DownloadProgress> progress);
+
+// The service's chart `id` for a chart link: the cached record when there is one, else
+// asked of the service and cached; "entry not found" when the service has no such chart.
+// Nothing cancels it: a screen that stops waiting just drops the result.
+asio::awaitable<support::Result<std::shared_ptr<const client::Chart>>> fetch_deeplink_chart(std::int32_t id);
+
+// What the main scene holds while a chart link is resolved; dropping it stops only the
+// waiting, not the fetch.
+struct DeeplinkOpening {
+  // Starts fetch_deeplink_chart(id) on the current runtime.
+  explicit DeeplinkOpening(std::int32_t id);
+
+  quil::ui::ShadowButton cancel;
+  quil::Task<support::Result<std::shared_ptr<const client::Chart>>> task;
+};
+
+// What the main scene holds while an import link downloads. Dropping it lets go of the
+// progress cell, which cancels the download after its current chunk; a file it finished
+// meanwhile is closed with the task.
+struct DeeplinkDownload {
+  // Starts download_deeplink(src) on the current runtime with a weak hold on `progress`.
+  explicit DeeplinkDownload(support::Url src);
+
+  quil::ui::ShadowButton cancel;
+  std::shared_ptr<DownloadProgress> progress;
+  quil::Task<support::Result<scene::OwnedFile>> task;
+  // The spinner's sweep as it was last drawn (2π is the whole), eased toward the fraction.
+  float shown_progress = 0;
+};
+
+// The full-screen overlays drawn while those jobs run, at the scene clock's time `t`:
+// the screen dimmed, a spinner (with the download's fraction when it has one), the status
+// text and a cancel button, whose drawing records where the main scene tests its touches.
+void render_deeplink_opening(quil::ui::ShadowButton& cancel, quil::ui::Ui& ui, float t);
+void render_deeplink_downloading(DeeplinkDownload& download, quil::ui::Ui& ui, float t);
 
 }  // namespace tarvo::deeplink

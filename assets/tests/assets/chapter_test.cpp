@@ -1,9 +1,8 @@
 // The songs of chapter c1 and the default pack's hit effect, read through the asset file
 // system as the game reaches them.
 //
-// Until the chart reader lands, the charts are read with the RPE record shapes of the
-// test helpers and timed with the engine's tempo map; the offset estimate is the one the
-// play screen's overlay runs, with its parameters.
+// The charts are read with the game's own format detection and RPE reader; the offset
+// estimate is the one the play screen's overlay runs, with its parameters.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,20 +15,23 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
+#include <chrono>
 
 #include "audio/clip.h"
 #include "auto-offset/audio/superflux.h"
 #include "auto-offset/estimate.h"
 #include "auto-offset/note/weighted_gaussian.h"
-#include "engine/core/bpm.h"
+#include "engine/core/chart.h"
 #include "engine/fs.h"
-#include "engine/parse/rpe/meta.h"
+#include "engine/info.h"
+#include "engine/parse/detect.h"
+#include "engine/parse/rpe/convert.h"
 #include "framework/image.h"
 #include "manifest.h"
 #include "support/json/read.h"
 #include "support/runtime.h"
-#include "support/testing/chart_records.h"
 #include "support/yaml/read.h"
 
 namespace assets_check {
@@ -50,6 +52,8 @@ class AssetsTest : public testing::Test {
   }
 
   support::Runtime runtime_;
+  // The chart reader awaits its file reads and decoding on the runtime of its thread.
+  support::Runtime::EnterGuard entered_ = runtime_.enter();
 };
 
 struct ChartNotes {
@@ -58,37 +62,44 @@ struct ChartNotes {
   bool lines_move = false;                       // some line moves or turns
 };
 
-ChartNotes read_chart(const Bytes& bytes, const std::string& what) {
+// Whether the animation, or one layered under it, takes more than one value.
+bool varies(const quil::core::AnimFloat& anim) {
+  for (const quil::core::AnimFloat* a = &anim; a; a = a->next())
+    for (const auto& k : a->keyframes())
+      if (k.value != a->keyframes().front().value) return true;
+  return false;
+}
+
+// Read as the game reads a chart: its format found from the text, then the RPE reader and
+// conversion over the song's own folder.
+ChartNotes read_chart(const Bytes& bytes, const std::string& prefix, const std::string& what) {
   std::string text(bytes.begin(), bytes.end());
-  EXPECT_TRUE(quil::parse::find_rpe_meta(text)) << what << ": META does not read as a chart description";
-  auto chart = support::json::read<chart_test::Chart>(text);
-  EXPECT_TRUE(chart) << what << ": " << chart.error().one_line();
+  EXPECT_EQ(quil::parse::detect_format(quil::ChartInfo{}, text), quil::ChartFormat::Rpe) << what;
+  auto fs = quil::fs::fs_from_assets(prefix);
+  auto task = quil::parse::parse_rpe(std::move(text), *fs, {}, false);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!task.poll() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
   ChartNotes out;
+  if (!task.done()) {
+    ADD_FAILURE() << what << ": the chart did not load in time";
+    return out;
+  }
+  auto chart = task.take_result();
+  EXPECT_TRUE(chart) << what << ": " << (chart ? "" : chart.error().display());
   if (!chart) return out;
-  std::vector<std::pair<double, double>> changes;
-  for (const auto& b : chart->bpm_list)
-    changes.emplace_back(b.start.bar + double(b.start.num) / b.start.den, b.bpm);
-  EXPECT_FALSE(changes.empty()) << what;
-  if (changes.empty()) return out;
-  quil::core::BpmList bpm(std::move(changes));
-  auto seconds = [&](const chart_test::Triple& t) { return bpm.time_at({t.bar, t.num, t.den}); };
   for (const auto& line : chart->lines) {
-    for (const auto& layer : line.event_layers) {
-      if (!layer) continue;
-      for (const auto* events : {&layer->move_x, &layer->move_y, &layer->rotate})
-        for (const auto& ev : events->value_or(std::vector<chart_test::Event>{}))
-          out.lines_move = out.lines_move || ev.start != ev.end;
-    }
-    for (const auto& n : line.notes.value_or(std::vector<chart_test::Note>{})) {
-      EXPECT_GE(n.type, 1) << what;
-      EXPECT_LE(n.type, 4) << what;
-      if (n.is_fake) continue;
-      auto kind = n.type == 2   ? auto_offset::NoteKind::Hold
-                  : n.type == 3 ? auto_offset::NoteKind::Flick
-                  : n.type == 4 ? auto_offset::NoteKind::Drag
-                                : auto_offset::NoteKind::Click;
-      out.notes.push_back({seconds(n.start_time), kind});
-      out.last_end = std::max(out.last_end, seconds(n.end_time));
+    out.lines_move = out.lines_move || varies(line.object.translation_x) ||
+                     varies(line.object.translation_y) || varies(line.object.rotation);
+    for (const auto& n : line.notes) {
+      if (n.fake) continue;
+      using quil::core::NoteType;
+      auto kind = n.kind.type == NoteType::Hold    ? auto_offset::NoteKind::Hold
+                  : n.kind.type == NoteType::Flick ? auto_offset::NoteKind::Flick
+                  : n.kind.type == NoteType::Drag  ? auto_offset::NoteKind::Drag
+                                                   : auto_offset::NoteKind::Click;
+      out.notes.push_back({n.time, kind});
+      out.last_end = std::max(out.last_end, n.kind.is_hold() ? n.kind.end_time : n.time);
     }
   }
   std::stable_sort(out.notes.begin(), out.notes.end(),
@@ -113,7 +124,7 @@ TEST_F(AssetsTest, ChapterChartsFollowTheirMusic) {
     std::vector<std::size_t> counts;
     for (std::string level : {"ez", "hd", "ex"}) {
       const std::string what = dir + level;
-      ChartNotes chart = read_chart(load(dir, level), what);
+      ChartNotes chart = read_chart(load(dir, level), dir, what);
       ASSERT_FALSE(chart.notes.empty()) << what;
       counts.push_back(chart.notes.size());
       EXPECT_GE(chart.notes.front().time, 0.0) << what;

@@ -90,15 +90,45 @@ PaintCanvas::~PaintCanvas() {
 }
 
 JudgeLineCache JudgeLineCache::create(std::vector<Note>& notes) {
-  if (notes.size() > 1) {
-    std::stable_sort(notes.begin(), notes.end(), [](const Note& a, const Note& b) {
-      const bool sa = a.is_simple(), sb = b.is_simple();
-      if (sa != sb) return !sa;
+  const std::size_t n = notes.size();
+  if (n > 1) {
+    // A note is several hundred bytes: sorting the notes themselves moved each of them
+    // once per merge pass. The keys are sorted instead (a stable sort of the same order
+    // gives the same permutation) and each note is then moved about once.
+    struct Key {
+      bool simple;
+      bool above;
+      double speed;
+      double distance;
+      std::uint32_t index;
+    };
+    std::vector<Key> keys(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const Note& note = notes[i];
+      keys[i] = {note.is_simple(), note.above, note.speed, distance_key(note), static_cast<std::uint32_t>(i)};
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+      if (a.simple != b.simple) return !a.simple;
       if (a.above != b.above) return a.above;
       if (less_nan_last(a.speed, b.speed)) return true;
       if (less_nan_last(b.speed, a.speed)) return false;
-      return less_nan_last(distance_key(a), distance_key(b));
+      return less_nan_last(a.distance, b.distance);
     });
+    // Place by following the permutation's cycles: position i takes the note that was at
+    // keys[i].index. A visited position has its index replaced by its own.
+    for (std::size_t i = 0; i < n; ++i) {
+      if (keys[i].index == i) continue;
+      Note held = std::move(notes[i]);
+      std::size_t j = i;
+      while (keys[j].index != i) {
+        const std::size_t from = keys[j].index;
+        notes[j] = std::move(notes[from]);
+        keys[j].index = static_cast<std::uint32_t>(j);
+        j = from;
+      }
+      notes[j] = std::move(held);
+      keys[j].index = static_cast<std::uint32_t>(j);
+    }
   }
   JudgeLineCache cache;
   cache.reset(notes);
@@ -214,6 +244,27 @@ Matrix JudgeLine::now_transform(const Resource& res, std::span<const JudgeLine> 
   return now_transform(res.aspect_ratio, lines);
 }
 
+namespace {
+
+// The step every live note takes each frame, inlined into the line's note loop; the rare
+// hold tick stays a call.
+[[gnu::always_inline]] inline bool update_note(Note& note, Resource& res, double t, float line_rotation,
+                                               const Matrix& line_transform, CtrlObject& ctrl,
+                                               float line_height, std::uint8_t animated) {
+  const bool moving = note.object.set_time_moving(t, animated);
+  if (note.judge.is(JudgeStatus::Tag::Holding) && t > note.judge.tick_time) [[unlikely]] {
+    note.emit_hold_tick(res, line_rotation, line_transform, ctrl, line_height);
+  }
+  return moving;
+}
+
+}  // namespace
+
+bool Note::update(Resource& res, float line_rotation, const Matrix& line_transform, CtrlObject& ctrl,
+                  float line_height, std::uint8_t animated) {
+  return update_note(*this, res, res.time, line_rotation, line_transform, ctrl, line_height, animated);
+}
+
 void JudgeLine::update(Resource& res, const Matrix& transform, float rotation) {
   const double t = res.time;
   height.set_time(t);
@@ -225,12 +276,15 @@ void JudgeLine::update(Resource& res, const Matrix& transform, float rotation) {
     auto& live = cache.live_notes;
     auto& animated = cache.live_animated;
     if (animated.size() != live.size()) animated.assign(live.size(), Object::ALL);
+    const std::size_t live_count = live.size();
+    const std::size_t note_count = notes.size();
+    Note* const note_data = notes.data();
     std::size_t w = 0;
-    for (std::size_t r = 0; r < live.size(); ++r) {
+    for (std::size_t r = 0; r < live_count; ++r) {
       const std::uint32_t i = live[r];
-      if (i >= notes.size()) continue;
-      Note& n = notes[i];
-      const bool moving = n.update(res, rotation, transform, *controls, h, animated[r]);
+      if (i >= note_count) continue;
+      Note& n = note_data[i];
+      const bool moving = update_note(n, res, t, rotation, transform, *controls, h, animated[r]);
       // Finished notes cost nothing from now on; holds stay until judged.
       if (moving || (n.kind.is_hold() && !n.judge.is(JudgeStatus::Tag::Judged))) {
         live[w] = i;

@@ -6,19 +6,6 @@
 
 namespace quil::core {
 
-namespace {
-
-// An animation still changes while its cursor is before its last keyframe. Chained
-// layers count too: their sum is the value.
-bool anim_moving(const AnimFloat& a) {
-  for (const AnimFloat* p = &a; p; p = p->next()) {
-    if (p->cursor() + 1 < p->keyframes().size()) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 void Object::set_time(double t) {
   // An animation without keyframes has no value at any time, so it is left alone: most
   // notes animate nothing, and not writing their six times keeps a long chart's update
@@ -35,17 +22,6 @@ std::uint8_t Object::animated() const {
     if (!all[i]->empty()) bits |= static_cast<std::uint8_t>(1u << i);
   }
   return bits;
-}
-
-bool Object::set_time_moving(double t, std::uint8_t which) {
-  AnimFloat* all[] = {&alpha, &scale_x, &scale_y, &rotation, &translation_x, &translation_y};
-  bool any = false;
-  for (int i = 0; i < 6; ++i) {
-    if (!(which & (1u << i))) continue;
-    all[i]->set_time(t);
-    any = any || anim_moving(*all[i]);
-  }
-  return any;
 }
 
 bool Object::moving() const {
@@ -95,8 +71,9 @@ Matrix Note::object_matrix(const CtrlObject& ctrl, float distance, float incline
   const float sx = object.scale_x.now_opt().value_or(1.0f) * size;
   const float sy = uniform_scale ? object.scale_y.now_opt().value_or(1.0f) * size : 1.0f;
   const float angle = object.rotation.now() * DEG_TO_RAD;
-  const float c = std::cos(angle);
-  const float s = std::sin(angle);
+  // Most notes do not turn: cos(±0) is 1 and sin(±0) the zero itself, exactly.
+  const float c = angle == 0.0f ? 1.0f : std::cos(angle);
+  const float s = angle == 0.0f ? angle : std::sin(angle);
   return Matrix{{sx * c, sy * s, 0.0f, -sx * s, sy * c, 0.0f, tx * f, distance + ty / aspect_ratio, 1.0f}};
 }
 
@@ -113,11 +90,8 @@ void Note::update(Resource& res, float line_rotation, const Matrix& line_transfo
   (void)update(res, line_rotation, line_transform, ctrl, line_height, Object::ALL);
 }
 
-bool Note::update(Resource& res, float line_rotation, const Matrix& line_transform, CtrlObject& ctrl,
-                  float line_height, std::uint8_t animated) {
-  const double t = res.time;
-  const bool moving = object.set_time_moving(t, animated);
-  if (!judge.is(JudgeStatus::Tag::Holding) || !(t > judge.tick_time)) return moving;
+void Note::emit_hold_tick(Resource& res, float line_rotation, const Matrix& line_transform, CtrlObject& ctrl,
+                          float line_height) {
   // One tick per frame at most: after a long frame the tick time catches up an interval a
   // frame rather than bursting.
   judge.tick_time += 0.15 / static_cast<double>(res.config.speed);
@@ -133,7 +107,6 @@ bool Note::update(Resource& res, float line_rotation, const Matrix& line_transfo
   const Matrix m = line_transform * object_matrix(res, ctrl, 0.0f, 0.0f);
   const float rotation = line_rotation + (above ? 0.0f : 180.0f);
   res.with_model(m, [&](Resource& r) { r.emit_hit_effect(rotation, color); });
-  return moving;
 }
 
 }  // namespace quil::core

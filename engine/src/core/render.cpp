@@ -47,11 +47,15 @@ std::int8_t note_layer(NoteType type) {
   return 2;
 }
 
-void draw_note_quad(Resource& res, const SharedTexture& texture, std::int8_t layer, float x, float y,
-                    framework::Color color, const QuadParams& params) {
+namespace {
+
+// draw_note_quad through `model`, which a note computes once for its quads instead of
+// pushing it onto the model stack.
+void draw_quad_through(Resource& res, const Matrix& model, const SharedTexture& texture, std::int8_t layer,
+                       float x, float y, framework::Color color, const QuadParams& params) {
   const float w = params.size.x, h = params.size.y;
   if (h < 0) return;
-  const auto p = res.model_quad({Vec2{x, y}, Vec2{x + w, y}, Vec2{x + w, y + h}, Vec2{x, y + h}});
+  const auto p = Resource::map_quad(model, {Vec2{x, y}, Vec2{x + w, y}, Vec2{x + w, y + h}, Vec2{x, y + h}});
   // Outside the screen square on one side: NaN compares false, so it never culls.
   auto all = [&p](auto pred) { return pred(p[0]) && pred(p[1]) && pred(p[2]) && pred(p[3]); };
   if (all([](Vec2 v) { return v.x > 1; }) || all([](Vec2 v) { return v.x < -1; }) ||
@@ -65,6 +69,13 @@ void draw_note_quad(Resource& res, const SharedTexture& texture, std::int8_t lay
   res.push_note_quad(layer, texture.id(),
                      {vertex(p[3], s.x, s.y), vertex(p[2], s.x + s.w, s.y),
                       vertex(p[1], s.x + s.w, s.y + s.h), vertex(p[0], s.x, s.y + s.h)});
+}
+
+}  // namespace
+
+void draw_note_quad(Resource& res, const SharedTexture& texture, std::int8_t layer, float x, float y,
+                    framework::Color color, const QuadParams& params) {
+  draw_quad_through(res, res.model_stack.back(), texture, layer, x, y, color, params);
 }
 
 void flush_note_buffer(NoteBuffer& buffer) {
@@ -145,46 +156,44 @@ void Note::render(Resource& res, NoteRenderConfig& cfg, BpmList& bpm) {
     if (!cfg.draw_below)
       color.a *= fake && nt <= t ? 0.0f : static_cast<float>(std::min(nt - t, 0.0) / AFTER_FADE + 1);
     color.a *= static_cast<float>(k);
-    const Matrix m = object_matrix(res, ctrl, static_cast<float>(d), cfg.incline);
-    res.with_model(m, [&](Resource& r) {
-      const float h = texture.height() * w / texture.width();
-      draw_note_quad(r, texture, note_layer(kind.type), -w, -h, color, {{2 * w, 2 * h}, std::nullopt});
-    });
+    const Matrix model =
+        res.model_stack.back() * object_matrix(res, ctrl, static_cast<float>(d), cfg.incline);
+    const float h = texture.height() * w / texture.width();
+    draw_quad_through(res, model, texture, note_layer(kind.type), -w, -h, color,
+                      {{2 * w, 2 * h}, std::nullopt});
     return;
   }
 
   color.a *= static_cast<float>(k);
   if (judge.is(JudgeStatus::Tag::Judged)) color.a *= 0.5f;
   if (t >= kind.end_time) return;
-  const Matrix m = object_matrix(res, ctrl, 0, 0);
-  res.with_model(m, [&](Resource& r) {
-    const auto v = static_cast<float>(nt > t ? d : 0.0);
-    const auto tail = static_cast<float>(kind.end_height / a * s - cfg.line_height / a * s);
-    const float length = tail - v;
-    const SharedTexture& tex = skin.hold;
-    const float tw = tex.width(), th = tex.height();
-    const float rt = skin.hold_atlas[0], rh = skin.hold_atlas[1];
-    const std::int8_t layer = note_layer(NoteType::Hold);
-    if (pack.info.hold_repeat && skin.hold_body) {
-      const SharedTexture& body = *skin.hold_body;
-      const float bw = body.width(), bh = body.height();
-      draw_note_quad(r, body, layer, -w, v, color,
-                     {{2 * w, length}, framework::Rect{0, 0, 1, length / w * 0.5f * bw / bh}});
-    } else {
-      draw_note_quad(r, tex, layer, -w, v, color,
-                     {{2 * w, length}, framework::Rect{0, rt / th, 1, 1 - rh / th - rt / th}});
-    }
-    if (nt > t || pack.info.hold_keep_head) {
-      const float z = rh / th;
-      const float hh = w * z * th / tw;
-      draw_note_quad(r, tex, layer, -w, pack.info.hold_compact ? v - hh : v - 2 * hh, color,
-                     {{2 * w, 2 * hh}, framework::Rect{0, 1 - z, 1, z}});
-    }
-    const float z = rt / th;
-    const float ht = w * z * th / tw;
-    draw_note_quad(r, tex, layer, -w, pack.info.hold_compact ? tail - ht : tail, color,
-                   {{2 * w, 2 * ht}, framework::Rect{0, 0, 1, z}});
-  });
+  const Matrix model = res.model_stack.back() * object_matrix(res, ctrl, 0, 0);
+  const auto v = static_cast<float>(nt > t ? d : 0.0);
+  const auto tail = static_cast<float>(kind.end_height / a * s - cfg.line_height / a * s);
+  const float length = tail - v;
+  const SharedTexture& tex = skin.hold;
+  const float tw = tex.width(), th = tex.height();
+  const float rt = skin.hold_atlas[0], rh = skin.hold_atlas[1];
+  const std::int8_t layer = note_layer(NoteType::Hold);
+  if (pack.info.hold_repeat && skin.hold_body) {
+    const SharedTexture& body = *skin.hold_body;
+    const float bw = body.width(), bh = body.height();
+    draw_quad_through(res, model, body, layer, -w, v, color,
+                      {{2 * w, length}, framework::Rect{0, 0, 1, length / w * 0.5f * bw / bh}});
+  } else {
+    draw_quad_through(res, model, tex, layer, -w, v, color,
+                      {{2 * w, length}, framework::Rect{0, rt / th, 1, 1 - rh / th - rt / th}});
+  }
+  if (nt > t || pack.info.hold_keep_head) {
+    const float z = rh / th;
+    const float hh = w * z * th / tw;
+    draw_quad_through(res, model, tex, layer, -w, pack.info.hold_compact ? v - hh : v - 2 * hh, color,
+                      {{2 * w, 2 * hh}, framework::Rect{0, 1 - z, 1, z}});
+  }
+  const float z = rt / th;
+  const float ht = w * z * th / tw;
+  draw_quad_through(res, model, tex, layer, -w, pack.info.hold_compact ? tail - ht : tail, color,
+                    {{2 * w, 2 * ht}, framework::Rect{0, 0, 1, z}});
 }
 
 // ---- videos --------------------------------------------------------------------------------

@@ -223,19 +223,6 @@ bool Resource::update_size(std::array<std::int32_t, 4> vp) {
   return true;
 }
 
-std::array<Vec2, 4> Resource::model_quad(const std::array<Vec2, 4>& q) const {
-  const Matrix& m = model_stack.back();
-  // The chart's transforms are affine (w is 1 everywhere): dividing by 1 changes nothing,
-  // so it is left out.
-  if (m.m[2] == 0.0f && m.m[5] == 0.0f && m.m[8] == 1.0f) {
-    auto affine = [&m](Vec2 p) {
-      return Vec2{m.m[0] * p.x + m.m[3] * p.y + m.m[6], m.m[1] * p.x + m.m[4] * p.y + m.m[7]};
-    };
-    return {affine(q[0]), affine(q[1]), affine(q[2]), affine(q[3])};
-  }
-  return {m.transform_point(q[0]), m.transform_point(q[1]), m.transform_point(q[2]), m.transform_point(q[3])};
-}
-
 Vec2 Resource::screen_to_world(Vec2 p) const { return model_stack.back().inverse().transform_point(p); }
 
 void Resource::emit_hit_effect(float rotation, framework::Color color) {

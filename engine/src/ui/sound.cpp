@@ -65,6 +65,8 @@ void release_ui_audio() {
   if (audio_slot) audio_slot->take().reset();
 }
 
+void reset_ui_audio_for_tests() { audio_slot.reset(); }
+
 void set_ui_sound(UiSound slot, std::optional<audio::Sfx> sound) {
   sound_slots[static_cast<std::size_t>(slot)] = std::move(sound);
 }

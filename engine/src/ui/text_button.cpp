@@ -33,6 +33,12 @@ void forget_widget_states_for_tests() { t_states->clear(); }
 
 bool Ui::text_button(std::string_view id, Rect rect, std::string text) {
   std::optional<std::uint64_t>& state = widget_state(id);
+  // A button wholly outside the scissor in force would leave no pixel: a long list in a
+  // scroll view draws only its visible rows. Its touches are still followed.
+  if (scissor_rect) {
+    const framework::IRect visible = clip_for(rect);
+    if (visible.w <= 0 || visible.h <= 0) return button(rect, state);
+  }
   // The face shows the state the previous frame left: this frame's touches come last.
   Color face = FORM_COLOR;
   face.a = state ? 0.5f : 1.0f;

@@ -2,6 +2,9 @@
 // with the text line they name.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -96,6 +99,32 @@ TEST_F(PecText, OperandReaders) {
   EXPECT_EQ(chain(parse::pec_take_f32(none)), "Expected f32. | Unexpected end of line.");
   EXPECT_EQ(chain(parse::pec_take_usize(none)), "Unexpected end of line.");
   EXPECT_EQ(chain(parse::pec_take_tween(none)), "Unexpected end of line.");
+}
+
+// Plain decimals take a shortcut; around its limits (seven digits, the point anywhere, a
+// sign) every value must still be the correctly rounded float of the text.
+TEST_F(PecText, DecimalsRoundCorrectly) {
+  std::vector<std::string> tokens = {"0",        "-0",        "+0.0",      "9999999",  "99999999", "16777217",
+                                     "0.1",      "0.3",       "-0.7",      "1234.567", ".1234567", "1234567.",
+                                     "0.000001", "0.0000001", "3.1415927", "-100.01",  "12345.678"};
+  std::uint64_t s = 0x2545F4914F6CDD1Dull;
+  for (int i = 0; i < 2000; ++i) {
+    s ^= s << 13, s ^= s >> 7, s ^= s << 17;
+    std::string digits = std::to_string(s % 100000000);
+    const std::size_t point = (s >> 32) % (digits.size() + 1);
+    digits.insert(point, ".");
+    tokens.push_back(((s >> 40) & 1 ? "-" : "") + digits);
+  }
+  for (const std::string& token : tokens) {
+    float expected = 0.0f;
+    const std::string_view body = std::string_view(token).substr(token[0] == '+' || token[0] == '-' ? 1 : 0);
+    std::from_chars(body.data(), body.data() + body.size(), expected);
+    if (token[0] == '-') expected = -expected;
+    parse::PecTokens t(token);
+    auto f = parse::pec_take_f32(t);
+    ASSERT_TRUE(f) << token;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(*f), std::bit_cast<std::uint32_t>(expected)) << token;
+  }
 }
 
 TEST_F(PecText, Offset) {

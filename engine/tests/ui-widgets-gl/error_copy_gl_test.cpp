@@ -96,7 +96,7 @@ TEST(ErrorDialogGl, CopyErrorPutsTheFullTextOnTheClipboardForOtherClients) {
     read = reader->poll();
     return !read;
   });
-  release_ui_audio();
+  reset_ui_audio_for_tests();
   painter.reset();
   EXPECT_EQ(read, full);
 }

@@ -9,8 +9,8 @@
 #include "common/ui_fixture.h"
 #include "engine/scene/message.h"
 #include "engine/ui/dialog.h"
-#include "engine/testing/ui_audio.h"
 #include "engine/ui/sound.h"
+#include "quiet_audio.h"
 
 namespace {
 
@@ -23,8 +23,8 @@ using audio::testing::FakeHost;
 class FirstClick : public uitest::UiTest {
  protected:
   void TearDown() override {
-    release_ui_audio();
-    set_ui_audio_backend_factory(quil::testing::null_ui_audio());
+    reset_ui_audio_for_tests();
+    set_ui_audio_backend_factory(uitest::quiet_audio());
     clear_shown_dialog();
     quil::scene::reset_messages_for_tests();
     UiTest::TearDown();
@@ -32,7 +32,7 @@ class FirstClick : public uitest::UiTest {
 };
 
 TEST_F(FirstClick, OnAFailingDeviceShowsTheErrorDialogAfterTheTouch) {
-  release_ui_audio();
+  reset_ui_audio_for_tests();
   set_ui_audio_backend_factory([] {
     return std::make_unique<audio::DeviceBackend>(audio::DeviceSettings{},
                                                   std::make_shared<FakeHost>(nullptr));

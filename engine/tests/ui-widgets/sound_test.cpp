@@ -11,13 +11,10 @@
 #include "common/ui_fixture.h"
 #include "engine/scene/message.h"
 #include "engine/ui/dialog.h"
-#include "engine/testing/ui_audio.h"
 #include "engine/ui/sound.h"
+#include "quiet_audio.h"
 #include "support/panic.h"
 #include "support/testing.h"
-
-// Widgets of every test of this program click on the null back end.
-const auto* const kNullUiAudio = quil::testing::register_null_ui_audio();
 
 namespace {
 
@@ -41,10 +38,12 @@ audio::AudioClip short_clip() {
 
 class UiSounds : public ::testing::Test {
  protected:
+  // Each test makes the thread's UI audio afresh with the factory it installs.
+  void SetUp() override { reset_ui_audio_for_tests(); }
   void TearDown() override {
     for (UiSound s : {UiSound::Button, UiSound::Switch, UiSound::ButtonLarge}) set_ui_sound(s, std::nullopt);
-    release_ui_audio();
-    set_ui_audio_backend_factory(quil::testing::null_ui_audio());
+    reset_ui_audio_for_tests();
+    set_ui_audio_backend_factory(uitest::quiet_audio());
     quil::scene::reset_messages_for_tests();
     clear_shown_dialog();
   }

@@ -88,3 +88,35 @@ TEST_F(TextButton, LabelIsCentredAndCutToTheButtonWidth) {
 }
 
 }  // namespace
+
+namespace {
+
+// Outside the scissor in force a button draws nothing, yet its touches are still followed;
+// a button the scissor cuts only in part is drawn whole (the scissor trims its pixels).
+TEST_F(TextButton, OutsideTheScissorNothingIsDrawnButTouchesCount) {
+  const Rect clip{0, 0.5f, 1.0f, 0.4f};
+  struct Case {
+    const char* what;
+    Rect button;
+    bool drawn;
+  } cases[] = {
+      {"inside", {0, 0.6f, 0.4f, 0.1f}, true},
+      {"partly inside", {0, 0.45f, 0.4f, 0.1f}, true},
+      {"wholly above", rect, false},
+      {"wholly below", {0, 1.0f, 0.4f, 0.1f}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const float x = c.button.x + 0.1f, y = c.button.y + 0.05f;
+    bool clicked = false;
+    for (auto phase : {TouchPhase::Started, TouchPhase::Ended}) {
+      clicked = frame({touch(7, phase, x, y)}, [&](Ui& ui) {
+        return ui.scissor(clip, [&](Ui& u) { return u.text_button(c.what, c.button, "Row"); });
+      });
+    }
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(drawn_alpha() != 0, c.drawn);
+  }
+}
+
+}  // namespace

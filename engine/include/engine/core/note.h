@@ -2,6 +2,7 @@
 // update (animations and the ticks of a held hold).
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -147,6 +148,10 @@ struct Note {
   // one of them still moves.
   bool update(Resource& res, float line_rotation, const Matrix& line_transform, CtrlObject& ctrl,
               float line_height, std::uint8_t animated);
+  // The hold tick update emits when a held hold's tick time has passed: advances the tick
+  // time and emits the hit effect at the note.
+  void emit_hold_tick(Resource& res, float line_rotation, const Matrix& line_transform, CtrlObject& ctrl,
+                      float line_height);
 
   // The note's transform in its line's frame at distance `distance` from the line with the
   // line's `incline` (the sine of its incline angle). The control curves must already be
@@ -161,6 +166,29 @@ struct Note {
   // seen now. The line's transform is on top of the model stack.
   void render(Resource& res, NoteRenderConfig& cfg, BpmList& bpm);
 };
+
+// An animation still changes while its cursor is before its last keyframe. Chained layers
+// count too: their sum is the value.
+inline bool anim_moving(const AnimFloat& a) {
+  for (const AnimFloat* p = &a; p; p = p->next()) {
+    if (p->cursor() + 1 < p->keyframes().size()) return true;
+  }
+  return false;
+}
+
+// Inline: every live note takes this step every frame.
+inline bool Object::set_time_moving(double t, std::uint8_t which) {
+  static constexpr AnimFloat Object::*ANIMS[] = {&Object::alpha,         &Object::scale_x,
+                                                 &Object::scale_y,       &Object::rotation,
+                                                 &Object::translation_x, &Object::translation_y};
+  bool any = false;
+  for (unsigned bits = which & ALL; bits != 0; bits &= bits - 1) {
+    AnimFloat& a = this->*ANIMS[std::countr_zero(bits)];
+    a.set_time(t);
+    any = any || anim_moving(a);
+  }
+  return any;
+}
 
 // Where the control curves of a line are read for a note: its distance from the line in
 // their own units.

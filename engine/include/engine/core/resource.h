@@ -184,7 +184,21 @@ class Resource {
   }
 
   framework::Vec2 world_to_screen(framework::Vec2 p) const { return model_stack.back().transform_point(p); }
-  std::array<framework::Vec2, 4> model_quad(const std::array<framework::Vec2, 4>& q) const;
+  std::array<framework::Vec2, 4> model_quad(const std::array<framework::Vec2, 4>& q) const {
+    return map_quad(model_stack.back(), q);
+  }
+  // The corners through m. The chart's transforms are affine (w is 1 everywhere): dividing
+  // by 1 changes nothing, so it is left out for them.
+  static std::array<framework::Vec2, 4> map_quad(const Matrix& m, const std::array<framework::Vec2, 4>& q) {
+    if (m.m[2] == 0.0f && m.m[5] == 0.0f && m.m[8] == 1.0f) {
+      auto affine = [&m](framework::Vec2 p) {
+        return framework::Vec2{m.m[0] * p.x + m.m[3] * p.y + m.m[6], m.m[1] * p.x + m.m[4] * p.y + m.m[7]};
+      };
+      return {affine(q[0]), affine(q[1]), affine(q[2]), affine(q[3])};
+    }
+    return {m.transform_point(q[0]), m.transform_point(q[1]), m.transform_point(q[2]),
+            m.transform_point(q[3])};
+  }
   // Through the inverse of the top matrix; NaN when it is singular.
   framework::Vec2 screen_to_world(framework::Vec2 p) const;
 

@@ -91,6 +91,10 @@ SafeAudio<audio::AudioManager>& ui_audio();
 // does nothing. The program calls it once its window loop has ended.
 void release_ui_audio();
 
+// Forgets the calling thread's UI audio altogether, so its next use makes a new manager
+// (after `release_ui_audio` the slot stays empty for good). For tests.
+void reset_ui_audio_for_tests();
+
 enum class UiSound : std::uint8_t { Button, Switch, ButtonLarge };
 
 // Stores a sound in its slot of the calling thread, replacing what was there.

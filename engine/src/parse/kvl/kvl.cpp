@@ -110,8 +110,12 @@ AnimFloat parse_kvl_speed_events(double r, std::vector<kvl::KvlSpeedEvent> event
   return AnimFloat(std::move(keyframes));
 }
 
-support::Result<core::Note> parse_kvl_note(double r, const KvlNote& note, AnimFloat& height, bool above) {
-  core::Note out;
+namespace {
+
+// Fills a note constructed in place: a note is several hundred bytes, too many to build
+// and then move into the line's list.
+support::Result<void> fill_kvl_note(core::Note& out, double r, const KvlNote& note, AnimFloat& height,
+                                    bool above) {
   switch (note.type) {
     case 1:
       out.kind = core::NoteKind::click();
@@ -139,16 +143,31 @@ support::Result<core::Note> parse_kvl_note(double r, const KvlNote& note, AnimFl
   out.speed = out.kind.is_hold() ? 1.0 : static_cast<double>(note.speed);
   out.above = above;
   out.object.translation_x = AnimFloat::fixed(note.position_x * 0.1125f);
+  return {};
+}
+
+// parse_kvl_notes appending to `out`.
+support::Result<void> append_kvl_notes(std::vector<core::Note>& out, double r, std::vector<KvlNote> notes,
+                                       AnimFloat& height, bool above) {
+  std::stable_sort(notes.begin(), notes.end(),
+                   [](const KvlNote& a, const KvlNote& b) { return a.time < b.time; });
+  for (const KvlNote& n : notes) TRY(fill_kvl_note(out.emplace_back(), r, n, height, above));
+  return {};
+}
+
+}  // namespace
+
+support::Result<core::Note> parse_kvl_note(double r, const KvlNote& note, AnimFloat& height, bool above) {
+  core::Note out;
+  TRY(fill_kvl_note(out, r, note, height, above));
   return out;
 }
 
 support::Result<std::vector<core::Note>> parse_kvl_notes(double r, std::vector<KvlNote> notes,
                                                          AnimFloat& height, bool above) {
-  std::stable_sort(notes.begin(), notes.end(),
-                   [](const KvlNote& a, const KvlNote& b) { return a.time < b.time; });
   std::vector<core::Note> out;
   out.reserve(notes.size());
-  for (const KvlNote& n : notes) out.push_back(TRY(parse_kvl_note(r, n, height, above)));
+  TRY(append_kvl_notes(out, r, std::move(notes), height, above));
   return out;
 }
 
@@ -191,11 +210,12 @@ support::Result<core::JudgeLine> parse_kvl_judge_line(KvlJudgeLine line, double 
         support::Error("floor position is not a finite number").context("Failed to parse speed events"));
   }
 
-  auto notes = TRY(with_context(parse_kvl_notes(r, std::move(line.notes_above), height, true),
-                                "Failed to parse notes above"));
-  auto below = TRY(with_context(parse_kvl_notes(r, std::move(line.notes_below), height, false),
-                                "Failed to parse notes below"));
-  notes.insert(notes.end(), std::make_move_iterator(below.begin()), std::make_move_iterator(below.end()));
+  std::vector<core::Note> notes;
+  notes.reserve(line.notes_above.size() + line.notes_below.size());
+  TRY(with_context(append_kvl_notes(notes, r, std::move(line.notes_above), height, true),
+                   "Failed to parse notes above"));
+  TRY(with_context(append_kvl_notes(notes, r, std::move(line.notes_below), height, false),
+                   "Failed to parse notes below"));
 
   core::JudgeLine out;
   out.cache = core::JudgeLineCache::create(notes);

@@ -46,8 +46,9 @@ double height_at(AnimFloat& height, double t) {
   return height.now_opt().value_or(0.0f);
 }
 
-core::Note make_note(const PecNote& n, AnimFloat& height) {
-  core::Note note;
+// Fills a note constructed in place: a note is several hundred bytes, too many to build
+// and then move into the list.
+void fill_note(core::Note& note, const PecNote& n, AnimFloat& height) {
   switch (n.kind) {
     case PecNoteKind::Click:
       note.kind = core::NoteKind::click();
@@ -70,7 +71,6 @@ core::Note make_note(const PecNote& n, AnimFloat& height) {
   note.fake = n.fake;
   note.object.translation_x = AnimFloat::fixed(n.x);
   if (n.size) note.object.scale_x = AnimFloat::fixed(*n.size);
-  return note;
 }
 
 }  // namespace
@@ -89,7 +89,7 @@ support::Result<core::JudgeLine> parse_pec_judge_line(PecLine line, std::size_t 
 
   std::vector<core::Note> notes;
   notes.reserve(line.notes.size());
-  for (const PecNote& n : line.notes) notes.push_back(make_note(n, height));
+  for (const PecNote& n : line.notes) fill_note(notes.emplace_back(), n, height);
 
   core::JudgeLine out;
   out.cache = core::JudgeLineCache::create(notes);

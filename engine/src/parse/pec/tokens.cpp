@@ -104,31 +104,7 @@ support::Result<float> parse_f32(std::string_view token) {
   if (equals_lower(body, "inf") || equals_lower(body, "infinity") || equals_lower(body, "nan")) {
     return support::fail("not a finite number");
   }
-  // Most tokens are short plain decimals: with at most 7 digits and 10 decimal places both
-  // the digits and the power of ten are exact floats, so one division rounds correctly.
-  {
-    static constexpr float POW10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-    std::uint32_t digits = 0;
-    unsigned count = 0;
-    int places = -1;
-    std::size_t i = 0;
-    for (; i < body.size() && count <= 7; ++i) {
-      const char c = body[i];
-      if (is_digit(c)) {
-        digits = digits * 10 + static_cast<std::uint32_t>(c - '0');
-        ++count;
-        if (places >= 0) ++places;
-      } else if (c == '.' && places < 0) {
-        places = 0;
-      } else {
-        break;
-      }
-    }
-    if (i == body.size() && count >= 1 && count <= 7 && places <= 10) {
-      const float v = static_cast<float>(digits) / POW10[places < 0 ? 0 : places];
-      return negative ? -v : v;
-    }
-  }
+  // Short plain decimals were read by pec_short_decimal before coming here.
   if (!is_decimal(body)) return support::fail("invalid float literal");
   float value = 0.0f;
   const auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value);
@@ -170,7 +146,7 @@ support::Result<std::uint64_t> parse_u64(std::string_view token) {
 
 }  // namespace
 
-std::optional<std::string_view> PecTokens::next() {
+std::optional<std::string_view> PecTokens::next_general() {
   const auto [start, length] = first_token(rest_);
   if (length == 0) {
     rest_ = {};
@@ -181,35 +157,34 @@ std::optional<std::string_view> PecTokens::next() {
   return token;
 }
 
-std::optional<std::string_view> PecTokens::peek() const {
-  const auto [start, length] = first_token(rest_);
-  if (length == 0) return std::nullopt;
-  return rest_.substr(start, length);
-}
+namespace detail {
 
-support::Result<float> pec_take_f32(PecTokens& tokens) {
-  const auto token = tokens.next();
+support::Result<float> pec_f32_general(std::optional<std::string_view> token) {
   if (!token) return std::unexpected(support::Error(tl("unexpected-eol")).context(tl("expected-f32")));
   auto value = parse_f32(*token);
   if (!value) return std::unexpected(std::move(value).error().context(tl("expected-f32")));
   return value;
 }
 
-support::Result<std::uint64_t> pec_take_usize(PecTokens& tokens) {
-  const auto token = tokens.next();
+support::Result<std::uint64_t> pec_usize_general(std::optional<std::string_view> token) {
   if (!token) return fail_tl("unexpected-eol");
   auto value = parse_u64(*token);
   if (!value) return std::unexpected(std::move(value).error().context(tl("expected-usize")));
   return value;
 }
 
-support::Result<std::uint8_t> pec_take_tween(PecTokens& tokens) {
-  const auto token = tokens.next();
+std::uint8_t pec_tween_id(std::uint64_t written) {
+  return core::tween_id_from_easing(static_cast<std::int32_t>(written));
+}
+
+support::Result<std::uint8_t> pec_tween_general(std::optional<std::string_view> token) {
   if (!token) return fail_tl("unexpected-eol");
   auto value = parse_u64(*token);
   if (value && *value > 255) value = support::fail("number too large to fit in target type");
   if (!value) return std::unexpected(std::move(value).error().context(tl("expected-tween")));
-  return core::tween_id_from_easing(static_cast<std::int32_t>(*value));
+  return pec_tween_id(*value);
 }
+
+}  // namespace detail
 
 }  // namespace quil::parse

@@ -1,0 +1,130 @@
+// The deep-link overlays drawn by the Ui on a real GL context (Mesa under xvfb-run), over a
+// white picture.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <numbers>
+
+#include "app/common_l10n.h"
+#include "app/deeplink.h"
+#include "common/frame_harness.h"
+#include "engine/ui/text.h"
+#include "framework/camera.h"
+#include "framework/context.h"
+#include "support/runtime.h"
+#include "support/url.h"
+
+namespace {
+
+using Pixel = std::array<int, 4>;
+using quil::ui::Rect;
+
+constexpr int kWidth = 640, kHeight = 360;
+
+std::vector<std::uint8_t> font() {
+  std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A white render target seen in UI units: x from -1 to 1, y from -h/w to h/w downward.
+struct WhiteTarget {
+  framework::RenderTarget rt = framework::render_target(kWidth, kHeight);
+  WhiteTarget() {
+    framework::Camera2D cam;
+    cam.zoom = {1, -static_cast<float>(kWidth) / kHeight};
+    cam.render_target = rt;
+    framework::set_camera(cam);
+    framework::clear_background({1, 1, 1, 1});
+  }
+  ~WhiteTarget() {
+    framework::set_default_camera();
+    rt.destroy();
+  }
+  framework::Image pixels() const {
+    framework::get_internal_gl().flush();
+    return rt.texture.get_texture_data();
+  }
+};
+
+// The pixel under the UI point (x, y); rows are read back from the bottom.
+Pixel at(const framework::Image& img, float x, float y) {
+  const int px = static_cast<int>((x + 1) / 2 * kWidth);
+  const int py = static_cast<int>((y * kWidth / kHeight + 1) / 2 * kHeight);
+  const std::size_t row = img.height - 1 - static_cast<std::size_t>(py);
+  const std::uint8_t* p = &img.bytes[(row * img.width + static_cast<std::size_t>(px)) * 4];
+  return {p[0], p[1], p[2], p[3]};
+}
+
+bool grey_near(Pixel p, int level, int tol) {
+  for (int i = 0; i < 3; ++i)
+    if (std::abs(p[i] - level) > tol) return false;
+  return true;
+}
+
+// The cancel button as the overlay lays it out: the label's box grown by 0.02.
+Rect cancel_rect(quil::ui::Ui& ui) {
+  const std::string label = tarvo::common::module_l10n().format("cancel").str();
+  const Rect text = ui.text(label).pos(0, 0.12f).anchor(0.5f, 0).size(0.7f).measure();
+  return {text.x - 0.02f, text.y - 0.02f, text.w + 0.04f, text.h + 0.04f};
+}
+
+// Dimmed to 40 % of white outside the button; the button white with its label in grey.
+void expect_overlay(const framework::Image& img, const Rect& button) {
+  for (const auto& [x, y] : {std::pair{-0.9f, -0.5f}, std::pair{0.9f, 0.5f}, std::pair{0.5f, 0.0f}})
+    EXPECT_TRUE(grey_near(at(img, x, y), 102, 2)) << x << ", " << y << ": " << at(img, x, y)[0];
+  EXPECT_TRUE(grey_near(at(img, button.x + 0.008f, button.y + button.h / 2), 255, 2));
+  int darkest = 255;
+  for (float x = button.x; x < button.x + button.w; x += 0.002f)
+    for (float y = button.y; y < button.y + button.h; y += 0.002f)
+      darkest = std::min(darkest, at(img, x, y)[0]);
+  EXPECT_TRUE(grey_near({darkest, darkest, darkest, 255}, 77, 12)) << "darkest label pixel " << darkest;
+}
+
+TEST(DeeplinkOverlayGl, DownloadingDimsTheScreenAndEasesTheProgress) {
+  support::Runtime runtime;
+  auto guard = runtime.enter();
+  servicestest::in_frame([] {
+    quil::ui::TextPainter painter =
+        support::must(quil::ui::TextPainter::create(font(), std::nullopt), "font");
+    // A download that cannot connect: only its progress cell and button are drawn here.
+    tarvo::deeplink::DeeplinkDownload download(
+        support::must(support::parse_url("http://127.0.0.1:1/x.zip"), "url"));
+    {
+      std::lock_guard lock(download.progress->lock);
+      download.progress->fraction = 0.6f;
+    }
+    WhiteTarget target;
+    quil::ui::Ui ui(painter, quil::Viewport{0, 0, kWidth, kHeight});
+    const Rect button = cancel_rect(ui);
+    tarvo::deeplink::render_deeplink_downloading(download, ui, 1.0f);
+    EXPECT_NEAR(download.shown_progress / (2 * std::numbers::pi_v<float>), 0.1f, 1e-5f);
+    expect_overlay(target.pixels(), button);
+    ASSERT_TRUE(download.cancel.inner.quad);
+    EXPECT_TRUE(download.cancel.inner.contains(ui.to_global(0, button.y + button.h / 2)));
+
+    tarvo::deeplink::render_deeplink_downloading(download, ui, 1.1f);
+    EXPECT_NEAR(download.shown_progress / (2 * std::numbers::pi_v<float>), 0.1f * 5 / 6 + 0.1f, 1e-5f);
+  });
+}
+
+TEST(DeeplinkOverlayGl, OpeningDrawsTheSameLayoutWithoutProgress) {
+  support::Runtime runtime;
+  auto guard = runtime.enter();
+  servicestest::in_frame([] {
+    quil::ui::TextPainter painter =
+        support::must(quil::ui::TextPainter::create(font(), std::nullopt), "font");
+    quil::ui::ShadowButton cancel;
+    WhiteTarget target;
+    quil::ui::Ui ui(painter, quil::Viewport{0, 0, kWidth, kHeight});
+    const Rect button = cancel_rect(ui);
+    tarvo::deeplink::render_deeplink_opening(cancel, ui, 0.5f);
+    expect_overlay(target.pixels(), button);
+    EXPECT_TRUE(cancel.inner.quad);
+  });
+}
+
+}  // namespace
