@@ -185,12 +185,14 @@ support::Result<void> EndingScene::enter(TimeManager& clock, std::optional<frame
 
 support::Result<void> EndingScene::pause(TimeManager& clock) {
   TRY(music_->pause());
+  play_requested_ = false;
   clock.pause();
   return {};
 }
 
 support::Result<void> EndingScene::resume(TimeManager& clock) {
   TRY(music_->play());
+  play_requested_ = true;
   clock.resume();
   return {};
 }
@@ -225,7 +227,12 @@ support::Result<bool> EndingScene::touch(TimeManager& clock, const framework::To
 
 support::Result<void> EndingScene::update(TimeManager& clock) {
   TRY(audio_->recover_if_needed());
-  if (clock.now() >= 0 && !target_ && music_->paused()) TRY(music_->play());
+  // The paused flag is the output thread's and lags behind: ask once, or a slow output
+  // would see its command queue filled by the same request every frame.
+  if (clock.now() >= 0 && !target_ && music_->paused() && !play_requested_) {
+    TRY(music_->play());
+    play_requested_ = true;
+  }
   const bool retry = std::exchange(upload_retry_requested, false);
   if (retry && !upload_task_ && in_.upload_payload && in_.upload_fn) start_upload();
   if (!upload_task_) return {};
@@ -509,6 +516,7 @@ support::Result<void> EndingScene::render(TimeManager& clock, ui::Ui& ui) {
 NextScene EndingScene::next_scene(TimeManager&) {
   if (!std::isnan(exit_time_) || choice_ == ExitChoice::None) return next::None{};
   (void)music_->pause();
+  play_requested_ = false;
   const ExitChoice c = std::exchange(choice_, ExitChoice::None);
   if (c == ExitChoice::Retry) return next::Pop{};
   if (!in_.record.has_value()) return next::PopN{2};

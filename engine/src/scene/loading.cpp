@@ -89,23 +89,44 @@ std::size_t clamp_index(std::ptrdiff_t i, std::size_t len) {
   return static_cast<std::size_t>(i);
 }
 
+// Division by the box size through a multiply: exact for the sums a box of bytes makes.
+struct Divider {
+  explicit Divider(std::uint32_t d) : half(d / 2), inv((std::uint64_t{1} << 32) / d + 1) {}
+  std::uint8_t operator()(std::uint32_t sum) const {
+    return static_cast<std::uint8_t>((static_cast<std::uint64_t>(sum + half) * inv) >> 32);
+  }
+  std::uint32_t half;
+  std::uint64_t inv;
+};
+
 // A box of half-width r along each row (edge pixels repeated), from src into dst.
 void box_rows(const std::vector<std::uint8_t>& src, std::vector<std::uint8_t>& dst, std::size_t w,
-              std::size_t h, std::size_t r) {
-  const std::uint32_t d = static_cast<std::uint32_t>(2 * r + 1);
-  const auto ir = static_cast<std::ptrdiff_t>(r);
+              std::size_t h, std::size_t r, std::vector<std::uint8_t>& padded) {
+  const Divider div(static_cast<std::uint32_t>(2 * r + 1));
+  padded.resize((w + 2 * r + 1) * 3);
   for (std::size_t y = 0; y < h; ++y) {
     const std::uint8_t* row = src.data() + y * w * 3;
     std::uint8_t* out = dst.data() + y * w * 3;
-    for (std::size_t c = 0; c < 3; ++c) {
-      std::uint32_t sum = 0;
-      for (std::ptrdiff_t i = -ir; i <= ir; ++i) sum += row[clamp_index(i, w) * 3 + c];
-      for (std::size_t x = 0; x < w; ++x) {
-        out[x * 3 + c] = static_cast<std::uint8_t>((sum + d / 2) / d);
-        const auto xi = static_cast<std::ptrdiff_t>(x);
-        sum += row[clamp_index(xi + ir + 1, w) * 3 + c];
-        sum -= row[clamp_index(xi - ir, w) * 3 + c];
-      }
+    // The row with r copies of its end pixels on either side, so the sum needs no clamps.
+    for (std::size_t i = 0; i < r; ++i) std::copy(row, row + 3, padded.data() + i * 3);
+    std::copy(row, row + w * 3, padded.data() + r * 3);
+    for (std::size_t i = 0; i <= r; ++i)
+      std::copy(row + (w - 1) * 3, row + w * 3, padded.data() + (r + w + i) * 3);
+    std::uint32_t s0 = 0, s1 = 0, s2 = 0;
+    for (std::size_t i = 0; i < 2 * r + 1; ++i) {
+      s0 += padded[i * 3];
+      s1 += padded[i * 3 + 1];
+      s2 += padded[i * 3 + 2];
+    }
+    for (std::size_t x = 0; x < w; ++x) {
+      out[x * 3] = div(s0);
+      out[x * 3 + 1] = div(s1);
+      out[x * 3 + 2] = div(s2);
+      const std::uint8_t* in = padded.data() + (x + 2 * r + 1) * 3;
+      const std::uint8_t* gone = padded.data() + x * 3;
+      s0 = s0 + in[0] - gone[0];
+      s1 = s1 + in[1] - gone[1];
+      s2 = s2 + in[2] - gone[2];
     }
   }
 }
@@ -113,7 +134,7 @@ void box_rows(const std::vector<std::uint8_t>& src, std::vector<std::uint8_t>& d
 // The same down the columns, one row at a time so memory is read in order.
 void box_columns(const std::vector<std::uint8_t>& src, std::vector<std::uint8_t>& dst, std::size_t w,
                  std::size_t h, std::size_t r, std::vector<std::uint32_t>& sums) {
-  const std::uint32_t d = static_cast<std::uint32_t>(2 * r + 1);
+  const Divider div(static_cast<std::uint32_t>(2 * r + 1));
   const auto ir = static_cast<std::ptrdiff_t>(r);
   const std::size_t stride = w * 3;
   sums.assign(stride, 0);
@@ -123,7 +144,7 @@ void box_columns(const std::vector<std::uint8_t>& src, std::vector<std::uint8_t>
   }
   for (std::size_t y = 0; y < h; ++y) {
     std::uint8_t* out = dst.data() + y * stride;
-    for (std::size_t j = 0; j < stride; ++j) out[j] = static_cast<std::uint8_t>((sums[j] + d / 2) / d);
+    for (std::size_t j = 0; j < stride; ++j) out[j] = div(sums[j]);
     const auto yi = static_cast<std::ptrdiff_t>(y);
     const std::uint8_t* in = src.data() + clamp_index(yi + ir + 1, h) * stride;
     const std::uint8_t* gone = src.data() + clamp_index(yi - ir, h) * stride;
@@ -259,9 +280,10 @@ void blur_rgb(std::vector<std::uint8_t>& rgb, std::size_t width, std::size_t hei
   if (width == 0 || height == 0 || radius == 0 || rgb.size() < width * height * 3) return;
   std::vector<std::uint8_t> scratch(rgb.size());
   std::vector<std::uint32_t> sums;
+  std::vector<std::uint8_t> padded;
   for (std::size_t box : gauss_boxes(static_cast<double>(radius))) {
     const std::size_t r = (box - 1) / 2;
-    box_rows(rgb, scratch, width, height, r);
+    box_rows(rgb, scratch, width, height, r, padded);
     box_columns(scratch, rgb, width, height, r, sums);
   }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <set>
 
@@ -12,6 +13,7 @@
 #include "common/ui_fixture.h"
 #include "engine/scene/loading.h"
 #include "engine/ui/buttons.h"
+#include "support/testing/temp_dir.h"
 
 using namespace quil;
 using namespace quil::scene;
@@ -228,6 +230,17 @@ TEST_F(LoadingSceneTest, LoadsTheIllustrationThroughTheChartFiles) {
   EXPECT_EQ(loaded->illustration.width(), 16);
   EXPECT_EQ(loaded->background.height(), 16);
   EXPECT_EQ(files->reads.back(), "ill.png");
+
+  // A downloaded chart's name cannot reach beside the chart's folder.
+  support::testing::TempDir dir;
+  std::filesystem::create_directory(dir.path() / "chart");
+  const auto outside = drawtest::png(dark);
+  support::testing::write_file(dir.path() / "secret.png", std::string(outside.begin(), outside.end()));
+  auto folder = fs::DirFileSystem::open(dir.path() / "chart");
+  ASSERT_TRUE(folder);
+  auto escaped = drawtest::run_frames(load_illustration(*folder, "../secret.png"));
+  ASSERT_FALSE(escaped);
+  EXPECT_NE(escaped.error().display().find("path traversal"), std::string::npos) << escaped.error().display();
 
   auto missing = drawtest::run_frames(load_illustration(fs, "none.png"));
   ASSERT_FALSE(missing);

@@ -76,7 +76,7 @@ struct EndingInputs {
   ChartInfo info;
   judge::PlayResult result;
   config::Config config;
-  audio::AudioClip ending_music;
+  audio::AudioClip ending_music = audio::AudioClip::from_frames({}, 48000);
   UploadStarter upload_fn;
   std::optional<float> old_rks;
   std::uint32_t previous_best = 0;
@@ -130,6 +130,7 @@ class EndingScene final : public Scene {
   std::optional<UploadOutcome> outcome_;
   float exit_time_ = std::numeric_limits<float>::quiet_NaN();
   bool rated_ = false;
+  bool play_requested_ = false;
   bool show_detail_ = false;
   ExitChoice choice_ = ExitChoice::None;
 };
