@@ -16,6 +16,7 @@
 #include "engine/parse/pec/pec.h"
 #include "engine/parse/process_lines.h"
 #include "engine/testing/vbk_bytes.h"
+#include "simdjson_dom.h"
 
 namespace {
 
@@ -217,19 +218,7 @@ void KvlRead(benchmark::State& state) {
 }
 BENCHMARK(KvlRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void KvlSimdjsonDom(benchmark::State& state) {
-  const std::string& text = kvl_text();
-  simdjson::dom::parser parser;
-  for (auto _ : state) {
-    simdjson::dom::element doc;
-    if (auto e = parser.parse(text).get(doc)) {
-      state.SkipWithError(simdjson::error_message(e));
-      break;
-    }
-    benchmark::DoNotOptimize(doc);
-  }
-  state.SetBytesProcessed(std::int64_t(state.iterations() * text.size()));
-}
+void KvlSimdjsonDom(benchmark::State& state) { simdjson_dom_parse(state, kvl_text()); }
 BENCHMARK(KvlSimdjsonDom)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void VbkRead(benchmark::State& state) {

@@ -13,6 +13,7 @@
 #include "engine/testing/resource.h"
 #include "support/frame_task.h"
 #include "support/runtime.h"
+#include "simdjson_dom.h"
 
 namespace {
 
@@ -157,19 +158,7 @@ void RpeRead(benchmark::State& state) {
 }
 BENCHMARK(RpeRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void SimdjsonDom(benchmark::State& state) {
-  const std::string& text = chart();
-  simdjson::dom::parser parser;
-  for (auto _ : state) {
-    simdjson::dom::element doc;
-    if (auto e = parser.parse(text).get(doc)) {
-      state.SkipWithError(simdjson::error_message(e));
-      break;
-    }
-    benchmark::DoNotOptimize(doc);
-  }
-  state.SetBytesProcessed(std::int64_t(state.iterations() * text.size()));
-}
+void SimdjsonDom(benchmark::State& state) { simdjson_dom_parse(state, chart()); }
 BENCHMARK(SimdjsonDom)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void RpeReadAndConvert(benchmark::State& state) {
