@@ -55,7 +55,10 @@ bool Note::is_simple() const {
 
 double ctrl_height(const Note& note, float line_height) {
   const double ty = note.object.translation_y.now();
-  return (note.height - static_cast<double>(line_height) + ty / note.speed) * 900.0 * 0.5;
+  // Most notes are not moved along their line: a zero over a positive speed is that zero
+  // itself, so the division is left out for them.
+  const double shift = ty == 0.0 && note.speed > 0.0 ? ty : ty / note.speed;
+  return (note.height - static_cast<double>(line_height) + shift) * 900.0 * 0.5;
 }
 
 Matrix Note::object_matrix(const CtrlObject& ctrl, float distance, float incline, float aspect_ratio,
@@ -64,8 +67,10 @@ Matrix Note::object_matrix(const CtrlObject& ctrl, float distance, float incline
   const float tx = object.translation_x.now();
   float f = 1.0f;
   if (!kind.is_hold()) {
-    f = (1.0f + incline * (distance * aspect_ratio + ty) * -900.0f * 0.5f / 360.0f) *
-        ctrl.pos.now_opt().value_or(1.0f);
+    float lean = incline * (distance * aspect_ratio + ty) * -900.0f * 0.5f;
+    // Without incline that is a zero or NaN, which the division would leave as it is.
+    if (incline != 0.0f) lean /= 360.0f;
+    f = (1.0f + lean) * ctrl.pos.now_opt().value_or(1.0f);
   }
   const float size = ctrl.size.now_opt().value_or(1.0f);
   const float sx = object.scale_x.now_opt().value_or(1.0f) * size;
@@ -74,7 +79,9 @@ Matrix Note::object_matrix(const CtrlObject& ctrl, float distance, float incline
   // Most notes do not turn: cos(±0) is 1 and sin(±0) the zero itself, exactly.
   const float c = angle == 0.0f ? 1.0f : std::cos(angle);
   const float s = angle == 0.0f ? angle : std::sin(angle);
-  return Matrix{{sx * c, sy * s, 0.0f, -sx * s, sy * c, 0.0f, tx * f, distance + ty / aspect_ratio, 1.0f}};
+  // As above, an unmoved note's zero over a positive ratio is that zero.
+  const float lift = ty == 0.0f && aspect_ratio > 0.0f ? ty : ty / aspect_ratio;
+  return Matrix{{sx * c, sy * s, 0.0f, -sx * s, sy * c, 0.0f, tx * f, distance + lift, 1.0f}};
 }
 
 }  // namespace quil::core

@@ -56,10 +56,12 @@ void draw_quad_through(Resource& res, const Matrix& model, const SharedTexture& 
   const float w = params.size.x, h = params.size.y;
   if (h < 0) return;
   const auto p = Resource::map_quad(model, {Vec2{x, y}, Vec2{x + w, y}, Vec2{x + w, y + h}, Vec2{x, y + h}});
-  // Outside the screen square on one side: NaN compares false, so it never culls.
-  auto all = [&p](auto pred) { return pred(p[0]) && pred(p[1]) && pred(p[2]) && pred(p[3]); };
-  if (all([](Vec2 v) { return v.x > 1; }) || all([](Vec2 v) { return v.x < -1; }) ||
-      all([](Vec2 v) { return v.y > 1; }) || all([](Vec2 v) { return v.y < -1; }))
+  // Outside the screen square on one side: NaN compares false, so it never culls. The
+  // tests are combined without branches: nearly every quad is visible, and each of them
+  // would otherwise take a dozen branches to show it.
+  auto all = [&p](auto pred) { return pred(p[0]) & pred(p[1]) & pred(p[2]) & pred(p[3]); };
+  if (all([](Vec2 v) { return v.x > 1; }) | all([](Vec2 v) { return v.x < -1; }) |
+      all([](Vec2 v) { return v.y > 1; }) | all([](Vec2 v) { return v.y < -1; }))
     return;
   const framework::Rect s = params.source.value_or(framework::Rect{0, 0, 1, 1});
   const framework::ColorBytes c = framework::to_bytes(color);
@@ -153,8 +155,11 @@ void Note::render(Resource& res, NoteRenderConfig& cfg, BpmList& bpm) {
     const SharedTexture& texture = kind.type == NoteType::Flick  ? skin.flick
                                    : kind.type == NoteType::Drag ? skin.drag
                                                                  : skin.click;
-    if (!cfg.draw_below)
-      color.a *= fake && nt <= t ? 0.0f : static_cast<float>(std::min(nt - t, 0.0) / AFTER_FADE + 1);
+    if (!cfg.draw_below) {
+      // Before its time the fade's factor is 1, which leaves out its division.
+      const double late = std::min(nt - t, 0.0);
+      color.a *= fake && nt <= t ? 0.0f : late == 0.0 ? 1.0f : static_cast<float>(late / AFTER_FADE + 1);
+    }
     color.a *= static_cast<float>(k);
     const Matrix model =
         res.model_stack.back() * object_matrix(res, ctrl, static_cast<float>(d), cfg.incline);
