@@ -11,6 +11,7 @@
 #include "engine/core/line.h"
 #include "engine/core/resource.h"
 #include "engine/core/video.h"
+#include "core/note_transform.h"
 #include "framework/camera.h"
 #include "framework/material.h"
 #include "framework/context.h"
@@ -124,7 +125,7 @@ void Note::render(Resource& res, NoteRenderConfig& cfg, BpmList& bpm) {
   float w = res.note_width;
   if (mh) w *= pack.note_skin_mh.click.width() / pack.note_skin.click.width();
   CtrlObject& ctrl = cfg.ctrl;
-  ctrl.set_height(ctrl_height(*this, static_cast<float>(cfg.line_height)));
+  ctrl.set_height(detail::note_ctrl_height(*this, static_cast<float>(cfg.line_height)));
 
   framework::Color color = tint;
   color.a = (object.alpha.empty() ? 1.0f : std::max(object.alpha.now(), 0.0f)) * res.alpha *
@@ -162,7 +163,8 @@ void Note::render(Resource& res, NoteRenderConfig& cfg, BpmList& bpm) {
     }
     color.a *= static_cast<float>(k);
     const Matrix model =
-        res.model_stack.back() * object_matrix(res, ctrl, static_cast<float>(d), cfg.incline);
+        res.model_stack.back() * detail::note_object_matrix(*this, ctrl, static_cast<float>(d), cfg.incline,
+                                                            res.aspect_ratio, res.info.note_uniform_scale);
     const float h = texture.height() * w / texture.width();
     draw_quad_through(res, model, texture, note_layer(kind.type), -w, -h, color,
                       {{2 * w, 2 * h}, std::nullopt});
@@ -172,7 +174,9 @@ void Note::render(Resource& res, NoteRenderConfig& cfg, BpmList& bpm) {
   color.a *= static_cast<float>(k);
   if (judge.is(JudgeStatus::Tag::Judged)) color.a *= 0.5f;
   if (t >= kind.end_time) return;
-  const Matrix model = res.model_stack.back() * object_matrix(res, ctrl, 0, 0);
+  const Matrix model =
+      res.model_stack.back() *
+      detail::note_object_matrix(*this, ctrl, 0, 0, res.aspect_ratio, res.info.note_uniform_scale);
   const auto v = static_cast<float>(nt > t ? d : 0.0);
   const auto tail = static_cast<float>(kind.end_height / a * s - cfg.line_height / a * s);
   const float length = tail - v;
