@@ -6,6 +6,10 @@
 #include <cmath>
 #include <string>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include "engine/core/bpm.h"
 #include "engine/core/effect.h"
 #include "engine/core/line.h"
@@ -50,20 +54,52 @@ std::int8_t note_layer(NoteType type) {
 
 namespace {
 
+// The corners (x, y), (x + w, y), (x + w, y + h), (x, y + h) through m into `out`; false,
+// leaving `out` unspecified, when all four lie beyond one side of the screen square. NaN
+// compares false, so it never culls.
+bool map_visible_quad(const Matrix& m, float x, float y, float w, float h, std::array<Vec2, 4>& out) {
+#if defined(__SSE2__)
+  // The chart's transforms are affine (see Resource::map_quad): then the four corners go
+  // through at once, lane by lane the same sums as one at a time, and the four sides are
+  // tested with four comparisons. Every visible note takes this path each frame.
+  if (m.m[2] == 0.0f && m.m[5] == 0.0f && m.m[8] == 1.0f) {
+    const __m128 xs = _mm_setr_ps(x, x + w, x + w, x);
+    const __m128 ys = _mm_setr_ps(y, y, y + h, y + h);
+    const __m128 px =
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(m.m[0]), xs), _mm_mul_ps(_mm_set1_ps(m.m[3]), ys)),
+                   _mm_set1_ps(m.m[6]));
+    const __m128 py =
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(m.m[1]), xs), _mm_mul_ps(_mm_set1_ps(m.m[4]), ys)),
+                   _mm_set1_ps(m.m[7]));
+    const __m128 one = _mm_set1_ps(1.0f), minus_one = _mm_set1_ps(-1.0f);
+    if ((_mm_movemask_ps(_mm_cmpgt_ps(px, one)) == 0xF) |
+        (_mm_movemask_ps(_mm_cmplt_ps(px, minus_one)) == 0xF) |
+        (_mm_movemask_ps(_mm_cmpgt_ps(py, one)) == 0xF) |
+        (_mm_movemask_ps(_mm_cmplt_ps(py, minus_one)) == 0xF))
+      return false;
+    alignas(16) float fx[4], fy[4];
+    _mm_store_ps(fx, px);
+    _mm_store_ps(fy, py);
+    out = {Vec2{fx[0], fy[0]}, Vec2{fx[1], fy[1]}, Vec2{fx[2], fy[2]}, Vec2{fx[3], fy[3]}};
+    return true;
+  }
+#endif
+  out = Resource::map_quad(m, {Vec2{x, y}, Vec2{x + w, y}, Vec2{x + w, y + h}, Vec2{x, y + h}});
+  // The tests are combined without branches: nearly every quad is visible, and each of them
+  // would otherwise take a dozen branches to show it.
+  auto all = [&out](auto pred) { return pred(out[0]) & pred(out[1]) & pred(out[2]) & pred(out[3]); };
+  return !(all([](Vec2 v) { return v.x > 1; }) | all([](Vec2 v) { return v.x < -1; }) |
+           all([](Vec2 v) { return v.y > 1; }) | all([](Vec2 v) { return v.y < -1; }));
+}
+
 // draw_note_quad through `model`, which a note computes once for its quads instead of
 // pushing it onto the model stack.
 void draw_quad_through(Resource& res, const Matrix& model, const SharedTexture& texture, std::int8_t layer,
                        float x, float y, framework::Color color, const QuadParams& params) {
   const float w = params.size.x, h = params.size.y;
   if (h < 0) return;
-  const auto p = Resource::map_quad(model, {Vec2{x, y}, Vec2{x + w, y}, Vec2{x + w, y + h}, Vec2{x, y + h}});
-  // Outside the screen square on one side: NaN compares false, so it never culls. The
-  // tests are combined without branches: nearly every quad is visible, and each of them
-  // would otherwise take a dozen branches to show it.
-  auto all = [&p](auto pred) { return pred(p[0]) & pred(p[1]) & pred(p[2]) & pred(p[3]); };
-  if (all([](Vec2 v) { return v.x > 1; }) | all([](Vec2 v) { return v.x < -1; }) |
-      all([](Vec2 v) { return v.y > 1; }) | all([](Vec2 v) { return v.y < -1; }))
-    return;
+  std::array<Vec2, 4> p;
+  if (!map_visible_quad(model, x, y, w, h, p)) return;
   const framework::Rect s = params.source.value_or(framework::Rect{0, 0, 1, 1});
   const framework::ColorBytes c = framework::to_bytes(color);
   auto vertex = [&c](Vec2 pos, float u, float v) {
