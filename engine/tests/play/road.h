@@ -25,6 +25,8 @@
 #include "common/ui_fixture.h"
 #include "engine/core/resource.h"
 #include "engine/fs.h"
+#include "engine/platform/keep_awake.h"
+#include "engine/platform/presence.h"
 #include "engine/scene/ending.h"
 #include "engine/scene/game.h"
 #include "engine/scene/loading.h"
@@ -143,6 +145,8 @@ class Road {
     framework::set_assets_folder((assets_.path() / "assets").string());
     quil::fs::set_assets_folder(assets_.path() / "assets");
     framework::set_simulate_mouse_with_touch(false);
+    quil::keep_awake(false);
+    quil::set_presence(std::nullopt);
     quil::ui::collect_frame_input();  // subscribes before the first event
 
     quil::ChartInfo info;
@@ -155,6 +159,8 @@ class Road {
       chart_time = t;
       state_alpha = res.alpha;
       for (const auto& e : judge.take_log()) log.push_back(log_line(e));
+      std::string seen = outside();
+      if (desk.empty() || desk.back() != seen) desk.push_back(std::move(seen));
     };
     quil::scene::GameEnv env;
     env.audio_host = host;
@@ -170,6 +176,16 @@ class Road {
     framework::set_main_routine(main_routine(this));
   }
   ~Road() { framework::set_simulate_mouse_with_touch(true); }
+
+  // What the desktop sees: the keep-awake switch and the presence ("+" when it carries a
+  // start time).
+  static std::string outside() {
+    const auto presence = quil::DiscordPresence::global().activity();
+    std::string out = quil::global_keep_awake().state() == quil::kAwakeState ? "awake" : "released";
+    if (!presence) return out + " -";
+    return fmt::format("{} {} / {}{}", out, presence->details, presence->state,
+                       presence->start > 0 ? " +" : "");
+  }
 
   static std::string log_line(const quil::judge::JudgeLogEntry& e) {
     std::string outcome;
@@ -236,6 +252,8 @@ class Road {
   SongStandIn* song = nullptr;
   std::vector<quil::scene::PlayRecord> records;
   std::vector<std::string> log;
+  // The changes of outside(), as the game scene's frames saw them.
+  std::vector<std::string> desk;
   std::vector<std::string> errors;
   double chart_time = 0;
   float state_alpha = 0;

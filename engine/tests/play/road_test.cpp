@@ -74,6 +74,14 @@ TEST_F(RoadTest, AutoplayRunsToTheResultsAndRetries) {
 
   press_on_results(r, false);  // retry
   EXPECT_EQ(r.log, Road::recording("road_judge_log.txt"));
+  // Awake from the lead-in to the end of the track; presence from the music's start, with
+  // its start time, until the scene is left for the results.
+  const std::vector<std::string> desk{"released -", "awake Road / Playing \u00b7 IN Lv.3 +",
+                                      "awake Road / Finished \u00b7 IN Lv.3",
+                                      "released Road / Finished \u00b7 IN Lv.3"};
+  EXPECT_EQ(r.desk, desk);
+  EXPECT_EQ(Road::outside(), "released -") << "the hand-over leaves the desktop alone";
+  r.desk.clear();
   EXPECT_TRUE(r.records.empty()) << "an autoplay play is not recorded";
   ASSERT_TRUE(r.frames_until([&] { return r.top_as<GameScene>() != nullptr; }));
   EXPECT_EQ(r.top_as<GameScene>(), game) << "retry pops back to the same game scene";
@@ -84,6 +92,7 @@ TEST_F(RoadTest, AutoplayRunsToTheResultsAndRetries) {
   r.log.clear();
   press_on_results(r, true);
   EXPECT_EQ(r.log, Road::recording("road_judge_log.txt"));
+  EXPECT_EQ(r.desk, desk);
   ASSERT_TRUE(r.frames_until([&] { return r.stack->size() == 1; }));
   EXPECT_TRUE(r.song->results.empty()) << "proceed without a counted play hands nothing down";
   EXPECT_TRUE(r.errors.empty()) << r.errors.front();
