@@ -137,9 +137,13 @@ class Road {
   struct Options {
     quil::config::Config config;
     quil::scene::GameMode mode = quil::scene::GameMode::Normal;
+    // Changes to the chart's description.
+    std::function<void(quil::ChartInfo&)> info{};
   };
 
-  Road(window::GraphicsContext& ctx, window::EventHandler& stage, quil::ui::TextPainter& painter, Options o)
+  // With a stage, frames run through it (frame()); without, the caller's own main routine
+  // runs them (step()).
+  Road(window::GraphicsContext* ctx, window::EventHandler* stage, quil::ui::TextPainter& painter, Options o)
       : ctx_(ctx), stage_(stage), painter_(painter) {
     write_play_assets(assets_.path() / "assets");
     framework::set_assets_folder((assets_.path() / "assets").string());
@@ -165,6 +169,7 @@ class Road {
     quil::scene::GameEnv env;
     env.audio_host = host;
     env.judge_poller = false;
+    if (o.info) o.info(info);
     auto build = quil::scene::LoadingScene::create(
         std::nullopt, info, o.config, std::make_unique<quil::testing::MemoryFs>(files), nullptr,
         std::move(update), std::move(record), std::nullopt, o.mode, std::move(env));
@@ -173,7 +178,7 @@ class Road {
     stack = std::make_unique<quil::scene::SceneStack>(std::move(song_scene),
                                                       quil::TimeManager::manual([this] { return now; }));
     EXPECT_TRUE(stack->top().enter(stack->clock, std::nullopt));
-    framework::set_main_routine(main_routine(this));
+    if (stage_ != nullptr) framework::set_main_routine(main_routine(this));
   }
   ~Road() { framework::set_simulate_mouse_with_touch(true); }
 
@@ -200,8 +205,13 @@ class Road {
   // One frame of 1/60 s: the window's event handler draws, which runs the main routine.
   void frame() {
     now += 1.0 / 60.0;
-    stage_.draw(ctx_);
+    stage_->draw(*ctx_);
     if (after_frame) after_frame();
+  }
+  // The same inside a main routine of the caller's: the stack's update and render.
+  void step() {
+    now += 1.0 / 60.0;
+    run_stack();
   }
   // Frames until `done` holds (checked before each), at most `limit`; false on the limit.
   template <class F>
@@ -224,7 +234,7 @@ class Road {
     frame();
   }
   void touch(window::WindowTouchPhase phase, float px, float py) {
-    stage_.touch_event(ctx_, phase, next_touch_id_, px, py, window::performance_counter_seconds());
+    stage_->touch_event(*ctx_, phase, next_touch_id_, px, py, window::performance_counter_seconds());
     if (phase == window::WindowTouchPhase::Ended) ++next_touch_id_;
   }
 
@@ -260,22 +270,25 @@ class Road {
   std::function<void()> after_frame;
 
  private:
+  void run_stack() {
+    auto updated = stack->update();
+    if (!updated) {
+      errors.push_back(updated.error().one_line());
+    } else {
+      auto rendered = stack->render(painter_);
+      if (!rendered) errors.push_back(rendered.error().one_line());
+    }
+  }
   static support::FrameTask<void> main_routine(Road* road) {
     for (;;) {
-      auto updated = road->stack->update();
-      if (!updated) {
-        road->errors.push_back(updated.error().one_line());
-      } else {
-        auto rendered = road->stack->render(road->painter_);
-        if (!rendered) road->errors.push_back(rendered.error().one_line());
-      }
+      road->run_stack();
       co_await support::next_frame();
     }
   }
 
   support::testing::TempDir assets_;
-  window::GraphicsContext& ctx_;
-  window::EventHandler& stage_;
+  window::GraphicsContext* ctx_;
+  window::EventHandler* stage_;
   quil::ui::TextPainter& painter_;
   std::uint64_t next_touch_id_ = 1;
 };

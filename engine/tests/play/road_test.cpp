@@ -26,7 +26,7 @@ class RoadTest : public uitest::UiTest {
     UiTest::TearDown();
   }
   Road& start(Road::Options options) {
-    road.emplace(*ctx, *stage, *painter, std::move(options));
+    road.emplace(ctx.get(), stage.get(), *painter, std::move(options));
     road->after_frame = [this] { gl.clear(); };
     return *road;
   }
@@ -63,7 +63,7 @@ TEST_F(RoadTest, AutoplayRunsToTheResultsAndRetries) {
   quil::config::Config config;
   config.mods.insert(quil::config::Mods::AUTOPLAY);
   config.adjust_time_new = false;
-  Road& r = start({config});
+  Road& r = start({.config = config});
   EXPECT_EQ(r.stack->size(), 1u);
   ASSERT_TRUE(r.frames_until([&] { return r.top_as<LoadingScene>() != nullptr; }));
   GameScene* game = until_playing(r);
@@ -101,7 +101,7 @@ TEST_F(RoadTest, AutoplayRunsToTheResultsAndRetries) {
 TEST_F(RoadTest, ATappedPlayReachesTheRecordAndTheSongScene) {
   quil::config::Config config;
   config.adjust_time_new = false;
-  Road& r = start({config});
+  Road& r = start({.config = config});
   GameScene* game = until_playing(r);
   ASSERT_NE(game, nullptr);
   // A tap in the middle of the window in the first frame at or after each note.
