@@ -19,7 +19,7 @@ namespace quil::scene {
 
 namespace {
 
-constexpr const char* kTarget = "loading";
+constexpr const char* kTarget = "quil::scene::loading";
 
 // One tip a line. The colon after "Tip" is the full-width one.
 constexpr std::string_view kTips =
