@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <chrono>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -221,6 +223,19 @@ class Road {
       frame();
     }
     return done();
+  }
+
+  // The same while work on the runtime's workers is awaited: frames keep coming, a little
+  // apart, for at most `seconds` of real time.
+  template <class F>
+  bool frames_while_waiting(F done, int seconds = 30) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      frame();
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
   }
 
   // A tap of one frame at UI coordinates (x, y) of the whole window: down in one frame, up in

@@ -33,7 +33,7 @@ class RoadTest : public uitest::UiTest {
 
   // Frames until the game scene is on top and has entered its intro.
   GameScene* until_playing(Road& r) {
-    EXPECT_TRUE(r.frames_until([&] { return r.top_as<GameScene>() != nullptr; }))
+    EXPECT_TRUE(r.frames_while_waiting([&] { return r.top_as<GameScene>() != nullptr; }))
         << "the loading scene never handed over";
     return r.top_as<GameScene>();
   }
@@ -65,7 +65,7 @@ TEST_F(RoadTest, AutoplayRunsToTheResultsAndRetries) {
   config.adjust_time_new = false;
   Road& r = start({.config = config});
   EXPECT_EQ(r.stack->size(), 1u);
-  ASSERT_TRUE(r.frames_until([&] { return r.top_as<LoadingScene>() != nullptr; }));
+  ASSERT_TRUE(r.frames_while_waiting([&] { return r.top_as<LoadingScene>() != nullptr; }));
   GameScene* game = until_playing(r);
   ASSERT_NE(game, nullptr);
   EXPECT_EQ(r.stack->size(), 2u) << "the loading scene replaced itself";
