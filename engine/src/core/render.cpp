@@ -72,11 +72,11 @@ bool map_visible_quad(const Matrix& m, float x, float y, float w, float h, std::
         _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(m.m[1]), xs), _mm_mul_ps(_mm_set1_ps(m.m[4]), ys)),
                    _mm_set1_ps(m.m[7]));
     const __m128 one = _mm_set1_ps(1.0f), minus_one = _mm_set1_ps(-1.0f);
-    if ((_mm_movemask_ps(_mm_cmpgt_ps(px, one)) == 0xF) |
-        (_mm_movemask_ps(_mm_cmplt_ps(px, minus_one)) == 0xF) |
-        (_mm_movemask_ps(_mm_cmpgt_ps(py, one)) == 0xF) |
-        (_mm_movemask_ps(_mm_cmplt_ps(py, minus_one)) == 0xF))
-      return false;
+    const int right = _mm_movemask_ps(_mm_cmpgt_ps(px, one)),
+              left = _mm_movemask_ps(_mm_cmplt_ps(px, minus_one));
+    const int above = _mm_movemask_ps(_mm_cmpgt_ps(py, one)),
+              below = _mm_movemask_ps(_mm_cmplt_ps(py, minus_one));
+    if (right == 0xF || left == 0xF || above == 0xF || below == 0xF) return false;
     alignas(16) float fx[4], fy[4];
     _mm_store_ps(fx, px);
     _mm_store_ps(fy, py);
@@ -87,9 +87,12 @@ bool map_visible_quad(const Matrix& m, float x, float y, float w, float h, std::
   out = Resource::map_quad(m, {Vec2{x, y}, Vec2{x + w, y}, Vec2{x + w, y + h}, Vec2{x, y + h}});
   // The tests are combined without branches: nearly every quad is visible, and each of them
   // would otherwise take a dozen branches to show it.
-  auto all = [&out](auto pred) { return pred(out[0]) & pred(out[1]) & pred(out[2]) & pred(out[3]); };
-  return !(all([](Vec2 v) { return v.x > 1; }) | all([](Vec2 v) { return v.x < -1; }) |
-           all([](Vec2 v) { return v.y > 1; }) | all([](Vec2 v) { return v.y < -1; }));
+  auto all = [&out](auto pred) {
+    return static_cast<unsigned>(pred(out[0])) & static_cast<unsigned>(pred(out[1])) &
+           static_cast<unsigned>(pred(out[2])) & static_cast<unsigned>(pred(out[3]));
+  };
+  return (all([](Vec2 v) { return v.x > 1; }) | all([](Vec2 v) { return v.x < -1; }) |
+          all([](Vec2 v) { return v.y > 1; }) | all([](Vec2 v) { return v.y < -1; })) == 0;
 }
 
 // draw_note_quad through `model`, which a note computes once for its quads instead of
