@@ -21,6 +21,7 @@ inline constexpr std::uint64_t PEC_MAX_LINE = 9999;
 struct PecSpeedEvent {
   double time;  // seconds
   float speed;
+  friend bool operator==(const PecSpeedEvent&, const PecSpeedEvent&) = default;
 };
 
 // One event in file units (rotations already negated); start = end is an instant set.
@@ -29,6 +30,7 @@ struct PecLineEvent {
   double end;
   float value;
   std::uint8_t easing;  // engine easing id
+  friend bool operator==(const PecLineEvent&, const PecLineEvent&) = default;
 };
 
 enum class PecNoteKind : std::uint8_t { Click, Hold, Flick, Drag };
@@ -42,6 +44,7 @@ struct PecNote {
   bool fake = false;
   double speed = 1.0;
   std::optional<float> size;  // set by "&" when it differs from 1
+  friend bool operator==(const PecNote&, const PecNote&) = default;
 };
 
 struct PecLine {
@@ -51,6 +54,8 @@ struct PecLine {
   std::vector<PecLineEvent> move_y;
   std::vector<PecLineEvent> rotate;
   std::vector<PecNote> notes;
+
+  friend bool operator==(const PecLine&, const PecLine&) = default;
 
   bool empty() const {
     return speed.empty() && alpha.empty() && move_x.empty() && move_y.empty() && rotate.empty() &&
