@@ -83,6 +83,11 @@ void mark_multiple_notes(Lines& lines) {
   std::vector<std::uint64_t> contributions;
   std::vector<std::size_t> runs;  // start of each line's (sorted) contributions
   starts.reserve(std::ranges::size(lines) + 1);
+  runs.reserve(std::ranges::size(lines) + 1);
+  std::size_t total = 0;
+  for (auto& line : lines) total += line.notes.size();
+  sorted.reserve(total);
+  contributions.reserve(total);
   for (auto& line : lines) {
     starts.push_back(sorted.size());
     runs.push_back(contributions.size());

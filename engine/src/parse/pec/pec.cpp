@@ -94,10 +94,10 @@ support::Result<core::JudgeLine> parse_pec_judge_line(PecLine line, std::size_t 
   core::JudgeLine out;
   out.cache = core::JudgeLineCache::create(notes);
   out.notes = std::move(notes);
-  out.object.alpha = TRY(pec_events_to_anim(line.alpha, "alpha"));
-  out.object.translation_x = TRY(pec_events_to_anim(line.move_x, "move X"));
-  out.object.translation_y = TRY(pec_events_to_anim(line.move_y, "move Y"));
-  out.object.rotation = TRY(pec_events_to_anim(line.rotate, "rotate"));
+  out.object.alpha = TRY(pec_spans_to_anim(std::move(line.alpha), "alpha"));
+  out.object.translation_x = TRY(pec_spans_to_anim(std::move(line.move_x), "move X"));
+  out.object.translation_y = TRY(pec_spans_to_anim(std::move(line.move_y), "move Y"));
+  out.object.rotation = TRY(pec_spans_to_anim(std::move(line.rotate), "rotate"));
   if (hidden) out.object.alpha = AnimFloat::fixed(0.0f);
   out.kind = core::NormalLine{};
   out.height = std::move(height);
