@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "engine/parse/pec/text.h"
 #include "engine/parse/pec/tokens.h"
 #include "l10n/global.h"
@@ -289,6 +291,18 @@ TEST_F(PecText, ShortcutReadsLinesAsTheGeneralReaderDoes) {
   for (int round = 0; round < 3; ++round) {
     for (const char* line : lines) text += std::string(line) + (round == 1 ? "\r\n" : "\n");
   }
+  // Numbers of every length around the shortcut's limit of seven digits, and indices of up
+  // to 19 digits.
+  std::uint64_t r = 0x9E3779B97F4A7C15ull;
+  for (int i = 0; i < 400; ++i) {
+    r ^= r << 13, r ^= r >> 7, r ^= r << 17;
+    std::string digits = std::to_string(r % 1000000000).substr(0, 1 + (r >> 20) % 9);
+    const std::size_t point = (r >> 32) % (digits.size() + 2);
+    if (point <= digits.size()) digits.insert(point, ".");
+    const std::string sign = (r >> 40) % 3 == 0 ? "-" : (r >> 40) % 3 == 1 ? "+" : "";
+    const std::string above = std::to_string(r >> (64 - 1 - (r >> 50) % 63));
+    text += fmt::format("cv 3 {} {}{}\nn1 3 {} {}{} {} 0\n", i, sign, digits, i, sign, digits, above);
+  }
   // U+00A0 (no-break space) is white space too, but no ASCII blank.
   std::string general;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -298,6 +312,7 @@ TEST_F(PecText, ShortcutReadsLinesAsTheGeneralReaderDoes) {
   const auto fast = read(text);
   const auto slow = read(general);
   ASSERT_EQ(fast.lines.size(), 4u);
+  EXPECT_EQ(fast.lines[3].speed.size(), 400u);
   EXPECT_EQ(fast.tempo, slow.tempo);
   ASSERT_EQ(fast.lines.size(), slow.lines.size());
   for (std::size_t i = 0; i < fast.lines.size(); ++i) EXPECT_TRUE(fast.lines[i] == slow.lines[i]) << i;
