@@ -41,6 +41,7 @@ struct PecNote {
   PecNoteKind kind = PecNoteKind::Click;
   bool above = false;
   bool fake = false;
+  bool multiple_hint = false;  // another note shares its time; set by the chart reader
   friend bool operator==(const PecNote&, const PecNote&) = default;
 };
 
