@@ -76,7 +76,11 @@ support::Result<core::AnimFloat> pec_spans_to_anim(std::vector<PecSpan> spans, s
 
   if (spans.empty()) return core::AnimFloat();
   std::vector<core::Keyframe<float>> keyframes;
-  keyframes.reserve(2 * spans.size());
+  // An instant set makes one keyframe, any other event two: reserved exactly, as these
+  // lists are most of a chart's memory.
+  std::size_t count = 0;
+  for (const PecSpan& s : spans) count += s.start == s.end ? 1 : 2;
+  keyframes.reserve(count);
   // The shared tweens looked up once per easing rather than once per keyframe.
   std::array<core::Tween, core::EASING_COUNT> tweens;
   const auto tween = [&](std::uint8_t id) -> core::Tween {
