@@ -243,9 +243,12 @@ class Anim {
   Anim(Anim&& o) noexcept : bits_(std::exchange(o.bits_, 0)), time_(o.time_) {}
   Anim& operator=(Anim&& o) noexcept {
     if (this != &o) {
+      // Taken before the old chain is freed: `o` may be part of it.
+      const std::uintptr_t bits = std::exchange(o.bits_, 0);
+      const double time = o.time_;
       release();
-      bits_ = std::exchange(o.bits_, 0);
-      time_ = o.time_;
+      bits_ = bits;
+      time_ = time;
     }
     return *this;
   }
