@@ -107,16 +107,20 @@ JudgeLineCache JudgeLineCache::create(std::vector<Note>& notes) {
       const Note& note = notes[i];
       keys[i] = {note.is_simple(), note.above, note.speed, distance_key(note), static_cast<std::uint32_t>(i)};
     }
-    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    const auto before = [](const Key& a, const Key& b) {
       if (a.simple != b.simple) return !a.simple;
       if (a.above != b.above) return a.above;
       if (less_nan_last(a.speed, b.speed)) return true;
       if (less_nan_last(b.speed, a.speed)) return false;
       return less_nan_last(a.distance, b.distance);
-    });
+    };
+    // A reader may hand the notes over in this order already (the stable sort would
+    // leave them).
+    const bool sorted = std::is_sorted(keys.begin(), keys.end(), before);
+    if (!sorted) std::stable_sort(keys.begin(), keys.end(), before);
     // Place by following the permutation's cycles: position i takes the note that was at
     // keys[i].index. A visited position has its index replaced by its own.
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = 0; !sorted && i < n; ++i) {
       if (keys[i].index == i) continue;
       Note held = std::move(notes[i]);
       std::size_t j = i;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "support/panic.h"
 
@@ -302,23 +305,73 @@ float SpeedTween::y(float x) const {
 
 namespace {
 
-template <class T>
-const std::array<Tween, EASING_COUNT>& thread_table() {
-  thread_local const std::array<Tween, EASING_COUNT> table = [] {
-    std::array<Tween, EASING_COUNT> t;
-    for (std::size_t id = 0; id < EASING_COUNT; ++id) {
-      t[id] = std::make_shared<const T>(static_cast<std::uint8_t>(id));
+// The static tweens of one thread. A keyframe holds one by a handle that counts nothing
+// (an aliasing pointer without an owner), so copying it costs no atomic operation; a
+// chart has millions of keyframes. The tweens are immutable and a set is never freed, so
+// an anim built on a thread that has since ended keeps valid tweens; when its thread ends,
+// the set is handed to the next thread that needs one, which bounds their number by the
+// threads alive at once.
+struct StaticTables {
+  template <class T, std::size_t... I>
+  static std::array<T, EASING_COUNT> build(std::index_sequence<I...>) {
+    return {T(static_cast<std::uint8_t>(I))...};
+  }
+  template <class T>
+  static std::array<Tween, EASING_COUNT> handles(const std::array<T, EASING_COUNT>& tweens) {
+    std::array<Tween, EASING_COUNT> h;
+    for (std::size_t id = 0; id < EASING_COUNT; ++id) h[id] = Tween(std::shared_ptr<void>(), &tweens[id]);
+    return h;
+  }
+
+  std::array<StaticTween, EASING_COUNT> tweens = build<StaticTween>(std::make_index_sequence<EASING_COUNT>());
+  std::array<StaticIntegralTween, EASING_COUNT> integrals =
+      build<StaticIntegralTween>(std::make_index_sequence<EASING_COUNT>());
+  std::array<Tween, EASING_COUNT> tween_handles = handles(tweens);
+  std::array<Tween, EASING_COUNT> integral_handles = handles(integrals);
+};
+
+// Sets whose threads have ended. Never destroyed: a thread may end after static
+// destruction has begun.
+struct SparePool {
+  std::mutex mutex;
+  std::vector<StaticTables*> spare;
+};
+SparePool& spare_pool() {
+  static SparePool* pool = new SparePool;
+  return *pool;
+}
+
+struct ThreadTables {
+  StaticTables* tables;
+  ThreadTables() {
+    SparePool& pool = spare_pool();
+    std::lock_guard lock(pool.mutex);
+    if (pool.spare.empty()) {
+      tables = new StaticTables;
+    } else {
+      tables = pool.spare.back();
+      pool.spare.pop_back();
     }
-    return t;
-  }();
-  return table;
+  }
+  ~ThreadTables() {
+    SparePool& pool = spare_pool();
+    std::lock_guard lock(pool.mutex);
+    pool.spare.push_back(tables);
+  }
+  ThreadTables(const ThreadTables&) = delete;
+  ThreadTables& operator=(const ThreadTables&) = delete;
+};
+
+const StaticTables& thread_tables() {
+  thread_local const ThreadTables tables;
+  return *tables.tables;
 }
 
 }  // namespace
 
-Tween static_tween(std::uint8_t id) { return thread_table<StaticTween>()[checked_id(id)]; }
+Tween static_tween(std::uint8_t id) { return thread_tables().tween_handles[checked_id(id)]; }
 
-Tween static_integral_tween(std::uint8_t id) { return thread_table<StaticIntegralTween>()[checked_id(id)]; }
+Tween static_integral_tween(std::uint8_t id) { return thread_tables().integral_handles[checked_id(id)]; }
 
 Tween integral_tween(const Tween& tween) {
   if (auto s = tween->as_any<StaticTween>()) return static_integral_tween(s->id());

@@ -133,6 +133,18 @@ TEST(Anim, ChainsAddUp) {
   EXPECT_EQ(again.next()->next(), nullptr);
 }
 
+// Dropping the head of a chain by moving its chained anim into it keeps the rest.
+TEST(Anim, AChainedAnimMovesIntoItsHead) {
+  auto chained =
+      AnimFloat::chain({AnimFloat::fixed(100.0f), floats({{0, 1, Easing::Linear}, {10, 11, Easing::Stay}}),
+                        AnimFloat::fixed(2.0f)});
+  chained = std::move(*chained.next());
+  chained.set_time(5.0);
+  EXPECT_EQ(chained.now(), 8.0f);
+  ASSERT_NE(chained.next(), nullptr);
+  EXPECT_EQ(chained.next()->next(), nullptr);
+}
+
 TEST(Anim, EmptyAnimsStopAChain) {
   // A head without keyframes has no value, and setting its time stops there.
   auto headless = AnimFloat::chain({AnimFloat(), AnimFloat::fixed(1.0f)});

@@ -47,9 +47,9 @@ struct Built {
 
 Built from(support::Result<core::AnimFloat> r) {
   if (!r) return {{}, r.error().message()};
-  return {r->keyframes(), std::nullopt};
+  return {r->keyframes().to_vector(), std::nullopt};
 }
-Built from(const core::AnimFloat& a) { return {a.keyframes(), std::nullopt}; }
+Built from(const core::AnimFloat& a) { return {a.keyframes().to_vector(), std::nullopt}; }
 
 struct Warning {
   std::string target;

@@ -261,9 +261,10 @@ TEST(LineUpdate, LineAnimationsFollowTime) {
   std::vector<Keyframe<std::string>> text;
   text.emplace_back(0.0, std::string("a"), Easing::Stay);
   text.emplace_back(1.0, std::string("b"), Easing::Stay);
-  kinds.push_back({TextLine{AnimText(std::move(text))}, [](const JudgeLineKind& k) {
-                     return std::get<TextLine>(k).text.now() == "b" ? 0.5f : 0.0f;
-                   }});
+  kinds.emplace_back().kind = TextLine{AnimText(std::move(text))};
+  kinds.back().value = [](const JudgeLineKind& k) {
+    return std::get<TextLine>(k).text.now() == "b" ? 0.5f : 0.0f;
+  };
   for (Kind& k : kinds) {
     JudgeLine l;
     l.kind = std::move(k.kind);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "engine/parse/pec/text.h"
 #include "engine/parse/pec/tokens.h"
 #include "l10n/global.h"
@@ -253,6 +255,77 @@ TEST_F(PecText, LinesAndEndTime) {
   EXPECT_EQ(parse::pec_end_time(ends), 4.0);
   const auto notes = read("0\nbp 0 60\nn1 0 5 0 1 0\ncp 1 -1 0 0");
   EXPECT_EQ(parse::pec_end_time(notes), 6.0);
+}
+
+// Most lines take a shortcut; a line with any other white space than ASCII blanks takes
+// the general reader. Both must read every line alike, numbers the shortcut refuses
+// (exponents, long decimals) included.
+TEST_F(PecText, ShortcutReadsLinesAsTheGeneralReaderDoes) {
+  std::string text = "0\nbp 0 120\nbp 16 180\n";
+  const char* const lines[] = {
+      "cv 0 0 7.0",
+      "cp 1 0 1024 700",
+      "cd 0 0 -90",
+      "ca 0 0 255",
+      "cm 0 1 2.5 3 4 5",
+      "cr 1 +2 3 45 30",
+      "cf 0 3 4 -1",
+      "cm 2 4 5 1e2 .5 255",
+      "cv 2 5 1.2345678",
+      "n1 0 1 512 1 0",
+      "n2 1 2 3.5 -512 2 1",
+      "n3 0 4.25 0 1 0 # 2",
+      "n4 1 5 7 1 1 & 1.5",
+      "n1 2 6 1 0 0 # 1.5 & 2",
+      "# 3",
+      "& 1.000001",
+      "& 1.1",
+      "cp 0 7 5. -0",
+      "ca  0\t8   +0.5  \r",
+      "cd 3 9 123456789",
+      "n1 0 10 1 +1 0",
+      "cv 0 11 0.0000001",
+      "cf 3 12 13 5",
+      "n2 3 13 14 0 1 0 & 0.5",
+  };
+  for (int round = 0; round < 3; ++round) {
+    for (const char* line : lines) text += std::string(line) + (round == 1 ? "\r\n" : "\n");
+  }
+  // Numbers of every length around the shortcut's limit of seven digits, and indices of up
+  // to 19 digits.
+  std::uint64_t r = 0x9E3779B97F4A7C15ull;
+  for (int i = 0; i < 400; ++i) {
+    r ^= r << 13, r ^= r >> 7, r ^= r << 17;
+    std::string digits = std::to_string(r % 1000000000).substr(0, 1 + (r >> 20) % 9);
+    const std::size_t point = (r >> 32) % (digits.size() + 2);
+    if (point <= digits.size()) digits.insert(point, ".");
+    const std::string sign = (r >> 40) % 3 == 0 ? "-" : (r >> 40) % 3 == 1 ? "+" : "";
+    const std::string above = std::to_string(r >> (64 - 1 - (r >> 50) % 63));
+    text += fmt::format("cv 3 {} {}{}\nn1 3 {} {}{} {} 0\n", i, sign, digits, i, sign, digits, above);
+  }
+  // U+00A0 (no-break space) is white space too, but no ASCII blank.
+  std::string general;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool blank = text[i] == ' ' && i > 0 && text[i - 1] != '\n';
+    general += blank ? std::string("\u00a0") : std::string(1, text[i]);
+  }
+  const auto fast = read(text);
+  const auto slow = read(general);
+  ASSERT_EQ(fast.lines.size(), 4u);
+  EXPECT_EQ(fast.lines[3].speed.size(), 400u);
+  EXPECT_EQ(fast.tempo, slow.tempo);
+  ASSERT_EQ(fast.lines.size(), slow.lines.size());
+  for (std::size_t i = 0; i < fast.lines.size(); ++i) EXPECT_TRUE(fast.lines[i] == slow.lines[i]) << i;
+  EXPECT_EQ(fast.lines[0].notes.size(), 9u);
+  EXPECT_EQ(fast.lines[2].move_x.at(0).value, 100.0f);
+  EXPECT_EQ(fast.lines[2].notes.at(0).size, 1.1f);
+  EXPECT_EQ(fast.lines[2].notes.at(0).speed, 3.0);
+
+  // A line the shortcut refuses for its error reads as the general reader reports it.
+  EXPECT_EQ(chain(parse::read_pec_text("0\nbp 0 120\nn1 0 1 512 1 2\n")),
+            "On line #3. | Expected 0 / 1 (real note / fake note).");
+  EXPECT_EQ(chain(parse::read_pec_text("0\nbp 0 120\ncp 10000 0 1 1\n")),
+            "On line #3. | Line number too large: 10000.");
 }
 
 TEST_F(PecText, LineEnds) {

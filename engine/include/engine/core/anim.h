@@ -8,11 +8,17 @@
 #pragma once
 
 #include <array>
+#include <bit>
+#include <compare>
 #include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -97,6 +103,82 @@ struct Keyframe {
 };
 
 template <class T>
+class Anim;
+
+// A read-only view of an anim's keyframes, in their order. Keyframes are given by value: a
+// constant float anim keeps only its value, and its one keyframe is made when asked for.
+template <class T>
+class KeyframeList {
+ public:
+  class iterator {
+   public:
+    using value_type = Keyframe<T>;
+    using reference = Keyframe<T>;
+    using pointer = void;
+    using difference_type = std::ptrdiff_t;
+    using iterator_category = std::random_access_iterator_tag;
+    using iterator_concept = std::random_access_iterator_tag;
+
+    iterator() = default;
+    iterator(const Anim<T>* anim, std::size_t i) : anim_(anim), i_(i) {}
+    Keyframe<T> operator*() const { return anim_->keyframe_at(i_); }
+    Keyframe<T> operator[](difference_type n) const { return anim_->keyframe_at(advanced(n)); }
+    iterator& operator++() { return ++i_, *this; }
+    iterator operator++(int) { return {anim_, i_++}; }
+    iterator& operator--() { return --i_, *this; }
+    iterator operator--(int) { return {anim_, i_--}; }
+    iterator& operator+=(difference_type n) { return i_ = advanced(n), *this; }
+    iterator& operator-=(difference_type n) { return i_ = advanced(-n), *this; }
+    friend iterator operator+(iterator it, difference_type n) { return it += n; }
+    friend iterator operator+(difference_type n, iterator it) { return it += n; }
+    friend iterator operator-(iterator it, difference_type n) { return it -= n; }
+    friend difference_type operator-(const iterator& a, const iterator& b) {
+      return static_cast<difference_type>(a.i_) - static_cast<difference_type>(b.i_);
+    }
+    friend bool operator==(const iterator& a, const iterator& b) { return a.i_ == b.i_; }
+    friend auto operator<=>(const iterator& a, const iterator& b) { return a.i_ <=> b.i_; }
+
+   private:
+    std::size_t advanced(difference_type n) const {
+      return static_cast<std::size_t>(static_cast<difference_type>(i_) + n);
+    }
+    const Anim<T>* anim_ = nullptr;
+    std::size_t i_ = 0;
+  };
+
+  explicit KeyframeList(const Anim<T>& anim) : anim_(&anim) {}
+
+  std::size_t size() const { return anim_->keyframe_count(); }
+  bool empty() const { return size() == 0; }
+  Keyframe<T> operator[](std::size_t i) const { return anim_->keyframe_at(i); }
+  Keyframe<T> at(std::size_t i) const {
+    if (i >= size()) throw std::out_of_range("keyframe index out of range");
+    return anim_->keyframe_at(i);
+  }
+  Keyframe<T> front() const { return anim_->keyframe_at(0); }
+  Keyframe<T> back() const { return anim_->keyframe_at(size() - 1); }
+  iterator begin() const { return {anim_, 0}; }
+  iterator end() const { return {anim_, size()}; }
+  // A copy of the keyframes.
+  std::vector<Keyframe<T>> to_vector() const { return std::vector<Keyframe<T>>(begin(), end()); }
+
+ private:
+  const Anim<T>* anim_;
+};
+
+// Keyframes, cursor and chained anim of an anim that has any of them.
+template <class T>
+struct AnimRep {
+  std::vector<Keyframe<T>> keyframes;
+  std::size_t cursor = 0;
+  std::unique_ptr<Anim<T>> next;
+};
+
+// An anim is two words: its time and one word that is either nothing (no keyframes, no
+// chain), a constant float held in place (`Anim<float>::fixed`: a note's position, say,
+// so the hundreds of thousands of notes of a chart allocate nothing for them), or the
+// keyframes, cursor and chain out of line.
+template <class T>
 class Anim {
  public:
   using Traits = AnimTraits<T>;
@@ -106,73 +188,102 @@ class Anim {
 
   // Keyframes are expected in non-decreasing time order; nothing sorts or checks them.
   // An empty list is a programming error (builders return Anim() instead).
-  explicit Anim(std::vector<Keyframe<T>> keyframes) : keyframes_(std::move(keyframes)) {
-    support::check(!keyframes_.empty(), "assertion failed: !keyframes.is_empty()");
+  explicit Anim(std::vector<Keyframe<T>> keyframes) {
+    support::check(!keyframes.empty(), "assertion failed: !keyframes.is_empty()");
+    if constexpr (INLINE_FIXED) {
+      // What fixed() makes is kept in place whichever way it was built.
+      if (keyframes.size() == 1 && std::bit_cast<std::uint64_t>(keyframes[0].time) == 0 &&
+          keyframes[0].tween.get() == static_tween(Easing::Stay).get()) {
+        bits_ = fixed_bits(keyframes[0].value);
+        return;
+      }
+    }
+    bits_ = reinterpret_cast<std::uintptr_t>(new AnimRep<T>{std::move(keyframes), 0, nullptr});
   }
 
   // A constant: one keyframe at time 0 with the Stay tween.
   static Anim fixed(T value) {
-    std::vector<Keyframe<T>> k;
-    k.emplace_back(0.0, std::move(value), Easing::Stay);
-    return Anim(std::move(k));
+    Anim a;
+    if constexpr (INLINE_FIXED) {
+      a.bits_ = fixed_bits(value);
+    } else {
+      std::vector<Keyframe<T>> k;
+      k.emplace_back(0.0, std::move(value), Easing::Stay);
+      a.bits_ = reinterpret_cast<std::uintptr_t>(new AnimRep<T>{std::move(k), 0, nullptr});
+    }
+    return a;
   }
 
   // The first element, with each element chained to the one before it; whatever the
   // elements had chained before is discarded. An empty list gives Anim().
   static Anim chain(std::vector<Anim> anims) {
     if (anims.empty()) return Anim();
-    anims.back().next_.reset();
+    if (AnimRep<T>* r = anims.back().rep()) r->next.reset();
     for (std::size_t i = anims.size() - 1; i > 0; --i) {
-      anims[i - 1].next_ = std::make_unique<Anim>(std::move(anims[i]));
+      anims[i - 1].own_rep().next = std::make_unique<Anim>(std::move(anims[i]));
     }
     return std::move(anims.front());
   }
 
-  Anim(const Anim& other) : Anim(Shallow{}, other) {
+  Anim(const Anim& other) : bits_(shallow_copy_bits(other)), time_(other.time_) {
     Anim* dst = this;
-    for (const Anim* src = other.next_.get(); src; src = src->next_.get()) {
-      dst->next_.reset(new Anim(Shallow{}, *src));
-      dst = dst->next_.get();
+    for (const Anim* src = other.next(); src; src = src->next()) {
+      auto copy = std::make_unique<Anim>();
+      copy->bits_ = shallow_copy_bits(*src);
+      copy->time_ = src->time_;
+      Anim* raw = copy.get();
+      dst->rep()->next = std::move(copy);
+      dst = raw;
     }
   }
   Anim& operator=(const Anim& other) {
     if (this != &other) *this = Anim(other);
     return *this;
   }
-  Anim(Anim&&) noexcept = default;
-  Anim& operator=(Anim&&) noexcept = default;
-
-  ~Anim() {
-    // Unlink the chain one anim at a time so a long chain does not recurse.
-    std::unique_ptr<Anim> p = std::move(next_);
-    while (p) {
-      std::unique_ptr<Anim> n = std::move(p->next_);
-      p = std::move(n);
+  Anim(Anim&& o) noexcept : bits_(std::exchange(o.bits_, 0)), time_(o.time_) {}
+  Anim& operator=(Anim&& o) noexcept {
+    if (this != &o) {
+      // Taken before the old chain is freed: `o` may be part of it.
+      const std::uintptr_t bits = std::exchange(o.bits_, 0);
+      const double time = o.time_;
+      release();
+      bits_ = bits;
+      time_ = time;
     }
+    return *this;
   }
+
+  ~Anim() { release(); }
 
   // Moves the cursor of this anim and of each chained anim to time t. The walk stops at
   // an anim without keyframes or whose time already is t.
   void set_time(double t) {
-    for (Anim* a = this; a; a = a->next_.get()) {
-      if (a->keyframes_.empty() || t == a->time_) {
+    for (Anim* a = this; a;) {
+      AnimRep<T>* r = a->rep();
+      if (!r || r->keyframes.empty() || t == a->time_) {
         a->time_ = t;
         return;
       }
-      const std::size_t n = a->keyframes_.size();
-      std::size_t c = a->cursor_;
-      while (c + 1 < n && a->keyframes_[c + 1].time <= t) ++c;
-      while (c > 0 && a->keyframes_[c].time > t) --c;
-      a->cursor_ = c;
+      const Keyframe<T>* k = r->keyframes.data();
+      const std::size_t n = r->keyframes.size();
+      std::size_t c = r->cursor;
+      while (c + 1 < n && k[c + 1].time <= t) ++c;
+      while (c > 0 && k[c].time > t) --c;
+      r->cursor = c;
       a->time_ = t;
+      a = r->next.get();
     }
   }
 
   // The value at the current time, or nothing without keyframes.
   std::optional<T> now_opt() const {
-    if (keyframes_.empty()) return std::nullopt;
+    if constexpr (INLINE_FIXED) {
+      if (is_fixed()) return fixed_value();
+    }
+    const AnimRep<T>* r = rep();
+    if (!r || r->keyframes.empty()) return std::nullopt;
     if constexpr (Summable<T>) {
-      if (next_ && !next_->keyframes_.empty()) return chain_sum();
+      if (r->next && !r->next->empty()) return chain_sum();
     }
     // Colours and texts have no sum: a chain leaves the head's own value.
     return own_value();
@@ -184,22 +295,92 @@ class Anim {
     return Traits::default_value();
   }
 
-  bool empty() const { return keyframes_.empty(); }
-  const std::vector<Keyframe<T>>& keyframes() const { return keyframes_; }
+  bool empty() const { return keyframe_count() == 0; }
+  KeyframeList<T> keyframes() const { return KeyframeList<T>(*this); }
   double time() const { return time_; }
-  std::size_t cursor() const { return cursor_; }
-  const Anim* next() const { return next_.get(); }
-  Anim* next() { return next_.get(); }
+  std::size_t cursor() const {
+    const AnimRep<T>* r = rep();
+    return r ? r->cursor : 0;
+  }
+  const Anim* next() const {
+    const AnimRep<T>* r = rep();
+    return r ? r->next.get() : nullptr;
+  }
+  Anim* next() {
+    AnimRep<T>* r = rep();
+    return r ? r->next.get() : nullptr;
+  }
 
  private:
-  struct Shallow {};
-  Anim(Shallow, const Anim& o) : keyframes_(o.keyframes_), time_(o.time_), cursor_(o.cursor_) {}
+  friend class KeyframeList<T>;
+  friend class KeyframeList<T>::iterator;
+
+  // Only floats fit beside the tag in one word.
+  static constexpr bool INLINE_FIXED = std::is_same_v<T, float>;
+  static constexpr std::uintptr_t FIXED_TAG = 1;
+  static_assert(!INLINE_FIXED || sizeof(std::uintptr_t) == 8);
+
+  static std::uintptr_t fixed_bits(float v) {
+    return (static_cast<std::uintptr_t>(std::bit_cast<std::uint32_t>(v)) << 32) | FIXED_TAG;
+  }
+  bool is_fixed() const { return INLINE_FIXED && (bits_ & FIXED_TAG) != 0; }
+  float fixed_value() const { return std::bit_cast<float>(static_cast<std::uint32_t>(bits_ >> 32)); }
+  AnimRep<T>* rep() const { return is_fixed() ? nullptr : reinterpret_cast<AnimRep<T>*>(bits_); }
+
+  // The out-of-line part, made when there is none (a chain is being linked behind this).
+  AnimRep<T>& own_rep() {
+    if (AnimRep<T>* r = rep()) return *r;
+    auto* r = new AnimRep<T>;
+    if constexpr (INLINE_FIXED) {
+      if (is_fixed()) r->keyframes.emplace_back(0.0, fixed_value(), Easing::Stay);
+    }
+    bits_ = reinterpret_cast<std::uintptr_t>(r);
+    return *r;
+  }
+
+  // The word of a copy of `o` without its chain.
+  static std::uintptr_t shallow_copy_bits(const Anim& o) {
+    const AnimRep<T>* r = o.rep();
+    if (!r) return o.bits_;
+    return reinterpret_cast<std::uintptr_t>(new AnimRep<T>{r->keyframes, r->cursor, nullptr});
+  }
+
+  // Frees the out-of-line part and the chain, one anim at a time so that a long chain
+  // does not recurse.
+  void release() {
+    AnimRep<T>* r = rep();
+    bits_ = 0;
+    if (!r) return;
+    std::unique_ptr<Anim> p = std::move(r->next);
+    delete r;
+    while (p) {
+      AnimRep<T>* pr = p->rep();
+      std::unique_ptr<Anim> n = pr ? std::move(pr->next) : nullptr;
+      p = std::move(n);
+    }
+  }
+
+  std::size_t keyframe_count() const {
+    if (is_fixed()) return 1;
+    const AnimRep<T>* r = rep();
+    return r ? r->keyframes.size() : 0;
+  }
+  Keyframe<T> keyframe_at(std::size_t i) const {
+    if constexpr (INLINE_FIXED) {
+      if (is_fixed()) return Keyframe<T>(0.0, fixed_value(), Easing::Stay);
+    }
+    return rep()->keyframes[i];
+  }
 
   T own_value() const {
-    const std::size_t c = cursor_;
-    if (c + 1 >= keyframes_.size()) return keyframes_[c].value;
-    const Keyframe<T>& k = keyframes_[c];
-    const Keyframe<T>& k1 = keyframes_[c + 1];
+    if constexpr (INLINE_FIXED) {
+      if (is_fixed()) return fixed_value();
+    }
+    const AnimRep<T>& r = *rep();
+    const std::size_t c = r.cursor;
+    if (c + 1 >= r.keyframes.size()) return r.keyframes[c].value;
+    const Keyframe<T>& k = r.keyframes[c];
+    const Keyframe<T>& k1 = r.keyframes[c + 1];
     const double span = k1.time - k.time;
     // Two keyframes at one time: hold the first value rather than divide by zero.
     const float x = span == 0.0 ? 0.0f : static_cast<float>((time_ - k.time) / span);
@@ -213,7 +394,7 @@ class Anim {
     std::array<T, LOCAL> local{};
     std::vector<T> spill;
     std::size_t n = 0;
-    for (const Anim* a = this; a && !a->keyframes_.empty(); a = a->next_.get()) {
+    for (const Anim* a = this; a && !a->empty(); a = a->next()) {
       T v = a->own_value();
       if (n < LOCAL) {
         local[n] = std::move(v);
@@ -229,10 +410,8 @@ class Anim {
     return acc;
   }
 
-  std::vector<Keyframe<T>> keyframes_;
+  std::uintptr_t bits_ = 0;
   double time_ = 0.0;
-  std::size_t cursor_ = 0;
-  std::unique_ptr<Anim> next_;
 };
 
 using AnimFloat = Anim<float>;

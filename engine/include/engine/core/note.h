@@ -5,8 +5,10 @@
 #include <bit>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "framework/color.h"
@@ -75,10 +77,34 @@ struct NoteKind {
   friend bool operator==(const NoteKind&, const NoteKind&) = default;
 };
 
+// The name of a custom hit sound. A note holds it by a shared pointer, not as a string of
+// its own: most notes name none, and a chart holds hundreds of thousands of notes.
+class HitSoundName {
+ public:
+  HitSoundName() = default;
+  HitSoundName(std::string name)  // NOLINT: a name is written where a string is
+      : name_(name.empty() ? nullptr : std::make_shared<const std::string>(std::move(name))) {}
+  HitSoundName(const char* name) : HitSoundName(std::string(name)) {}  // NOLINT
+
+  const std::string& str() const { return name_ ? *name_ : empty_name(); }
+  operator const std::string&() const { return str(); }  // NOLINT: used as the map's key
+  bool empty() const { return !name_; }
+
+  friend bool operator==(const HitSoundName& a, const HitSoundName& b) { return a.str() == b.str(); }
+  friend bool operator==(const HitSoundName& a, std::string_view b) { return a.str() == b; }
+
+ private:
+  static const std::string& empty_name() {
+    static const std::string empty;
+    return empty;
+  }
+  std::shared_ptr<const std::string> name_;
+};
+
 struct HitSound {
   enum class Kind : std::uint8_t { None, Click, Flick, Drag, Custom };
   Kind kind = Kind::None;
-  std::string name;  // Custom only: the key in the chart's hit-sound map
+  HitSoundName name;  // Custom only: the key in the chart's hit-sound map
 
   static HitSound none() { return {}; }
   static HitSound click() { return {Kind::Click, {}}; }

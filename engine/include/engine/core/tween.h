@@ -224,8 +224,9 @@ class SpeedTween final : public TweenFunction {
   float speed_change_, start_speed_, total_;
 };
 
-// The shared StaticTween for an easing id, from a table built once per thread.
-// An id above 32 is a programming error and panics.
+// The shared StaticTween for an easing id, from a table built once per thread. The handle
+// counts no reference (copying it is two plain loads and stores); the table is never freed,
+// so it stays valid after its thread ends. An id above 32 is a programming error and panics.
 Tween static_tween(std::uint8_t id);
 inline Tween static_tween(Easing e) { return static_tween(static_cast<std::uint8_t>(e)); }
 

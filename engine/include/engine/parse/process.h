@@ -83,6 +83,11 @@ void mark_multiple_notes(Lines& lines) {
   std::vector<std::uint64_t> contributions;
   std::vector<std::size_t> runs;  // start of each line's (sorted) contributions
   starts.reserve(std::ranges::size(lines) + 1);
+  runs.reserve(std::ranges::size(lines) + 1);
+  std::size_t total = 0;
+  for (auto& line : lines) total += line.notes.size();
+  sorted.reserve(total);
+  contributions.reserve(total);
   for (auto& line : lines) {
     starts.push_back(sorted.size());
     runs.push_back(contributions.size());
@@ -126,13 +131,27 @@ void mark_multiple_notes(Lines& lines) {
   }
   if (shared.empty()) return;
 
+  // Each line walks the shared times from the start. The cursor gallops (steps of 1, 2,
+  // 4, ... then a binary search in the last step), so a line whose notes are sparse among
+  // the chart's shared times does not step through each of them: charts with hundreds of
+  // lines made this walk cost lines x shared times.
+  const auto first = shared.begin();
+  const auto last = shared.end();
   std::size_t k = 0;
   for (auto& line : lines) {
-    std::size_t cursor = 0;
+    auto cursor = first;
     for (std::size_t e = starts[k]; e < starts[k + 1]; ++e) {
       const auto [key, index] = sorted[e];
-      while (cursor < shared.size() && shared[cursor] < key) ++cursor;
-      if (cursor < shared.size() && shared[cursor] == key) line.notes[index].multiple_hint = true;
+      if (cursor != last && *cursor < key) {
+        auto low = cursor;  // *low < key
+        std::ptrdiff_t step = 1;
+        while (last - low > step && low[step] < key) {
+          low += step;
+          step *= 2;
+        }
+        cursor = std::lower_bound(low + 1, last - low > step ? low + step + 1 : last, key);
+      }
+      if (cursor != last && *cursor == key) line.notes[index].multiple_hint = true;
     }
     ++k;
   }

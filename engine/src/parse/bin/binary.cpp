@@ -90,7 +90,17 @@ Result<core::Anim<T>> read_keyframes(BinaryReader& r) {
   std::vector<core::Keyframe<T>> keyframes;
   keyframes.reserve(
       static_cast<std::size_t>(std::min<std::uint64_t>(count, r.remaining() / MIN_KEYFRAME_BYTES<T>)));
-  for (std::uint64_t i = 0; i < count; ++i) TRY(read_keyframe<T>(r, keyframes));
+  if constexpr (std::is_same_v<T, float>) {
+    for (std::uint64_t i = 0; i < count;) {
+      i += r.take_static_float_keyframes(count - i, keyframes);
+      if (i < count) {
+        TRY(read_keyframe<T>(r, keyframes));
+        ++i;
+      }
+    }
+  } else {
+    for (std::uint64_t i = 0; i < count; ++i) TRY(read_keyframe<T>(r, keyframes));
+  }
   return core::Anim<T>(std::move(keyframes));
 }
 

@@ -1,6 +1,7 @@
 #include "engine/parse/pec/events.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -49,11 +50,14 @@ std::string decimal(double v) {
 }  // namespace
 
 support::Result<core::AnimFloat> pec_spans_to_anim(std::vector<PecSpan> spans, std::string_view name) {
-  std::stable_sort(spans.begin(), spans.end(), [](const PecSpan& a, const PecSpan& b) {
+  const auto earlier = [](const PecSpan& a, const PecSpan& b) {
     if (nan_last_less(a.end, b.end)) return true;
     if (nan_last_less(b.end, a.end)) return false;
     return nan_last_less(a.start, b.start);
-  });
+  };
+  // Files mostly list events in order, which a stable sort would leave as they are.
+  if (!std::is_sorted(spans.begin(), spans.end(), earlier))
+    std::stable_sort(spans.begin(), spans.end(), earlier);
 
   double prev_start = 0.0;
   double prev_end = -std::numeric_limits<double>::infinity();
@@ -72,10 +76,23 @@ support::Result<core::AnimFloat> pec_spans_to_anim(std::vector<PecSpan> spans, s
 
   if (spans.empty()) return core::AnimFloat();
   std::vector<core::Keyframe<float>> keyframes;
-  keyframes.reserve(2 * spans.size());
+  // An instant set makes one keyframe, any other event two: reserved exactly, as these
+  // lists are most of a chart's memory.
+  std::size_t count = 0;
+  for (const PecSpan& s : spans) count += s.start == s.end ? 1 : 2;
+  keyframes.reserve(count);
+  // The shared tweens looked up once per easing rather than once per keyframe.
+  std::array<core::Tween, core::EASING_COUNT> tweens;
+  const auto tween = [&](std::uint8_t id) -> core::Tween {
+    if (id > core::MAX_EASING_ID) return core::static_tween(id);  // out of contract: it panics
+    core::Tween& t = tweens[id];
+    if (!t) t = core::static_tween(id);
+    return t;
+  };
+  const core::Tween stay = tween(static_cast<std::uint8_t>(core::Easing::Stay));
   for (const PecSpan& s : spans) {
     if (s.start == s.end) {
-      keyframes.emplace_back(s.start, s.value, core::Easing::Stay);
+      keyframes.emplace_back(s.start, s.value, stay);
     } else if (keyframes.empty()) {
       return support::failf(
           "failed to parse {} events: interpolating event found before a concrete value "
@@ -83,8 +100,8 @@ support::Result<core::AnimFloat> pec_spans_to_anim(std::vector<PecSpan> spans, s
           name);
     } else {
       const float from = keyframes.back().value;
-      keyframes.emplace_back(s.start, from, s.easing);
-      keyframes.emplace_back(s.end, s.value, core::Easing::Stay);
+      keyframes.emplace_back(s.start, from, tween(s.easing));
+      keyframes.emplace_back(s.end, s.value, stay);
     }
   }
   return core::AnimFloat(std::move(keyframes));

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "engine/parse/l10n.h"
 #include "engine/parse/pec/events.h"
-#include "engine/parse/process_lines.h"
+#include "engine/parse/process.h"
 
 namespace quil::parse {
 
@@ -46,15 +47,21 @@ double height_at(AnimFloat& height, double t) {
   return height.now_opt().value_or(0.0f);
 }
 
+// Where a note and, for a hold, its end meet the floor position.
+struct NoteHeights {
+  double height = 0.0;
+  double end_height = 0.0;
+};
+
 // Fills a note constructed in place: a note is several hundred bytes, too many to build
 // and then move into the list.
-void fill_note(core::Note& note, const PecNote& n, AnimFloat& height) {
+void fill_note(core::Note& note, const PecNote& n, const NoteHeights& h) {
   switch (n.kind) {
     case PecNoteKind::Click:
       note.kind = core::NoteKind::click();
       break;
     case PecNoteKind::Hold:
-      note.kind = core::NoteKind::hold(n.end_time, height_at(height, n.end_time));
+      note.kind = core::NoteKind::hold(n.end_time, h.end_height);
       break;
     case PecNoteKind::Flick:
       note.kind = core::NoteKind::flick();
@@ -65,12 +72,52 @@ void fill_note(core::Note& note, const PecNote& n, AnimFloat& height) {
   }
   note.hitsound = core::HitSound::default_for(note.kind.type);
   note.time = n.time;
-  note.height = height_at(height, n.time);
+  note.height = h.height;
   note.speed = n.speed;
   note.above = n.above;
   note.fake = n.fake;
+  note.multiple_hint = n.multiple_hint;
   note.object.translation_x = AnimFloat::fixed(n.x);
   if (n.size) note.object.scale_x = AnimFloat::fixed(*n.size);
+}
+
+bool less_nan_last(double a, double b) {
+  if (std::isnan(a)) return false;
+  if (std::isnan(b)) return true;
+  return a < b;
+}
+
+// The order JudgeLineCache::create sorts a line's notes into, worked out on the raw notes
+// so that the notes are made in that order and not moved again: notes that are not simple
+// first (fakes and holds: a PEC note has no y animation), above before below, then by
+// speed and by distance. Were the two ever to differ, create would still sort.
+std::vector<std::uint32_t> note_order(const std::vector<PecNote>& notes,
+                                      const std::vector<NoteHeights>& heights) {
+  struct Key {
+    bool simple;
+    bool above;
+    double speed;
+    double distance;
+    std::uint32_t index;
+  };
+  std::vector<Key> keys(notes.size());
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    const PecNote& n = notes[i];
+    // The distance as create computes it, adding the y translation (0 without keyframes).
+    const double distance = (heights[i].height + 0.0) * n.speed;
+    keys[i] = {!n.fake && n.kind != PecNoteKind::Hold, n.above, n.speed, distance,
+               static_cast<std::uint32_t>(i)};
+  }
+  std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    if (a.simple != b.simple) return !a.simple;
+    if (a.above != b.above) return a.above;
+    if (less_nan_last(a.speed, b.speed)) return true;
+    if (less_nan_last(b.speed, a.speed)) return false;
+    return less_nan_last(a.distance, b.distance);
+  });
+  std::vector<std::uint32_t> order(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].index;
+  return order;
 }
 
 }  // namespace
@@ -87,17 +134,26 @@ support::Result<core::JudgeLine> parse_pec_judge_line(PecLine line, std::size_t 
     if (e.value >= 0.0f) e.value = e.value / 255.0f;
   }
 
+  // Heights in file order (reading the anim moves its cursor, which changes nothing else).
+  std::vector<NoteHeights> heights(line.notes.size());
+  for (std::size_t i = 0; i < line.notes.size(); ++i) {
+    const PecNote& n = line.notes[i];
+    if (n.kind == PecNoteKind::Hold) heights[i].end_height = height_at(height, n.end_time);
+    heights[i].height = height_at(height, n.time);
+  }
   std::vector<core::Note> notes;
   notes.reserve(line.notes.size());
-  for (const PecNote& n : line.notes) fill_note(notes.emplace_back(), n, height);
+  for (const std::uint32_t i : note_order(line.notes, heights)) {
+    fill_note(notes.emplace_back(), line.notes[i], heights[i]);
+  }
 
   core::JudgeLine out;
   out.cache = core::JudgeLineCache::create(notes);
   out.notes = std::move(notes);
-  out.object.alpha = TRY(pec_events_to_anim(line.alpha, "alpha"));
-  out.object.translation_x = TRY(pec_events_to_anim(line.move_x, "move X"));
-  out.object.translation_y = TRY(pec_events_to_anim(line.move_y, "move Y"));
-  out.object.rotation = TRY(pec_events_to_anim(line.rotate, "rotate"));
+  out.object.alpha = TRY(pec_spans_to_anim(std::move(line.alpha), "alpha"));
+  out.object.translation_x = TRY(pec_spans_to_anim(std::move(line.move_x), "move X"));
+  out.object.translation_y = TRY(pec_spans_to_anim(std::move(line.move_y), "move Y"));
+  out.object.rotation = TRY(pec_spans_to_anim(std::move(line.rotate), "rotate"));
   if (hidden) out.object.alpha = AnimFloat::fixed(0.0f);
   out.kind = core::NormalLine{};
   out.height = std::move(height);
@@ -106,6 +162,9 @@ support::Result<core::JudgeLine> parse_pec_judge_line(PecLine line, std::size_t 
 
 support::Result<ParsedChart> read_pec_chart(std::string_view text) {
   PecText pec = TRY(read_pec_text(text));
+  // The raw notes hold the same times on the same lines as the judge lines will, in a
+  // fraction of the memory, so the marking reads them.
+  mark_multiple_notes(pec.lines);
   const double end_time = pec_end_time(pec);
   std::vector<core::JudgeLine> lines;
   lines.reserve(pec.lines.size());
@@ -118,7 +177,6 @@ support::Result<ParsedChart> read_pec_chart(std::string_view text) {
     }
     lines.push_back(std::move(*line));
   }
-  process_lines(lines);
   return ParsedChart{pec.offset, std::move(lines), std::move(pec.bpm), {0.6516667f, true, false, false}};
 }
 

@@ -1,6 +1,7 @@
 #include "engine/parse/pec/text.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -21,6 +22,83 @@ std::size_t count_chars(std::string_view token) {
   return n;
 }
 
+// Byte classes of the shortcut: ASCII blanks, the line feed, everything else.
+constexpr std::uint8_t OTHER = 0, BLANK = 1, LINE_FEED = 2;
+constexpr auto FAST_CLASS = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (std::size_t b = 0x09; b <= 0x0D; ++b) t[b] = BLANK;
+  t[0x20] = BLANK;
+  t['\n'] = LINE_FEED;
+  return t;
+}();
+
+// The operands of a command line read in one pass over its bytes, without building error
+// values. The line must end with a line feed, which stops every scan, so no scan checks
+// for the end of the text. A carriage return is a blank like the others: before the line
+// feed it is dropped, elsewhere it is white space. Each reader takes a short plain number
+// that ends at a blank or the line feed, and gives up on anything else.
+struct FastScan {
+  const char* p;
+
+  static std::uint8_t kind(char c) { return FAST_CLASS[static_cast<unsigned char>(c)]; }
+  static bool digit(char c) { return static_cast<unsigned>(c - '0') < 10; }
+  static bool token_ends(const char* q) { return kind(*q) != OTHER; }
+
+  void skip_blanks() {
+    while (kind(*p) == BLANK) ++p;
+  }
+  // Digits with an optional sign and point, at most seven in all, read exactly as
+  // pec_take_f32 reads them.
+  bool f32(float& out) {
+    static constexpr float POW10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
+    skip_blanks();
+    const char* q = p;
+    const bool negative = *q == '-';
+    if (*q == '+' || *q == '-') ++q;
+    std::uint32_t digits = 0;  // wraps only for numbers refused below as too long
+    const char* const whole = q;
+    while (digit(*q)) digits = digits * 10 + static_cast<std::uint32_t>(*q++ - '0');
+    std::size_t count = static_cast<std::size_t>(q - whole);
+    std::size_t places = 0;
+    if (*q == '.') {
+      const char* const fraction = ++q;
+      while (digit(*q)) digits = digits * 10 + static_cast<std::uint32_t>(*q++ - '0');
+      places = static_cast<std::size_t>(q - fraction);
+      count += places;
+    }
+    if (count < 1 || count > 7 || !token_ends(q)) return false;
+    const float v = static_cast<float>(digits) / POW10[places];
+    out = negative ? -v : v;
+    p = q;
+    return true;
+  }
+  // 1 to 19 digits with an optional "+", as pec_take_usize reads them.
+  bool index(std::uint64_t& out) {
+    skip_blanks();
+    const char* q = p;
+    if (*q == '+') ++q;
+    const char* const start = q;
+    std::uint64_t v = 0;
+    while (digit(*q)) v = v * 10 + static_cast<std::uint64_t>(*q++ - '0');  // wraps only when refused
+    if (q == start || q - start > 19 || !token_ends(q)) return false;
+    out = v;
+    p = q;
+    return true;
+  }
+  // A one-byte token `c` next, consumed when it is there.
+  bool marker(char c) {
+    skip_blanks();
+    if (*p != c || !token_ends(p + 1)) return false;
+    ++p;
+    return true;
+  }
+  // Nothing but blanks up to the line feed: the position after it, else null.
+  const char* line_end() {
+    skip_blanks();
+    return *p == '\n' ? p + 1 : nullptr;
+  }
+};
+
 class Reader {
  public:
   explicit Reader(PecText& out) : out_(out) {}
@@ -31,6 +109,102 @@ class Reader {
     TRY(no_extra(tokens));
     out_.offset = ms / 1000.0f - 0.15f;
     return {};
+  }
+
+  // A line of one of the common shapes that ends with a line feed, applied: gives the
+  // start of the next line. Null (with nothing changed that the general reading of the
+  // line would not change alike) for any other line, which `line` reads with every rule
+  // and error.
+  const char* fast_line(const char* at) {
+    FastScan s{at};
+    s.skip_blanks();
+    if (*s.p == '\n') return s.p + 1;
+    const char c0 = s.p[0];
+    const char c1 = s.p[1];
+    const bool one = FastScan::token_ends(s.p + 1);
+    if (!one && !FastScan::token_ends(s.p + 2)) return nullptr;
+    s.p += one ? 1 : 2;
+    const char* next = nullptr;
+    if (one) {
+      float v = 0.0f;
+      if ((c0 != '#' && c0 != '&') || !last_note_ || !s.f32(v) || !(next = s.line_end())) return nullptr;
+      PecNote& n = out_.lines[*last_note_].notes.back();
+      if (c0 == '#') {
+        n.speed = v;
+      } else {
+        set_size(n, v);
+      }
+      return next;
+    }
+    if (c0 == 'b' && c1 == 'p') {
+      float beat = 0.0f, bpm = 0.0f;
+      if (built_ || !s.f32(beat) || !s.f32(bpm) || !(next = s.line_end()) || !(bpm > 0.0f)) return nullptr;
+      out_.tempo.emplace_back(beat, bpm);
+      return next;
+    }
+    if (c0 != 'c' && c0 != 'n') return nullptr;
+    if (!built_) {
+      if (out_.tempo.empty()) return nullptr;
+      build_bpm();
+    }
+    std::uint64_t number = 0;
+    double start = 0.0;
+    if (!s.index(number) || number > PEC_MAX_LINE || !fast_beat(s, start)) return nullptr;
+    if (c0 == 'n') return fast_note(s, c1, number, start);
+    double end = start;
+    float a = 0.0f, b = 0.0f;
+    std::uint64_t written = 0;
+    bool read = false;
+    switch (c1) {
+      case 'v':
+      case 'd':
+      case 'a':
+        read = s.f32(a);
+        break;
+      case 'p':
+        read = s.f32(a) && s.f32(b);
+        break;
+      case 'm':
+        read = fast_beat(s, end) && s.f32(a) && s.f32(b) && s.index(written) && written <= 255;
+        break;
+      case 'r':
+        read = fast_beat(s, end) && s.f32(a) && s.index(written) && written <= 255;
+        break;
+      case 'f':
+        read = fast_beat(s, end) && s.f32(a);
+        break;
+      default:
+        break;
+    }
+    if (!read || !(next = s.line_end())) return nullptr;
+    PecLine& line = line_at(number);
+    const std::uint8_t easing = c1 == 'm' || c1 == 'r' ? detail::pec_tween_id(written) : 0;
+    switch (c1) {
+      case 'v':
+        line.speed.push_back({start, a / 5.85f});
+        break;
+      case 'p':
+        line.move_x.push_back({start, start, a, 0});
+        line.move_y.push_back({start, start, b, 0});
+        break;
+      case 'd':
+        line.rotate.push_back({start, start, -a, 0});
+        break;
+      case 'a':
+        line.alpha.push_back({start, start, a, 0});
+        break;
+      case 'm':
+        line.move_x.push_back({start, end, a, easing});
+        line.move_y.push_back({start, end, b, easing});
+        break;
+      case 'r':
+        line.rotate.push_back({start, end, -a, easing});
+        break;
+      default:  // 'f'
+        line.alpha.push_back({start, end, a, 2});
+        break;
+    }
+    return next;
   }
 
   Result<void> line(std::string_view line) {
@@ -198,6 +372,46 @@ class Reader {
     return {};
   }
 
+  bool fast_beat(FastScan& s, double& out) {
+    float b = 0.0f;
+    if (!s.f32(b)) return false;
+    out = out_.bpm.time_of_beat(b);
+    return std::isfinite(out);
+  }
+
+  const char* fast_note(FastScan& s, char digit, std::uint64_t number, double time) {
+    if (digit < '1' || digit > '4') return nullptr;
+    PecNote n;
+    n.kind = static_cast<PecNoteKind>(digit - '1');
+    n.time = time;
+    float x = 0.0f;
+    std::uint64_t above = 0, fake = 0;
+    if (n.kind == PecNoteKind::Hold && !fast_beat(s, n.end_time)) return nullptr;
+    if (!s.f32(x) || !s.index(above) || !s.index(fake) || fake > 1) return nullptr;
+    n.x = x * 0.0009765625f;
+    n.above = above == 1;
+    n.fake = fake == 1;
+    float v = 0.0f;
+    if (s.marker('#')) {
+      if (!s.f32(v)) return nullptr;
+      n.speed = v;
+    }
+    if (s.marker('&')) {
+      if (!s.f32(v)) return nullptr;
+      set_size(n, v);
+    }
+    const char* const next = s.line_end();
+    if (!next) return nullptr;
+    line_at(number).notes.push_back(n);
+    last_note_ = number;
+    return next;
+  }
+
+  PecLine& line_at(std::uint64_t n) {
+    if (n >= out_.lines.size()) out_.lines.resize(n + 1);
+    return out_.lines[n];
+  }
+
   static void set_size(PecNote& n, float size) {
     if (std::abs(size - 1.0f) >= 1e-5f) n.size = size;
   }
@@ -236,13 +450,22 @@ Result<PecText> read_pec_text(std::string_view text) {
     number = 1;
     return std::unexpected(support::Error(tl("unexpected-eol")).context(location()));
   }
+  // The shortcut reads lines that end with a line feed: all but a last one without.
+  const std::size_t last_feed = text.rfind('\n');
+  const std::size_t fast_limit = last_feed == std::string_view::npos ? 0 : last_feed + 1;
   while (pos < text.size()) {
+    ++number;
+    if (number != 1 && pos < fast_limit) {
+      if (const char* next = reader.fast_line(text.data() + pos)) {
+        pos = static_cast<std::size_t>(next - text.data());
+        continue;
+      }
+    }
     std::size_t end = text.find('\n', pos);
     std::string_view line =
         text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
     pos = end == std::string_view::npos ? text.size() : end + 1;
     if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
-    ++number;
     auto r = number == 1 ? reader.first_line(line) : reader.line(line);
     if (!r) return std::unexpected(std::move(r).error().context(location()));
   }

@@ -5,11 +5,13 @@
 
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/error.h"
 
@@ -84,6 +86,41 @@ class BinaryReader {
         return true;
       }
     }
+  }
+  // Up to `n` float keyframes with static tweens, appended to `out` in one loop that keeps
+  // its place in registers: the bulk of a file. Stops before a keyframe that is not whole
+  // within the last 15 bytes, whose value is not finite or whose tween is of another form,
+  // and leaves it to the general reading. Gives how many it read.
+  std::uint64_t take_static_float_keyframes(std::uint64_t n, std::vector<core::Keyframe<float>>& out) {
+    const auto* const begin = reinterpret_cast<const unsigned char*>(data_.data());
+    const unsigned char* d = begin + pos_;
+    const unsigned char* const end = begin + data_.size();
+    std::uint32_t ms = time_ms_;
+    std::uint64_t read = 0;
+    for (; read < n && end - d >= 15; ++read) {
+      // A delta of up to ten bytes, then the value and the tween byte.
+      std::uint64_t delta = d[0] & 0x7Fu;
+      std::size_t len = 1;
+      for (; (d[len - 1] & 0x80) != 0; ++len) {
+        if (len == 10) goto stop;
+        delta |= static_cast<std::uint64_t>(d[len] & 0x7F) << (7 * len);
+      }
+      {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, d + len, 4);
+        if constexpr (std::endian::native == std::endian::big) bits = std::byteswap(bits);
+        const float value = std::bit_cast<float>(bits);
+        const core::Tween* tween = static_tween_of(d[len + 4]);
+        if (!tween || !std::isfinite(value)) break;
+        ms += static_cast<std::uint32_t>(delta);
+        out.emplace_back(static_cast<double>(static_cast<float>(ms) / 1000.0f), value, *tween);
+        d += len + 5;
+      }
+    }
+  stop:
+    pos_ = static_cast<std::size_t>(d - begin);
+    time_ms_ = ms;
+    return read;
   }
   // The accumulator moved by a delta, in seconds.
   double advance_time(std::uint64_t delta) {

@@ -29,6 +29,7 @@ struct PecSpan {
   double end;
   float value;
   std::uint8_t easing;
+  friend bool operator==(const PecSpan&, const PecSpan&) = default;
 };
 
 // The non-template core of pec_events_to_anim.

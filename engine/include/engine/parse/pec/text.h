@@ -12,6 +12,7 @@
 #include "support/error.h"
 
 #include "engine/core/bpm.h"
+#include "engine/parse/pec/events.h"
 
 namespace quil::parse {
 
@@ -21,27 +22,27 @@ inline constexpr std::uint64_t PEC_MAX_LINE = 9999;
 struct PecSpeedEvent {
   double time;  // seconds
   float speed;
+  friend bool operator==(const PecSpeedEvent&, const PecSpeedEvent&) = default;
 };
 
-// One event in file units (rotations already negated); start = end is an instant set.
-struct PecLineEvent {
-  double start;
-  double end;
-  float value;
-  std::uint8_t easing;  // engine easing id
-};
+// One event in file units (rotations already negated), easing as an engine easing id;
+// start = end is an instant set. The builder's own record, so a line's lists are handed to
+// it without a copy.
+using PecLineEvent = PecSpan;
 
 enum class PecNoteKind : std::uint8_t { Click, Hold, Flick, Drag };
 
 struct PecNote {
-  PecNoteKind kind = PecNoteKind::Click;
   double time = 0.0;      // seconds
   double end_time = 0.0;  // seconds, holds only
-  float x = 0.0f;         // position along the line, already divided by 1024
+  double speed = 1.0;
+  float x = 0.0f;             // position along the line, already divided by 1024
+  std::optional<float> size;  // set by "&" when it differs from 1
+  PecNoteKind kind = PecNoteKind::Click;
   bool above = false;
   bool fake = false;
-  double speed = 1.0;
-  std::optional<float> size;  // set by "&" when it differs from 1
+  bool multiple_hint = false;  // another note shares its time; set by the chart reader
+  friend bool operator==(const PecNote&, const PecNote&) = default;
 };
 
 struct PecLine {
@@ -51,6 +52,8 @@ struct PecLine {
   std::vector<PecLineEvent> move_y;
   std::vector<PecLineEvent> rotate;
   std::vector<PecNote> notes;
+
+  friend bool operator==(const PecLine&, const PecLine&) = default;
 
   bool empty() const {
     return speed.empty() && alpha.empty() && move_x.empty() && move_y.empty() && rotate.empty() &&

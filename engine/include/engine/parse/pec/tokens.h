@@ -69,16 +69,16 @@ bool is_unicode_white_space(char32_t c);
 
 namespace detail {
 
-// A token of at most 7 digits (with an optional sign and point): both the digits and the
-// power of ten are exact floats, so one division rounds correctly. False
-// for any other token, which the general parser reads.
-inline bool pec_short_decimal(std::string_view token, float& out) {
+// A number of at most 7 digits (with an optional sign and point) at the start of
+// [p, end): both the digits and the power of ten are exact floats, so one division rounds
+// correctly. Gives the position after it, or null for anything else (more digits, an
+// exponent, no digit), which the general parser reads. The caller checks that the token
+// ends there.
+inline const char* pec_scan_short_decimal(const char* p, const char* const end, float& out) {
   static constexpr float POW10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
-  const char* p = token.data();
-  const char* const end = p + token.size();
   const bool negative = p != end && *p == '-';
   if (p != end && (*p == '+' || *p == '-')) ++p;
-  std::uint32_t digits = 0;  // wraps only for tokens refused below as too long
+  std::uint32_t digits = 0;  // wraps only for numbers refused below as too long
   const char* const whole = p;
   while (p != end && static_cast<unsigned>(*p - '0') < 10)
     digits = digits * 10 + static_cast<std::uint32_t>(*p++ - '0');
@@ -92,24 +92,34 @@ inline bool pec_short_decimal(std::string_view token, float& out) {
     places = static_cast<std::size_t>(p - fraction);
     count += places;
   }
-  if (p != end || count < 1 || count > 7) return false;
+  if (count < 1 || count > 7) return nullptr;
   const float v = static_cast<float>(digits) / POW10[places];
   out = negative ? -v : v;
-  return true;
+  return p;
 }
 
-// A token of 1 to 19 decimal digits (with an optional "+"), which cannot overflow.
-inline bool pec_short_unsigned(std::string_view token, std::uint64_t& out) {
-  std::size_t i = !token.empty() && token[0] == '+' ? 1 : 0;
-  if (i == token.size() || token.size() - i > 19) return false;
+// 1 to 19 decimal digits (with an optional "+"), which cannot overflow, at the start of
+// [p, end): the position after them, or null.
+inline const char* pec_scan_short_unsigned(const char* p, const char* const end, std::uint64_t& out) {
+  if (p != end && *p == '+') ++p;
+  const char* const start = p;
   std::uint64_t v = 0;
-  for (; i < token.size(); ++i) {
-    const char c = token[i];
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + static_cast<std::uint64_t>(c - '0');
+  while (p != end && static_cast<unsigned>(*p - '0') < 10 && p - start < 20) {
+    v = v * 10 + static_cast<std::uint64_t>(*p++ - '0');
   }
+  if (p == start || p - start > 19) return nullptr;
   out = v;
-  return true;
+  return p;
+}
+
+// The same for a whole token.
+inline bool pec_short_decimal(std::string_view token, float& out) {
+  const char* const end = token.data() + token.size();
+  return pec_scan_short_decimal(token.data(), end, out) == end;
+}
+inline bool pec_short_unsigned(std::string_view token, std::uint64_t& out) {
+  const char* const end = token.data() + token.size();
+  return pec_scan_short_unsigned(token.data(), end, out) == end;
 }
 
 support::Result<float> pec_f32_general(std::optional<std::string_view> token);
@@ -126,7 +136,7 @@ std::uint8_t pec_tween_id(std::uint64_t written);
 // beyond the float range (no chart time or position can be built from those).
 inline support::Result<float> pec_take_f32(PecTokens& tokens) {
   const auto token = tokens.next();
-  float v;
+  float v = 0.0f;
   if (token && detail::pec_short_decimal(*token, v)) return v;
   return detail::pec_f32_general(token);
 }
@@ -135,7 +145,7 @@ inline support::Result<float> pec_take_f32(PecTokens& tokens) {
 // "unexpected-eol" when no token is left, else "expected-usize" over the parser's error.
 inline support::Result<std::uint64_t> pec_take_usize(PecTokens& tokens) {
   const auto token = tokens.next();
-  std::uint64_t v;
+  std::uint64_t v = 0;
   if (token && detail::pec_short_unsigned(*token, v)) return v;
   return detail::pec_usize_general(token);
 }
@@ -145,7 +155,7 @@ inline support::Result<std::uint64_t> pec_take_usize(PecTokens& tokens) {
 // token is left, else "expected-tween" over the parser's error.
 inline support::Result<std::uint8_t> pec_take_tween(PecTokens& tokens) {
   const auto token = tokens.next();
-  std::uint64_t v;
+  std::uint64_t v = 0;
   if (token && detail::pec_short_unsigned(*token, v) && v <= 255) return detail::pec_tween_id(v);
   return detail::pec_tween_general(token);
 }
