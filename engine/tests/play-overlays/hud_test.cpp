@@ -414,6 +414,24 @@ TEST_F(Hud, OnlyTheFirstStartedTouchOnTheButtonCounts) {
   EXPECT_EQ(s->last_pause_tap, 1.0f);
 }
 
+TEST_F(Hud, ThePressIsLookedForInTheChartArea) {
+  // A 4:3 chart in the 16:9 window: 960 pixels wide from x = 160.
+  quil::ChartInfo info;
+  info.aspect_ratio = 4.0f / 3.0f;
+  auto s = scene(GameMode::Normal, 2, {}, info);
+  s->state = GameState::Playing;
+  s->res.config.double_click_to_pause = false;
+  ASSERT_TRUE(s->res.update_size({0, 0, 1280, 720}));
+  const float a = 4.0f / 3.0f, yp = -1 / a + 3.5f * 0.02f / a + 0.024f;
+  at(1.0);
+  const float x = 160 + (1 - 0.94f) / 2 * 960, y = (yp * a + 1) / 2 * 720;
+  stage->touch_event(*ctx, window::WindowTouchPhase::Started, 1, x, y, now);
+  quil::ui::collect_frame_input();
+  ASSERT_TRUE(quil::scene::hud_pause_press(*s, clock));
+  EXPECT_TRUE(clock.paused());
+  EXPECT_EQ(quad().get_viewport(), std::nullopt) << "the batcher's viewport is put back";
+}
+
 TEST_F(Hud, AFailingMusicPauseEndsTheFrame) {
   auto s = play();
   s->res.config.double_click_to_pause = false;

@@ -7,6 +7,7 @@
 
 #include "engine/ui/frame_input.h"
 #include "engine/ui/text.h"
+#include "framework/context.h"
 
 namespace quil::scene {
 
@@ -134,7 +135,13 @@ std::string accuracy_text(double accuracy) { return fmt::format("{:05.2f}%", acc
 support::Result<void> hud_pause_press(GameScene& scene, TimeManager& clock) {
   if (!scene.res.config.interactive || clock.paused() || scene.resume_countdown) return {};
   const Layout l = layout_of(scene, clock);
-  for (const framework::Touch& touch : ui::current_touches()) {
+  // Touches are mapped through the current viewport: the chart area's, as for the judge.
+  framework::QuadGl& gl = framework::get_context().quad_gl;
+  const std::optional<framework::IRect> previous = gl.get_viewport();
+  gl.viewport(scene.res.camera.viewport_rect);
+  const std::vector<framework::Touch> touches = ui::current_touches();
+  gl.viewport(previous);
+  for (const framework::Touch& touch : touches) {
     if (touch.phase != framework::TouchPhase::Started) continue;
     if (std::hypot(touch.position.x - kPauseX, touch.position.y - l.pause_y) >= kPauseRadius) continue;
     const auto t = static_cast<float>(clock.now());
