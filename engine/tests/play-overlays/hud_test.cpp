@@ -430,6 +430,15 @@ TEST_F(Hud, ThePressIsLookedForInTheChartArea) {
   ASSERT_TRUE(quil::scene::hud_pause_press(*s, clock));
   EXPECT_TRUE(clock.paused());
   EXPECT_EQ(quad().get_viewport(), std::nullopt) << "the batcher's viewport is put back";
+
+  // Before the chart area has its size (a ratio that is not a number) the button has no
+  // place and no touch presses it.
+  clock.resume();
+  s->res.aspect_ratio = std::nanf("");
+  stage->touch_event(*ctx, window::WindowTouchPhase::Started, 2, x, y, now);
+  quil::ui::collect_frame_input();
+  ASSERT_TRUE(quil::scene::hud_pause_press(*s, clock));
+  EXPECT_FALSE(clock.paused());
 }
 
 TEST_F(Hud, AFailingMusicPauseEndsTheFrame) {

@@ -2,8 +2,14 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "engine/ui/frame_input.h"
 #include "engine/ui/text.h"
@@ -143,7 +149,8 @@ support::Result<void> hud_pause_press(GameScene& scene, TimeManager& clock) {
   gl.viewport(previous);
   for (const framework::Touch& touch : touches) {
     if (touch.phase != framework::TouchPhase::Started) continue;
-    if (std::hypot(touch.position.x - kPauseX, touch.position.y - l.pause_y) >= kPauseRadius) continue;
+    // Not below the radius, so a button without a place (no chart area yet) takes no press.
+    if (!(std::hypot(touch.position.x - kPauseX, touch.position.y - l.pause_y) < kPauseRadius)) continue;
     const auto t = static_cast<float>(clock.now());
     if (!scene.res.config.double_click_to_pause || t - scene.last_pause_tap <= kDoubleTap) {
       scene.last_pause_tap = -std::numeric_limits<float>::infinity();
