@@ -228,21 +228,21 @@ TEST_F(Hud, TheFixedTextIsInvisibleAndLinesLendAlphaAndColour) {
   const Spot magic{"MAGIC BUGFIX TEXT", {0, 0}, {0, 0}, 1.0f};
   struct Case {
     const char* name;
+    bool carried;                              // by a line
     std::optional<float> alpha;                // of the line that carries the score
     std::optional<quil::core::Color> colour;   // of that line
     std::array<std::uint8_t, 4> score_colour;  // of each of the score's vertices
   };
   const std::vector<Case> cases{
-      {"no line: white", std::nullopt, std::nullopt, {255, 255, 255, 255}},
-      {"a line without animations leaves it white", std::nullopt, std::nullopt, {255, 255, 255, 255}},
-      {"alpha -0.5 hides it", -0.5f, std::nullopt, {255, 255, 255, 0}},
-      {"the line's colour and half alpha", 0.5f, quil::core::Color{0, 1, 0, 1}, {0, 255, 0, 127}},
+      {"no line: white", false, std::nullopt, std::nullopt, {255, 255, 255, 255}},
+      {"a line without animations leaves it white", true, std::nullopt, std::nullopt, {255, 255, 255, 255}},
+      {"alpha -0.5 hides it", true, -0.5f, std::nullopt, {255, 255, 255, 0}},
+      {"the line's colour and half alpha", true, 0.5f, quil::core::Color{0, 1, 0, 1}, {0, 255, 0, 127}},
   };
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    const Case& c = cases[i];
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto s = play();
-    if (i > 0) {
+    if (c.carried) {
       quil::core::JudgeLine line;
       if (c.alpha) line.object.alpha = quil::core::AnimFloat::fixed(*c.alpha);
       if (c.colour) line.color = quil::core::AnimColor::fixed(*c.colour);
@@ -348,26 +348,20 @@ TEST_F(Hud, PausePressAndDoubleTap) {
     bool hint = false;
   };
   const std::vector<Case> cases{
-      {"one tap only shows the hint", {1.0}, true, true, false, false, {-0.94f, 0}, false, 1.0f, -1, true},
-      {"the hint lasts 0.7 s", {1.0}, true, true, false, false, {-0.94f, 0}, false, 1.0f, 1.75, false},
-      {"a second tap within 0.7 s pauses", {1.0, 1.65}, true, true, false, false, {-0.94f, 0}, true},
-      {"a second tap after 0.7 s starts anew",
-       {1.0, 1.75},
-       true,
-       true,
-       false,
-       false,
-       {-0.94f, 0},
-       false,
-       1.75f,
-       -1,
-       true},
-      {"without double tap one tap pauses", {1.0}, false, true, false, false, {-0.94f, 0}, true},
-      {"just inside the button", {1.0}, false, true, false, false, {-0.94f + 0.049f, 0}, true},
-      {"beside the button", {1.0, 1.2}, true, true, false, false, {-0.94f + 0.051f, 0}},
-      {"not interactive", {1.0, 1.2}, true, false},
-      {"during the resume countdown", {1.0, 1.2}, true, true, true},
-      {"while paused", {1.0, 1.2}, true, true, false, true, {-0.94f, 0}, true},
+      {.name = "one tap only shows the hint", .taps = {1.0}, .last_tap = 1.0f, .hint = true},
+      {.name = "the hint lasts 0.7 s", .taps = {1.0}, .last_tap = 1.0f, .look_at = 1.75},
+      {.name = "a second tap within 0.7 s pauses", .taps = {1.0, 1.65}, .paused = true},
+      {.name = "a second tap after 0.7 s starts anew", .taps = {1.0, 1.75}, .last_tap = 1.75f, .hint = true},
+      {.name = "without double tap one tap pauses", .taps = {1.0}, .double_click = false, .paused = true},
+      {.name = "just inside the button",
+       .taps = {1.0},
+       .double_click = false,
+       .where = {-0.94f + 0.049f, 0},
+       .paused = true},
+      {.name = "beside the button", .taps = {1.0, 1.2}, .where = {-0.94f + 0.051f, 0}},
+      {.name = "not interactive", .taps = {1.0, 1.2}, .interactive = false},
+      {.name = "during the resume countdown", .taps = {1.0, 1.2}, .countdown = true},
+      {.name = "while paused", .taps = {1.0, 1.2}, .paused_before = true, .paused = true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
