@@ -14,6 +14,7 @@
 #include "framework/context.h"
 #include "framework/shapes.h"
 #include "framework/texture.h"
+#include "scene/game/hud.h"
 #include "window/native/gl/gl_functions.h"
 
 namespace quil::scene {
@@ -70,6 +71,7 @@ std::uint32_t usable_sample_count(std::uint32_t asked) {
 }
 
 support::Result<void> GameScene::render(TimeManager& clock, ui::Ui& ui) {
+  TRY(hud_pause_press(*this, clock));
   if (res.config.show_avg_fps) {
     const double r = clock.real_time();
     if (state == GameState::Playing && !clock.paused()) {
@@ -136,8 +138,9 @@ support::Result<void> GameScene::render(TimeManager& clock, ui::Ui& ui) {
   last_update_time = r;
   if (res.config.particle) res.emitter.draw(static_cast<float>(dt));
 
-  // The HUD, the pause menu with the exercise controls, and the resume countdown are
-  // drawn by the play overlays, which have nothing to show yet.
+  draw_hud(*this, clock, ui);
+  // The pause menu with the exercise controls, and the resume countdown, are drawn by the
+  // play overlays, which have nothing to show yet.
 
   if (res.config.touch_debug) {
     for (const auto& t : ui::current_touches())

@@ -1,0 +1,107 @@
+// The play HUD's frame with every one of its seven elements carried by a moving judge line,
+// the accuracy and the combo counter shown, texts in the HUD painter; with and without the
+// chart's attachment fix (without it the pivots cost text measurements). The GL calls go
+// to the recording table, emptied every frame.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "engine/judge/judge.h"
+#include "engine/parse/pec/pec.h"
+#include "engine/scene/game.h"
+#include "engine/testing/resource.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui.h"
+#include "framework/context.h"
+#include "scene/game/hud.h"
+#include "window/testing/fake_display.h"
+#include "window/testing/recording_gl.h"
+
+namespace {
+
+std::vector<std::uint8_t> read_font(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Two keyframes, so every frame interpolates.
+quil::core::AnimFloat ramp(float from, float to) {
+  std::vector<quil::core::Keyframe<float>> k;
+  k.emplace_back(0.0, from, quil::core::Easing::Linear);
+  k.emplace_back(100.0, to, quil::core::Easing::Linear);
+  return quil::core::AnimFloat(std::move(k));
+}
+
+void BM_HudFrameAllAttached(benchmark::State& state) {
+  window::testing::RecordingGl gl;
+  window::testing::FakeDisplay display(1280, 720);
+  framework::reset_global_context_for_tests();
+  auto ctx = std::make_unique<window::GraphicsContext>(false);
+  ctx->set_display(&display);
+  auto stage = framework::make_stage(*ctx);
+  {
+    const auto font = read_font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    auto painter = support::must(quil::ui::TextPainter::create(font, std::nullopt), "painter");
+    quil::ui::install_hud_painter(support::must(quil::ui::TextPainter::create(font, std::nullopt), "hud"));
+
+    quil::config::Config config;
+    config.show_acc = true;
+    quil::ChartInfo info;
+    info.name = "A Chart With A Fairly Long Name";
+    info.level = "IN Lv.15";
+    info.use_attach_ui_fix = state.range(0) != 0;
+    auto chart =
+        support::must(quil::parse::parse_pec("0\nbp 0 60\ncp 0 0 1024 700\nca 0 0 1\n", {}), "chart");
+    for (std::size_t e = 0; e < quil::core::UI_ELEMENT_COUNT; ++e) {
+      quil::core::JudgeLine line;
+      line.object.translation_x = ramp(0.0f, 0.5f);
+      line.object.translation_y = ramp(0.0f, -0.3f);
+      line.object.rotation = ramp(0.0f, 90.0f);
+      line.object.scale_x = ramp(1.0f, 2.0f);
+      line.object.scale_y = ramp(1.0f, 0.5f);
+      line.object.alpha = ramp(1.0f, 0.5f);
+      std::vector<quil::core::Keyframe<quil::core::Color>> colours;
+      colours.emplace_back(0.0, quil::core::Color{1, 1, 1, 1}, quil::core::Easing::Linear);
+      colours.emplace_back(100.0, quil::core::Color{1, 0.5f, 0, 1}, quil::core::Easing::Linear);
+      line.color = quil::core::AnimColor(std::move(colours));
+      chart.lines.push_back(std::move(line));
+      chart.attach_ui[e] = static_cast<std::uint32_t>(chart.lines.size() - 1);
+    }
+    auto res = quil::testing::test_resource(config, info);
+    res.aspect_ratio = 16.0f / 9.0f;
+    res.track_length = 100.0;
+    auto music = support::must(res.create_music(), "music");
+    auto judge = quil::judge::Judge::without_poller(chart);
+    quil::scene::GameScene scene(std::move(chart), std::move(res), std::move(music), std::move(judge));
+    scene.state = quil::scene::GameState::Playing;
+    scene.judge.counts = {480, 12, 3, 5};
+    scene.judge.num_of_notes = 1000;
+    scene.judge.combo = 123;
+    scene.judge.max_combo = 321;
+    double now = 0.0;
+    quil::TimeManager clock = quil::TimeManager::manual([&now] { return now; });
+
+    double t = 10.0;
+    for (auto _ : state) {
+      t = t > 90.0 ? 10.0 : t + 1.0 / 60.0;
+      scene.res.time = t;
+      for (auto& line : scene.chart.lines) {
+        line.object.set_time(t);
+        line.color.set_time(t);
+      }
+      quil::ui::Ui ui(painter, quil::Viewport{0, 0, 1280, 720});
+      quil::scene::draw_hud(scene, clock, ui);
+      framework::get_internal_gl().flush();
+      gl.clear();
+    }
+    quil::ui::hud_painter_slot().clear();
+  }
+  framework::reset_global_context_for_tests();
+}
+BENCHMARK(BM_HudFrameAllAttached)->ArgName("fix")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
