@@ -14,6 +14,7 @@
 #include "framework/context.h"
 #include "framework/shapes.h"
 #include "framework/texture.h"
+#include "scene/game/pause.h"
 #include "window/native/gl/gl_functions.h"
 
 namespace quil::scene {
@@ -137,7 +138,9 @@ support::Result<void> GameScene::render(TimeManager& clock, ui::Ui& ui) {
   if (res.config.particle) res.emitter.draw(static_cast<float>(dt));
 
   // The HUD, the pause menu with the exercise controls, and the resume countdown are
-  // drawn by the play overlays, which have nothing to show yet.
+  // drawn by the play overlays.
+  if (clock.paused()) TRY(render_pause_menu(*this, clock, ui));
+  render_resume_countdown(*this, clock, ui);
 
   if (res.config.touch_debug) {
     for (const auto& t : ui::current_touches())
