@@ -131,9 +131,10 @@ std::optional<std::uint64_t> started_inside(const std::vector<Touch>& touches, R
   return std::nullopt;
 }
 
-// The drag's new value for a marker, or nothing when the marker's interval is empty: the
-// range end may not come within 3 s of a range start near the song's end (nor the start
-// of an end near its beginning), and moving it anyway would turn the range around.
+// The drag's new value for a marker, or nothing when the marker has nowhere to go: the
+// range keeps 3 s between its ends, and a range start within 3 s of the song's end leaves
+// the range end no place (as an end near the beginning leaves the start none). Moving the
+// marker anyway would turn the range around.
 std::optional<double> dragged_value(const GameScene& s, std::int8_t handle, float x, double o, double L) {
   const double v = o + L * ((static_cast<double>(x) + 0.7) / 1.4);
   double lo = o, hi = s.res.track_length;

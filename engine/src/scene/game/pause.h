@@ -4,6 +4,7 @@
 // range and current-time markers and the two range buttons; then, after a resume, the
 // 3-2-1 countdown over the three seconds the play was rewound. Window thread only.
 
+#include <cstdint>
 #include <string>
 
 #include "engine/scene/game.h"
