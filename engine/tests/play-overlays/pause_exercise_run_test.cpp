@@ -40,6 +40,18 @@ class PauseExerciseRun : public PauseTest {
     framework::get_context().keys_pressed.clear();
   }
 
+  // The speed knob, from 1.0 to 1.5: the slider sits 0.3 right and 0.3 up, its track of
+  // 0.5 under its caption.
+  void drag_speed_knob(SceneStack& stack) {
+    quil::ui::Ui probe(*painter, quil::Viewport{0, 0, 1280, 720});
+    const float caption =
+        probe.text(fmt::format("{}: {:.3f}", "Speed Multiplier", 1.0f)).size(0.4f).measure().h;
+    const float ky = -0.3f + caption + 0.03f;
+    step(stack, {started(0.3f + 0.5f / 3, ky, 6)});
+    step(stack, {moved(0.3f + 0.5f * 2 / 3, ky, 6)});
+    step(stack, {ended(0.3f + 0.5f * 2 / 3, ky, 6)});
+  }
+
   // A tap on a range button where it was last drawn, then the bound typed anew.
   void set_bound(SceneStack& stack, const quil::ui::RectButton& button, std::u32string_view text) {
     ASSERT_TRUE(button.quad);
@@ -74,15 +86,7 @@ TEST_F(PauseExerciseRun, RangeTypedInThenLooped) {
   EXPECT_EQ(s.exercise_end, 6.0);
   EXPECT_TRUE(stack.clock.paused());
 
-  // The speed knob, from 1.0 to 1.5: the slider sits 0.3 right and 0.3 up, its track of
-  // 0.5 under its caption.
-  quil::ui::Ui probe(*painter, quil::Viewport{0, 0, 1280, 720});
-  const float caption =
-      probe.text(fmt::format("{}: {:.3f}", "Speed Multiplier", 1.0f)).size(0.4f).measure().h;
-  const float ky = -0.3f + caption + 0.03f;
-  step(stack, {started(0.3f + 0.5f / 3, ky, 6)});
-  step(stack, {moved(0.3f + 0.5f * 2 / 3, ky, 6)});
-  step(stack, {ended(0.3f + 0.5f * 2 / 3, ky, 6)});
+  drag_speed_knob(stack);
   EXPECT_FLOAT_EQ(s.res.config.speed, 1.5f);
 
   quil::log::LogCapture capture;
@@ -105,6 +109,26 @@ TEST_F(PauseExerciseRun, RangeTypedInThenLooped) {
   EXPECT_LE(last_running, 6.0);
   EXPECT_EQ(s.state, GameState::Playing);
   EXPECT_FALSE(s.resume_countdown);
+}
+
+// A window wider than the chart: the chart area sits between bars, and the touches the
+// Ui holds (window coordinates) are stretched onto it for the slider.
+TEST_F(PauseExerciseRun, ControlsInAPillarboxedChartArea) {
+  display.state.width = 1600;
+  stage->resize_event(*ctx, 1600, 720);
+  chart_left = 160;
+  auto owned = paused_at(GameMode::Exercise, 3.0, 12.0);
+  GameScene& s = *owned;
+  SceneStack stack(std::move(owned), clock);
+  step(stack);
+  ASSERT_TRUE(s.res.camera.viewport_rect);
+  EXPECT_EQ(s.res.camera.viewport_rect->x, 160);
+  drag_speed_knob(stack);
+  EXPECT_FLOAT_EQ(s.res.config.speed, 1.5f);
+  set_bound(stack, s.exercise_end_button, U"9");
+  EXPECT_EQ(s.exercise_end, 9.0);
+  step(stack, {started(0.17f, -0.3f, 8)});
+  EXPECT_FALSE(stack.clock.paused());
 }
 
 TEST_F(PauseExerciseRun, OnlyTheRangeButtonsKeepTheirTouches) {

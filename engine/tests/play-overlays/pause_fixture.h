@@ -59,8 +59,11 @@ class PauseTest : public playtest::HeadlessTest {
     return s;
   }
 
-  // Window pixels of a chart-area point: x −1..1 across 1280, y −0.5625..0.5625 down 720.
-  static framework::Vec2 pixel(float x, float y) { return {(x + 1.0f) * 640.0f, y * 640.0f + 360.0f}; }
+  // Window pixels of a chart-area point: x −1..1 across 1280, y −0.5625..0.5625 down 720;
+  // the chart area starts `chart_left` pixels in when the window is wider.
+  framework::Vec2 pixel(float x, float y) const {
+    return {chart_left + (x + 1.0f) * 640.0f, y * 640.0f + 360.0f};
+  }
 
   void queue(const std::vector<Tap>& taps) {
     for (const Tap& t : taps) {
@@ -80,6 +83,7 @@ class PauseTest : public playtest::HeadlessTest {
   framework::QuadGl& quad() { return framework::get_context().quad_gl; }
 
   std::optional<quil::ui::TextPainter> painter;
+  float chart_left = 0;
 };
 
 }  // namespace pausetest
