@@ -368,3 +368,56 @@ TEST_F(PauseTest, CountdownAfterAResume) {
 }
 
 }  // namespace
+
+namespace {
+
+// An output that takes the mixer and never mixes: the music's commands pile up.
+struct StalledOutput final : audio::Backend {
+  support::Result<void> setup(audio::MixerSetup s) override {
+    kept.emplace(std::move(s));
+    return {};
+  }
+  support::Result<void> start() override { return {}; }
+  bool consume_broken() override { return false; }
+  std::optional<audio::MixerSetup> kept;
+};
+
+TEST_F(PauseTest, AFailingMusicCommandEndsTheFrame) {
+  struct Case {
+    const char* name;
+    GameMode mode;
+    Tap tap;
+    double clock;  // afterwards: what ran before the failing command stays
+  };
+  for (const Case c :
+       {Case{"resume", GameMode::Normal, started(0.17f, 0), 10.0},
+        Case{"exercise resume outside the range", GameMode::Exercise, started(0.17f, -0.3f), 15.0},
+        Case{"current-time drag", GameMode::Exercise, started(0.025f, 0.06f), 10.0 + 20.0 * 0.025 / 1.4}}) {
+    SCOPED_TRACE(c.name);
+    clock = quil::TimeManager::manual([this] { return now; });
+    auto res = quil::testing::test_resource({}, {}, std::nullopt, std::make_unique<StalledOutput>());
+    res.track_length = 20.0;
+    auto chart = quil::parse::parse_pec(playtest::pec_chart(2), {});
+    ASSERT_TRUE(chart);
+    chart->offset = 0.0f;
+    auto music = support::must(res.create_music(), "music");
+    auto judge = quil::judge::Judge::without_poller(*chart);
+    GameScene s(std::move(*chart), std::move(res), std::move(music), std::move(judge));
+    s.mode = c.mode;
+    s.state = GameState::Playing;
+    s.exercise_start = 15.0;
+    s.exercise_end = 18.0;
+    clock.seek_to(10.0);
+    clock.pause();
+    while (s.music.pause()) {
+    }
+    auto r = frame(s, {c.tap});
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().one_line().find("buffer is full"), std::string::npos) << r.error().one_line();
+    EXPECT_TRUE(clock.paused());
+    EXPECT_NEAR(clock.now(), c.clock, 1e-5);
+    EXPECT_FALSE(s.resume_countdown);
+  }
+}
+
+}  // namespace
