@@ -367,10 +367,6 @@ TEST_F(PauseTest, CountdownAfterAResume) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // An output that takes the mixer and never mixes: the music's commands pile up.
 struct StalledOutput final : audio::Backend {
   support::Result<void> setup(audio::MixerSetup s) override {
