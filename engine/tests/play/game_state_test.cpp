@@ -354,7 +354,8 @@ TEST_F(GameStates, ExerciseButtonsAskForABoundWhilePaused) {
   const Case cases[] = {
       {"start bound", GameMode::Exercise, true, {0.3f, 0.3f}, true, "exercise_start", "00:01:23.50"},
       {"end bound", GameMode::Exercise, true, {-0.45f, 0.3f}, true, "exercise_end", "01:06:40.00"},
-      {"unscaled spot misses", GameMode::Exercise, true, {0.4f, 0.4f}, true, nullptr, nullptr},
+      // A miss is left to the rest of the screen (the speed slider reads what is left).
+      {"unscaled spot misses", GameMode::Exercise, true, {0.4f, 0.4f}, false, nullptr, nullptr},
       {"running", GameMode::Exercise, false, {0.3f, 0.3f}, false, nullptr, nullptr},
       {"not exercise", GameMode::Normal, true, {0.3f, 0.3f}, false, nullptr, nullptr},
   };

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/backend/host.h"
@@ -150,6 +151,10 @@ class GameScene final : public Scene {
   GameMode mode = GameMode::Normal;
   EndingFactory make_ending;
   std::shared_ptr<audio::Host> audio_host;
+
+  // Pause menu and exercise controls: the timeline marker being dragged (-1 range start,
+  // 1 range end, 0 current time) and the id of the touch dragging it.
+  std::optional<std::pair<std::int8_t, std::uint64_t>> exercise_drag;
 
   // The record from its parts, every other field at its initial value.
   GameScene(core::ChartModel chart, core::Resource res, audio::Music music, judge::Judge judge);

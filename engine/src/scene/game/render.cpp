@@ -15,6 +15,7 @@
 #include "framework/shapes.h"
 #include "framework/texture.h"
 #include "scene/game/hud.h"
+#include "scene/game/pause.h"
 #include "window/native/gl/gl_functions.h"
 
 namespace quil::scene {
@@ -138,9 +139,10 @@ support::Result<void> GameScene::render(TimeManager& clock, ui::Ui& ui) {
   last_update_time = r;
   if (res.config.particle) res.emitter.draw(static_cast<float>(dt));
 
+  // The HUD, the pause menu with the exercise controls, and the resume countdown.
   draw_hud(*this, clock, ui);
-  // The pause menu with the exercise controls, and the resume countdown, are drawn by the
-  // play overlays, which have nothing to show yet.
+  if (clock.paused()) TRY(render_pause_menu(*this, clock, ui));
+  render_resume_countdown(*this, clock, ui);
 
   if (res.config.touch_debug) {
     for (const auto& t : ui::current_touches())

@@ -125,12 +125,16 @@ support::Result<bool> GameScene::touch(TimeManager& clock, const framework::Touc
   framework::Touch scaled = touch;
   scaled.position.x *= k;
   scaled.position.y *= k;
+  // Only the range buttons' touches are kept from the rest of the frame: the speed slider
+  // is drawn with the touches the scene leaves.
+  auto on = [&](const ui::RectButton& b) { return b.pressing == touch.id || b.contains(scaled.position); };
+  const bool taken = on(exercise_start_button) || on(exercise_end_button);
   if (exercise_start_button.touch(scaled)) {
     request_input("exercise_start", InputParams{.text = bound_text(exercise_start)});
   } else if (exercise_end_button.touch(scaled)) {
     request_input("exercise_end", InputParams{.text = bound_text(exercise_end)});
   }
-  return true;
+  return taken;
 }
 
 support::Result<void> GameScene::state_machine(TimeManager& clock, double& t, float offset) {
