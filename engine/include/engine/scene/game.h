@@ -26,6 +26,7 @@
 #include "engine/info.h"
 #include "engine/judge/judge.h"
 #include "engine/scene/ending.h"
+#include "engine/scene/offset_overlay.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/buttons.h"
 #include "support/error.h"
@@ -150,6 +151,9 @@ class GameScene final : public Scene {
   GameMode mode = GameMode::Normal;
   EndingFactory make_ending;
   std::shared_ptr<audio::Host> audio_host;
+
+  // The offset panel of TweakOffset: its plot, its analysis and the worker's result slot.
+  OffsetOverlay tweak_offset;
 
   // The record from its parts, every other field at its initial value.
   GameScene(core::ChartModel chart, core::Resource res, audio::Music music, judge::Judge judge);
