@@ -17,6 +17,7 @@
 #include "engine/scene/offset_overlay.h"
 #include "engine/ui/offset_analysis.h"
 #include "engine/ui/text.h"
+#include "engine/ui/text_button.h"
 #include "engine/ui/ui.h"
 #include "framework/camera.h"
 #include "framework/context.h"
@@ -64,6 +65,40 @@ constexpr std::array<StepButton, 6> kSteps{{
     {"ti_add", 0.503f, 0.034f, 0.001f, "+"},
 }};
 
+// The panel's buttons look and answer as the toolkit's text buttons (the form face, its
+// press state in the widget map under the same id), but their faces go out together and
+// their labels later with the panel's other texts: face and label one button at a time
+// change texture at every shape, and the 22 draw calls that makes cost more than all the
+// rest of the panel.
+class PanelButtons {
+ public:
+  bool add(ui::Ui& ui, std::string_view id, Rect rect, std::string_view label) {
+    std::optional<std::uint64_t>& state = ui::widget_state(id);
+    Color face = ui::FORM_COLOR;
+    face.a = state ? 0.5f : 1.0f;  // the state the previous frame left
+    ui.fill_path(ui::rounded_rect_path(rect, 0.01f), face);
+    labels_[count_++] = {rect, label};
+    return ui.button(rect, state);
+  }
+  void draw_labels(ui::Ui& ui) const {
+    for (std::size_t i = 0; i < count_; ++i) {
+      const auto& [rect, label] = labels_[i];
+      ui.text(std::string(label))
+          .pos(rect.x + rect.w / 2, rect.y + rect.h / 2)
+          .anchor(0.5f, 0.5f)
+          .size(0.42f)
+          .color(ui::WHITE)
+          .max_width(rect.w)
+          .baseline(false)
+          .draw();
+    }
+  }
+
+ private:
+  std::array<std::pair<Rect, std::string_view>, 10> labels_{};
+  std::size_t count_ = 0;
+};
+
 auto_offset::NoteKind analysis_kind(core::NoteType type) {
   switch (type) {
     case core::NoteType::Click:
@@ -101,6 +136,7 @@ auto_offset::OffsetEstimate estimate_from_music(const AnalysisJob& job) {
 
 void run_offset_analysis(AnalysisJob job) {
   support::install_thread_signal_stack();
+  support::set_thread_name("offset-analysis");
   // Whatever goes wrong here must end in the slot: an exception leaving the thread would
   // end the process, and a slot left empty would keep the panel computing for good.
   auto caught =
@@ -198,51 +234,76 @@ void OffsetOverlay::take_result() {
 OffsetAnswer OffsetOverlay::render(ui::Ui& ui, const core::ChartModel& chart, float& value, bool enabled,
                                    const OffsetTexts& texts) {
   const ui::Mat3 saved = ui.transform;
+  // What the panel shows is the value as the frame found it; the step buttons change it.
+  const float shown = value;
   float v = value;
 
+  // The lower right corner; below, lengths are counted from the panel's top left.
   ui.dx(0.43f);
   ui.dy(ui.aspect - 0.42f);
   ui.fill_rect(Rect{0, 0, 0.55f, 0.4f}, kPanelColor);
 
-  ui.dy(0.02f);
-  const Rect title = ui.text(texts.title).pos(0.245f, 0).anchor(1, 0).size(0.7f).color(ui::WHITE).draw();
-  // Title and button mirror each other about the panel's middle.
-  if (ui.text_button("auto-offset", Rect{0.305f, title.y, title.w, title.h}, texts.analyse) && !computing())
-    start_requested = true;
+  auto title = ui.text(texts.title).pos(0.245f, 0.02f).anchor(1, 0).size(0.7f).color(ui::WHITE);
+  const Rect t = title.measure();
+  // The plot below the title; the value below the plot, 0.25 down whatever the title's size.
+  const float plot_y = 0.06f + t.h / 2;
+  const Rect plot{0, 0, 0.55f, 0.17f - t.h / 2};
+  const float value_y = plot_y + plot.h + 0.02f;
+  auto value_text =
+      ui.text(offset_ms_text(shown)).pos(0.275f, value_y).anchor(0.5f, 0).size(0.6f).color(ui::WHITE);
+  const Rect vr = value_text.measure();
+  const float cy = vr.y + vr.h / 2;
+  const float bottom_y = value_y + 0.07f;
+  const float third = 0.49f / 3;
 
-  ui.dy(0.04f + title.h / 2);
-  const Rect plot{0, 0, 0.55f, 0.17f - title.h / 2};
-  scroll.set_size(plot.w, plot.h);
+  // Title and analyse button mirror each other about the panel's middle.
+  PanelButtons buttons;
+  if (buttons.add(ui, "auto-offset", Rect{0.305f, t.y, t.w, t.h}, texts.analyse) && !computing())
+    start_requested = true;
+  for (const auto& b : kSteps)
+    if (buttons.add(ui, b.id, Rect{b.x, cy - b.side / 2, b.side, b.side}, b.label) && enabled) {
+      v += b.change;
+      value = v;
+    }
+  const bool cancel = buttons.add(ui, "cancel", Rect{0.02f, bottom_y, third, 0.06f}, texts.cancel);
+  const bool reset =
+      buttons.add(ui, "reset", Rect{0.02f + (third + 0.01f), bottom_y, third, 0.06f}, texts.reset);
+  const bool save =
+      buttons.add(ui, "save", Rect{0.02f + 2 * (third + 0.01f), bottom_y, third, 0.06f}, texts.save);
 
   if (const auto* done = std::get_if<AnalysisDone>(&state)) {
     const auto& e = done->estimate;
     const float c = chart.offset;
-    scroll.render(ui, [&](ui::Ui& u) {
-      ui::UiPlotPainter painter(u);
-      // The content is twice as wide as the view, so the plot is dragged sideways.
-      ui::OffsetAnalysisView::draw_plot(c, v, painter, Rect{0, 0, 2 * plot.w, plot.h}, e);
-      return Vec2{2 * plot.w, plot.h};
+    ui.with(ui::Mat3::translation(0, plot_y), [&](ui::Ui& u) {
+      scroll.set_size(plot.w, plot.h);
+      scroll.render(u, [&](ui::Ui& content) {
+        ui::UiPlotPainter painter(content);
+        // The content is twice as wide as the view, so the plot is dragged sideways.
+        ui::OffsetAnalysisView::draw_plot(c, shown, painter, Rect{0, 0, 2 * plot.w, plot.h}, e);
+        return Vec2{2 * plot.w, plot.h};
+      });
+      const Rect s = u.text(offset_ms_text(e.best_offset - static_cast<double>(c), true))
+                         .pos(0.54f, 0)
+                         .anchor(1, 0)
+                         .size(0.35f)
+                         .color(kSuggestionColor)
+                         .draw();
+      const float m = estimate_peak(e);
+      u.text(fmt::format("{:.3f}", m))
+          .pos(0.54f, s.y + s.h + 0.003f)
+          .anchor(1, 0)
+          .size(0.3f)
+          .color(kPeakColor)
+          .draw();
+      // The labels stay in place while the plot scrolls beneath them.
+      const float top = std::fmax(m, 0.4f);
+      for (std::size_t i = 0; i < std::size(kLevels); ++i) {
+        if (kLevels[i] > top) continue;
+        const float y = (1 - kLevels[i] / top) * 0.84f * plot.h + 0.08f * plot.h + 0.015f * 0.84f * plot.h;
+        u.text(kLevelTexts[i]).pos(0.01f, y).anchor(0, 0).size(0.3f).color(kLevelColor).draw();
+      }
+      return 0;
     });
-    const Rect s = ui.text(offset_ms_text(e.best_offset - static_cast<double>(c), true))
-                       .pos(0.54f, 0)
-                       .anchor(1, 0)
-                       .size(0.35f)
-                       .color(kSuggestionColor)
-                       .draw();
-    const float m = estimate_peak(e);
-    ui.text(fmt::format("{:.3f}", m))
-        .pos(0.54f, s.y + s.h + 0.003f)
-        .anchor(1, 0)
-        .size(0.3f)
-        .color(kPeakColor)
-        .draw();
-    // The labels stay in place while the plot scrolls beneath them.
-    const float top = std::fmax(m, 0.4f);
-    for (std::size_t i = 0; i < std::size(kLevels); ++i) {
-      if (kLevels[i] > top) continue;
-      const float y = (1 - kLevels[i] / top) * 0.84f * plot.h + 0.08f * plot.h + 0.015f * 0.84f * plot.h;
-      ui.text(kLevelTexts[i]).pos(0.01f, y).anchor(0, 0).size(0.3f).color(kLevelColor).draw();
-    }
     if (!centred && !e.curve.empty()) {
       const double first = e.curve.front().offset, last = e.curve.back().offset;
       const double at =
@@ -250,34 +311,18 @@ OffsetAnswer OffsetOverlay::render(ui::Ui& ui, const core::ChartModel& chart, fl
       scroll.x_scroller.offset = static_cast<float>(std::clamp(at, 0.0, static_cast<double>(plot.w)));
       centred = true;
     }
-    ui.dy(plot.h);
   } else {
-    ui.dy(plot.h / 2 - 0.03f);
+    scroll.set_size(plot.w, plot.h);
     ui.text(computing() ? texts.computing : texts.prompt)
-        .pos(0.275f, 0)
+        .pos(0.275f, plot_y + plot.h / 2 - 0.03f)
         .anchor(0.5f, 0.5f)
         .size(0.5f)
         .color(ui::WHITE)
         .draw();
-    ui.dy(plot.h / 2 + 0.03f);
   }
-
-  ui.dy(0.02f);
-  const Rect shown =
-      ui.text(offset_ms_text(v)).pos(0.275f, 0).anchor(0.5f, 0).size(0.6f).color(ui::WHITE).draw();
-  const float cy = shown.y + shown.h / 2;
-  for (const auto& b : kSteps) {
-    if (ui.text_button(b.id, Rect{b.x, cy - b.side / 2, b.side, b.side}, b.label) && enabled) {
-      v += b.change;
-      value = v;
-    }
-  }
-
-  ui.dy(0.07f);
-  const float w = 0.49f / 3;
-  const bool cancel = ui.text_button("cancel", Rect{0.02f, 0, w, 0.06f}, texts.cancel);
-  const bool reset = ui.text_button("reset", Rect{0.02f + (w + 0.01f), 0, w, 0.06f}, texts.reset);
-  const bool save = ui.text_button("save", Rect{0.02f + 2 * (w + 0.01f), 0, w, 0.06f}, texts.save);
+  title.draw();
+  value_text.draw();
+  buttons.draw_labels(ui);
 
   ui.transform = saved;
   const OffsetAction action = save     ? OffsetAction::Save
