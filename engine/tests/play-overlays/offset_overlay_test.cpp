@@ -58,21 +58,22 @@ quil::scene::OffsetEstimator recording(std::shared_ptr<Seen> seen, auto_offset::
   };
 }
 
-// Holds a fake worker until opened, so a test can act while the panel computes.
+// Holds fake workers back: each release lets one of them go on.
 struct Gate {
   std::mutex mutex;
   std::condition_variable cv;
-  bool open = false;
+  int permits = 0;
   void release() {
     {
       std::lock_guard lock(mutex);
-      open = true;
+      ++permits;
     }
     cv.notify_all();
   }
   void wait() {
     std::unique_lock lock(mutex);
-    cv.wait(lock, [this] { return open; });
+    cv.wait(lock, [this] { return permits > 0; });
+    --permits;
   }
 };
 
@@ -230,6 +231,7 @@ TEST_F(OffsetPanel, AnalyseIsIgnoredWhileComputingAndRestartsFromDone) {
   EXPECT_TRUE(o.computing());
   EXPECT_FALSE(o.centred);
   EXPECT_NE(o.pending, slot);
+  gate->release();
   ASSERT_TRUE(settle(o, [&] { update(o); }));
   EXPECT_EQ(calls->load(), 2);
 }
@@ -247,7 +249,7 @@ TEST_F(OffsetPanel, TheWindowThreadNeverWaitsForTheWorker) {
     std::unique_lock lock(slot->mutex);
     holding.set_value();
     std::unique_lock g(gate->mutex);
-    gate->cv.wait_for(g, std::chrono::seconds(2), [&] { return gate->open; });
+    gate->cv.wait_for(g, std::chrono::seconds(2), [&] { return gate->permits > 0; });
   });
   holding.get_future().wait();
   update(o);
