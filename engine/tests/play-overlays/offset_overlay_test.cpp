@@ -236,6 +236,29 @@ TEST_F(OffsetPanel, AnalyseIsIgnoredWhileComputingAndRestartsFromDone) {
   EXPECT_EQ(calls->load(), 2);
 }
 
+TEST_F(OffsetPanel, AWorkerOutlivingItsPanelEndsOnItsOwn) {
+  auto gate = std::make_shared<Gate>();
+  std::weak_ptr<quil::scene::AnalysisSlot> slot;
+  {
+    OffsetOverlay o;
+    o.estimator = [gate](const AnalysisJob&) {
+      gate->wait();
+      return estimate(0.0, 0.0, 0.5f);
+    };
+    o.start_requested = true;
+    update(o);
+    ASSERT_TRUE(o.computing());
+    slot = o.pending;
+  }
+  // The scene is gone; the worker stores into its slot, ends and frees it with its inputs.
+  ASSERT_FALSE(slot.expired());
+  gate->release();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!slot.expired() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(slot.expired());
+}
+
 TEST_F(OffsetPanel, TheWindowThreadNeverWaitsForTheWorker) {
   OffsetOverlay o;
   o.state = quil::scene::AnalysisComputing{};
