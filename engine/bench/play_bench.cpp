@@ -14,12 +14,12 @@
 
 #include "engine/parse/pec/pec.h"
 #include "engine/scene/game.h"
+#include "engine/testing/headless.h"
 #include "engine/testing/resource.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui.h"
 #include "framework/context.h"
 #include "support/runtime.h"
-#include "window/testing/fake_display.h"
 #include "window/testing/recording_gl.h"
 
 namespace {
@@ -59,14 +59,8 @@ std::vector<std::uint8_t> read_font(const char* path) {
 void run_frames(benchmark::State& state);
 
 void BM_AutoplayFrame2000(benchmark::State& state) {
-  window::testing::RecordingGl gl;
-  window::testing::FakeDisplay display(1280, 720);
-  framework::reset_global_context_for_tests();
-  auto ctx = std::make_unique<window::GraphicsContext>(false);
-  ctx->set_display(&display);
-  auto stage = framework::make_stage(*ctx);
+  quil::testing::HeadlessContext headless;
   run_frames(state);
-  framework::reset_global_context_for_tests();
 }
 
 void run_frames(benchmark::State& state) {
@@ -108,15 +102,7 @@ BENCHMARK(BM_AutoplayFrame2000)->Unit(benchmark::kMicrosecond);
 
 // The wall time of the slowest poll of one load; the reported time is that poll's.
 void BM_LongestPoll5MB(benchmark::State& state) {
-  support::Runtime runtime;
-  auto guard = runtime.enter();
-  window::testing::RecordingGl gl;
-  window::testing::FakeDisplay display(1280, 720);
-  framework::reset_global_context_for_tests();
-  auto ctx = std::make_unique<window::GraphicsContext>(false);
-  ctx->set_display(&display);
-  auto stage = framework::make_stage(*ctx);
-
+  quil::testing::HeadlessContext headless;
   MemoryFs fs;
   std::string text = pec_chart(1);
   for (int i = 0; text.size() < 5u << 20; ++i)
@@ -138,9 +124,8 @@ void BM_LongestPoll5MB(benchmark::State& state) {
     }
     if (!task.take_result()) std::abort();
     state.SetIterationTime(longest);
-    gl.clear();
+    headless.gl.clear();
   }
-  framework::reset_global_context_for_tests();
 }
 BENCHMARK(BM_LongestPoll5MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -11,11 +11,7 @@
 
 #include "engine/fs.h"
 #include "engine/scene/loading.h"
-#include "framework/context.h"
-#include "support/runtime.h"
-#include "window/graphics/context.h"
-#include "window/testing/fake_display.h"
-#include "window/testing/recording_gl.h"
+#include "engine/testing/headless.h"
 
 namespace {
 
@@ -35,25 +31,11 @@ class OneFile final : public quil::fs::FileSystem {
   quil::fs::Bytes bytes_;
 };
 
-struct World {
-  support::Runtime runtime;
-  support::Runtime::EnterGuard guard = runtime.enter();
-  window::testing::RecordingGl gl;
-  window::testing::FakeDisplay display{640, 360};
-  std::unique_ptr<window::GraphicsContext> ctx;
-  std::unique_ptr<window::EventHandler> stage;
-  World() {
-    ctx = std::make_unique<window::GraphicsContext>(false);
-    ctx->set_display(&display);
-    stage = framework::make_stage(*ctx);
-  }
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static World world;
-  world.gl.clear();
+  static auto* world = new quil::testing::HeadlessContext(640, 360);
+  world->gl.clear();
   OneFile fs(quil::fs::Bytes(data, data + size));
   auto task = quil::scene::load_illustration(fs, "ill");
   while (!task.poll()) std::this_thread::sleep_for(std::chrono::microseconds(50));

@@ -12,11 +12,8 @@
 
 #include "engine/fs.h"
 #include "engine/scene/game.h"
-#include "framework/context.h"
+#include "engine/testing/headless.h"
 #include "support/frame_task.h"
-#include "support/runtime.h"
-#include "window/testing/fake_display.h"
-#include "window/testing/recording_gl.h"
 
 namespace {
 
@@ -35,20 +32,6 @@ class MemoryFs final : public quil::fs::FileSystem {
   std::unique_ptr<FileSystem> clone_box() const override { return std::make_unique<MemoryFs>(*this); }
 };
 
-struct World {
-  support::Runtime runtime;
-  support::Runtime::EnterGuard guard = runtime.enter();
-  window::testing::RecordingGl gl;
-  window::testing::FakeDisplay display{1280, 720};
-  std::unique_ptr<window::GraphicsContext> ctx;
-  std::unique_ptr<window::EventHandler> stage;
-  World() {
-    ctx = std::make_unique<window::GraphicsContext>(false);
-    ctx->set_display(&display);
-    stage = framework::make_stage(*ctx);
-  }
-};
-
 // Pieces of the input separated by the byte 0xFE.
 std::vector<std::string> pieces(const std::uint8_t* data, std::size_t size) {
   std::vector<std::string> out(1);
@@ -65,7 +48,7 @@ std::vector<std::string> pieces(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static World* world = new World();
+  static auto* world = new quil::testing::HeadlessContext();
   if (size < 1) return 0;
   world->gl.clear();
   const std::uint8_t flags = data[0];

@@ -182,6 +182,11 @@ void DiscordPresence::set_activity(std::optional<PresenceActivity> activity) {
   activity_ = std::move(activity);
 }
 
+std::optional<PresenceActivity> DiscordPresence::activity() {
+  std::lock_guard lock(activity_mutex_);
+  return activity_;
+}
+
 void DiscordPresence::ensure_started() {
   std::call_once(started_, [this] { thread_ = spawn([this] { run(); }); });
 }

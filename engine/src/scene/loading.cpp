@@ -19,7 +19,7 @@ namespace quil::scene {
 
 namespace {
 
-constexpr const char* kTarget = "loading";
+constexpr const char* kTarget = "quil::scene::loading";
 
 // One tip a line. The colon after "Tip" is the full-width one.
 constexpr std::string_view kTips =
@@ -372,6 +372,51 @@ support::FrameTask<std::unique_ptr<LoadingScene>> LoadingScene::create(ChartInfo
   scene->future_.emplace(factory(info, std::move(fs), ill.background, ill.illustration));
   scene->info_ = std::move(info);
   co_return scene;
+}
+
+namespace {
+
+// The game scene's construction seen as the construction of any play scene.
+PlaySceneTask as_play_scene(support::FrameTask<support::Result<std::unique_ptr<GameScene>>> build) {
+  auto built = co_await std::move(build);
+  if (!built) co_return std::unexpected(std::move(built).error());
+  co_return std::unique_ptr<Scene>(std::move(*built));
+}
+
+}  // namespace
+
+PlaySceneFactory game_scene_factory(std::optional<PlayerInfo> player, config::Config config,
+                                    UploadFn upload_fn, UpdateFn update_fn, RecordFn record_fn, GameMode mode,
+                                    GameEnv env) {
+  // std::function wants a copyable callable: the arguments sit in a shared box and are
+  // moved out by the one call the loading scene makes.
+  struct Args {
+    std::optional<PlayerInfo> player;
+    config::Config config;
+    UploadFn upload_fn;
+    UpdateFn update_fn;
+    RecordFn record_fn;
+    GameMode mode;
+    GameEnv env;
+  };
+  auto args = std::make_shared<Args>(Args{std::move(player), std::move(config), std::move(upload_fn),
+                                          std::move(update_fn), std::move(record_fn), mode, std::move(env)});
+  return [args](ChartInfo info, std::unique_ptr<fs::FileSystem> fs, SharedTexture background,
+                SharedTexture illustration) {
+    return as_play_scene(GameScene::create(std::move(args->player), std::move(info), std::move(args->config),
+                                           std::move(fs), std::move(background), std::move(illustration),
+                                           std::move(args->upload_fn), std::move(args->update_fn),
+                                           std::move(args->record_fn), args->mode, std::move(args->env)));
+  };
+}
+
+support::FrameTask<std::unique_ptr<LoadingScene>> LoadingScene::create(
+    std::optional<PlayerInfo> player, ChartInfo info, config::Config config,
+    std::unique_ptr<fs::FileSystem> fs, UploadFn upload_fn, UpdateFn update_fn, RecordFn record_fn,
+    std::optional<Illustration> preloaded, GameMode mode, GameEnv env) {
+  return create(std::move(info), std::move(fs), std::move(preloaded),
+                game_scene_factory(std::move(player), std::move(config), std::move(upload_fn),
+                                   std::move(update_fn), std::move(record_fn), mode, std::move(env)));
 }
 
 support::Result<void> LoadingScene::enter(TimeManager& clock, std::optional<framework::RenderTarget> target) {

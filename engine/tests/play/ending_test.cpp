@@ -312,3 +312,43 @@ TEST_F(EndingSceneTest, ProceedHandsTheBestRecordDown) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EndingSceneTest, TheMusicStartsAfterItsLeadInOnlyOnTheScreen) {
+  struct Case {
+    const char* name;
+    bool target;
+    bool paused_before, paused_after;
+  };
+  const Case cases[] = {{"on the screen", false, true, false}, {"into a render target", true, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto in = inputs();
+    auto device = std::make_shared<audio::testing::FakeDevice>(
+        std::vector<audio::ConfigRange>{{2, 8000, 48000, audio::SampleFormat::F32}});
+    in.audio_host = std::make_shared<audio::testing::FakeHost>(device);
+    auto made = EndingScene::create(std::move(in));
+    ASSERT_TRUE(made) << made.error().display();
+    auto& scene = **made;
+    now = 10;
+    std::optional<framework::RenderTarget> target;
+    if (c.target) target = framework::render_target(64, 32);
+    ASSERT_TRUE(scene.enter(clock, target));
+    ASSERT_NE(device->stream(), nullptr);
+    // The output runs a block after each update, so a request to play has been taken.
+    auto step = [&](double at) {
+      now = at;
+      EXPECT_TRUE(scene.update(clock));
+      device->stream()->pump_any(480);
+    };
+    step(10.2);
+    step(10.39);
+    EXPECT_EQ(scene.music_paused(), c.paused_before) << "0.01 s before the lead-in ends";
+    step(10.41);
+    step(10.5);
+    EXPECT_EQ(scene.music_paused(), c.paused_after) << "once the scene's clock has passed 0";
+  }
+}
+
+}  // namespace

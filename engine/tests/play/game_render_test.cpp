@@ -14,6 +14,7 @@ namespace {
 
 using namespace playtest;
 using quil::scene::GameMode;
+using quil::scene::GameState;
 
 class GameRender : public HeadlessTest {
  protected:
@@ -142,6 +143,50 @@ TEST_F(GameRender, FinishedBadNotesAreDropped) {
   ASSERT_EQ(s->bad_notes.size(), 2u);
   EXPECT_EQ(s->bad_notes[0].time, 1.9);
   EXPECT_EQ(s->bad_notes[1].time, 1.95);
+}
+
+// Does nothing; stands in for the results scene.
+struct Blank final : quil::scene::Scene {
+  support::Result<void> enter(quil::TimeManager&, std::optional<framework::RenderTarget>) override {
+    return {};
+  }
+  support::Result<void> update(quil::TimeManager&) override { return {}; }
+  support::Result<void> render(quil::TimeManager&, quil::ui::Ui&) override { return {}; }
+  quil::scene::NextScene next_scene(quil::TimeManager&) override { return quil::scene::next::None{}; }
+};
+
+TEST_F(GameRender, TheAverageFrameRateCountsRunningPlayFramesOnly) {
+  for (bool show : {true, false}) {
+    SCOPED_TRACE(show);
+    now = 100.0;
+    quil::config::Config config;
+    config.show_avg_fps = show;
+    auto s = scene(GameMode::Normal, 2, config);
+    std::optional<quil::scene::EndingInputs> handed;
+    s->make_ending =
+        [&handed](quil::scene::EndingInputs in) -> support::Result<std::unique_ptr<quil::scene::Scene>> {
+      handed = std::move(in);
+      return std::make_unique<Blank>();
+    };
+    ASSERT_TRUE(s->enter(clock, std::nullopt));
+    // Frames of 1/60 s, but half a second apart during a pause in the play: counted, those
+    // would pull the average down to about 27.
+    int playing = 0;
+    for (int i = 0; i < 2000 && !handed; ++i) {
+      if (s->state == GameState::Playing && ++playing == 60) clock.pause();
+      if (playing == 70 && clock.paused()) clock.resume();
+      now += clock.paused() ? 0.5 : 1.0 / 60.0;
+      ASSERT_TRUE(s->update(clock));
+      ASSERT_TRUE(frame(*s, 1280, 720));
+    }
+    ASSERT_TRUE(handed);
+    if (!show) {
+      EXPECT_FALSE(handed->avg_fps);
+      continue;
+    }
+    ASSERT_TRUE(handed->avg_fps);
+    EXPECT_NEAR(*handed->avg_fps, 60.0f, 0.5f);
+  }
 }
 
 }  // namespace

@@ -336,3 +336,62 @@ TEST_F(GameStates, ExerciseHoldsTheFirstLeadInAndLoops) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GameStates, ExerciseButtonsAskForABoundWhilePaused) {
+  struct Case {
+    const char* name;
+    GameMode mode;
+    bool paused;
+    framework::Vec2 at;  // where the touch lands, before the chart area's scaling
+    bool consumed;
+    const char* id;  // the text request made, if any
+    const char* text;
+  };
+  // The chart area is 4:3 in a 16:9 window, so touches are scaled by 4/3: (0.3, 0.3)
+  // lands on the start button at (0.4, 0.4), (-0.45, 0.3) on the end button at (-0.6, 0.4).
+  const Case cases[] = {
+      {"start bound", GameMode::Exercise, true, {0.3f, 0.3f}, true, "exercise_start", "00:01:23.50"},
+      {"end bound", GameMode::Exercise, true, {-0.45f, 0.3f}, true, "exercise_end", "01:06:40.00"},
+      {"unscaled spot misses", GameMode::Exercise, true, {0.4f, 0.4f}, true, nullptr, nullptr},
+      {"running", GameMode::Exercise, false, {0.3f, 0.3f}, false, nullptr, nullptr},
+      {"not exercise", GameMode::Normal, true, {0.3f, 0.3f}, false, nullptr, nullptr},
+  };
+  auto square = [](float x, float y) {
+    return std::array<framework::Vec2, 4>{framework::Vec2{x - 0.05f, y - 0.05f},
+                                          {x + 0.05f, y - 0.05f},
+                                          {x + 0.05f, y + 0.05f},
+                                          {x - 0.05f, y + 0.05f}};
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    quil::scene::reset_requests_for_tests();
+    auto s = scene(c.mode);
+    enter(*s);
+    s->res.aspect_ratio = 4.0f / 3.0f;
+    s->exercise_start = 83.5;
+    s->exercise_end = 4000.0;
+    s->exercise_start_button.quad = square(0.4f, 0.4f);
+    s->exercise_end_button.quad = square(-0.6f, 0.4f);
+    if (c.paused) clock.pause();
+    bool consumed = false;
+    for (auto phase : {framework::TouchPhase::Started, framework::TouchPhase::Ended}) {
+      auto used = s->touch(clock, framework::Touch{3, phase, c.at, 0});
+      ASSERT_TRUE(used);
+      consumed = *used;
+    }
+    EXPECT_EQ(consumed, c.consumed);
+    const auto* dialog = quil::scene::current_input_dialog();
+    if (c.id == nullptr) {
+      EXPECT_EQ(dialog, nullptr);
+      continue;
+    }
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->id, c.id);
+    EXPECT_EQ(dialog->text, c.text);
+  }
+  quil::scene::reset_requests_for_tests();
+}
+
+}  // namespace

@@ -66,6 +66,8 @@ class DiscordPresence {
   void set_enabled(bool on);
   void set_client_id(std::string id);
   void set_activity(std::optional<PresenceActivity> activity);
+  // The activity last set, which the thread sends next; none when cleared.
+  std::optional<PresenceActivity> activity();
 
   static DiscordPresence& global();
 

@@ -16,6 +16,7 @@
 #include "engine/ext/shared_texture.h"
 #include "engine/fs.h"
 #include "engine/info.h"
+#include "engine/scene/game.h"
 #include "engine/scene/scene.h"
 #include "framework/image.h"
 #include "support/frame_task.h"
@@ -75,6 +76,12 @@ using PlaySceneTask = support::FrameTask<support::Result<std::unique_ptr<Scene>>
 using PlaySceneFactory = std::function<PlaySceneTask(ChartInfo info, std::unique_ptr<fs::FileSystem> fs,
                                                      SharedTexture background, SharedTexture illustration)>;
 
+// The factory that builds the game scene (`GameScene::create`) with these arguments; the
+// factory runs once, so they are moved into the construction.
+PlaySceneFactory game_scene_factory(std::optional<PlayerInfo> player, config::Config config,
+                                    UploadFn upload_fn, UpdateFn update_fn, RecordFn record_fn, GameMode mode,
+                                    GameEnv env = {});
+
 class LoadingScene final : public Scene {
  public:
   // Never fails: an illustration that cannot be loaded is replaced by the default one.
@@ -82,6 +89,12 @@ class LoadingScene final : public Scene {
                                                                   std::unique_ptr<fs::FileSystem> fs,
                                                                   std::optional<Illustration> preloaded,
                                                                   PlaySceneFactory factory);
+  // What the song scene's play routine calls: the game scene is built from the chart and
+  // the play's arguments, which go to it unchanged.
+  static support::FrameTask<std::unique_ptr<LoadingScene>> create(
+      std::optional<PlayerInfo> player, ChartInfo info, config::Config config,
+      std::unique_ptr<fs::FileSystem> fs, UploadFn upload_fn, UpdateFn update_fn, RecordFn record_fn,
+      std::optional<Illustration> preloaded, GameMode mode, GameEnv env = {});
 
   support::Result<void> enter(TimeManager& clock, std::optional<framework::RenderTarget> target) override;
   support::Result<void> pause(TimeManager& clock) override;
