@@ -218,6 +218,24 @@ void KvlRead(benchmark::State& state) {
 }
 BENCHMARK(KvlRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The strict reader alone: the text into the format's records, without the conversion.
+void KvlRecordPhase(benchmark::State& state) {
+  const std::string& text = kvl_text();
+  for (auto _ : state) {
+    auto chart = quil::parse::kvl::read_kvl_chart(text);
+    if (!chart) {
+      state.SkipWithError(chart.error().one_line().c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(chart->judge_lines.data());
+    state.PauseTiming();
+    chart = support::fail("");
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(std::int64_t(state.iterations() * text.size()));
+}
+BENCHMARK(KvlRecordPhase)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 void KvlSimdjsonDom(benchmark::State& state) { simdjson_dom_parse(state, kvl_text()); }
 BENCHMARK(KvlSimdjsonDom)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

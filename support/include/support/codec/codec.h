@@ -522,6 +522,14 @@ struct RecordTraits {
         return true;
       }(),
       "field names may not hold quotes, backslashes or control characters");
+  static const std::bitset<N>& required_set() {
+    static const std::bitset<N> set = [] {
+      std::bitset<N> b;
+      for (std::size_t i = 0; i < N; ++i) b[i] = presences[i] == Presence::required;
+      return b;
+    }();
+    return set;
+  }
   static constexpr int rest_index = [] {
     for (std::size_t i = 0; i < N; ++i)
       if (presences[i] == Presence::rest) return int(i);
@@ -588,10 +596,14 @@ struct RecordTraits {
       }
     return -1;
   }
-  // The key most likely to come after the previous one (see index_of).
-  static std::string_view guess_after(int previous) {
+  static constexpr std::array<FieldKey, N> keys = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<FieldKey, N>{FieldKey(std::get<I>(spec.fields).name, int(I))...};
+  }
+  (std::make_index_sequence<N>{});
+  // The key most likely to come after the previous one (see index_of), or none.
+  static const FieldKey* guess_after(int previous) {
     const std::size_t g = next_slots()[std::size_t(previous + 1)].load(std::memory_order_relaxed);
-    return g < N && presences[g] != Presence::rest ? names[g] : std::string_view();
+    return g < N && presences[g] != Presence::rest ? &keys[g] : nullptr;
   }
   static constexpr std::array<std::string_view, N> other_names =
       []<std::size_t... I>(std::index_sequence<I...>) {
@@ -694,8 +706,9 @@ struct Codec<T> {
     std::bitset<N> seen;
     [[maybe_unused]] std::vector<json::Member> rest;
     int previous = -1;
-    auto member = [&](std::string_view key, Cursor& vc) -> bool {
-      const int i = R::index_of(key, previous);
+    // `known` is the field the source has already matched the key with, or -1.
+    auto member = [&](std::string_view key, Cursor& vc, int known = -1) -> bool {
+      const int i = known >= 0 ? known : R::index_of(key, previous);
       previous = i;
       if (i < 0) {
         if constexpr (R::has_rest) {
@@ -717,19 +730,36 @@ struct Codec<T> {
       }
       return true;
     };
+    // Field I, when the source has matched its key with every field before it read in
+    // order: it cannot have been seen yet.
+    auto field_in_order = [&]<std::size_t I>(std::string_view key, Cursor& vc) -> bool {
+      previous = int(I);
+      seen[I] = true;
+      if (!R::template read_field<S, I>(s, vc, out)) {
+        s.locate_in(fmt::format("`{}` of {}", text::excerpt(key), R::expected()));
+        return false;
+      }
+      return true;
+    };
+    auto expect = [&] { return R::guess_after(previous); };
     // A source that can check a likely key in place is told which one to expect.
     bool ok;
-    if constexpr (requires { s.read_object_expecting(c, member, [] { return std::string_view(); }); })
-      ok = s.read_object_expecting(c, member, [&] { return R::guess_after(previous); });
+    if constexpr (!R::has_rest &&
+                  requires { s.read_record_in_order(c, member, field_in_order, R::keys, expect); })
+      ok = s.read_record_in_order(c, member, field_in_order, R::keys, expect);
+    else if constexpr (requires { s.read_object_expecting(c, member, expect); })
+      ok = s.read_object_expecting(c, member, expect);
     else
       ok = s.read_object(c, "", member);
     if (!ok) return false;
-    for (std::size_t i = 0; i < N; ++i)
-      if (R::presences[i] == Presence::required && !seen[i]) {
-        s.fail(fmt::format("missing field `{}`", R::names[i]));
-        s.locate_in(R::expected());
-        return false;
-      }
+    // One test for the usual case that every required field came.
+    if ((seen & R::required_set()) != R::required_set())
+      for (std::size_t i = 0; i < N; ++i)
+        if (R::presences[i] == Presence::required && !seen[i]) {
+          s.fail(fmt::format("missing field `{}`", R::names[i]));
+          s.locate_in(R::expected());
+          return false;
+        }
     if constexpr (R::has_rest)
       return read_rest<S>(s, rest, out.*(R::template field<std::size_t(R::rest_index)>().member));
     return true;

@@ -36,6 +36,24 @@ class FnRef<R(A...)> {
 
 enum class Kind : std::uint8_t { null, boolean, number, string, array, object };
 
+// A record field's key, with its first 16 bytes also as two little-endian words and the
+// masks of the bytes it fills, so a text source can compare it where it stands in a few
+// instructions.
+struct FieldKey {
+  std::string_view name;
+  int index = -1;
+  std::uint64_t word[2] = {0, 0};
+  std::uint64_t mask[2] = {0, 0};
+
+  constexpr FieldKey() = default;
+  constexpr FieldKey(std::string_view n, int i) : name(n), index(i) {
+    for (std::size_t k = 0; k < n.size() && k < 16; ++k) {
+      word[k / 8] |= std::uint64_t(static_cast<unsigned char>(n[k])) << (8 * (k % 8));
+      mask[k / 8] |= std::uint64_t(0xFF) << (8 * (k % 8));
+    }
+  }
+};
+
 // Opaque, source-specific handle to one value.
 struct Cursor {
   alignas(8) unsigned char raw[48];

@@ -2,8 +2,10 @@
 // formatting, positions.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -104,6 +106,83 @@ struct ScannedNumber {
   return t;
 }
 
+namespace swar {
+
+inline constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+
+[[gnu::always_inline]] inline std::uint64_t load8(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+
+// The eight bytes of w (text order from the lowest byte) that are not ASCII digits, as
+// bits in their own bytes: the lowest set bit lies in the first such byte. A carry out of
+// a byte above 0xF9 reaches only bytes after it, and that byte is no digit itself.
+[[gnu::always_inline]] inline std::uint64_t non_digits(std::uint64_t w) {
+  return ((w & (kOnes * 0xF0)) ^ (kOnes * 0x30)) | (((w + kOnes * 0x06) & (kOnes * 0xF0)) ^ (kOnes * 0x30));
+}
+
+// The value of the first n (1 to 8) bytes of w, all digits. The borrows of the bytes after
+// them are shifted out with those bytes; zero bytes shifted in are leading zeros.
+[[gnu::always_inline]] inline std::uint32_t digits_value(std::uint64_t w, unsigned n) {
+  std::uint64_t d = (w - kOnes * '0') << (8 * (8 - n));
+  d = d * 10 + (d >> 8);
+  d = (((d & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+       (((d >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+      32;
+  return std::uint32_t(d);
+}
+
+inline constexpr std::uint32_t kPow10u[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+
+}  // namespace swar
+
+// scan_number for the literals charts are made of, eight bytes at a time: at most seven
+// digits before the point and seven after it, no exponent. Anything else is left to
+// scan_number, so the two agree on every text. At least kShortNumberReach bytes must be
+// readable from p.
+inline constexpr std::size_t kShortNumberReach = 24;
+[[gnu::always_inline]] inline ScannedNumber scan_short_number(const char* p, const char* end) {
+  if constexpr (std::endian::native != std::endian::little) {
+    return scan_number(std::string_view(p, std::size_t(end - p)));
+  } else {
+    const char* const begin = p;
+    auto general = [&] { return scan_number(std::string_view(begin, std::size_t(end - begin))); };
+    ScannedNumber t;
+    t.negative = *p == '-';
+    p += t.negative;
+    const std::uint64_t w = swar::load8(p);
+    const std::uint64_t nd = swar::non_digits(w);
+    if (nd == 0) [[unlikely]]
+      return general();
+    const unsigned n = unsigned(std::countr_zero(nd)) / 8;
+    // No digit, or a leading zero before more digits (which ends the number at the zero).
+    if ((n == 0) | ((n > 1) & (*p == '0'))) [[unlikely]]
+      return general();
+    std::uint64_t v = swar::digits_value(w, n);
+    p += n;
+    t.integer = true;
+    if (*p == '.') {
+      const std::uint64_t f = swar::load8(p + 1);
+      const std::uint64_t fd = swar::non_digits(f);
+      if (fd == 0 || (fd & 0xFF) != 0) [[unlikely]]
+        return general();
+      const unsigned m = unsigned(std::countr_zero(fd)) / 8;
+      v = v * swar::kPow10u[m] + swar::digits_value(f, m);
+      t.fraction = m;
+      t.integer = false;
+      p += 1 + m;
+    }
+    if (*p == 'e' || *p == 'E') [[unlikely]]
+      return general();
+    t.digits = v;
+    t.ok = true;
+    t.length = std::size_t(p - begin);
+    return t;
+  }
+}
+
 bool parse_f64(std::string_view literal, double& out);
 bool parse_f32(std::string_view literal, float& out);
 
@@ -113,10 +192,13 @@ inline constexpr float kPow10f[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e
 
 // Floats straight from a scanned literal: exact shortcuts for short literals, the full
 // conversion otherwise. False when beyond the 64-bit range (as parse_f64).
+inline constexpr double kInversePow10[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8};
+
 inline bool number_to_f64(const ScannedNumber& n, std::string_view literal, double& out) {
-  // Both operands exact and one correctly rounded division: the nearest double.
+  // Both operands exact and one correctly rounded division: the nearest double. A whole
+  // number is exact already and needs no division.
   if (!n.exponent && !n.overflow && n.digits <= (1ull << 53) && n.fraction <= 22) {
-    out = double(n.digits) / kPow10[n.fraction];
+    out = n.fraction == 0 ? double(n.digits) : double(n.digits) / kPow10[n.fraction];
     if (n.negative) out = -out;
     return true;
   }
@@ -125,6 +207,15 @@ inline bool number_to_f64(const ScannedNumber& n, std::string_view literal, doub
 
 inline bool number_to_f32(const ScannedNumber& n, std::string_view literal, float& out) {
   if (!n.exponent && !n.overflow) {
+    // A multiplication in place of the division: with d <= 2^24 and at most eight fraction
+    // digits, d / 10^f lies at least 2^-25 / 10^8 > 2^-51.6 (relative) from every midpoint
+    // between two floats (and is never one), while the product is within 2^-52 of it, so
+    // both round to the same float.
+    if (n.digits <= (1u << 24) && n.fraction <= 8) {
+      out = float(double(n.digits) * kInversePow10[n.fraction]);
+      if (n.negative) out = -out;
+      return true;
+    }
     if (n.digits <= (1u << 24) && n.fraction <= 10) {
       out = float(n.digits) / kPow10f[n.fraction];
       if (n.negative) out = -out;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "support/utf8.h"
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -42,7 +44,18 @@ inline constexpr auto kStringStop = [] {
   return t;
 }();
 
-inline bool is_ws(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+inline constexpr auto kWhiteSpace = [] {
+  std::array<bool, 256> t{};
+  t[' '] = t['\n'] = t['\r'] = t['\t'] = true;
+  return t;
+}();
+inline bool is_ws(char c) { return kWhiteSpace[static_cast<unsigned char>(c)]; }
+// What may follow a number: white space, or the punctuation after a value.
+inline constexpr auto kNumberEnd = [] {
+  auto t = kWhiteSpace;
+  t[','] = t[']'] = t['}'] = true;
+  return t;
+}();
 
 // Values are read in text order, so a cursor needs no state of its own: the value under it
 // always starts at the scanner's position.
@@ -57,7 +70,7 @@ class TextSource final : public codec::Source {
         max_depth_(max_depth),
         count_skipped_(count_skipped) {}
 
-  void ws() {
+  [[gnu::always_inline]] void ws() {
     while (p_ < end_ && is_ws(*p_)) ++p_;
   }
   bool at_end() const { return p_ == end_; }
@@ -114,23 +127,21 @@ class TextSource final : public codec::Source {
     return type_error(c, expected);
   }
 
-  bool read_integer(Cursor& c, std::string_view expected, codec::Integer& out) override {
+  // Numbers are most of a chart: the reads below are inlined into the record readers,
+  // everything but a well-formed number that needs no general conversion is handed on.
+  [[gnu::always_inline]] bool read_integer(Cursor& c, std::string_view expected,
+                                           codec::Integer& out) override {
     std::string_view lit;
     text::ScannedNumber n;
     if (!number(c, expected, lit, n)) return false;
-    if (beyond_f64(n, lit)) return fail_at(lit.data(), "number out of range");
-    if (!n.integer)
-      return fail_at(lit.data(), fmt::format("invalid type: floating point `{}`, expected {}",
-                                             text::excerpt(lit), expected));
-    if (n.overflow)
-      return fail_at(lit.data(),
-                     fmt::format("invalid value: integer `{}`, expected {}", text::excerpt(lit), expected));
+    if (!n.integer || n.overflow) [[unlikely]]
+      return integer_failure(n, lit, expected);
     out.negative = n.negative;
     out.magnitude = n.digits;
     return true;
   }
 
-  bool read_f64(Cursor& c, std::string_view expected, double& out) override {
+  [[gnu::always_inline]] bool read_f64(Cursor& c, std::string_view expected, double& out) override {
     std::string_view lit;
     text::ScannedNumber n;
     if (!number(c, expected, lit, n)) return false;
@@ -138,7 +149,7 @@ class TextSource final : public codec::Source {
     return true;
   }
 
-  bool read_f32(Cursor& c, std::string_view expected, float& out) override {
+  [[gnu::always_inline]] bool read_f32(Cursor& c, std::string_view expected, float& out) override {
     std::string_view lit;
     text::ScannedNumber n;
     if (!number(c, expected, lit, n)) return false;
@@ -173,6 +184,35 @@ class TextSource final : public codec::Source {
     if (depth_ + 1 > max_depth_) return fail("recursion limit exceeded");
     ++depth_;
     if (!members(fn, expect)) return false;
+    --depth_;
+    return true;
+  }
+
+  // read_object_expecting for a record whose files mostly hold its fields in their
+  // declared order: members are matched against keys[0], keys[1], ... in place and read
+  // through field<I> with no search; from the first member that is not the next field on,
+  // the rest goes through fn and expect as in read_object_expecting.
+  template <std::size_t N, class F, class FI, class G>
+  bool read_record_in_order(Cursor& c, F&& fn, FI&& field, const std::array<codec::FieldKey, N>& keys,
+                            G&& expect) {
+    last_start_ = p_;
+    if (p_ == end_ || *p_ != '{') return type_error(c, "");
+    if (depth_ + 1 > max_depth_) return fail("recursion limit exceeded");
+    ++depth_;
+    ++p_;
+    ws();
+    if (p_ < end_ && *p_ == '}') {
+      last_start_ = ++p_;
+      --depth_;
+      return true;
+    }
+    int state = kNextMember;
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+      (void)((state = member_in_order<I>(keys[I], field), state == kNextMember) && ...);
+    }
+    (std::make_index_sequence<N>{});
+    if (state == kFailed) return false;
+    if (state != kObjectDone && !member_loop(fn, expect)) return false;
     --depth_;
     return true;
   }
@@ -356,6 +396,16 @@ class TextSource final : public codec::Source {
     return true;
   }
 
+  [[gnu::noinline]] bool integer_failure(const text::ScannedNumber& n, std::string_view lit,
+                                         std::string_view expected) {
+    if (beyond_f64(n, lit)) return fail_at(lit.data(), "number out of range");
+    if (!n.integer)
+      return fail_at(lit.data(), fmt::format("invalid type: floating point `{}`, expected {}",
+                                             text::excerpt(lit), expected));
+    return fail_at(lit.data(),
+                   fmt::format("invalid value: integer `{}`, expected {}", text::excerpt(lit), expected));
+  }
+
   // A number no 64-bit float can hold is out of range wherever it is read, before any
   // question of its type.
   static bool beyond_f64(const text::ScannedNumber& n, std::string_view lit) {
@@ -367,13 +417,14 @@ class TextSource final : public codec::Source {
   [[gnu::always_inline]] bool number(Cursor&, std::string_view expected, std::string_view& lit,
                                      text::ScannedNumber& n) {
     last_start_ = p_;
-    const std::string_view rest(p_, std::size_t(end_ - p_));
-    n = text::scan_number(rest);
+    n = std::size_t(end_ - p_) >= text::kShortNumberReach
+            ? text::scan_short_number(p_, end_)
+            : text::scan_number(std::string_view(p_, std::size_t(end_ - p_)));
     if (!n.ok) [[unlikely]]
       return not_a_number(expected);
     const char* after = p_ + n.length;
     // A number ends at white space or at the punctuation that may follow a value.
-    if (after < end_ && !is_ws(*after) && *after != ',' && *after != ']' && *after != '}')
+    if (after < end_ && !kNumberEnd[static_cast<unsigned char>(*after)]) [[unlikely]]
       return fail_at(p_, "invalid number");
     lit = std::string_view(p_, n.length);
     p_ = after;
@@ -506,15 +557,32 @@ class TextSource final : public codec::Source {
     return string(out, key_bufs_[depth_ + skip_depth_]);
   }
 
-  static std::string_view no_expectation() { return {}; }
-  // Keys are short: a plain loop beats a call to memcmp.
-  static bool same(const char* p, std::string_view e) {
-    for (char ch : e)
-      if (*p++ != ch) return false;
-    return true;
+  static const codec::FieldKey* no_expectation() { return nullptr; }
+
+  // Whether the key at p_ (at its opening quote) is exactly e, escapes aside: a key
+  // written with escapes is left to key() and the record's own search.
+  [[gnu::always_inline]] bool key_here(const codec::FieldKey& e) const {
+    const std::size_t n = e.name.size();
+    if (std::size_t(end_ - p_) <= std::max<std::size_t>(n + 1, 16)) return slow_key_here(e);
+    const std::uint64_t a = text::swar::load8(p_ + 1), b = text::swar::load8(p_ + 9);
+    if ((((a ^ e.word[0]) & e.mask[0]) | ((b ^ e.word[1]) & e.mask[1])) != 0) return false;
+    if (n > 16 && std::memcmp(p_ + 17, e.name.data() + 16, n - 16) != 0) return false;
+    return p_[n + 1] == '"';
+  }
+  [[gnu::noinline]] bool slow_key_here(const codec::FieldKey& e) const {
+    const std::size_t n = e.name.size();
+    return std::size_t(end_ - p_) > n + 1 && p_[n + 1] == '"' && std::memcmp(p_ + 1, e.name.data(), n) == 0;
   }
 
-  template <class F, class G = std::string_view (*)()>
+  template <class F>
+  static bool call_member(F& fn, std::string_view k, Cursor& vc, int known) {
+    if constexpr (requires { fn(k, vc, known); })
+      return fn(k, vc, known);
+    else
+      return fn(k, vc);
+  }
+
+  template <class F, class G = const codec::FieldKey* (*)()>
   bool members(F&& fn, G&& expect = no_expectation) {
     ++p_;
     ws();
@@ -522,36 +590,72 @@ class TextSource final : public codec::Source {
       last_start_ = ++p_;
       return true;
     }
+    return member_loop(fn, expect);
+  }
+
+  // The members from a key on (p_ at where the key should start).
+  template <class F, class G>
+  bool member_loop(F& fn, G& expect) {
     for (;;) {
       if (p_ == end_) return eof("EOF while parsing an object");
       if (*p_ != '"') return syntax("key must be a string");
       std::string_view k;
-      const std::string_view e = expect();
-      if (!e.empty() && std::size_t(end_ - p_) > e.size() + 1 && p_[e.size() + 1] == '"' && same(p_ + 1, e)) {
-        k = std::string_view(p_ + 1, e.size());
-        p_ += e.size() + 2;
+      int known = -1;
+      const codec::FieldKey* e = expect();
+      if (e != nullptr && key_here(*e)) {
+        k = std::string_view(p_ + 1, e->name.size());
+        p_ += e->name.size() + 2;
+        known = e->index;
       } else if (!key(k)) {
         return false;
       }
-      ws();
-      if (p_ == end_) return eof("EOF while parsing an object");
-      if (*p_ != ':') return syntax("expected `:`");
-      ++p_;
-      ws();
-      last_start_ = p_;
+      if (!colon()) return false;
       Cursor vc;
-      if (!fn(k, vc)) return false;
-      ws();
-      if (p_ == end_) return eof("EOF while parsing an object");
-      if (*p_ == '}') {
-        last_start_ = ++p_;
-        return true;
-      }
-      if (*p_ != ',') return syntax("expected `,` or `}`");
-      ++p_;
-      ws();
-      if (p_ < end_ && *p_ == '}') return syntax("trailing comma");
+      if (!call_member(fn, k, vc, known)) return false;
+      const int next = after_member();
+      if (next != kNextMember) return next == kObjectDone;
     }
+  }
+
+  // The text between a key and its value.
+  [[gnu::always_inline]] bool colon() {
+    ws();
+    if (p_ == end_) return eof("EOF while parsing an object");
+    if (*p_ != ':') return syntax("expected `:`");
+    ++p_;
+    ws();
+    last_start_ = p_;
+    return true;
+  }
+
+  static constexpr int kFailed = -1, kNextMember = 0, kObjectDone = 1, kNotInOrder = 2;
+  // The text after a member's value: the next key's start, the end of the object, or an
+  // error.
+  [[gnu::always_inline]] int after_member() {
+    ws();
+    if (p_ == end_) return eof("EOF while parsing an object"), kFailed;
+    if (*p_ == '}') {
+      last_start_ = ++p_;
+      return kObjectDone;
+    }
+    if (*p_ != ',') return syntax("expected `,` or `}`"), kFailed;
+    ++p_;
+    ws();
+    if (p_ < end_ && *p_ == '}') return syntax("trailing comma"), kFailed;
+    return kNextMember;
+  }
+
+  // Member I of a record whose members have so far come in field order, if its key is
+  // next: kNotInOrder (nothing consumed) when it is not.
+  template <std::size_t I, class FI>
+  [[gnu::always_inline]] int member_in_order(const codec::FieldKey& key, FI& field) {
+    if (p_ == end_ || *p_ != '"' || !key_here(key)) return kNotInOrder;
+    const std::string_view k(p_ + 1, key.name.size());
+    p_ += key.name.size() + 2;
+    if (!colon()) return kFailed;
+    Cursor vc;
+    if (!field.template operator()<I>(k, vc)) return kFailed;
+    return after_member();
   }
 
   template <class F>
