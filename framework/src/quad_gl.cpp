@@ -48,6 +48,35 @@ std::span<const std::uint8_t> bytes_of(const auto& v) {
   return {reinterpret_cast<const std::uint8_t*>(&v), sizeof(v)};
 }
 
+// The index walks of an append run over every index drawn (a frame of dense play draws tens
+// of thousands), so they go in blocks of a fixed length, which the compiler turns into
+// vector code, apart from the few left over.
+constexpr std::size_t INDEX_BLOCK = 16;
+
+// Whether every index is below n.
+bool indices_below(const std::uint16_t* indices, std::size_t count, std::size_t n) {
+  if (n > 0xFFFF) return true;
+  const auto limit = static_cast<std::uint16_t>(n);
+  std::size_t i = 0;
+  for (; i + INDEX_BLOCK <= count; i += INDEX_BLOCK) {
+    unsigned beyond = 0;
+    for (std::size_t j = 0; j < INDEX_BLOCK; ++j) beyond |= indices[i + j] >= limit ? 1u : 0u;
+    if (beyond != 0) return false;
+  }
+  for (; i < count; ++i)
+    if (indices[i] >= limit) return false;
+  return true;
+}
+
+// out[i] = in[i] + base; the two never overlap (the batcher's own storage and the caller's).
+void offset_indices(std::uint16_t* __restrict out, const std::uint16_t* __restrict in, std::size_t count,
+                    std::uint16_t base) {
+  std::size_t i = 0;
+  for (; i + INDEX_BLOCK <= count; i += INDEX_BLOCK)
+    for (std::size_t j = 0; j < INDEX_BLOCK; ++j) out[i + j] = static_cast<std::uint16_t>(in[i + j] + base);
+  for (; i < count; ++i) out[i] = static_cast<std::uint16_t>(in[i] + base);
+}
+
 }  // namespace
 
 QuadVertex to_quad_vertex(const ColorVertex& v) {
@@ -192,8 +221,7 @@ void QuadGl::geometry(std::span<const ColorVertex> vertices, std::span<const std
 
 void QuadGl::geometry(std::span<const QuadVertex> vertices, std::span<const std::uint16_t> indices) {
   bool fits = vertices.size() <= max_vertices_ && indices.size() <= max_indices_;
-  bool valid =
-      std::all_of(indices.begin(), indices.end(), [&](std::uint16_t i) { return i < vertices.size(); });
+  bool valid = indices_below(indices.data(), indices.size(), vertices.size());
   if (fits && valid) {
     append(vertices, indices);
   } else {
@@ -279,9 +307,8 @@ void QuadGl::append(std::span<const QuadVertex> vertices, std::span<const std::u
     state_.break_batching = false;
   }
   std::copy(vertices.begin(), vertices.end(), dc->vertices.begin() + dc->vertices_count);
-  auto base = static_cast<std::uint16_t>(dc->vertices_count);
-  for (std::uint32_t i = 0; i < m; ++i)
-    dc->indices[dc->indices_count + i] = static_cast<std::uint16_t>(indices[i] + base);
+  offset_indices(dc->indices.data() + dc->indices_count, indices.data(), m,
+                 static_cast<std::uint16_t>(dc->vertices_count));
   dc->vertices_count += n;
   dc->indices_count += m;
   dc->texture = state_.texture;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/resource.h"
+#include "core/note_transform.h"
 
 namespace quil::core {
 
@@ -53,28 +54,11 @@ bool Note::is_simple() const {
   return !fake && !kind.is_hold() && object.translation_y.keyframes().size() < 2;
 }
 
-double ctrl_height(const Note& note, float line_height) {
-  const double ty = note.object.translation_y.now();
-  return (note.height - static_cast<double>(line_height) + ty / note.speed) * 900.0 * 0.5;
-}
+double ctrl_height(const Note& note, float line_height) { return detail::note_ctrl_height(note, line_height); }
 
 Matrix Note::object_matrix(const CtrlObject& ctrl, float distance, float incline, float aspect_ratio,
                            bool uniform_scale) const {
-  const float ty = object.translation_y.now();
-  const float tx = object.translation_x.now();
-  float f = 1.0f;
-  if (!kind.is_hold()) {
-    f = (1.0f + incline * (distance * aspect_ratio + ty) * -900.0f * 0.5f / 360.0f) *
-        ctrl.pos.now_opt().value_or(1.0f);
-  }
-  const float size = ctrl.size.now_opt().value_or(1.0f);
-  const float sx = object.scale_x.now_opt().value_or(1.0f) * size;
-  const float sy = uniform_scale ? object.scale_y.now_opt().value_or(1.0f) * size : 1.0f;
-  const float angle = object.rotation.now() * DEG_TO_RAD;
-  // Most notes do not turn: cos(±0) is 1 and sin(±0) the zero itself, exactly.
-  const float c = angle == 0.0f ? 1.0f : std::cos(angle);
-  const float s = angle == 0.0f ? angle : std::sin(angle);
-  return Matrix{{sx * c, sy * s, 0.0f, -sx * s, sy * c, 0.0f, tx * f, distance + ty / aspect_ratio, 1.0f}};
+  return detail::note_object_matrix(*this, ctrl, distance, incline, aspect_ratio, uniform_scale);
 }
 
 }  // namespace quil::core

@@ -6,11 +6,16 @@
 #include <cmath>
 #include <string>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include "engine/core/bpm.h"
 #include "engine/core/effect.h"
 #include "engine/core/line.h"
 #include "engine/core/resource.h"
 #include "engine/core/video.h"
+#include "core/note_transform.h"
 #include "framework/camera.h"
 #include "framework/material.h"
 #include "framework/context.h"
@@ -49,18 +54,55 @@ std::int8_t note_layer(NoteType type) {
 
 namespace {
 
+// The corners (x, y), (x + w, y), (x + w, y + h), (x, y + h) through m into `out`; false,
+// leaving `out` unspecified, when all four lie beyond one side of the screen square. NaN
+// compares false, so it never culls.
+bool map_visible_quad(const Matrix& m, float x, float y, float w, float h, std::array<Vec2, 4>& out) {
+#if defined(__SSE2__)
+  // The chart's transforms are affine (see Resource::map_quad): then the four corners go
+  // through at once, lane by lane the same sums as one at a time, and the four sides are
+  // tested with four comparisons. Every visible note takes this path each frame.
+  if (m.m[2] == 0.0f && m.m[5] == 0.0f && m.m[8] == 1.0f) {
+    const __m128 xs = _mm_setr_ps(x, x + w, x + w, x);
+    const __m128 ys = _mm_setr_ps(y, y, y + h, y + h);
+    const __m128 px =
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(m.m[0]), xs), _mm_mul_ps(_mm_set1_ps(m.m[3]), ys)),
+                   _mm_set1_ps(m.m[6]));
+    const __m128 py =
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(m.m[1]), xs), _mm_mul_ps(_mm_set1_ps(m.m[4]), ys)),
+                   _mm_set1_ps(m.m[7]));
+    const __m128 one = _mm_set1_ps(1.0f), minus_one = _mm_set1_ps(-1.0f);
+    const int right = _mm_movemask_ps(_mm_cmpgt_ps(px, one)),
+              left = _mm_movemask_ps(_mm_cmplt_ps(px, minus_one));
+    const int above = _mm_movemask_ps(_mm_cmpgt_ps(py, one)),
+              below = _mm_movemask_ps(_mm_cmplt_ps(py, minus_one));
+    if (right == 0xF || left == 0xF || above == 0xF || below == 0xF) return false;
+    alignas(16) float fx[4], fy[4];
+    _mm_store_ps(fx, px);
+    _mm_store_ps(fy, py);
+    out = {Vec2{fx[0], fy[0]}, Vec2{fx[1], fy[1]}, Vec2{fx[2], fy[2]}, Vec2{fx[3], fy[3]}};
+    return true;
+  }
+#endif
+  out = Resource::map_quad(m, {Vec2{x, y}, Vec2{x + w, y}, Vec2{x + w, y + h}, Vec2{x, y + h}});
+  // The tests are combined without branches: nearly every quad is visible, and each of them
+  // would otherwise take a dozen branches to show it.
+  auto all = [&out](auto pred) {
+    return static_cast<unsigned>(pred(out[0])) & static_cast<unsigned>(pred(out[1])) &
+           static_cast<unsigned>(pred(out[2])) & static_cast<unsigned>(pred(out[3]));
+  };
+  return (all([](Vec2 v) { return v.x > 1; }) | all([](Vec2 v) { return v.x < -1; }) |
+          all([](Vec2 v) { return v.y > 1; }) | all([](Vec2 v) { return v.y < -1; })) == 0;
+}
+
 // draw_note_quad through `model`, which a note computes once for its quads instead of
 // pushing it onto the model stack.
 void draw_quad_through(Resource& res, const Matrix& model, const SharedTexture& texture, std::int8_t layer,
                        float x, float y, framework::Color color, const QuadParams& params) {
   const float w = params.size.x, h = params.size.y;
   if (h < 0) return;
-  const auto p = Resource::map_quad(model, {Vec2{x, y}, Vec2{x + w, y}, Vec2{x + w, y + h}, Vec2{x, y + h}});
-  // Outside the screen square on one side: NaN compares false, so it never culls.
-  auto all = [&p](auto pred) { return pred(p[0]) && pred(p[1]) && pred(p[2]) && pred(p[3]); };
-  if (all([](Vec2 v) { return v.x > 1; }) || all([](Vec2 v) { return v.x < -1; }) ||
-      all([](Vec2 v) { return v.y > 1; }) || all([](Vec2 v) { return v.y < -1; }))
-    return;
+  std::array<Vec2, 4> p;
+  if (!map_visible_quad(model, x, y, w, h, p)) return;
   const framework::Rect s = params.source.value_or(framework::Rect{0, 0, 1, 1});
   const framework::ColorBytes c = framework::to_bytes(color);
   auto vertex = [&c](Vec2 pos, float u, float v) {
@@ -122,7 +164,7 @@ void Note::render(Resource& res, NoteRenderConfig& cfg, BpmList& bpm) {
   float w = res.note_width;
   if (mh) w *= pack.note_skin_mh.click.width() / pack.note_skin.click.width();
   CtrlObject& ctrl = cfg.ctrl;
-  ctrl.set_height(ctrl_height(*this, static_cast<float>(cfg.line_height)));
+  ctrl.set_height(detail::note_ctrl_height(*this, static_cast<float>(cfg.line_height)));
 
   framework::Color color = tint;
   color.a = (object.alpha.empty() ? 1.0f : std::max(object.alpha.now(), 0.0f)) * res.alpha *
@@ -153,11 +195,15 @@ void Note::render(Resource& res, NoteRenderConfig& cfg, BpmList& bpm) {
     const SharedTexture& texture = kind.type == NoteType::Flick  ? skin.flick
                                    : kind.type == NoteType::Drag ? skin.drag
                                                                  : skin.click;
-    if (!cfg.draw_below)
-      color.a *= fake && nt <= t ? 0.0f : static_cast<float>(std::min(nt - t, 0.0) / AFTER_FADE + 1);
+    if (!cfg.draw_below) {
+      // Before its time the fade's factor is 1, which leaves out its division.
+      const double late = std::min(nt - t, 0.0);
+      color.a *= fake && nt <= t ? 0.0f : late == 0.0 ? 1.0f : static_cast<float>(late / AFTER_FADE + 1);
+    }
     color.a *= static_cast<float>(k);
     const Matrix model =
-        res.model_stack.back() * object_matrix(res, ctrl, static_cast<float>(d), cfg.incline);
+        res.model_stack.back() * detail::note_object_matrix(*this, ctrl, static_cast<float>(d), cfg.incline,
+                                                            res.aspect_ratio, res.info.note_uniform_scale);
     const float h = texture.height() * w / texture.width();
     draw_quad_through(res, model, texture, note_layer(kind.type), -w, -h, color,
                       {{2 * w, 2 * h}, std::nullopt});
@@ -167,7 +213,9 @@ void Note::render(Resource& res, NoteRenderConfig& cfg, BpmList& bpm) {
   color.a *= static_cast<float>(k);
   if (judge.is(JudgeStatus::Tag::Judged)) color.a *= 0.5f;
   if (t >= kind.end_time) return;
-  const Matrix model = res.model_stack.back() * object_matrix(res, ctrl, 0, 0);
+  const Matrix model =
+      res.model_stack.back() *
+      detail::note_object_matrix(*this, ctrl, 0, 0, res.aspect_ratio, res.info.note_uniform_scale);
   const auto v = static_cast<float>(nt > t ? d : 0.0);
   const auto tail = static_cast<float>(kind.end_height / a * s - cfg.line_height / a * s);
   const float length = tail - v;

@@ -126,29 +126,15 @@ void MSRenderTarget::swap() {
 
 // ---- NoteBuffer --------------------------------------------------------------------------
 
-void NoteBuffer::push(std::int8_t z, std::uint32_t texture,
-                      const std::array<framework::QuadVertex, 4>& quad) {
-  const Key key{z, texture};
-  if (!last_entry_ || last_key_ != key) {
-    last_entry_ = &entries_[key];
-    last_key_ = key;
-  }
-  Entry& e = *last_entry_;
+QuadBatch& NoteBuffer::open(std::int8_t z, std::uint32_t texture) {
+  Entry& e = entries_[Key{z, texture}];
   if (e.used == 0 || e.batches[e.used - 1].vertices.size() >= 253) {
-    if (e.used == e.batches.size()) {
-      e.batches.emplace_back();
-      e.batches.back().vertices.reserve(256);
-      e.batches.back().indices.reserve(384);
-    }
+    if (e.used == e.batches.size()) e.batches.emplace_back();
     ++e.used;
   }
-  QuadBatch& b = e.batches[e.used - 1];
-  const auto base = static_cast<std::uint16_t>(b.vertices.size());
-  b.vertices.insert(b.vertices.end(), quad.begin(), quad.end());
-  const std::uint16_t idx[6] = {
-      base, static_cast<std::uint16_t>(base + 1), static_cast<std::uint16_t>(base + 2),
-      base, static_cast<std::uint16_t>(base + 2), static_cast<std::uint16_t>(base + 3)};
-  b.indices.insert(b.indices.end(), idx, idx + 6);
+  last_key_ = Key{z, texture};
+  last_ = &e.batches[e.used - 1];
+  return *last_;
 }
 
 void NoteBuffer::clear() {
@@ -159,6 +145,7 @@ void NoteBuffer::clear() {
     }
     e.used = 0;
   }
+  last_ = nullptr;
 }
 
 bool NoteBuffer::empty() const {

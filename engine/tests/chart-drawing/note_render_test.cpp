@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "chart-drawing/harness.h"
 #include "chart-model/fixtures.h"
@@ -84,6 +85,52 @@ TEST_F(NoteRender, AClickIsOneQuadInItsLayerAtItsDistance) {
   Note far = click(1.0);
   far.object.translation_x = AnimFloat::fixed(5.0f);
   EXPECT_TRUE(draw(far, 0.5).empty());
+}
+
+TEST_F(NoteRender, AQuadIsCulledOnlyWhenAllItsCornersLieBeyondOneSide) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  auto draw_square = [](Resource& r) {
+    // (0, 0) .. (0.2, 0.2) before the model.
+    quil::core::draw_note_quad(r, r.res_pack.note_skin.click, 2, 0, 0, framework::WHITE,
+                               {{0.2f, 0.2f}, std::nullopt});
+  };
+  struct Case {
+    const char* what;
+    Matrix model;
+    bool drawn;
+  };
+  for (const Case& c : {
+           Case{"in the middle", Matrix::identity(), true},
+           Case{"right of the square", Matrix::translation(1.2f, 0), false},
+           Case{"left of it", Matrix::translation(-1.3f, 0), false},
+           Case{"above it", Matrix::translation(0, 1.2f), false},
+           Case{"below it", Matrix::translation(0, -1.3f), false},
+           Case{"across the right edge", Matrix::translation(0.9f, 0), true},
+           Case{"across the bottom edge", Matrix::translation(0, -1.1f), true},
+           Case{"beyond two sides at once", Matrix::translation(1.2f, 1.2f), false},
+           // Turned an eighth of a turn, its top left corner reaches left of x = 1; unturned,
+           // or turned the other way, it lies wholly right.
+           Case{"turned so that one corner reaches in",
+                Matrix::translation(1.05f, 0) * Matrix::rotation(0.7853982f), true},
+           Case{"turned the other way", Matrix::translation(1.05f, 0) * Matrix::rotation(-0.7853982f), false},
+           Case{"a NaN position never culls", Matrix::translation(nan, 0), true},
+           // Not affine: the corners are divided by w = 2, which brings (2, 0) onto the edge.
+           Case{"divided by w into the square", Matrix{{1, 0, 0, 0, 1, 0, 2.0f, 0, 2}}, true},
+           Case{"divided by w, still outside", Matrix{{1, 0, 0, 0, 1, 0, 2.3f, 0, 2}}, false},
+       }) {
+    res.note_buffer.clear();
+    res.with_model(c.model, draw_square);
+    EXPECT_EQ(quads(res.note_buffer).size(), c.drawn ? 1u : 0u) << c.what;
+  }
+  // A drawn quad's corners went through the model: top left first, bottom right third.
+  res.note_buffer.clear();
+  res.with_model(Matrix::translation(0.85f, 0.5f), draw_square);
+  const auto q = quads(res.note_buffer);
+  ASSERT_EQ(q.size(), 1u);
+  EXPECT_FLOAT_EQ(q[0].v[0].position[0], 0.85f);
+  EXPECT_FLOAT_EQ(q[0].v[0].position[1], 0.7f);
+  EXPECT_FLOAT_EQ(q[0].v[2].position[0], 1.05f);
+  EXPECT_FLOAT_EQ(q[0].v[2].position[1], 0.5f);
 }
 
 TEST_F(NoteRender, VisibilityAndFadesOverTime) {

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace framework {
 
 // A colour with components nominally in 0..1.
@@ -29,7 +33,19 @@ struct ColorBytes {
 };
 
 inline ColorBytes to_bytes(Color c) {
+#if defined(__SSE2__)
+  // All four at once: every quad drawn converts a colour, and the scalar form takes two
+  // branches a component. MAXPS gives its second operand when the first is NaN, so NaN
+  // becomes 0 as above; the min keeps 255; truncation then matches the cast.
+  const __m128 v = _mm_mul_ps(_mm_setr_ps(c.r, c.g, c.b, c.a), _mm_set1_ps(255.0f));
+  const __m128 clamped = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(255.0f));
+  const __m128i words = _mm_packs_epi32(_mm_cvttps_epi32(clamped), _mm_setzero_si128());
+  const auto bytes = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+  return {static_cast<std::uint8_t>(bytes), static_cast<std::uint8_t>(bytes >> 8),
+          static_cast<std::uint8_t>(bytes >> 16), static_cast<std::uint8_t>(bytes >> 24)};
+#else
   return {color_byte(c.r), color_byte(c.g), color_byte(c.b), color_byte(c.a)};
+#endif
 }
 
 inline constexpr Color WHITE{1, 1, 1, 1};

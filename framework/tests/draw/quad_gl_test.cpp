@@ -247,6 +247,33 @@ TEST_F(QuadGlTest, CapacityEdgesSplitOversizedAppendsAndDropInvalidPrimitives) {
   EXPECT_EQ(quad().draw_call(0).indices.size(), 3u);
 }
 
+TEST_F(QuadGlTest, LongAppendsAreOffsetAndCheckedOverEveryIndex) {
+  // 39 indices: the index walks take them in blocks, with some left over.
+  auto v = verts(39);
+  auto idx = fan(39);
+  std::reverse(idx.begin(), idx.end());
+  quad().geometry(std::span<const QuadVertex>(v), idx);
+  quad().geometry(std::span<const QuadVertex>(v), idx);
+  ASSERT_EQ(quad().draw_calls_count(), 1u);
+  std::vector<std::uint16_t> want(idx.begin(), idx.end());
+  for (std::uint16_t i : idx) want.push_back(static_cast<std::uint16_t>(i + 39));
+  const auto dc = quad().draw_call(0);
+  EXPECT_EQ(std::vector<std::uint16_t>(dc.indices.begin(), dc.indices.end()), want);
+
+  // One index past the vertices, in a whole block or among those left over, drops just its
+  // primitive.
+  for (std::size_t at : {5u, 20u, 37u}) {
+    quad().reset();
+    auto bad = fan(39);
+    bad[at] = 39;
+    testing::internal::CaptureStderr();
+    quad().geometry(std::span<const QuadVertex>(v), bad);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(quad().draw_calls_count(), 1u) << at;
+    EXPECT_EQ(quad().draw_call(0).indices.size(), 36u) << at;
+  }
+}
+
 TEST_F(QuadGlTest, NewCapacityLeavesPendingCallsIntactAndReplacesBuffersWhenReopened) {
   quad().geometry(std::span<const QuadVertex>(verts(30)), std::span<const std::uint16_t>(fan(30)));
   quad().draw(*ctx, Mat4::identity());  // creates the GPU buffers of slot 0

@@ -1,6 +1,8 @@
 #include "window/testing/recording_gl.h"
 
+#include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <type_traits>
 
 #include <fmt/format.h>
@@ -16,23 +18,12 @@ namespace {
 
 RecordingGl* g_active = nullptr;
 
-template <class T>
-GlArg to_arg(T v) {
-  if constexpr (std::is_pointer_v<T>) {
-    return static_cast<const void*>(v);
-  } else if constexpr (std::is_floating_point_v<T>) {
-    return static_cast<double>(v);
-  } else {
-    return static_cast<std::int64_t>(v);
-  }
-}
-
 template <class R>
 struct Recorder {
-  const char* name;
+  std::string_view name;
   template <class... A>
   R operator()(A... a) const {
-    RecordingGl::active().calls.push_back(GlCall{name, {to_arg(a)...}, std::nullopt});
+    RecordingGl::active().calls.push_back(GlCall{name, GlArgs::of(a...), std::nullopt});
     if constexpr (!std::is_void_v<R>) return R{};
   }
 };
@@ -42,7 +33,7 @@ struct Recorder {
 TARVO_GL_FUNCTIONS(TARVO_FAKE_DEFAULT)
 #undef TARVO_FAKE_DEFAULT
 
-GlCall& push(const char* name, std::vector<GlArg> args, std::optional<std::int64_t> result = {}) {
+GlCall& push(std::string_view name, GlArgs args, std::optional<std::int64_t> result = {}) {
   auto& calls = RecordingGl::active().calls;
   calls.push_back(GlCall{name, std::move(args), result});
   return calls.back();
@@ -209,8 +200,40 @@ RecordingGl& RecordingGl::active() {
   return *g_active;
 }
 
+GlArgs::GlArgs(std::initializer_list<GlArg> args) {
+  const bool in_place = args.size() <= INLINE && std::none_of(args.begin(), args.end(), [](const GlArg& a) {
+                          return std::holds_alternative<std::string>(a);
+                        });
+  if (!in_place) {
+    spill_.assign(args);
+    return;
+  }
+  for (const GlArg& a : args) {
+    std::visit(
+        [this](const auto& v) {
+          if constexpr (!std::is_same_v<std::decay_t<decltype(v)>, std::string>) put(v);
+        },
+        a);
+  }
+}
+
+GlArg GlArgs::at(std::size_t i) const {
+  if (!spill_.empty()) return spill_.at(i);
+  if (i >= count_) throw std::out_of_range(fmt::format("GlArgs::at: {} >= {}", i, count_));
+  switch (kinds_[i]) {
+    case Kind::Pointer:
+      return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(bits_[i]));
+    case Kind::Float:
+      return std::bit_cast<double>(bits_[i]);
+    case Kind::Int:
+      break;
+  }
+  return static_cast<std::int64_t>(bits_[i]);
+}
+
 std::string GlCall::str() const {
-  std::string out = name + "(";
+  std::string out(name);
+  out += "(";
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (i > 0) out += ", ";
     std::visit(

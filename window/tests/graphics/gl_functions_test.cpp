@@ -67,5 +67,26 @@ TEST(GlFunctions, IsGl2ClassPrintsTheVersion) {
   EXPECT_EQ(test::panic_message([] { is_gl2_class(); }), "called `Result::unwrap()` on an `Err` value");
 }
 
+// The recording keeps calls of up to six numbers in place and longer ones, or ones with a
+// text, as a list: both read back the same way.
+TEST(GlFunctions, TheRecordingReadsBackEveryKindOfArgument) {
+  testing::RecordingGl gl;
+  static const float block[4] = {0, 0, 0, 0};
+  glUniform4fv(3, 1, block);
+  glClearColor(0.5f, 0.25f, 1.0f, -2.0f);
+  glBlitFramebuffer(0, 0, 4, 4, 0, 0, 8, 8, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  gl.uniform_locations["Model"] = 5;
+  EXPECT_EQ(glGetUniformLocation(7, "Model"), 5);
+  EXPECT_THAT(gl.log(), ::testing::ElementsAre("glUniform4fv(3, 1, ptr)", "glClearColor(0.5, 0.25, 1, -2)",
+                                               "glBlitFramebuffer(0, 0, 4, 4, 0, 0, 8, 8, 16384, 9728)",
+                                               "glGetUniformLocation(7, \"Model\") -> 5"));
+  EXPECT_EQ(gl.calls[0].ptr_arg(2), block);
+  EXPECT_EQ(std::get<double>(gl.calls[1].args.at(3)), -2.0);
+  EXPECT_EQ(gl.calls[2].args.size(), 10u);
+  EXPECT_EQ(gl.calls[2].int_arg(9), GL_NEAREST);
+  EXPECT_EQ(std::get<std::string>(gl.calls[3].args.at(1)), "Model");
+  for (const auto& call : gl.calls) EXPECT_THROW((void)call.args.at(call.args.size()), std::out_of_range);
+}
+
 }  // namespace
 }  // namespace window::gl

@@ -5,6 +5,10 @@
 #include <array>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include "framework/math.h"
 
 namespace quil::core {
@@ -25,14 +29,38 @@ struct Matrix {
   float at(int col, int row) const { return m[static_cast<std::size_t>(col * 3 + row)]; }
 
   // Inline: notes multiply and map points through these several times each per frame.
+  // Entry (row r, column c) is (a[r]·b[3c] + a[3 + r]·b[3c + 1]) + a[6 + r]·b[3c + 2].
   Matrix operator*(const Matrix& o) const {
     const auto& a = m;
     const auto& b = o.m;
+#if defined(__SSE2__)
+    // A column at a time: a's three columns, each in the first three lanes, weighted by the
+    // column of b and summed in the order above, so every entry is the same to the bit.
+    const __m128 a0 = _mm_loadu_ps(&a[0]);                              // a0 a1 a2, and a3 unused
+    const __m128 a1 = _mm_loadu_ps(&a[3]);                              // a3 a4 a5, and a6 unused
+    const __m128 a5 = _mm_loadu_ps(&a[5]);                              // a5 a6 a7 a8, read within the matrix
+    const __m128 a2 = _mm_shuffle_ps(a5, a5, _MM_SHUFFLE(0, 3, 2, 1));  // a6 a7 a8
+    auto column = [&](std::size_t c) {
+      return _mm_add_ps(
+          _mm_add_ps(_mm_mul_ps(a0, _mm_set1_ps(b[3 * c])), _mm_mul_ps(a1, _mm_set1_ps(b[3 * c + 1]))),
+          _mm_mul_ps(a2, _mm_set1_ps(b[3 * c + 2])));
+    };
+    const __m128 r2 = column(2);
+    Matrix out;
+    // Each store's fourth lane lands on the next column's first entry, which the next store
+    // writes; the last column is stored without writing past the matrix.
+    _mm_storeu_ps(&out.m[0], column(0));
+    _mm_storeu_ps(&out.m[3], column(1));
+    _mm_storel_pi(reinterpret_cast<__m64*>(&out.m[6]), r2);
+    _mm_store_ss(&out.m[8], _mm_movehl_ps(r2, r2));
+    return out;
+#else
     return {{a[0] * b[0] + a[3] * b[1] + a[6] * b[2], a[1] * b[0] + a[4] * b[1] + a[7] * b[2],
              a[2] * b[0] + a[5] * b[1] + a[8] * b[2], a[0] * b[3] + a[3] * b[4] + a[6] * b[5],
              a[1] * b[3] + a[4] * b[4] + a[7] * b[5], a[2] * b[3] + a[5] * b[4] + a[8] * b[5],
              a[0] * b[6] + a[3] * b[7] + a[6] * b[8], a[1] * b[6] + a[4] * b[7] + a[7] * b[8],
              a[2] * b[6] + a[5] * b[7] + a[8] * b[8]}};
+#endif
   }
   bool operator==(const Matrix&) const = default;
 

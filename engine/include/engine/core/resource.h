@@ -77,10 +77,39 @@ class MSRenderTarget {
   bool swapped_ = false;
 };
 
+// The storage of one side of a quad batch: room for N elements, allocated once when the
+// batch is made and kept while it lives, of which the first size() are the batch's. Like a
+// vector reserved to N, except that appending within the room checks nothing: the batch
+// closes before it is full, and every visible note appends to one each frame.
+template <class T, std::size_t N>
+class BatchStorage {
+ public:
+  BatchStorage() : data_(std::make_unique_for_overwrite<T[]>(N)) {}
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  static constexpr std::size_t capacity() { return N; }
+  const T* data() const { return data_.get(); }
+  const T* begin() const { return data_.get(); }
+  const T* end() const { return data_.get() + size_; }
+  const T& operator[](std::size_t i) const { return data_[i]; }
+  void clear() { size_ = 0; }
+  // The next n elements, for the caller to fill; they must fit in the room.
+  T* append(std::size_t n) {
+    T* p = data_.get() + size_;
+    size_ += n;
+    return p;
+  }
+
+ private:
+  std::unique_ptr<T[]> data_;
+  std::size_t size_ = 0;
+};
+
 // A batch of note quads: at most 256 vertices, so 16-bit indices suffice.
 struct QuadBatch {
-  std::vector<framework::QuadVertex> vertices;
-  std::vector<std::uint16_t> indices;
+  BatchStorage<framework::QuadVertex, 256> vertices;
+  BatchStorage<std::uint16_t, 384> indices;
 };
 
 // Note quads collected while the chart is drawn, by (z, texture id), flushed once a frame in
@@ -95,19 +124,36 @@ class NoteBuffer {
 
   NoteBuffer() = default;
   NoteBuffer(NoteBuffer&& o) noexcept
-      : entries_(std::move(o.entries_)),
-        last_key_(o.last_key_),
-        last_entry_(std::exchange(o.last_entry_, nullptr)) {}
+      : entries_(std::move(o.entries_)), last_key_(o.last_key_), last_(std::exchange(o.last_, nullptr)) {}
   NoteBuffer& operator=(NoteBuffer&& o) noexcept {
     entries_ = std::move(o.entries_);
     last_key_ = o.last_key_;
-    last_entry_ = std::exchange(o.last_entry_, nullptr);
+    last_ = std::exchange(o.last_, nullptr);
     return *this;
   }
   NoteBuffer(const NoteBuffer&) = delete;
   NoteBuffer& operator=(const NoteBuffer&) = delete;
 
-  void push(std::int8_t z, std::uint32_t texture, const std::array<framework::QuadVertex, 4>& quad);
+  // Inline: every visible note pushes its quads here each frame, nearly always into the
+  // batch the quad before it went to.
+  void push(std::int8_t z, std::uint32_t texture, const std::array<framework::QuadVertex, 4>& quad) {
+    QuadBatch& b =
+        last_ && last_key_ == Key{z, texture} && last_->vertices.size() < 253 ? *last_ : open(z, texture);
+    // The batch has at most 252 vertices, so the quad fits.
+    const auto base = static_cast<std::uint16_t>(b.vertices.size());
+    framework::QuadVertex* v = b.vertices.append(4);
+    v[0] = quad[0];
+    v[1] = quad[1];
+    v[2] = quad[2];
+    v[3] = quad[3];
+    std::uint16_t* i = b.indices.append(6);
+    i[0] = base;
+    i[1] = static_cast<std::uint16_t>(base + 1);
+    i[2] = static_cast<std::uint16_t>(base + 2);
+    i[3] = base;
+    i[4] = static_cast<std::uint16_t>(base + 2);
+    i[5] = static_cast<std::uint16_t>(base + 3);
+  }
   // Calls f(key, batch) for every batch of this frame in key order.
   template <class F>
   void for_each(F&& f) const {
@@ -120,10 +166,15 @@ class NoteBuffer {
   const std::map<Key, Entry>& entries() const { return entries_; }
 
  private:
+  // The batch of (z, texture) with room for a quad, opened when there is none; it becomes
+  // the last batch.
+  QuadBatch& open(std::int8_t z, std::uint32_t texture);
+
   std::map<Key, Entry> entries_;
-  // Quads of one key mostly come in runs; map nodes never move, so the last one is kept.
+  // Quads of one key mostly come in runs, so the batch the last quad went to is kept (map
+  // nodes never move; a batch moves only when its key opens another).
   Key last_key_{};
-  Entry* last_entry_ = nullptr;
+  QuadBatch* last_ = nullptr;
 };
 
 class Resource {
