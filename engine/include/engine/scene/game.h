@@ -27,6 +27,7 @@
 #include "engine/info.h"
 #include "engine/judge/judge.h"
 #include "engine/scene/ending.h"
+#include "engine/scene/offset_overlay.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/buttons.h"
 #include "support/error.h"
@@ -155,6 +156,9 @@ class GameScene final : public Scene {
   // Pause menu and exercise controls: the timeline marker being dragged (-1 range start,
   // 1 range end, 0 current time) and the id of the touch dragging it.
   std::optional<std::pair<std::int8_t, std::uint64_t>> exercise_drag;
+
+  // The offset panel of TweakOffset: its plot, its analysis and the worker's result slot.
+  OffsetOverlay tweak_offset;
 
   // The record from its parts, every other field at its initial value.
   GameScene(core::ChartModel chart, core::Resource res, audio::Music music, judge::Judge judge);

@@ -152,7 +152,7 @@ support::Result<void> GameScene::render(TimeManager& clock, ui::Ui& ui) {
       ui.fill_circle(x, y, 0.04f, ui::GradientShading::solid(framework::Color{0.0f, 0.47f, 0.95f, 0.4f}));
   }
 
-  // The offset overlay of TweakOffset draws itself; it has nothing to show yet.
+  if (mode == GameMode::TweakOffset) render_offset_overlay(*this, ui);
 
   if (!res.no_effect && !effects.empty()) {
     framework::push_camera_state();

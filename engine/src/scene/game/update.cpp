@@ -120,6 +120,9 @@ support::Result<void> GameScene::resume(TimeManager& clock) {
 support::Result<void> GameScene::on_result(TimeManager&, std::any) { return {}; }
 
 support::Result<bool> GameScene::touch(TimeManager& clock, const framework::Touch& touch) {
+  // The offset plot is dragged sideways; the touch goes on unconsumed.
+  if (mode == GameMode::TweakOffset)
+    (void)tweak_offset.scroll.touch(touch, static_cast<float>(clock.real_time()));
   if (mode != GameMode::Exercise || !clock.paused()) return false;
   const float k = (framework::screen_width() / framework::screen_height()) / res.aspect_ratio;
   framework::Touch scaled = touch;
@@ -333,7 +336,7 @@ void GameScene::exercise_input(float offset) {
 support::Result<void> GameScene::update(TimeManager& clock) {
   keep_awake(res.config.keep_awake && (state == GameState::BeforeMusic || state == GameState::Playing) &&
              !clock.paused());
-  // The offset overlay's step belongs to the overlay; it has nothing to do yet.
+  tweak_offset.update(chart, res, info_offset, static_cast<float>(clock.real_time()));
   TRY(res.audio.recover_if_needed());
   if (state == GameState::Playing) clock.update(music.position());
   if (mode == GameMode::Exercise && !clock.paused() && clock.now() > exercise_end) {
