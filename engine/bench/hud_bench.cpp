@@ -17,6 +17,7 @@
 #include "engine/parse/pec/pec.h"
 #include "engine/scene/game.h"
 #include "engine/scene/offset_overlay.h"
+#include "engine/testing/headless.h"
 #include "engine/testing/resource.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui.h"
@@ -42,12 +43,8 @@ quil::core::AnimFloat ramp(float from, float to) {
 }
 
 void BM_HudFrameAllAttached(benchmark::State& state) {
-  window::testing::RecordingGl gl;
-  window::testing::FakeDisplay display(1280, 720);
-  framework::reset_global_context_for_tests();
-  auto ctx = std::make_unique<window::GraphicsContext>(false);
-  ctx->set_display(&display);
-  auto stage = framework::make_stage(*ctx);
+  quil::testing::HeadlessContext headless(1280, 720);
+  auto& gl = headless.gl;
   {
     const auto font = read_font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
     auto painter = support::must(quil::ui::TextPainter::create(font, std::nullopt), "painter");
@@ -105,16 +102,12 @@ void BM_HudFrameAllAttached(benchmark::State& state) {
     }
     quil::ui::hud_painter_slot().clear();
   }
-  framework::reset_global_context_for_tests();
 }
 BENCHMARK(BM_HudFrameAllAttached)->ArgName("fix")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_OffsetOverlayComputing(benchmark::State& state) {
-  window::testing::RecordingGl gl;
-  window::testing::FakeDisplay display{1600, 900};
-  auto ctx = std::make_unique<window::GraphicsContext>(false);
-  ctx->set_display(&display);
-  auto stage = framework::make_stage(*ctx);
+  quil::testing::HeadlessContext headless(1600, 900);
+  auto& gl = headless.gl;
   {
     auto painter =
         support::must(quil::ui::TextPainter::create(
@@ -142,7 +135,6 @@ void BM_OffsetOverlayComputing(benchmark::State& state) {
       benchmark::ClobberMemory();
     }
   }
-  framework::reset_global_context_for_tests();
 }
 BENCHMARK(BM_OffsetOverlayComputing)->Unit(benchmark::kMicrosecond);
 

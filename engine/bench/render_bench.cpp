@@ -8,6 +8,7 @@
 #include "engine/core/particle.h"
 #include "engine/core/render.h"
 #include "engine/core/resource.h"
+#include "engine/testing/headless.h"
 #include "engine/testing/resource.h"
 #include "framework/camera.h"
 #include "framework/context.h"
@@ -56,12 +57,8 @@ BENCHMARK(BM_NoteBuffer5000)->Unit(benchmark::kMicrosecond);
 // 5,000 visible clicks through Note::render into the note buffer and flushed through the
 // batcher onto the recording GL table, as one frame of a dense chart.
 void BM_NoteRenderAndFlush5000(benchmark::State& state) {
-  window::testing::RecordingGl gl;
-  window::testing::FakeDisplay display(1280, 720);
-  framework::reset_global_context_for_tests();
-  auto ctx = std::make_unique<window::GraphicsContext>(false);
-  ctx->set_display(&display);
-  auto stage = framework::make_stage(*ctx);
+  quil::testing::HeadlessContext headless(1280, 720);
+  auto& gl = headless.gl;
   framework::set_drawcall_capacity(256, 384);
 
   quil::core::Resource res = quil::testing::test_resource();
@@ -85,7 +82,6 @@ void BM_NoteRenderAndFlush5000(benchmark::State& state) {
     gl.clear();
   }
   state.SetItemsProcessed(state.iterations() * 5000);
-  framework::reset_global_context_for_tests();
 }
 BENCHMARK(BM_NoteRenderAndFlush5000)->Unit(benchmark::kMicrosecond);
 

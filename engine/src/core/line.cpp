@@ -18,6 +18,18 @@ bool less_nan_last(double a, double b) {
   return a < b;
 }
 
+}  // namespace
+
+bool note_order_before(const NoteOrderKey& a, const NoteOrderKey& b) {
+  if (a.simple != b.simple) return !a.simple;
+  if (a.above != b.above) return a.above;
+  if (less_nan_last(a.speed, b.speed)) return true;
+  if (less_nan_last(b.speed, a.speed)) return false;
+  return less_nan_last(a.distance, b.distance);
+}
+
+namespace {
+
 double distance_key(const Note& n) {
   const double ty = n.object.translation_y.now();
   return (n.height + ty) * n.speed;
@@ -95,25 +107,12 @@ JudgeLineCache JudgeLineCache::create(std::vector<Note>& notes) {
     // A note is several hundred bytes: sorting the notes themselves moved each of them
     // once per merge pass. The keys are sorted instead (a stable sort of the same order
     // gives the same permutation) and each note is then moved about once.
-    struct Key {
-      bool simple;
-      bool above;
-      double speed;
-      double distance;
-      std::uint32_t index;
-    };
-    std::vector<Key> keys(n);
+    std::vector<NoteOrderKey> keys(n);
     for (std::size_t i = 0; i < n; ++i) {
       const Note& note = notes[i];
       keys[i] = {note.is_simple(), note.above, note.speed, distance_key(note), static_cast<std::uint32_t>(i)};
     }
-    const auto before = [](const Key& a, const Key& b) {
-      if (a.simple != b.simple) return !a.simple;
-      if (a.above != b.above) return a.above;
-      if (less_nan_last(a.speed, b.speed)) return true;
-      if (less_nan_last(b.speed, a.speed)) return false;
-      return less_nan_last(a.distance, b.distance);
-    };
+    const auto before = note_order_before;
     // A reader may hand the notes over in this order already (the stable sort would
     // leave them).
     const bool sorted = std::is_sorted(keys.begin(), keys.end(), before);

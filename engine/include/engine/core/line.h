@@ -88,6 +88,17 @@ using JudgeLineKind = std::variant<NormalLine, TextureLine, GifLine, TextLine, P
 enum class UIElement : std::uint8_t { Pause, ComboNumber, Combo, Score, Bar, Name, Level };
 inline constexpr std::size_t UI_ELEMENT_COUNT = 7;
 
+// A note's place in the order a line keeps its notes in: notes that are not simple first,
+// above before below, then by speed and by distance (NaN after every number).
+struct NoteOrderKey {
+  bool simple;
+  bool above;
+  double speed;
+  double distance;
+  std::uint32_t index;  // the note's position before sorting
+};
+bool note_order_before(const NoteOrderKey& a, const NoteOrderKey& b);
+
 // Note bookkeeping of one line for updating and drawing. Indices are into the line's
 // notes, which it keeps in the order `JudgeLineCache::create` sorted them into.
 struct JudgeLineCache {

@@ -81,26 +81,13 @@ void fill_note(core::Note& note, const PecNote& n, const NoteHeights& h) {
   if (n.size) note.object.scale_x = AnimFloat::fixed(*n.size);
 }
 
-bool less_nan_last(double a, double b) {
-  if (std::isnan(a)) return false;
-  if (std::isnan(b)) return true;
-  return a < b;
-}
-
 // The order JudgeLineCache::create sorts a line's notes into, worked out on the raw notes
 // so that the notes are made in that order and not moved again: notes that are not simple
 // first (fakes and holds: a PEC note has no y animation), above before below, then by
 // speed and by distance. Were the two ever to differ, create would still sort.
 std::vector<std::uint32_t> note_order(const std::vector<PecNote>& notes,
                                       const std::vector<NoteHeights>& heights) {
-  struct Key {
-    bool simple;
-    bool above;
-    double speed;
-    double distance;
-    std::uint32_t index;
-  };
-  std::vector<Key> keys(notes.size());
+  std::vector<core::NoteOrderKey> keys(notes.size());
   for (std::size_t i = 0; i < notes.size(); ++i) {
     const PecNote& n = notes[i];
     // The distance as create computes it, adding the y translation (0 without keyframes).
@@ -108,13 +95,7 @@ std::vector<std::uint32_t> note_order(const std::vector<PecNote>& notes,
     keys[i] = {!n.fake && n.kind != PecNoteKind::Hold, n.above, n.speed, distance,
                static_cast<std::uint32_t>(i)};
   }
-  std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-    if (a.simple != b.simple) return !a.simple;
-    if (a.above != b.above) return a.above;
-    if (less_nan_last(a.speed, b.speed)) return true;
-    if (less_nan_last(b.speed, a.speed)) return false;
-    return less_nan_last(a.distance, b.distance);
-  });
+  std::stable_sort(keys.begin(), keys.end(), core::note_order_before);
   std::vector<std::uint32_t> order(keys.size());
   for (std::size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].index;
   return order;
