@@ -15,6 +15,7 @@
 #include "engine/parse/pec/pec.h"
 #include "engine/scene/game.h"
 #include "engine/testing/headless.h"
+#include "engine/testing/memory_fs.h"
 #include "engine/testing/resource.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui.h"
@@ -24,20 +25,7 @@
 
 namespace {
 
-class MemoryFs final : public quil::fs::FileSystem {
- public:
-  std::map<std::string, quil::fs::Bytes> files;
-  asio::awaitable<support::Result<quil::fs::Bytes>> load_file(std::string path) override {
-    auto it = files.find(path);
-    if (it == files.end()) co_return support::fail("No such file: " + path, support::ErrorKind::NotFound);
-    co_return it->second;
-  }
-  asio::awaitable<support::Result<bool>> exists(std::string path) override {
-    co_return files.count(path) != 0;
-  }
-  support::Result<std::vector<std::string>> list_root() override { return std::vector<std::string>{}; }
-  std::unique_ptr<FileSystem> clone_box() const override { return std::make_unique<MemoryFs>(*this); }
-};
+using quil::testing::MemoryFs;
 
 // `notes` taps spread over four lines, ten a second from 1 s.
 std::string pec_chart(int notes) {
@@ -107,7 +95,7 @@ void BM_LongestPoll5MB(benchmark::State& state) {
   std::string text = pec_chart(1);
   for (int i = 0; text.size() < 5u << 20; ++i)
     text += "n1 " + std::to_string(i % 4) + " " + std::to_string(10 + i % 20000) + " 0 1 0\n";
-  fs.files["chart.pec"] = quil::fs::Bytes(text.begin(), text.end());
+  fs.put("chart.pec", quil::fs::Bytes(text.begin(), text.end()));
   quil::ChartInfo info;
   info.chart = "chart.pec";
 

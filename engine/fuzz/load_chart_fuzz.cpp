@@ -13,24 +13,12 @@
 #include "engine/fs.h"
 #include "engine/scene/game.h"
 #include "engine/testing/headless.h"
+#include "engine/testing/memory_fs.h"
 #include "support/frame_task.h"
 
 namespace {
 
-class MemoryFs final : public quil::fs::FileSystem {
- public:
-  std::map<std::string, quil::fs::Bytes> files;
-  asio::awaitable<support::Result<quil::fs::Bytes>> load_file(std::string path) override {
-    auto it = files.find(path);
-    if (it == files.end()) co_return support::fail("No such file: " + path, support::ErrorKind::NotFound);
-    co_return it->second;
-  }
-  asio::awaitable<support::Result<bool>> exists(std::string path) override {
-    co_return files.count(path) != 0;
-  }
-  support::Result<std::vector<std::string>> list_root() override { return std::vector<std::string>{}; }
-  std::unique_ptr<FileSystem> clone_box() const override { return std::make_unique<MemoryFs>(*this); }
-};
+using quil::testing::MemoryFs;
 
 // Pieces of the input separated by the byte 0xFE.
 std::vector<std::string> pieces(const std::uint8_t* data, std::size_t size) {
@@ -58,11 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   MemoryFs fs;
   quil::ChartInfo info;
   info.chart = p[0].empty() ? "chart.json" : p[0];
-  if (flags & 1) fs.files["extra.json"] = quil::fs::Bytes(p[1].begin(), p[1].end());
-  fs.files[(flags & 2) ? info.chart : "chart.json"] = quil::fs::Bytes(p[2].begin(), p[2].end());
+  if (flags & 1) fs.put("extra.json", quil::fs::Bytes(p[1].begin(), p[1].end()));
+  fs.put((flags & 2) ? info.chart : "chart.json", quil::fs::Bytes(p[2].begin(), p[2].end()));
   for (const char* name : {"line.png", "tex.png", "a.png", "image.png"})
-    fs.files[name] = quil::fs::Bytes(p[3].begin(), p[3].end());
-  fs.files["fx.glsl"] = quil::fs::Bytes(p[4].begin(), p[4].end());
+    fs.put(name, quil::fs::Bytes(p[3].begin(), p[3].end()));
+  fs.put("fx.glsl", quil::fs::Bytes(p[4].begin(), p[4].end()));
   if (flags & 4) info.format = static_cast<quil::ChartFormat>((flags >> 4) & 3);
   info.hold_partial_cover = (flags & 8) != 0;
 

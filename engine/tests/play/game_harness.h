@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/fs.h"
+#include "engine/testing/memory_fs.h"
 #include "engine/judge/judge.h"
 #include "engine/parse/pec/pec.h"
 #include "engine/scene/game.h"
@@ -26,49 +27,10 @@
 
 namespace playtest {
 
-// Files in memory; every read is remembered, a missing file is NotFound.
-class MemoryFs final : public quil::fs::FileSystem {
- public:
-  struct Shared {
-    std::map<std::string, quil::fs::Bytes> files;
-    std::vector<std::string> reads;
-  };
-  explicit MemoryFs(std::shared_ptr<Shared> s = std::make_shared<Shared>()) : shared(std::move(s)) {}
-
-  asio::awaitable<support::Result<quil::fs::Bytes>> load_file(std::string path) override {
-    shared->reads.push_back(path);
-    auto it = shared->files.find(path);
-    if (it == shared->files.end())
-      co_return support::fail("No such file or directory: " + path, support::ErrorKind::NotFound);
-    co_return it->second;
-  }
-  asio::awaitable<support::Result<bool>> exists(std::string path) override {
-    co_return shared->files.count(path) != 0;
-  }
-  support::Result<std::vector<std::string>> list_root() override {
-    std::vector<std::string> names;
-    for (const auto& [name, bytes] : shared->files) names.push_back(name);
-    return names;
-  }
-  std::unique_ptr<FileSystem> clone_box() const override { return std::make_unique<MemoryFs>(shared); }
-
-  std::shared_ptr<Shared> shared;
-};
+using quil::testing::MemoryFs;
+using quil::testing::run_frames;
 
 inline quil::fs::Bytes bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
-
-template <class T>
-T run_frames(support::FrameTask<T> task) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!task.poll()) {
-    if (std::chrono::steady_clock::now() > until) {
-      ADD_FAILURE() << "frame task did not complete";
-      std::abort();
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return task.take_result();
-}
 
 // A PEC chart of `notes` taps on line 0, one a second from 1 s.
 inline std::string pec_chart(int notes) {
