@@ -1,6 +1,7 @@
 // Reading (not freeing) generated charts of about 10 MB in each of the PEC, official and binary formats,
 // next to simdjson's DOM parse of the same official-format text, and the marking of
-// simultaneous notes over 200,000 notes.
+// simultaneous notes over 200,000 notes. The readers use several threads on charts this
+// large, so every figure is wall-clock time.
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
@@ -180,7 +181,7 @@ void PecRead(benchmark::State& state) {
   }
   state.SetBytesProcessed(std::int64_t(state.iterations() * text.size()));
 }
-BENCHMARK(PecRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(PecRead)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 // The text phase alone: tokens, numbers and beats into raw events and notes.
 void PecTextPhase(benchmark::State& state) {
@@ -198,7 +199,7 @@ void PecTextPhase(benchmark::State& state) {
   }
   state.SetBytesProcessed(std::int64_t(state.iterations() * text.size()));
 }
-BENCHMARK(PecTextPhase)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(PecTextPhase)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 void KvlRead(benchmark::State& state) {
   const std::string& text = kvl_text();
@@ -216,7 +217,7 @@ void KvlRead(benchmark::State& state) {
   }
   state.SetBytesProcessed(std::int64_t(state.iterations() * text.size()));
 }
-BENCHMARK(KvlRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(KvlRead)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 // The strict reader alone: the text into the format's records, without the conversion.
 void KvlRecordPhase(benchmark::State& state) {
@@ -234,10 +235,10 @@ void KvlRecordPhase(benchmark::State& state) {
   }
   state.SetBytesProcessed(std::int64_t(state.iterations() * text.size()));
 }
-BENCHMARK(KvlRecordPhase)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(KvlRecordPhase)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 void KvlSimdjsonDom(benchmark::State& state) { simdjson_dom_parse(state, kvl_text()); }
-BENCHMARK(KvlSimdjsonDom)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(KvlSimdjsonDom)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 void VbkRead(benchmark::State& state) {
   const std::string& bytes = vbk_bytes();
@@ -256,7 +257,7 @@ void VbkRead(benchmark::State& state) {
   }
   state.SetBytesProcessed(std::int64_t(state.iterations() * bytes.size()));
 }
-BENCHMARK(VbkRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(VbkRead)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 // 200,000 notes on 40 lines, on a grid of 1/32 s, so that many times are shared.
 void ProcessLines(benchmark::State& state) {
@@ -272,7 +273,7 @@ void ProcessLines(benchmark::State& state) {
     benchmark::DoNotOptimize(lines.data());
   }
 }
-BENCHMARK(ProcessLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(ProcessLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -55,4 +55,34 @@ void parallel_for(std::size_t count, std::size_t workers,
   }
 }
 
+void parallel_for_weighted(std::span<const std::size_t> weights, std::size_t workers,
+                           const std::function<void(std::size_t begin, std::size_t end)>& chunk) {
+  const std::size_t count = weights.size();
+  if (count == 0) return;
+  std::size_t total = 0;
+  for (std::size_t w : weights) total += w;
+  const std::size_t n = std::clamp<std::size_t>(workers, 1, count);
+  if (n == 1 || total == 0) {
+    chunk(0, count);
+    return;
+  }
+  // Range r ends at the first item whose preceding weight reaches r + 1 shares.
+  std::vector<std::size_t> bounds{0};
+  std::size_t before = 0;  // weight of the items before i
+  for (std::size_t i = 0, r = 1; i < count && r < n; ++i) {
+    before += weights[i];
+    // Compared in 128 bits: before * n cannot overflow, total * r neither.
+    if (static_cast<unsigned __int128>(before) * n >= static_cast<unsigned __int128>(total) * r) {
+      if (i + 1 < count) bounds.push_back(i + 1);
+      while (r < n && static_cast<unsigned __int128>(before) * n >= static_cast<unsigned __int128>(total) * r)
+        ++r;
+    }
+  }
+  bounds.push_back(count);
+  const std::size_t ranges = bounds.size() - 1;
+  parallel_for(ranges, ranges, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t r = begin; r < end; ++r) chunk(bounds[r], bounds[r + 1]);
+  });
+}
+
 }  // namespace support

@@ -10,26 +10,6 @@ namespace quil::core {
 
 namespace {
 
-// The sort keys order NaN after every number, so the comparison stays a strict weak
-// order whatever a reader let through.
-bool less_nan_last(double a, double b) {
-  if (std::isnan(a)) return false;
-  if (std::isnan(b)) return true;
-  return a < b;
-}
-
-}  // namespace
-
-bool note_order_before(const NoteOrderKey& a, const NoteOrderKey& b) {
-  if (a.simple != b.simple) return !a.simple;
-  if (a.above != b.above) return a.above;
-  if (less_nan_last(a.speed, b.speed)) return true;
-  if (less_nan_last(b.speed, a.speed)) return false;
-  return less_nan_last(a.distance, b.distance);
-}
-
-namespace {
-
 double distance_key(const Note& n) {
   const double ty = n.object.translation_y.now();
   return (n.height + ty) * n.speed;
@@ -110,9 +90,10 @@ JudgeLineCache JudgeLineCache::create(std::vector<Note>& notes) {
     std::vector<NoteOrderKey> keys(n);
     for (std::size_t i = 0; i < n; ++i) {
       const Note& note = notes[i];
-      keys[i] = {note.is_simple(), note.above, note.speed, distance_key(note), static_cast<std::uint32_t>(i)};
+      keys[i] = {note.speed, distance_key(note), static_cast<std::uint32_t>(i), note.is_simple(), note.above};
     }
-    const auto before = note_order_before;
+    // A lambda, so that the sort inlines the comparison (a function pointer is called).
+    const auto before = [](const NoteOrderKey& a, const NoteOrderKey& b) { return note_order_before(a, b); };
     // A reader may hand the notes over in this order already (the stable sort would
     // leave them).
     const bool sorted = std::is_sorted(keys.begin(), keys.end(), before);

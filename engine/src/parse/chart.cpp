@@ -2,11 +2,49 @@
 // needs the whole chart model (effects and videos included).
 #include "engine/parse/chart.h"
 
+#include <algorithm>
+#include <optional>
+#include <thread>
+
+#include "support/parallel.h"
+
 #include "engine/parse/bin/binary.h"
 #include "engine/parse/kvl/kvl.h"
+#include "engine/parse/l10n.h"
 #include "engine/parse/pec/pec.h"
 
 namespace quil::parse {
+
+std::size_t conversion_workers(std::size_t entries) {
+  if (entries < PARALLEL_ENTRIES) return 1;
+  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+}
+
+support::Result<std::vector<core::JudgeLine>> convert_lines(
+    std::span<const std::size_t> weights, std::size_t workers,
+    const std::function<support::Result<core::JudgeLine>(std::size_t)>& convert) {
+  const std::size_t n = weights.size();
+  std::vector<core::JudgeLine> lines(n);
+  std::vector<std::optional<support::Error>> errors(n);
+  support::parallel_for_weighted(weights, workers, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      auto line = convert(i);
+      if (line) {
+        lines[i] = std::move(*line);
+      } else {
+        errors[i] = std::move(line).error();
+      }
+    }
+  });
+  for (std::size_t i = 0; i < n; ++i) {
+    if (errors[i]) {
+      quil_l10n::L10nArgs args;
+      args.set("jlid", i);
+      return std::unexpected(std::move(*errors[i]).context(tl("judge-line-location", args)));
+    }
+  }
+  return lines;
+}
 
 support::Result<core::ChartModel> build_chart(ParsedChart chart, core::ChartExtra extra) {
   TRY(core::check_chart_links(chart.lines, extra));

@@ -7,6 +7,7 @@
 
 #include "engine/parse/detect.h"
 #include "engine/parse/process.h"
+#include "support/parallel.h"
 
 using namespace quil;
 
@@ -60,6 +61,21 @@ std::vector<std::vector<bool>> marks(std::vector<L>& lines) {
   return out;
 }
 
+// Marks in one of three ways: in order, one line at a time from the last, or on three
+// threads.
+void mark_with(int how, std::vector<L>& lines) {
+  if (how == 0) {
+    parse::mark_multiple_notes(lines);
+  } else if (how == 1) {
+    parse::mark_multiple_notes(lines, [](std::size_t count, const auto& body) {
+      for (std::size_t k = count; k-- > 0;) body(k, k + 1);
+    });
+  } else {
+    parse::mark_multiple_notes(
+        lines, [](std::size_t count, const auto& body) { support::parallel_for(count, 3, body); });
+  }
+}
+
 TEST(ProcessLines, MarksExactlyTheSharedTimes) {
   const double t = 1.25;
   const double next = std::nextafter(t, 2.0);
@@ -82,13 +98,16 @@ TEST(ProcessLines, MarksExactlyTheSharedTimes) {
       {"no lines", {}, {}},
   };
   for (const Row& row : rows) {
-    std::vector<L> lines;
-    for (const auto& times : row.times) {
-      lines.emplace_back();
-      for (double time : times) lines.back().notes.push_back({time});
+    // In order, a line at a time from the last, and on three threads: the same marks.
+    for (int how = 0; how < 3; ++how) {
+      std::vector<L> lines;
+      for (const auto& times : row.times) {
+        lines.emplace_back();
+        for (double time : times) lines.back().notes.push_back({time});
+      }
+      mark_with(how, lines);
+      EXPECT_EQ(marks(lines), row.expected) << row.name << ", way " << how;
     }
-    parse::mark_multiple_notes(lines);
-    EXPECT_EQ(marks(lines), row.expected) << row.name;
   }
 }
 
@@ -123,8 +142,11 @@ TEST(ProcessLines, LongLinesAgreeWithPairwiseComparison) {
       expected.back().push_back(shared);
     }
   }
-  parse::mark_multiple_notes(lines);
-  EXPECT_EQ(marks(lines), expected);
+  for (int how = 0; how < 3; ++how) {
+    auto copy = lines;
+    mark_with(how, copy);
+    EXPECT_EQ(marks(copy), expected) << "way " << how;
+  }
 }
 
 TEST(ProcessLines, SetsFlagsOnlyAndIgnoresNan) {

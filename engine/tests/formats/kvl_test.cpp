@@ -220,4 +220,17 @@ TEST_F(KvlChart, Failures) {
   EXPECT_NE(std::string(bad.error().chain().at(1)).find("judgeLineList"), std::string::npos);
 }
 
+TEST_F(KvlChart, ALargeChartReportsItsFirstFailingLine) {
+  // Enough notes to be converted on several threads; lines 5 and 30 hold a note of no type.
+  std::string lines;
+  for (int l = 0; l < 40; ++l) {
+    std::string above = "[";
+    for (int i = 0; i < 600; ++i)
+      above += (i ? "," : "") + note(l == 5 || l == 30 ? (i == 599 ? 9 : 1) : 1, i);
+    lines += (l ? "," : "") + line(120, "[]", above + "]");
+  }
+  EXPECT_EQ(chain(parse::read_kvl_chart_lines(chart(3, lines))),
+            "In judge line #5. | Failed to parse notes above | Unknown note type: 9.");
+}
+
 }  // namespace

@@ -2,7 +2,10 @@
 // the chart's settings, and the errors of line conversion.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "engine/log.h"
+#include "engine/parse/process.h"
 #include "engine/parse/pec/pec.h"
 #include "formats/helpers.h"
 
@@ -147,6 +150,65 @@ TEST_F(PecChart, LineErrorsNameTheLine) {
             "value appears");
   // Text errors come before any line is converted.
   EXPECT_EQ(chain(parse::read_pec_chart("0\nbp 0 60\ncf 0 0 1 255\nq")), "On line #4. | Unknown command: q.");
+}
+
+// A chart large enough to be read on several threads, with notes shared between lines.
+std::string large_chart(int lines) {
+  std::string t = "0\nbp 0 120\n";
+  for (int l = 0; l < lines; ++l) {
+    t += fmt::format("cp {} 0 512 700\nca {} 0 255\ncd {} 0 0\n", l, l, l);
+    for (int i = 0; i < 400; ++i) {
+      t += fmt::format("cv {} {} {}\ncm {} {} {}.5 {} 300 2\nn{} {} {}.{} {} {} 0 # 1.{}\n", l, i, 1 + i % 5,
+                       l, i, i, i * 2, "134"[i % 3], l, i, (i * l) % 4, i % 1024, 1 + i % 2, i % 3);
+      if (i % 50 == 0) t += fmt::format("n2 {} {} {} 0 1 0\n", l, i, i + 3);
+    }
+  }
+  return t;
+}
+
+TEST_F(PecChart, ALargeChartReadsAsItsLinesInOrder) {
+  const std::string text = large_chart(24);
+  ASSERT_GE(text.size(), std::size_t{1} << 19);  // read on several threads
+
+  auto pec = parse::read_pec_text(text, 1);
+  ASSERT_TRUE(pec) << chain(pec);
+  parse::mark_multiple_notes(pec->lines);
+  const double end_time = parse::pec_end_time(*pec);
+  const parse::ParsedChart chart = parse(text);
+  ASSERT_EQ(chart.lines.size(), pec->lines.size());
+  std::size_t shared = 0;
+  for (std::size_t i = 0; i < chart.lines.size(); ++i) {
+    SCOPED_TRACE(i);
+    auto expected = parse::parse_pec_judge_line(pec->lines[i], i, end_time);
+    ASSERT_TRUE(expected) << chain(expected);
+    const core::JudgeLine& got = chart.lines[i];
+    EXPECT_EQ(kfs(got.height), kfs(expected->height));
+    EXPECT_EQ(kfs(got.object.translation_x), kfs(expected->object.translation_x));
+    EXPECT_EQ(kfs(got.object.translation_y), kfs(expected->object.translation_y));
+    EXPECT_EQ(kfs(got.object.alpha), kfs(expected->object.alpha));
+    ASSERT_EQ(got.notes.size(), expected->notes.size());
+    for (std::size_t n = 0; n < got.notes.size(); ++n) {
+      const core::Note& a = got.notes[n];
+      const core::Note& b = expected->notes[n];
+      EXPECT_TRUE(a.time == b.time && a.height == b.height && a.speed == b.speed && a.above == b.above &&
+                  a.multiple_hint == b.multiple_hint && a.kind.type == b.kind.type)
+          << "note " << n;
+      shared += a.multiple_hint;
+    }
+  }
+  EXPECT_GT(shared, 0u);
+}
+
+TEST_F(PecChart, ALargeChartReportsItsFirstFailingLine) {
+  // Lines 3 and 20 move before they have a place; line 3 is named.
+  std::string text = large_chart(24);
+  for (int l : {20, 3}) {
+    const std::string place = fmt::format("cp {} 0 512 700\n", l);
+    text.erase(text.find(place), place.size());
+  }
+  EXPECT_EQ(chain(parse::read_pec_chart(text)),
+            "In judge line #3. | failed to parse move X events: interpolating event found before a concrete "
+            "value appears");
 }
 
 }  // namespace

@@ -339,4 +339,47 @@ TEST_F(PecText, LineEnds) {
   EXPECT_EQ(chain(parse::read_pec_text("0\rbp 0 60")), "On line #1. | Unexpected extra content: bp.");
 }
 
+TEST_F(PecText, RunsReadAtOnceJoinAsAReadingInOrder) {
+  // Cut into up to eight runs, every text reads as it does in order: markers at the start
+  // of a run go to the note before it, and the first error in text order is reported on
+  // its line.
+  const std::string head = "0\nbp 0 120\n";
+  std::string long_text = head;
+  for (int i = 0; i < 60; ++i) {
+    long_text += fmt::format("n{} {} {} {} 1 0\n# {}\n& 1.{}\ncv {} {} 2\n", 1 + i % 4, i % 5, i, i * 3,
+                             i % 7, i % 9, i % 3, i);
+  }
+  const std::string texts[] = {
+      head + "n1 0 1 512 1 0\n# 2\n& 1.5\nn1 1 2 3 1 0\n& 2\n# 3\ncp 2 0 1 1\n# 4\n",
+      head + "cp 0 0 1 1\nca 0 0 1\ncd 0 0 1\n# 2\nn1 0 1 1 1 0\n",
+      head + "cp 0 0 1 1\nca 0 0 1\ncd 0 0 1\n&\nn1 0 1 1 1 0\n",
+      head + "cp 0 0 1 1\nca 0 0 1\ncd 0 0 1\n& x\nn1 0 1 1 1 0\n",
+      head + "n1 0 1 1 1 0\ncp 0 0 1 1\nca 0 0 1\n& x\n",
+      head + "n1 0 1 1 1 0\ncp 0 0 1 1\nca 0 0 1\n# 2 x\n",
+      head + "cp 0 0 1 1\nca 0 0 1\nca 0 1 x\ncd 0 0 1\ncd 0 1 1\ncz\nca 0 2 1\n",
+      head + "cp 0 0 1 1\nca 0 0 1\ncd 0 0 1\ncd 0 1 1\nbp 4 100\n",
+      head + "cp 0 0 1 1\r\nca 0 0 1\r\n\r\ncd 7 0 1\r\nn2 3 1 2 5 1 0\r\n& 2",
+      "0\nbp 0 120\nbp 8 60\nn3 2 0 4 100 2 1 # 1.5\n\n\nca 0 1 2\ncp 1 2 3 4\nn1 0 5 6 1 0",
+      long_text,
+      long_text + "ca 0 0 1\nq\n" + long_text,
+  };
+  for (const std::string& text : texts) {
+    const auto in_order = parse::read_pec_text(text, 1);
+    for (std::size_t workers = 2; workers <= 8; ++workers) {
+      SCOPED_TRACE(testing::Message() << workers << " workers on:\n" << text.substr(0, 200));
+      const auto runs = parse::read_pec_text(text, workers);
+      ASSERT_EQ(chain(runs), chain(in_order));
+      if (!in_order) continue;
+      EXPECT_EQ(runs->offset, in_order->offset);
+      EXPECT_EQ(runs->tempo, in_order->tempo);
+      EXPECT_TRUE(runs->lines == in_order->lines);
+    }
+  }
+  // The cases above reach what they are meant to.
+  EXPECT_EQ(chain(parse::read_pec_text(texts[1], 4)), "On line #6. | No notes appear to be in the chart.");
+  EXPECT_EQ(chain(parse::read_pec_text(texts[4], 4)), "On line #6. | Expected f32. | invalid float literal");
+  EXPECT_EQ(chain(parse::read_pec_text(texts[6], 4)), "On line #5. | Expected f32. | invalid float literal");
+  EXPECT_EQ(read(texts[0]).lines.at(1).notes.at(0).speed, 4.0);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <span>
 
 namespace support {
 
@@ -16,5 +17,12 @@ namespace support {
 // nothing; a worker count of 0 is taken as 1.
 void parallel_for(std::size_t count, std::size_t workers,
                   const std::function<void(std::size_t begin, std::size_t end)>& chunk);
+
+// The same with items of unequal cost: [0, weights.size()) is cut into at most `workers`
+// contiguous ranges of about equal total weight (an item heavier than a share takes a
+// range of its own), each one call of `chunk`. With one worker, or a total weight of 0,
+// the whole range is one call on the calling thread.
+void parallel_for_weighted(std::span<const std::size_t> weights, std::size_t workers,
+                           const std::function<void(std::size_t begin, std::size_t end)>& chunk);
 
 }  // namespace support

@@ -58,4 +58,49 @@ TEST(ParallelFor, RethrowsAfterEveryChunkEnded) {
   EXPECT_EQ(finished.load(), 3);
 }
 
+TEST(ParallelForWeighted, CutsContiguousRangesOfAboutEqualWeight) {
+  using Ranges = std::set<std::pair<std::size_t, std::size_t>>;
+  struct Case {
+    std::vector<std::size_t> weights;
+    std::size_t workers;
+    Ranges ranges;
+  };
+  const Case cases[] = {
+      {{}, 4, {}},
+      {{3, 3}, 1, {{0, 2}}},
+      {{1, 1, 1, 1}, 4, {{0, 1}, {1, 2}, {2, 3}, {3, 4}}},
+      {{1, 1, 1, 1}, 9, {{0, 1}, {1, 2}, {2, 3}, {3, 4}}},
+      {{100, 1, 1, 1}, 2, {{0, 1}, {1, 4}}},  // the heavy item alone
+      {{100, 1, 1, 1}, 4, {{0, 1}, {1, 4}}},  // it covers three shares
+      {{0, 0, 5}, 2, {{0, 3}}},               // nothing to cut before the weight
+      {{0, 0, 0}, 3, {{0, 3}}},               // no weight: one range
+      {{1, 2, 3, 4, 5, 6, 7, 8}, 3, {{0, 5}, {5, 7}, {7, 8}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.weights.size() << " items, " << c.workers << " workers");
+    std::mutex m;
+    Ranges ranges;
+    std::size_t calls = 0;
+    support::parallel_for_weighted(c.weights, c.workers, [&](std::size_t begin, std::size_t end) {
+      std::lock_guard lock(m);
+      ranges.emplace(begin, end);
+      ++calls;
+    });
+    EXPECT_EQ(ranges, c.ranges);
+    EXPECT_EQ(calls, c.ranges.size());
+  }
+}
+
+TEST(ParallelForWeighted, RethrowsTheFirstRangesException) {
+  const std::vector<std::size_t> weights(6, 1);
+  try {
+    support::parallel_for_weighted(weights, 3, [](std::size_t begin, std::size_t) {
+      if (begin >= 2) throw std::runtime_error(begin == 2 ? "second" : "third");
+    });
+    FAIL() << "no exception";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "second");
+  }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // drawing cheap, their transforms through parent lines, and their per-frame update.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -91,13 +92,23 @@ inline constexpr std::size_t UI_ELEMENT_COUNT = 7;
 // A note's place in the order a line keeps its notes in: notes that are not simple first,
 // above before below, then by speed and by distance (NaN after every number).
 struct NoteOrderKey {
-  bool simple;
-  bool above;
   double speed;
   double distance;
   std::uint32_t index;  // the note's position before sorting
+  bool simple;
+  bool above;
 };
-bool note_order_before(const NoteOrderKey& a, const NoteOrderKey& b);
+// Inline: the sorts call it for every comparison.
+inline bool note_order_before(const NoteOrderKey& a, const NoteOrderKey& b) {
+  // NaN orders after every number, so the comparison stays a strict weak order whatever a
+  // reader let through.
+  const auto less = [](double x, double y) { return !std::isnan(x) && (std::isnan(y) || x < y); };
+  if (a.simple != b.simple) return !a.simple;
+  if (a.above != b.above) return a.above;
+  if (less(a.speed, b.speed)) return true;
+  if (less(b.speed, a.speed)) return false;
+  return less(a.distance, b.distance);
+}
 
 // Note bookkeeping of one line for updating and drawing. Indices are into the line's
 // notes, which it keeps in the order `JudgeLineCache::create` sorted them into.

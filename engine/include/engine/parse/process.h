@@ -8,6 +8,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <ranges>
 #include <utility>
 #include <vector>
@@ -37,11 +38,41 @@ struct KeyedNote {
   std::uint32_t index;
 };
 
-// Stable sort by key: least significant byte first, skipping the bytes all keys share.
-// Short lists go through a comparison sort on (key, index), which is the same order.
-inline void sort_keyed(std::vector<KeyedNote>& v, std::size_t first, std::vector<KeyedNote>& scratch) {
-  const std::size_t n = v.size() - first;
-  KeyedNote* data = v.data() + first;
+inline std::uint64_t key_of(const KeyedNote& k) { return k.key; }
+inline std::uint64_t key_of(std::uint64_t k) { return k; }
+
+// Stable sort of `n` items by their 64-bit key, least significant byte first: one pass
+// counts all eight bytes, then each byte in which the keys differ moves them once.
+// `scratch` must hold n items.
+template <class T>
+void radix_sort(T* data, std::size_t n, T* scratch) {
+  if (n < 2) return;
+  std::uint32_t count[8][256] = {};
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint64_t k = key_of(data[i]);
+    for (unsigned b = 0; b < 8; ++b) ++count[b][(k >> (8 * b)) & 0xFF];
+  }
+  const std::uint64_t first = key_of(data[0]);
+  T* from = data;
+  T* to = scratch;
+  for (unsigned b = 0; b < 8; ++b) {
+    std::uint32_t* c = count[b];
+    if (c[(first >> (8 * b)) & 0xFF] == n) continue;  // one byte value: nothing moves
+    std::uint32_t sum = 0;
+    for (std::size_t v = 0; v < 256; ++v) sum += std::exchange(c[v], sum);
+    for (std::size_t i = 0; i < n; ++i) to[c[(key_of(from[i]) >> (8 * b)) & 0xFF]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != data) std::copy(from, from + n, data);
+}
+
+// Stable sort of `n` entries by key. Entries usually arrive in order (a file lists a
+// line's notes by time), which one pass confirms; short lists go through a comparison sort
+// on (key, index), which is the same order.
+inline void sort_keyed(KeyedNote* data, std::size_t n, std::vector<KeyedNote>& scratch) {
+  std::size_t i = 1;
+  while (i < n && data[i - 1].key <= data[i].key) ++i;
+  if (i >= n) return;
   if (n < 256) {
     std::sort(data, data + n, [](const KeyedNote& a, const KeyedNote& b) {
       return a.key < b.key || (a.key == b.key && a.index < b.index);
@@ -49,18 +80,16 @@ inline void sort_keyed(std::vector<KeyedNote>& v, std::size_t first, std::vector
     return;
   }
   scratch.resize(n);
-  KeyedNote* from = data;
-  KeyedNote* to = scratch.data();
-  for (unsigned shift = 0; shift < 64; shift += 8) {
-    std::size_t count[257] = {};
-    for (std::size_t i = 0; i < n; ++i) ++count[((from[i].key >> shift) & 0xFF) + 1];
-    if (count[((from[0].key >> shift) & 0xFF) + 1] == n) continue;  // one byte value: nothing moves
-    for (std::size_t b = 1; b < 257; ++b) count[b] += count[b - 1];
-    for (std::size_t i = 0; i < n; ++i) to[count[(from[i].key >> shift) & 0xFF]++] = from[i];
-    std::swap(from, to);
-  }
-  if (from != data) std::copy(from, from + n, data);
+  radix_sort(data, n, scratch.data());
 }
+
+// Runs the body over the whole range of lines at once, on the calling thread.
+struct InOrder {
+  template <class Body>
+  void operator()(std::size_t count, Body&& body) const {
+    if (count > 0) body(std::size_t{0}, count);
+  }
+};
 
 }  // namespace detail
 
@@ -70,64 +99,71 @@ inline void sort_keyed(std::vector<KeyedNote>& v, std::size_t first, std::vector
 //
 // Sort-based, without comparing notes pairwise: each line's times are sorted once (a
 // stable radix sort of their bit patterns); every line contributes each of its times once,
-// and a second time when two of its notes share it, so in the merged list of all
+// and a second time when two of its notes share it, so in the sorted list of all
 // contributions a time that appears twice is shared. A note whose time is NaN has no equal
 // and is left alone; -0 and +0 are one time.
-template <std::ranges::random_access_range Lines>
+//
+// The per-line steps go through `run`: run(count, body) must call body(begin, end) for
+// ranges of line indices that cover [0, count) once each, and may call them at the same
+// time on several threads; each call touches only its own lines.
+template <std::ranges::random_access_range Lines, class Run = detail::InOrder>
 requires LineWithNotes<std::ranges::range_value_t<Lines>>
-void mark_multiple_notes(Lines& lines) {
+void mark_multiple_notes(Lines& lines, const Run& run = {}) {
   using detail::KeyedNote;
-  std::vector<KeyedNote> sorted;
-  std::vector<KeyedNote> scratch;
-  std::vector<std::size_t> starts;  // per line, its first entry in `sorted`
-  std::vector<std::uint64_t> contributions;
-  std::vector<std::size_t> runs;  // start of each line's (sorted) contributions
-  starts.reserve(std::ranges::size(lines) + 1);
-  runs.reserve(std::ranges::size(lines) + 1);
-  std::size_t total = 0;
-  for (auto& line : lines) total += line.notes.size();
-  sorted.reserve(total);
-  contributions.reserve(total);
-  for (auto& line : lines) {
-    starts.push_back(sorted.size());
-    runs.push_back(contributions.size());
-    const std::size_t first = sorted.size();
-    for (std::size_t i = 0; i < line.notes.size(); ++i) {
-      const double t = static_cast<double>(line.notes[i].time);
-      if (!std::isnan(t)) sorted.push_back({detail::time_key(t), static_cast<std::uint32_t>(i)});
-    }
-    detail::sort_keyed(sorted, first, scratch);
-    for (std::size_t i = first; i < sorted.size();) {
-      std::size_t j = i + 1;
-      while (j < sorted.size() && sorted[j].key == sorted[i].key) ++j;
-      contributions.push_back(sorted[i].key);
-      if (j - i >= 2) contributions.push_back(sorted[i].key);
-      i = j;
-    }
-  }
-  starts.push_back(sorted.size());
-  runs.push_back(contributions.size());
+  const std::size_t count = std::ranges::size(lines);
+  const auto line = [&](std::size_t k) -> auto& { return std::ranges::begin(lines)[k]; };
+  // Each line's region in `sorted` and `contributions` holds as many entries as it has
+  // notes, which is as many as either can take.
+  std::vector<std::size_t> first(count + 1, 0);
+  for (std::size_t k = 0; k < count; ++k) first[k + 1] = first[k] + line(k).notes.size();
+  const auto sorted = std::make_unique_for_overwrite<KeyedNote[]>(first[count]);
+  const auto contributions = std::make_unique_for_overwrite<std::uint64_t[]>(first[count]);
+  std::vector<std::size_t> kept(count);         // entries in each line's region of `sorted`
+  std::vector<std::size_t> contributed(count);  // and of `contributions`
 
-  // Each line's contributions are already in order: merge them pairwise.
-  std::vector<std::uint64_t> merged(contributions.size());
-  while (runs.size() > 2) {
-    std::vector<std::size_t> next;
-    for (std::size_t r = 0; r + 1 < runs.size(); r += 2) {
-      const std::size_t a = runs[r], b = runs[r + 1], c = r + 2 < runs.size() ? runs[r + 2] : runs[r + 1];
-      std::merge(contributions.begin() + std::ptrdiff_t(a), contributions.begin() + std::ptrdiff_t(b),
-                 contributions.begin() + std::ptrdiff_t(b), contributions.begin() + std::ptrdiff_t(c),
-                 merged.begin() + std::ptrdiff_t(a));
-      next.push_back(a);
+  run(count, [&](std::size_t begin, std::size_t end) {
+    std::vector<KeyedNote> scratch;
+    for (std::size_t k = begin; k < end; ++k) {
+      const auto& notes = line(k).notes;
+      KeyedNote* const out = sorted.get() + first[k];
+      std::size_t m = 0;
+      for (std::size_t i = 0; i < notes.size(); ++i) {
+        const double t = static_cast<double>(notes[i].time);
+        if (!std::isnan(t)) out[m++] = {detail::time_key(t), static_cast<std::uint32_t>(i)};
+      }
+      detail::sort_keyed(out, m, scratch);
+      std::uint64_t* const c = contributions.get() + first[k];
+      std::size_t q = 0;
+      for (std::size_t i = 0; i < m;) {
+        std::size_t j = i + 1;
+        while (j < m && out[j].key == out[i].key) ++j;
+        c[q++] = out[i].key;
+        if (j - i >= 2) c[q++] = out[i].key;
+        i = j;
+      }
+      kept[k] = m;
+      contributed[k] = q;
     }
-    next.push_back(contributions.size());
-    contributions.swap(merged);
-    runs = std::move(next);
+  });
+
+  // The whole list sorted at once: merging the lines' sorted runs pairwise took a pass
+  // over every entry per doubling, each step a branch that cannot be predicted.
+  std::vector<std::uint64_t> all;
+  {
+    std::size_t total = 0;
+    for (std::size_t q : contributed) total += q;
+    all.reserve(total);
+    for (std::size_t k = 0; k < count; ++k) {
+      all.insert(all.end(), contributions.get() + first[k], contributions.get() + first[k] + contributed[k]);
+    }
+    std::vector<std::uint64_t> buffer(all.size());
+    detail::radix_sort(all.data(), all.size(), buffer.data());
   }
 
   std::vector<std::uint64_t> shared;
-  for (std::size_t i = 0; i + 1 < contributions.size(); ++i) {
-    const std::uint64_t t = contributions[i];
-    if (t == contributions[i + 1] && (i == 0 || contributions[i - 1] != t)) shared.push_back(t);
+  for (std::size_t i = 0; i + 1 < all.size(); ++i) {
+    const std::uint64_t t = all[i];
+    if (t == all[i + 1] && (i == 0 || all[i - 1] != t)) shared.push_back(t);
   }
   if (shared.empty()) return;
 
@@ -135,26 +171,27 @@ void mark_multiple_notes(Lines& lines) {
   // 4, ... then a binary search in the last step), so a line whose notes are sparse among
   // the chart's shared times does not step through each of them: charts with hundreds of
   // lines made this walk cost lines x shared times.
-  const auto first = shared.begin();
-  const auto last = shared.end();
-  std::size_t k = 0;
-  for (auto& line : lines) {
-    auto cursor = first;
-    for (std::size_t e = starts[k]; e < starts[k + 1]; ++e) {
-      const auto [key, index] = sorted[e];
-      if (cursor != last && *cursor < key) {
-        auto low = cursor;  // *low < key
-        std::ptrdiff_t step = 1;
-        while (last - low > step && low[step] < key) {
-          low += step;
-          step *= 2;
+  run(count, [&](std::size_t begin, std::size_t end) {
+    const auto first_shared = shared.cbegin();
+    const auto last = shared.cend();
+    for (std::size_t k = begin; k < end; ++k) {
+      auto& notes = line(k).notes;
+      auto cursor = first_shared;
+      for (std::size_t e = first[k]; e < first[k] + kept[k]; ++e) {
+        const auto [key, index] = sorted[e];
+        if (cursor != last && *cursor < key) {
+          auto low = cursor;  // *low < key
+          std::ptrdiff_t step = 1;
+          while (last - low > step && low[step] < key) {
+            low += step;
+            step *= 2;
+          }
+          cursor = std::lower_bound(low + 1, last - low > step ? low + step + 1 : last, key);
         }
-        cursor = std::lower_bound(low + 1, last - low > step ? low + step + 1 : last, key);
+        if (cursor != last && *cursor == key) notes[index].multiple_hint = true;
       }
-      if (cursor != last && *cursor == key) line.notes[index].multiple_hint = true;
     }
-    ++k;
-  }
+  });
 }
 
 }  // namespace quil::parse

@@ -234,13 +234,19 @@ support::Result<core::JudgeLine> parse_kvl_judge_line(KvlJudgeLine line, double 
 support::Result<ParsedChart> read_kvl_chart_lines(std::string_view text) {
   kvl::KvlChart chart = TRY(with_context(kvl::read_kvl_chart(text), [] { return tl("json-parse-failed"); }));
   const double end_time = TRY(kvl_end_time(chart));
-  std::vector<core::JudgeLine> lines;
-  lines.reserve(chart.judge_lines.size());
-  for (std::size_t i = 0; i < chart.judge_lines.size(); ++i) {
-    auto line = parse_kvl_judge_line(std::move(chart.judge_lines[i]), end_time, chart.format_version);
-    if (!line) return in_line(std::move(line).error(), i);
-    lines.push_back(std::move(*line));
+  // Each line converts on its own, on several threads for a large chart.
+  const std::size_t n = chart.judge_lines.size();
+  std::vector<std::size_t> weights(n);
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const KvlJudgeLine& l = chart.judge_lines[i];
+    weights[i] = 1 + l.notes_above.size() + l.notes_below.size() + l.speed_events.size() +
+                 l.disappear_events.size() + l.rotate_events.size() + l.move_events.size();
+    total += weights[i];
   }
+  auto lines = TRY(convert_lines(weights, conversion_workers(total), [&](std::size_t i) {
+    return parse_kvl_judge_line(std::move(chart.judge_lines[i]), end_time, chart.format_version);
+  }));
   process_lines(lines);
   return ParsedChart{chart.offset, std::move(lines), core::BpmList(), {0.9583333f, false, false, true}};
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/parallel.h"
+
 #include "engine/parse/l10n.h"
 #include "engine/parse/pec/events.h"
 #include "engine/parse/process.h"
@@ -19,8 +21,9 @@ using core::Keyframe;
 core::AnimFloat height_anim(std::vector<PecSpeedEvent> speed, double end_time) {
   if (speed.empty()) return AnimFloat();
   // A file may list its speed changes out of order; the integral needs them in time order.
-  std::stable_sort(speed.begin(), speed.end(),
-                   [](const PecSpeedEvent& a, const PecSpeedEvent& b) { return a.time < b.time; });
+  const auto earlier = [](const PecSpeedEvent& a, const PecSpeedEvent& b) { return a.time < b.time; };
+  if (!std::is_sorted(speed.begin(), speed.end(), earlier))
+    std::stable_sort(speed.begin(), speed.end(), earlier);
   if (speed.front().time >= 1e-5) speed.insert(speed.begin(), {0.0, 0.0f});
   std::vector<Keyframe<float>> keyframes;
   keyframes.reserve(speed.size() + 1);
@@ -92,10 +95,13 @@ std::vector<std::uint32_t> note_order(const std::vector<PecNote>& notes,
     const PecNote& n = notes[i];
     // The distance as create computes it, adding the y translation (0 without keyframes).
     const double distance = (heights[i].height + 0.0) * n.speed;
-    keys[i] = {!n.fake && n.kind != PecNoteKind::Hold, n.above, n.speed, distance,
-               static_cast<std::uint32_t>(i)};
+    keys[i] = {n.speed, distance, static_cast<std::uint32_t>(i), !n.fake && n.kind != PecNoteKind::Hold,
+               n.above};
   }
-  std::stable_sort(keys.begin(), keys.end(), core::note_order_before);
+  const auto before = [](const core::NoteOrderKey& a, const core::NoteOrderKey& b) {
+    return core::note_order_before(a, b);
+  };
+  if (!std::is_sorted(keys.begin(), keys.end(), before)) std::stable_sort(keys.begin(), keys.end(), before);
   std::vector<std::uint32_t> order(keys.size());
   for (std::size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].index;
   return order;
@@ -143,21 +149,28 @@ support::Result<core::JudgeLine> parse_pec_judge_line(PecLine line, std::size_t 
 
 support::Result<ParsedChart> read_pec_chart(std::string_view text) {
   PecText pec = TRY(read_pec_text(text));
+  // Each line converts on its own, and a large chart spends most of its reading in the
+  // conversion and the marking: both go to several threads.
+  const std::size_t n = pec.lines.size();
+  std::vector<std::size_t> weights(n);
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const PecLine& l = pec.lines[i];
+    weights[i] = 1 + l.notes.size() + l.speed.size() + l.alpha.size() + l.move_x.size() + l.move_y.size() +
+                 l.rotate.size();
+    total += weights[i];
+  }
+  const std::size_t workers = conversion_workers(total);
+  const auto run = [&](std::size_t, const auto& body) {
+    support::parallel_for_weighted(weights, workers, body);
+  };
   // The raw notes hold the same times on the same lines as the judge lines will, in a
   // fraction of the memory, so the marking reads them.
-  mark_multiple_notes(pec.lines);
+  mark_multiple_notes(pec.lines, run);
   const double end_time = pec_end_time(pec);
-  std::vector<core::JudgeLine> lines;
-  lines.reserve(pec.lines.size());
-  for (std::size_t i = 0; i < pec.lines.size(); ++i) {
-    auto line = parse_pec_judge_line(std::move(pec.lines[i]), i, end_time);
-    if (!line) {
-      quil_l10n::L10nArgs args;
-      args.set("jlid", i);
-      return std::unexpected(std::move(line).error().context(tl("judge-line-location", args)));
-    }
-    lines.push_back(std::move(*line));
-  }
+  auto lines = TRY(convert_lines(weights, workers, [&](std::size_t i) {
+    return parse_pec_judge_line(std::move(pec.lines[i]), i, end_time);
+  }));
   return ParsedChart{pec.offset, std::move(lines), std::move(pec.bpm), {0.6516667f, true, false, false}};
 }
 

@@ -4,9 +4,15 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include <fmt/format.h>
 
+#include "support/parallel.h"
+
+#include "engine/parse/chart.h"
 #include "engine/parse/l10n.h"
 #include "engine/parse/pec/tokens.h"
 
@@ -99,9 +105,37 @@ struct FastScan {
   }
 };
 
+// A "#" or "&" line that a run of lines read on its own met before its first note: the
+// note it applies to, if any, lies in an earlier run. `ok` is false when the value did not
+// read; that error stands only when such a note exists (with none, the line's error is
+// "no-notes-inserted", as a reading in order gives).
+struct PendingMarker {
+  std::size_t line;  // in the run, from 1
+  char which;
+  float value;
+  bool ok;
+};
+
 class Reader {
  public:
   explicit Reader(PecText& out) : out_(out) {}
+  // A reader of a run of lines after the tempo list: `out` already holds the tempo.
+  struct Run {};
+  Reader(PecText& out, Run) : out_(out), built_(true), run_(true) {}
+
+  bool built() const { return built_; }
+  PecNote* last_note() { return last_note_ ? &out_.lines[*last_note_].notes.back() : nullptr; }
+  std::vector<PendingMarker>& pending() { return pending_; }
+  // The text line the next call of `line` reads (pending markers record it).
+  void at_line(std::size_t number) { number_ = number; }
+
+  static void apply(PecNote& n, char which, float value) {
+    if (which == '#') {
+      n.speed = value;
+    } else {
+      set_size(n, value);
+    }
+  }
 
   Result<void> first_line(std::string_view line) {
     PecTokens tokens(line);
@@ -128,12 +162,7 @@ class Reader {
     if (one) {
       float v = 0.0f;
       if ((c0 != '#' && c0 != '&') || !last_note_ || !s.f32(v) || !(next = s.line_end())) return nullptr;
-      PecNote& n = out_.lines[*last_note_].notes.back();
-      if (c0 == '#') {
-        n.speed = v;
-      } else {
-        set_size(n, v);
-      }
+      apply(out_.lines[*last_note_].notes.back(), c0, v);
       return next;
     }
     if (c0 == 'b' && c1 == 'p') {
@@ -419,43 +448,48 @@ class Reader {
   Result<void> marker(char which, PecTokens& tokens) {
     if (which == '#') {
       const float speed = TRY(pec_take_f32(tokens));
-      if (!last_note_) return fail_tl("no-notes-inserted");
+      if (!last_note_) return no_note_yet('#', speed, true);
       out_.lines[*last_note_].notes.back().speed = speed;
       return {};
     }
-    if (!last_note_) return fail_tl("no-notes-inserted");
+    if (!last_note_) {
+      auto size = pec_take_f32(tokens);
+      TRY(no_note_yet('&', size.value_or(0.0f), size.has_value()));
+      return size ? Result<void>() : std::unexpected(std::move(size).error());
+    }
     const float size = TRY(pec_take_f32(tokens));
     set_size(out_.lines[*last_note_].notes.back(), size);
     return {};
   }
 
+  // A marker without a note before it: an error, or in a run, pending on the runs before.
+  Result<void> no_note_yet(char which, float value, bool ok) {
+    if (!run_) return fail_tl("no-notes-inserted");
+    pending_.push_back({number_, which, value, ok});
+    return {};
+  }
+
   PecText& out_;
   bool built_ = false;
+  bool run_ = false;
   std::optional<std::size_t> last_note_;
+  std::vector<PendingMarker> pending_;
+  std::size_t number_ = 0;
 };
 
-}  // namespace
-
-Result<PecText> read_pec_text(std::string_view text) {
-  PecText out;
-  Reader reader(out);
-  std::size_t number = 0;
-  std::size_t pos = 0;
-  auto location = [&] {
-    quil_l10n::L10nArgs args;
-    args.set("lid", number);
-    return tl("line-location", args);
-  };
-  if (text.empty()) {
-    number = 1;
-    return std::unexpected(support::Error(tl("unexpected-eol")).context(location()));
-  }
+// Reads the lines of `text` from `pos` on, counting them in `number`; the first line of a
+// `header` is the offset. With `until_built` it stops after the line that closed the tempo
+// list. Gives the position reached; an error has no location yet: it is on line `number`.
+Result<std::size_t> read_lines(Reader& reader, std::string_view text, std::size_t pos, std::size_t& number,
+                               bool header, bool until_built) {
   // The shortcut reads lines that end with a line feed: all but a last one without.
   const std::size_t last_feed = text.rfind('\n');
   const std::size_t fast_limit = last_feed == std::string_view::npos ? 0 : last_feed + 1;
   while (pos < text.size()) {
+    if (until_built && reader.built()) break;
     ++number;
-    if (number != 1 && pos < fast_limit) {
+    const bool first = header && number == 1;
+    if (!first && pos < fast_limit) {
       if (const char* next = reader.fast_line(text.data() + pos)) {
         pos = static_cast<std::size_t>(next - text.data());
         continue;
@@ -466,10 +500,106 @@ Result<PecText> read_pec_text(std::string_view text) {
         text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
     pos = end == std::string_view::npos ? text.size() : end + 1;
     if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
-    auto r = number == 1 ? reader.first_line(line) : reader.line(line);
-    if (!r) return std::unexpected(std::move(r).error().context(location()));
+    reader.at_line(number);
+    TRY(first ? reader.first_line(line) : reader.line(line));
   }
-  reader.finish();
+  return pos;
+}
+
+// A run of lines read on its own, and what joining it to the runs before needs.
+struct RunOfLines {
+  PecText out;
+  std::size_t lines = 0;                // lines read (up to the failing one)
+  std::optional<support::Error> error;  // on line `lines` of the run
+  std::vector<PendingMarker> pending;   // markers before its first note
+  PecNote* last_note = nullptr;
+};
+
+// Each list of `to` followed by the same list of `from`.
+void append_line(PecLine& to, PecLine& from) {
+  const auto join = [](auto& a, auto& b) {
+    if (a.empty()) {
+      a = std::move(b);
+    } else {
+      a.insert(a.end(), b.begin(), b.end());
+    }
+  };
+  join(to.speed, from.speed);
+  join(to.alpha, from.alpha);
+  join(to.move_x, from.move_x);
+  join(to.move_y, from.move_y);
+  join(to.rotate, from.rotate);
+  join(to.notes, from.notes);
+}
+
+// Texts from this size on are read on several threads.
+constexpr std::size_t PARALLEL_TEXT_BYTES = std::size_t{1} << 19;
+
+}  // namespace
+
+Result<PecText> read_pec_text(std::string_view text) {
+  return read_pec_text(text, text.size() >= PARALLEL_TEXT_BYTES ? conversion_workers(PARALLEL_ENTRIES) : 1);
+}
+
+Result<PecText> read_pec_text(std::string_view text, std::size_t workers) {
+  const auto located = [](support::Error error, std::size_t number) {
+    quil_l10n::L10nArgs args;
+    args.set("lid", number);
+    return std::unexpected(std::move(error).context(tl("line-location", args)));
+  };
+  if (text.empty()) return located(support::Error(tl("unexpected-eol")), 1);
+  PecText out;
+  Reader reader(out);
+  std::size_t number = 0;
+  // The head (offset and tempo list) is read in order; after it, every line reads alike.
+  auto head = read_lines(reader, text, 0, number, true, workers > 1);
+  if (!head) return located(std::move(head).error(), number);
+  const std::string_view rest = text.substr(*head);
+  if (rest.empty()) {
+    reader.finish();
+    return out;
+  }
+
+  // The rest is cut into runs that end after a line feed, read at the same time.
+  std::vector<std::size_t> cuts{0};
+  for (std::size_t c = 1; c < workers; ++c) {
+    const std::size_t at = rest.find('\n', std::max(cuts.back(), rest.size() / workers * c));
+    if (at == std::string_view::npos || at + 1 >= rest.size()) break;
+    if (at + 1 > cuts.back()) cuts.push_back(at + 1);
+  }
+  cuts.push_back(rest.size());
+  std::vector<RunOfLines> runs(cuts.size() - 1);
+  for (RunOfLines& run : runs) run.out.bpm = out.bpm;
+  support::parallel_for(runs.size(), runs.size(), [&](std::size_t begin, std::size_t end) {
+    for (std::size_t c = begin; c < end; ++c) {
+      RunOfLines& run = runs[c];
+      Reader r(run.out, Reader::Run{});
+      auto read = read_lines(r, rest.substr(cuts[c], cuts[c + 1] - cuts[c]), 0, run.lines, false, false);
+      if (!read) run.error = std::move(read).error();
+      run.pending = std::move(r.pending());
+      run.last_note = r.last_note();
+    }
+  });
+
+  // Joined in order: a run's pending markers go to the last note before it, and the first
+  // error in text order is the one reported.
+  PecNote* last = reader.last_note();
+  std::size_t base = number;
+  for (RunOfLines& run : runs) {
+    for (const PendingMarker& m : run.pending) {
+      if (!last) return located(support::Error(tl("no-notes-inserted")), base + m.line);
+      if (m.ok) Reader::apply(*last, m.which, m.value);
+    }
+    if (run.error) return located(std::move(*run.error), base + run.lines);
+    if (run.last_note) last = run.last_note;
+    base += run.lines;
+  }
+  std::size_t count = out.lines.size();
+  for (const RunOfLines& run : runs) count = std::max(count, run.out.lines.size());
+  out.lines.resize(count);
+  for (RunOfLines& run : runs) {
+    for (std::size_t i = 0; i < run.out.lines.size(); ++i) append_line(out.lines[i], run.out.lines[i]);
+  }
   return out;
 }
 

@@ -75,6 +75,10 @@ struct PecText {
 // "line-number-too-large"; a beat that converts to a time beyond the double range is
 // "time-not-finite".
 support::Result<PecText> read_pec_text(std::string_view text);
+// The same on up to `workers` threads (read_pec_text takes several for a large text): the
+// lines after the tempo list are cut into runs that are read at the same time and joined
+// in order. The result, and any error, are those of a reading in order.
+support::Result<PecText> read_pec_text(std::string_view text, std::size_t workers);
 
 // The chart's end time: the latest time of any event end, speed event or note start of any
 // line (a line without entries counts 0), plus 1 second; 1 second without lines.
