@@ -1,6 +1,9 @@
-// The readers' last step, kept apart from the readers themselves: it is the only part that
+// What the readers share: converting their lines (on several threads for a large chart),
+// and the last step, kept apart from the readers themselves since it is the only part that
 // needs the whole chart model (effects and videos included).
 #include "engine/parse/chart.h"
+
+#include <sched.h>
 
 #include <algorithm>
 #include <optional>
@@ -17,7 +20,11 @@ namespace quil::parse {
 
 std::size_t conversion_workers(std::size_t entries) {
   if (entries < PARALLEL_ENTRIES) return 1;
-  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+  // The cores this process may run on, which can be fewer than the machine has.
+  std::size_t cores = std::thread::hardware_concurrency();
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof(set), &set) == 0) cores = static_cast<std::size_t>(CPU_COUNT(&set));
+  return std::clamp<std::size_t>(cores, 1, 8);
 }
 
 support::Result<std::vector<core::JudgeLine>> convert_lines(
