@@ -17,7 +17,7 @@
 #include "engine/parse/pec/pec.h"
 #include "engine/parse/process_lines.h"
 #include "engine/testing/vbk_bytes.h"
-#include "simdjson_dom.h"
+#include "support/testing/simdjson_dom.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "engine/testing/resource.h"
 #include "support/frame_task.h"
 #include "support/runtime.h"
-#include "simdjson_dom.h"
+#include "support/testing/simdjson_dom.h"
 
 namespace {
 

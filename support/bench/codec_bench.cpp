@@ -1,15 +1,15 @@
 // Reading a generated chart-shaped JSON of about 20 MB straight into records, next to
 // simdjson's own DOM parse of the same bytes (which builds no records at all).
 #include <benchmark/benchmark.h>
-#include <simdjson.h>
 
 #include <cstdint>
 #include <string>
 
 #include <fmt/format.h>
 
-#include "support/testing/chart_records.h"
 #include "support/json/read.h"
+#include "support/testing/chart_records.h"
+#include "support/testing/simdjson_dom.h"
 
 namespace {
 
@@ -99,19 +99,7 @@ void TypedRead(benchmark::State& state) {
 }
 BENCHMARK(TypedRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void SimdjsonDom(benchmark::State& state) {
-  const std::string& text = chart();
-  simdjson::dom::parser parser;
-  for (auto _ : state) {
-    simdjson::dom::element doc;
-    if (auto e = parser.parse(text).get(doc)) {
-      state.SkipWithError(simdjson::error_message(e));
-      break;
-    }
-    benchmark::DoNotOptimize(doc);
-  }
-  state.SetBytesProcessed(std::int64_t(state.iterations() * text.size()));
-}
+void SimdjsonDom(benchmark::State& state) { simdjson_dom_parse(state, chart()); }
 BENCHMARK(SimdjsonDom)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

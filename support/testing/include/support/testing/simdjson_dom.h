@@ -1,6 +1,6 @@
 #pragma once
-// The yardstick the chart readers are measured against: simdjson's DOM parse of the same
-// text, in the same run.
+// The yardstick the JSON readers are measured against: simdjson's DOM parse of the same
+// text, in the same run. A benchmark that includes this links simdjson.
 
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
