@@ -9,6 +9,7 @@
 #include <optional>
 #include <thread>
 
+#include "support/panic.h"
 #include "support/parallel.h"
 
 #include "engine/parse/bin/binary.h"
@@ -27,13 +28,30 @@ std::size_t conversion_workers(std::size_t entries) {
   return std::clamp<std::size_t>(cores, 1, 8);
 }
 
+std::unexpected<support::Error> in_line(support::Error error, std::size_t index) {
+  quil_l10n::L10nArgs args;
+  args.set("jlid", index);
+  return std::unexpected(std::move(error).context(tl("judge-line-location", args)));
+}
+
+LineRuns::LineRuns(std::vector<std::size_t> weights) : weights_(std::move(weights)) {
+  std::size_t total = 0;
+  for (std::size_t w : weights_) total += w;
+  workers_ = conversion_workers(total);
+}
+
+void LineRuns::operator()(std::size_t count,
+                          const std::function<void(std::size_t begin, std::size_t end)>& body) const {
+  support::check(count == weights_.size(), "line runs asked for another number of lines");
+  support::parallel_for_weighted(weights_, workers_, body);
+}
+
 support::Result<std::vector<core::JudgeLine>> convert_lines(
-    std::span<const std::size_t> weights, std::size_t workers,
-    const std::function<support::Result<core::JudgeLine>(std::size_t)>& convert) {
-  const std::size_t n = weights.size();
+    const LineRuns& runs, const std::function<support::Result<core::JudgeLine>(std::size_t)>& convert) {
+  const std::size_t n = runs.size();
   std::vector<core::JudgeLine> lines(n);
   std::vector<std::optional<support::Error>> errors(n);
-  support::parallel_for_weighted(weights, workers, [&](std::size_t begin, std::size_t end) {
+  runs(n, [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
       auto line = convert(i);
       if (line) {
@@ -44,11 +62,7 @@ support::Result<std::vector<core::JudgeLine>> convert_lines(
     }
   });
   for (std::size_t i = 0; i < n; ++i) {
-    if (errors[i]) {
-      quil_l10n::L10nArgs args;
-      args.set("jlid", i);
-      return std::unexpected(std::move(*errors[i]).context(tl("judge-line-location", args)));
-    }
+    if (errors[i]) return in_line(std::move(*errors[i]), i);
   }
   return lines;
 }

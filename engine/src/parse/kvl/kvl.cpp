@@ -20,12 +20,6 @@ using kvl::KvlEvent;
 using kvl::KvlJudgeLine;
 using kvl::KvlNote;
 
-std::unexpected<support::Error> in_line(support::Error error, std::size_t index) {
-  quil_l10n::L10nArgs args;
-  args.set("jlid", index);
-  return std::unexpected(std::move(error).context(tl("judge-line-location", args)));
-}
-
 // Seconds per format unit, or an error for a tempo no time can be built from.
 support::Result<double> unit_of(double bpm) {
   const double r = 1.875 / bpm;
@@ -235,16 +229,13 @@ support::Result<ParsedChart> read_kvl_chart_lines(std::string_view text) {
   kvl::KvlChart chart = TRY(with_context(kvl::read_kvl_chart(text), [] { return tl("json-parse-failed"); }));
   const double end_time = TRY(kvl_end_time(chart));
   // Each line converts on its own, on several threads for a large chart.
-  const std::size_t n = chart.judge_lines.size();
-  std::vector<std::size_t> weights(n);
-  std::size_t total = 0;
-  for (std::size_t i = 0; i < n; ++i) {
+  std::vector<std::size_t> weights(chart.judge_lines.size());
+  for (std::size_t i = 0; i < weights.size(); ++i) {
     const KvlJudgeLine& l = chart.judge_lines[i];
     weights[i] = 1 + l.notes_above.size() + l.notes_below.size() + l.speed_events.size() +
                  l.disappear_events.size() + l.rotate_events.size() + l.move_events.size();
-    total += weights[i];
   }
-  auto lines = TRY(convert_lines(weights, conversion_workers(total), [&](std::size_t i) {
+  auto lines = TRY(convert_lines(LineRuns(std::move(weights)), [&](std::size_t i) {
     return parse_kvl_judge_line(std::move(chart.judge_lines[i]), end_time, chart.format_version);
   }));
   process_lines(lines);

@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "support/parallel.h"
-
 #include "engine/parse/l10n.h"
 #include "engine/parse/pec/events.h"
 #include "engine/parse/process.h"
@@ -151,26 +149,19 @@ support::Result<ParsedChart> read_pec_chart(std::string_view text) {
   PecText pec = TRY(read_pec_text(text));
   // Each line converts on its own, and a large chart spends most of its reading in the
   // conversion and the marking: both go to several threads.
-  const std::size_t n = pec.lines.size();
-  std::vector<std::size_t> weights(n);
-  std::size_t total = 0;
-  for (std::size_t i = 0; i < n; ++i) {
+  std::vector<std::size_t> weights(pec.lines.size());
+  for (std::size_t i = 0; i < weights.size(); ++i) {
     const PecLine& l = pec.lines[i];
     weights[i] = 1 + l.notes.size() + l.speed.size() + l.alpha.size() + l.move_x.size() + l.move_y.size() +
                  l.rotate.size();
-    total += weights[i];
   }
-  const std::size_t workers = conversion_workers(total);
-  const auto run = [&](std::size_t, const auto& body) {
-    support::parallel_for_weighted(weights, workers, body);
-  };
+  const LineRuns runs(std::move(weights));
   // The raw notes hold the same times on the same lines as the judge lines will, in a
   // fraction of the memory, so the marking reads them.
-  mark_multiple_notes(pec.lines, run);
+  mark_multiple_notes(pec.lines, runs);
   const double end_time = pec_end_time(pec);
-  auto lines = TRY(convert_lines(weights, workers, [&](std::size_t i) {
-    return parse_pec_judge_line(std::move(pec.lines[i]), i, end_time);
-  }));
+  auto lines = TRY(convert_lines(
+      runs, [&](std::size_t i) { return parse_pec_judge_line(std::move(pec.lines[i]), i, end_time); }));
   return ParsedChart{pec.offset, std::move(lines), std::move(pec.bpm), {0.6516667f, true, false, false}};
 }
 

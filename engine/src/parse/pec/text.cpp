@@ -39,55 +39,31 @@ constexpr auto FAST_CLASS = [] {
 }();
 
 // The operands of a command line read in one pass over its bytes, without building error
-// values. The line must end with a line feed, which stops every scan, so no scan checks
-// for the end of the text. A carriage return is a blank like the others: before the line
-// feed it is dropped, elsewhere it is white space. Each reader takes a short plain number
-// that ends at a blank or the line feed, and gives up on anything else.
+// values. The line must end with a line feed, which stops every scan. A carriage return is
+// a blank like the others: before the line feed it is dropped, elsewhere it is white
+// space. Each reader takes a short plain number, as pec_take_f32 and pec_take_usize read
+// them, that ends at a blank or the line feed, and gives up on anything else.
 struct FastScan {
   const char* p;
+  const char* end;  // of the text, somewhere after the line feed
 
   static std::uint8_t kind(char c) { return FAST_CLASS[static_cast<unsigned char>(c)]; }
-  static bool digit(char c) { return static_cast<unsigned>(c - '0') < 10; }
   static bool token_ends(const char* q) { return kind(*q) != OTHER; }
 
   void skip_blanks() {
     while (kind(*p) == BLANK) ++p;
   }
-  // Digits with an optional sign and point, at most seven in all, read exactly as
-  // pec_take_f32 reads them.
   bool f32(float& out) {
-    static constexpr float POW10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
     skip_blanks();
-    const char* q = p;
-    const bool negative = *q == '-';
-    if (*q == '+' || *q == '-') ++q;
-    std::uint32_t digits = 0;  // wraps only for numbers refused below as too long
-    const char* const whole = q;
-    while (digit(*q)) digits = digits * 10 + static_cast<std::uint32_t>(*q++ - '0');
-    std::size_t count = static_cast<std::size_t>(q - whole);
-    std::size_t places = 0;
-    if (*q == '.') {
-      const char* const fraction = ++q;
-      while (digit(*q)) digits = digits * 10 + static_cast<std::uint32_t>(*q++ - '0');
-      places = static_cast<std::size_t>(q - fraction);
-      count += places;
-    }
-    if (count < 1 || count > 7 || !token_ends(q)) return false;
-    const float v = static_cast<float>(digits) / POW10[places];
-    out = negative ? -v : v;
+    const char* const q = detail::pec_scan_short_decimal(p, end, out);
+    if (!q || !token_ends(q)) return false;
     p = q;
     return true;
   }
-  // 1 to 19 digits with an optional "+", as pec_take_usize reads them.
   bool index(std::uint64_t& out) {
     skip_blanks();
-    const char* q = p;
-    if (*q == '+') ++q;
-    const char* const start = q;
-    std::uint64_t v = 0;
-    while (digit(*q)) v = v * 10 + static_cast<std::uint64_t>(*q++ - '0');  // wraps only when refused
-    if (q == start || q - start > 19 || !token_ends(q)) return false;
-    out = v;
+    const char* const q = detail::pec_scan_short_unsigned(p, end, out);
+    if (!q || !token_ends(q)) return false;
     p = q;
     return true;
   }
@@ -149,8 +125,8 @@ class Reader {
   // start of the next line. Null (with nothing changed that the general reading of the
   // line would not change alike) for any other line, which `line` reads with every rule
   // and error.
-  const char* fast_line(const char* at) {
-    FastScan s{at};
+  const char* fast_line(const char* at, const char* text_end) {
+    FastScan s{at, text_end};
     s.skip_blanks();
     if (*s.p == '\n') return s.p + 1;
     const char c0 = s.p[0];
@@ -490,7 +466,7 @@ Result<std::size_t> read_lines(Reader& reader, std::string_view text, std::size_
     ++number;
     const bool first = header && number == 1;
     if (!first && pos < fast_limit) {
-      if (const char* next = reader.fast_line(text.data() + pos)) {
+      if (const char* next = reader.fast_line(text.data() + pos, text.data() + text.size())) {
         pos = static_cast<std::size_t>(next - text.data());
         continue;
       }
