@@ -92,12 +92,9 @@ JudgeLineCache JudgeLineCache::create(std::vector<Note>& notes) {
       const Note& note = notes[i];
       keys[i] = {note.speed, distance_key(note), static_cast<std::uint32_t>(i), note.is_simple(), note.above};
     }
-    // A lambda, so that the sort inlines the comparison (a function pointer is called).
-    const auto before = [](const NoteOrderKey& a, const NoteOrderKey& b) { return note_order_before(a, b); };
     // A reader may hand the notes over in this order already (the stable sort would
     // leave them).
-    const bool sorted = std::is_sorted(keys.begin(), keys.end(), before);
-    if (!sorted) std::stable_sort(keys.begin(), keys.end(), before);
+    const bool sorted = !sort_note_order(keys);
     // Place by following the permutation's cycles: position i takes the note that was at
     // keys[i].index. A visited position has its index replaced by its own.
     for (std::size_t i = 0; !sorted && i < n; ++i) {

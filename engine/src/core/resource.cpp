@@ -128,7 +128,7 @@ void MSRenderTarget::swap() {
 
 QuadBatch& NoteBuffer::open(std::int8_t z, std::uint32_t texture) {
   Entry& e = entries_[Key{z, texture}];
-  if (e.used == 0 || e.batches[e.used - 1].vertices.size() >= 253) {
+  if (e.used == 0 || e.batches[e.used - 1].vertices.size() >= QuadBatch::OPEN_BELOW) {
     if (e.used == e.batches.size()) e.batches.emplace_back();
     ++e.used;
   }

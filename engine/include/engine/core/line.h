@@ -2,6 +2,7 @@
 // drawing cheap, their transforms through parent lines, and their per-frame update.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -108,6 +109,15 @@ inline bool note_order_before(const NoteOrderKey& a, const NoteOrderKey& b) {
   if (less(a.speed, b.speed)) return true;
   if (less(b.speed, a.speed)) return false;
   return less(a.distance, b.distance);
+}
+// Stable-sorts `keys` by note_order_before; false when they were in that order already,
+// which is checked first.
+inline bool sort_note_order(std::vector<NoteOrderKey>& keys) {
+  // A lambda, so that the sort inlines the comparison (a function pointer is called).
+  const auto before = [](const NoteOrderKey& a, const NoteOrderKey& b) { return note_order_before(a, b); };
+  if (std::is_sorted(keys.begin(), keys.end(), before)) return false;
+  std::stable_sort(keys.begin(), keys.end(), before);
+  return true;
 }
 
 // Note bookkeeping of one line for updating and drawing. Indices are into the line's

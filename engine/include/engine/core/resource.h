@@ -87,8 +87,6 @@ class BatchStorage {
   BatchStorage() : data_(std::make_unique_for_overwrite<T[]>(N)) {}
 
   std::size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-  static constexpr std::size_t capacity() { return N; }
   const T* data() const { return data_.get(); }
   const T* begin() const { return data_.get(); }
   const T* end() const { return data_.get() + size_; }
@@ -108,6 +106,10 @@ class BatchStorage {
 
 // A batch of note quads: at most 256 vertices, so 16-bit indices suffice.
 struct QuadBatch {
+  // A quad goes into a batch while fewer than this many vertices are in it (at most 252,
+  // so its four always fit).
+  static constexpr std::size_t OPEN_BELOW = 253;
+
   BatchStorage<framework::QuadVertex, 256> vertices;
   BatchStorage<std::uint16_t, 384> indices;
 };
@@ -137,8 +139,9 @@ class NoteBuffer {
   // Inline: every visible note pushes its quads here each frame, nearly always into the
   // batch the quad before it went to.
   void push(std::int8_t z, std::uint32_t texture, const std::array<framework::QuadVertex, 4>& quad) {
-    QuadBatch& b =
-        last_ && last_key_ == Key{z, texture} && last_->vertices.size() < 253 ? *last_ : open(z, texture);
+    QuadBatch& b = last_ && last_key_ == Key{z, texture} && last_->vertices.size() < QuadBatch::OPEN_BELOW
+                       ? *last_
+                       : open(z, texture);
     // The batch has at most 252 vertices, so the quad fits.
     const auto base = static_cast<std::uint16_t>(b.vertices.size());
     framework::QuadVertex* v = b.vertices.append(4);

@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "audio/clip.h"
 #include "auto-offset/estimate.h"
 #include "auto-offset/note/weighted_gaussian.h"
 #include "engine/core/chart.h"
@@ -60,9 +61,12 @@ using OffsetEstimator = std::function<auto_offset::OffsetEstimate(const Analysis
 // Runs `body` on a thread of its own that nobody joins; an error when none can be started.
 using AnalysisStarter = std::function<support::Result<void>(std::function<void()> body)>;
 
-// Everything the worker needs, copied on the window thread when the analysis starts.
+// Everything the worker needs, gathered on the window thread when the analysis starts.
+// The music goes over as the shared clip; the worker mixes it down to `samples` itself, so
+// a long song costs the window thread no frame.
 struct AnalysisJob {
-  std::vector<float> samples;                    // the music, mono
+  std::optional<audio::AudioClip> music;
+  std::vector<float> samples;                    // the music, mono: filled by run_offset_analysis
   std::vector<auto_offset::AnalysisNote> notes;  // ascending time
   std::shared_ptr<AnalysisSlot> slot;
   double range = 0.3;  // the search covers base ± range, s

@@ -96,10 +96,7 @@ std::vector<std::uint32_t> note_order(const std::vector<PecNote>& notes,
     keys[i] = {n.speed, distance, static_cast<std::uint32_t>(i), !n.fake && n.kind != PecNoteKind::Hold,
                n.above};
   }
-  const auto before = [](const core::NoteOrderKey& a, const core::NoteOrderKey& b) {
-    return core::note_order_before(a, b);
-  };
-  if (!std::is_sorted(keys.begin(), keys.end(), before)) std::stable_sort(keys.begin(), keys.end(), before);
+  core::sort_note_order(keys);
   std::vector<std::uint32_t> order(keys.size());
   for (std::size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].index;
   return order;

@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "auto-offset/audio/superflux.h"
+#include "engine/ext/viewport.h"
 #include "engine/scene/game.h"
 #include "engine/scene/message.h"
 #include "engine/scene/offset_overlay.h"
@@ -139,8 +140,14 @@ void run_offset_analysis(AnalysisJob job) {
   support::set_thread_name("offset-analysis");
   // Whatever goes wrong here must end in the slot: an exception leaving the thread would
   // end the process, and a slot left empty would keep the panel computing for good.
-  auto caught =
-      support::catch_panic([&] { return job.estimate ? job.estimate(job) : estimate_from_music(job); });
+  auto caught = support::catch_panic([&] {
+    if (job.music) {
+      const auto frames = job.music->frames();
+      job.samples.reserve(frames.size());
+      for (const auto& f : frames) job.samples.push_back((f.left + f.right) * 0.5f);
+    }
+    return job.estimate ? job.estimate(job) : estimate_from_music(job);
+  });
   support::Result<auto_offset::OffsetEstimate> result = auto_offset::OffsetEstimate{};
   if (caught)
     result = std::move(*caught);
@@ -198,9 +205,7 @@ void OffsetOverlay::start(const core::ChartModel& chart, const core::Resource& r
   std::stable_sort(
       job.notes.begin(), job.notes.end(),
       [](const auto_offset::AnalysisNote& a, const auto_offset::AnalysisNote& b) { return a.time < b.time; });
-  const auto frames = res.music.frames();
-  job.samples.reserve(frames.size());
-  for (const auto& f : frames) job.samples.push_back((f.left + f.right) * 0.5f);
+  job.music = res.music;
   job.sample_rate = res.music.sample_rate();
   job.base = static_cast<double>(offset + chart.offset);
   job.estimate = estimator;
@@ -296,10 +301,11 @@ OffsetAnswer OffsetOverlay::render(ui::Ui& ui, const core::ChartModel& chart, fl
           .color(kPeakColor)
           .draw();
       // The labels stay in place while the plot scrolls beneath them.
+      // The visible levels are the lowest few, in the order of their texts.
       const float top = std::fmax(m, 0.4f);
-      for (std::size_t i = 0; i < std::size(kLevels); ++i) {
-        if (kLevels[i] > top) continue;
-        const float y = (1 - kLevels[i] / top) * 0.84f * plot.h + 0.08f * plot.h + 0.015f * 0.84f * plot.h;
+      const std::vector<float> levels = visible_score_levels(m);
+      for (std::size_t i = 0; i < levels.size(); ++i) {
+        const float y = (1 - levels[i] / top) * 0.84f * plot.h + 0.08f * plot.h + 0.015f * 0.84f * plot.h;
         u.text(kLevelTexts[i]).pos(0.01f, y).anchor(0, 0).size(0.3f).color(kLevelColor).draw();
       }
       return 0;
@@ -336,15 +342,10 @@ void render_offset_overlay(GameScene& scene, ui::Ui& ui) {
   auto& gl = framework::get_context().quad_gl;
   framework::push_camera_state();
   gl.viewport(std::nullopt);
-  // The panel is laid out over the whole picture being composed, whatever the chart area.
-  float w = framework::screen_width(), h = framework::screen_height();
-  if (const auto pass = gl.get_render_pass()) {
-    const auto tex = pass->texture(framework::get_quad_context());
-    w = static_cast<float>(tex.width);
-    h = static_cast<float>(tex.height);
-  }
+  // The panel is laid out over the whole picture being composed, whatever the chart area:
+  // with the override cleared, that is the viewport.
   framework::Camera2D cam;
-  cam.zoom = {1.0f, -w / h};
+  cam.zoom = {1.0f, -viewport_aspect()};
   cam.render_target =
       scene.res.chart_target ? std::optional(scene.res.chart_target->target) : scene.res.camera.render_target;
   framework::set_camera(cam);

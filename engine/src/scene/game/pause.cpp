@@ -241,8 +241,9 @@ support::Result<void> exercise_controls(GameScene& s, TimeManager& clock, ui::Ui
 std::string exercise_time_text(double t) {
   const float v = static_cast<float>(t);
   const float m = std::fabs(v);
-  const auto k = support::saturating_cast<std::uint64_t>(m / 60.0f);
-  return fmt::format("{}{:02}:{:02}:{:05.2f}", v < 0 ? "-" : "", (k / 60) % 100, k % 60, std::fmod(m, 60.0f));
+  const auto whole = support::saturating_cast<std::uint64_t>(m);
+  return fmt::format("{}{:02}:{:02}:{:05.2f}", v < 0 ? "-" : "", (whole / 3600) % 100, (whole / 60) % 60,
+                     std::fmod(m, 60.0f));
 }
 
 support::Result<void> render_pause_menu(GameScene& s, TimeManager& clock, ui::Ui& ui) {

@@ -17,6 +17,7 @@
 #include "framework/camera.h"
 #include "framework/context.h"
 #include "l10n/local.h"
+#include "scene/game/pause.h"
 
 QUIL_L10N_MODULE(quil::scene::game_texts, engine_scene_game)
 
@@ -46,15 +47,6 @@ framework::Color pack_color(std::uint32_t argb) {
   return framework::Color{static_cast<float>((argb >> 16) & 0xFF) / 255.0f,
                           static_cast<float>((argb >> 8) & 0xFF) / 255.0f,
                           static_cast<float>(argb & 0xFF) / 255.0f, a};
-}
-
-// "-00:01:23.50": hours and minutes of two digits, seconds with two decimals.
-std::string bound_text(double bound) {
-  const float v = static_cast<float>(bound);
-  const float m = std::fabs(v);
-  const auto whole = static_cast<std::uint64_t>(m);
-  return fmt::format("{}{:02}:{:02}:{:05.2f}", v < 0 ? "-" : "", (whole / 3600) % 100, (whole / 60) % 60,
-                     std::fmod(m, 60.0f));
 }
 
 void leave_common(TimeManager& clock) {
@@ -133,9 +125,9 @@ support::Result<bool> GameScene::touch(TimeManager& clock, const framework::Touc
   auto on = [&](const ui::RectButton& b) { return b.pressing == touch.id || b.contains(scaled.position); };
   const bool taken = on(exercise_start_button) || on(exercise_end_button);
   if (exercise_start_button.touch(scaled)) {
-    request_input("exercise_start", InputParams{.text = bound_text(exercise_start)});
+    request_input("exercise_start", InputParams{.text = exercise_time_text(exercise_start)});
   } else if (exercise_end_button.touch(scaled)) {
-    request_input("exercise_end", InputParams{.text = bound_text(exercise_end)});
+    request_input("exercise_end", InputParams{.text = exercise_time_text(exercise_end)});
   }
   return taken;
 }

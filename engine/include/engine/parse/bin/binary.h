@@ -113,7 +113,7 @@ class BinaryReader {
         const core::Tween* tween = static_tween_of(d[len + 4]);
         if (!tween || !std::isfinite(value)) break;
         ms += static_cast<std::uint32_t>(delta);
-        out.emplace_back(static_cast<double>(static_cast<float>(ms) / 1000.0f), value, *tween);
+        out.emplace_back(ms_to_seconds(ms), value, *tween);
         d += len + 5;
       }
     }
@@ -125,7 +125,11 @@ class BinaryReader {
   // The accumulator moved by a delta, in seconds.
   double advance_time(std::uint64_t delta) {
     time_ms_ += static_cast<std::uint32_t>(delta);
-    return static_cast<double>(static_cast<float>(time_ms_) / 1000.0f);
+    return ms_to_seconds(time_ms_);
+  }
+  // Keyframe times are stored in milliseconds and converted through a float.
+  static double ms_to_seconds(std::uint32_t ms) {
+    return static_cast<double>(static_cast<float>(ms) / 1000.0f);
   }
   // The shared static tween of tween byte `b`, or null when the byte names another form
   // or an easing id above 32.
