@@ -17,6 +17,7 @@
 
 #include <asio/co_spawn.hpp>
 #include <asio/ip/tcp.hpp>
+#include <asio/read.hpp>
 #include <asio/use_future.hpp>
 
 #include "engine/log.h"
@@ -59,9 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   World& w = world();
   quil::log::LogCapture capture;
 
+  // The blocking steps go through the runtime and a future: the fuzzer's timer signal
+  // interrupts a blocking connect or read on this thread ("Interrupted system call"),
+  // while waiting on a future resumes.
   asio::ip::tcp::socket client_side(w.rt.executor());
-  client_side.connect(w.acceptor.local_endpoint());
-  asio::ip::tcp::socket server_side = w.acceptor.accept();
+  auto accepted = w.acceptor.async_accept(asio::use_future);
+  client_side.async_connect(w.acceptor.local_endpoint(), asio::use_future).get();
+  asio::ip::tcp::socket server_side = accepted.get();
 
   mpc::MpClient::Options options;
   options.heartbeat_interval = std::chrono::hours(1);
@@ -72,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::shared_ptr<mpc::MpClient> client = std::move(*made);
 
   std::uint8_t version = 0;
-  asio::read(server_side, asio::buffer(&version, 1));
+  asio::async_read(server_side, asio::buffer(&version, 1), asio::use_future).get();
   if (version != 1) fail("no version byte");
   asio::error_code ec;
   asio::write(server_side, asio::buffer(data, size), ec);
