@@ -69,7 +69,9 @@ support::FrameTask<void> play(Readings* out) {
       out->multisampled = game->res.chart_target && game->res.chart_target->ms_pass;
       if (const auto& vp = game->res.camera.viewport_rect) out->chart_area = {vp->x, vp->y, vp->w, vp->h};
       out->bar = window_pixel(60, 200);
-      out->chart = window_pixel(kWidth / 2, 200);  // above the judge line
+      // Above the judge line and left of the notes' column, farther from where the notes are
+      // hit than the hit particles fly (they fly off at random, about 200 px at most).
+      out->chart = window_pixel(400, 120);
       break;
     }
     co_await support::next_frame();
