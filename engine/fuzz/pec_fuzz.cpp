@@ -16,9 +16,8 @@ namespace {
 
 std::string outcome(const support::Result<quil::parse::PecText>& r) {
   if (!r) return r.error().one_line();
-  std::string out = std::to_string(r->offset) + " " + std::to_string(r->tempo.size()) + " " +
-                    std::to_string(r->lines.size());
-  return out;
+  return std::to_string(r->offset) + " " + std::to_string(r->tempo.size()) + " " +
+         std::to_string(r->lines.size());
 }
 
 }  // namespace

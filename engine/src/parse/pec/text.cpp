@@ -541,7 +541,7 @@ Result<PecText> read_pec_text(std::string_view text, std::size_t workers) {
   for (std::size_t c = 1; c < workers; ++c) {
     const std::size_t at = rest.find('\n', std::max(cuts.back(), rest.size() / workers * c));
     if (at == std::string_view::npos || at + 1 >= rest.size()) break;
-    if (at + 1 > cuts.back()) cuts.push_back(at + 1);
+    cuts.push_back(at + 1);  // the search starts at the last cut, so runs are never empty
   }
   cuts.push_back(rest.size());
   std::vector<RunOfLines> runs(cuts.size() - 1);
