@@ -271,6 +271,44 @@ TEST_F(EditBoxTest, TheSelectionIsOfferedToTheClipboardAndClampedToAChangedText)
   EXPECT_EQ(editor(*ui).cursor, 3u);
 }
 
+// Through the feed, as the keys arrive from the window: a password box offers nothing to
+// Ctrl+C or Ctrl+X (and Ctrl+X leaves its text), while Ctrl+V still pastes into it.
+TEST_F(EditBoxTest, APasswordBoxNeverReachesTheClipboardButTakesAPaste) {
+  struct Case {
+    bool password;
+    std::vector<std::string> copied;
+    std::string after_cut;
+  };
+  for (const Case& c : {Case{false, {"secret", "secret"}, ""}, Case{true, {}, "secret"}}) {
+    SCOPED_TRACE(c.password ? "password" : "plain");
+    SetUp();
+    EditBox box = box_at({10, 10});
+    box.password = c.password;
+    std::string text = "secret";
+    auto run = [&] {
+      ui->edit_focus.owner = BOX;
+      frame([&](ToolkitState& s) { (void)box.ui(s, text); });
+    };
+    in->down.insert(KeyCode::LeftControl);
+    editor(*ui).selection = Selection{0, 6};
+    run();
+    for (KeyCode k : {KeyCode::C, KeyCode::X}) {
+      in->down.clear();
+      in->down.insert(KeyCode::LeftControl);
+      key_goes_down(k);
+      run();
+    }
+    EXPECT_EQ(clip->sets, c.copied);
+    EXPECT_EQ(text, c.after_cut);
+    clip->text = "typed";
+    in->down.clear();
+    in->down.insert(KeyCode::LeftControl);
+    key_goes_down(KeyCode::V);
+    run();
+    EXPECT_EQ(text, "typed");
+  }
+}
+
 TEST_F(EditBoxTest, AFocusedBoxTakesEveryKeyAndNoKeysWithoutFocus) {
   std::string first = "a", second = "b";
   bool got_first = false, got_second = true;

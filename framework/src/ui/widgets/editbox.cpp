@@ -116,8 +116,9 @@ void handle_key(ToolkitState& s, TextEditorState& st, std::string& text, const I
       if (k.ctrl) paste(s, st, text, box.filter);
       break;
     case ToolkitKey::X:
-      // The feed has already copied the selection.
-      if (k.ctrl) st.delete_selection(text);
+      // The feed has already copied the selection. A password box offers nothing to copy,
+      // so cutting there would only lose the text.
+      if (k.ctrl && !box.password) st.delete_selection(text);
       break;
     case ToolkitKey::Tab:  // cycles the keyboard between boxes, before the keys are handled
     case ToolkitKey::Unused:
@@ -160,7 +161,9 @@ bool EditBox::ui(ToolkitState& s, std::string& text) const {
     st.selection = Selection{0, n};
     st.click_mode = ClickMode::None;
   }
-  if (st.selection) s.clipboard_selection = char_range(text, st.selection->min(), st.selection->max());
+  // A password never leaves the box: nothing of it is offered to Ctrl+C or Ctrl+X.
+  if (st.selection && !password)
+    s.clipboard_selection = char_range(text, st.selection->min(), st.selection->max());
   st.cursor = std::min(st.cursor, n);
   const bool focused = focus.owner == id && ctx.focused;
 
