@@ -182,13 +182,11 @@ class Engine {
   Engine() {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     multi_ = curl_multi_init();
-    thread_ = support::spawn_required_thread([this] { run(); });
+    thread_ = support::spawn_required_named_thread("http", [this] { run(); });
     thread_.detach();
   }
 
   void run() {
-    support::install_thread_signal_stack();
-    support::set_thread_name("http");
     while (true) {
       take_new();
       int running = 0;

@@ -518,8 +518,6 @@ namespace {
 
 void log_writer_thread(std::unique_ptr<DayFileWriter> file, std::shared_ptr<LogWriter::Channel> channel) {
   t_on_writer_thread = true;
-  support::install_thread_signal_stack();
-  support::set_thread_name("log-writer");
   auto handle = [&](Message& m) {
     if (auto* line = std::get_if<std::string>(&m)) {
       if (auto r = file->write(*line); !r)
@@ -563,10 +561,12 @@ support::Result<std::shared_ptr<LogWriter>> LogWriter::open(std::filesystem::pat
   if (auto r = file->open_for_now(); !r) return std::unexpected(std::move(r).error());
   auto channel = std::make_shared<Channel>();
   // Without its thread the log goes to the console only; the caller goes on.
-  auto writer = TRY(support::with_context(support::spawn_thread([file = std::move(file), channel]() mutable {
-                                            log_writer_thread(std::move(file), channel);
-                                          }),
-                                          "cannot start log writer thread"));
+  auto writer =
+      TRY(support::with_context(support::spawn_named_thread("log-writer",
+                                                            [file = std::move(file), channel]() mutable {
+                                                              log_writer_thread(std::move(file), channel);
+                                                            }),
+                                "cannot start log writer thread"));
   writer.detach();
   std::shared_ptr<LogWriter> w(new LogWriter());
   w->folder_ = std::move(folder);

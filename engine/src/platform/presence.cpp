@@ -119,11 +119,8 @@ void discord_ipc_reader(int fd, std::shared_ptr<ReadySignal> signal) {
 
 // Every presence thread is required, and reports its own crashes.
 template <class F>
-std::thread spawn(F&& f) {
-  return support::spawn_required_thread([body = std::forward<F>(f)]() mutable {
-    support::install_thread_signal_stack();
-    body();
-  });
+std::thread spawn(std::string name, F&& f) {
+  return support::spawn_required_named_thread(std::move(name), std::forward<F>(f));
 }
 
 }  // namespace
@@ -188,7 +185,7 @@ std::optional<PresenceActivity> DiscordPresence::activity() {
 }
 
 void DiscordPresence::ensure_started() {
-  std::call_once(started_, [this] { thread_ = spawn([this] { run(); }); });
+  std::call_once(started_, [this] { thread_ = spawn("presence", [this] { run(); }); });
 }
 
 bool DiscordPresence::sleep(std::chrono::milliseconds d) {
@@ -227,7 +224,7 @@ void DiscordPresence::connection(int fd) {
   if (reader_fd < 0) return;
   auto signal = std::make_shared<ReadySignal>();
   std::thread reader =
-      spawn([reader_fd, signal] { discord_ipc_reader(reader_fd, signal); });
+      spawn("presence-reader", [reader_fd, signal] { discord_ipc_reader(reader_fd, signal); });
   struct JoinReader {
     int fd;
     std::thread& t;
