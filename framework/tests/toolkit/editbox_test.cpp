@@ -186,6 +186,16 @@ TEST_F(EditBoxTest, KeysMoveEditAndUndo) {
        2,
        {}},
       {"ctrl+x removes the selection", "abc", 0, Selection{1, 3}, {ctrl(ToolkitKey::X)}, "a", 1, {}},
+      // What an X keyboard types for Ctrl+C, Ctrl+X, Ctrl+Backspace and Escape when Ctrl was let
+      // go in the same frame: keys, not text.
+      {"control characters are not typed",
+       "ab",
+       1,
+       Selection{0, 1},
+       {typed(0x03), typed(0x18), typed(0x7f), typed(0x1b), typed('\t')},
+       "ab",
+       1,
+       Selection{0, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -37,7 +37,9 @@ void paste(ToolkitState& s, TextEditorState& st, std::string& text, CharFilter f
 void handle_key(ToolkitState& s, TextEditorState& st, std::string& text, const InputKey& k,
                 const EditBox& box) {
   if (const char32_t* c = std::get_if<char32_t>(&k.input)) {
-    if (*c == '\r' || *c == '\n' || *c >= 128 || (box.filter && !box.filter(*c))) return;
+    // Control characters are keys (the window types Ctrl+C as U+0003 when Ctrl was let go
+    // within the frame), never text; Enter inserts the line break itself.
+    if (*c < 0x20 || *c == 0x7f || *c >= 128 || (box.filter && !box.filter(*c))) return;
     if (st.selection) st.delete_selection(text);
     st.insert_char(text, *c);
     return;
