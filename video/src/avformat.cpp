@@ -9,6 +9,7 @@
 
 #include "support/panic.h"
 #include "video/frame.h"
+#include "video/log.h"
 
 namespace video {
 
@@ -168,6 +169,7 @@ AvResult<void> FormatContext::open_whitelisted(const char* url, const char* prot
                                                Containers containers) {
   support::check(ctx_ != nullptr && !opened_, "format context opened twice");
   cap_ffmpeg_allocations();
+  route_ffmpeg_log();
   ctx_->protocol_whitelist = av_strdup(protocols);
   ctx_->format_whitelist = av_strdup(container_whitelist(containers));
   if (!ctx_->protocol_whitelist || !ctx_->format_whitelist) return std::unexpected(AVError::alloc_failed());
