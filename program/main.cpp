@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/platform.h"
+#include "app/start.h"
 #include "framework/camera.h"
 #include "framework/color.h"
 #include "framework/context.h"
@@ -48,12 +48,12 @@ support::FrameTask<void> empty_frames() {
 
 int main(int argc, char** argv) {
   support::set_thread_name("main");
-  tarvo::platform::set_crash_hook_installer([] { support::install_fatal_handlers(); });
+  tarvo::start::set_crash_hook_installer([] { support::install_fatal_handlers(); });
   support::Runtime runtime;
   auto entered = runtime.enter();
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return tarvo::platform::run(args, [] {
-    tarvo::platform::launch_window([] { return empty_frames(); },
+  return tarvo::start::run(args, [] {
+    tarvo::start::launch_window([] { return empty_frames(); },
                                    {.after_window = {}, .hidden = false, .icon = game_icon()});
   });
 }
