@@ -54,6 +54,6 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   return tarvo::start::run(args, [] {
     tarvo::start::launch_window([] { return empty_frames(); },
-                                   {.after_window = {}, .hidden = false, .icon = game_icon()});
+                                {.after_window = {}, .hidden = false, .icon = game_icon()});
   });
 }

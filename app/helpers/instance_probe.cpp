@@ -31,24 +31,24 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 3, argv + argc);
     // Its own argument is pending before anything is handed over; it is taken first.
     const int code = tarvo::start::run(args,
-                                          [&] {
-                                            line("first", std::to_string(::getpid()));
-                                            int got = 0;
-                                            const auto deadline =
-                                                std::chrono::steady_clock::now() + std::chrono::seconds(20);
-                                            while (got < 2 && std::chrono::steady_clock::now() < deadline) {
-                                              if (auto link = tarvo::deeplink::take_pending_deeplink()) {
-                                                line("deeplink", *link);
-                                                ++got;
-                                              }
-                                              if (auto file = quil::scene::take_file()) {
-                                                line("file", file->first + " " + file->second);
-                                                ++got;
-                                              }
-                                              std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                                            }
-                                          },
-                                          {.handover_retry = std::chrono::milliseconds(300)});
+                                       [&] {
+                                         line("first", std::to_string(::getpid()));
+                                         int got = 0;
+                                         const auto deadline =
+                                             std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                                         while (got < 2 && std::chrono::steady_clock::now() < deadline) {
+                                           if (auto link = tarvo::deeplink::take_pending_deeplink()) {
+                                             line("deeplink", *link);
+                                             ++got;
+                                           }
+                                           if (auto file = quil::scene::take_file()) {
+                                             line("file", file->first + " " + file->second);
+                                             ++got;
+                                           }
+                                           std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                         }
+                                       },
+                                       {.handover_retry = std::chrono::milliseconds(300)});
     line("exit", std::to_string(code));
     return code;
   }

@@ -30,7 +30,7 @@ std::mutex hook_lock;
 std::function<void()> crash_hook_installer;
 
 bool is_regular_file(const std::string& path) {
-  struct stat st {};
+  struct stat st{};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -86,7 +86,7 @@ std::optional<std::string> env(const char* name) {
 }
 
 bool metadata_readable(const std::filesystem::path& p) {
-  struct stat st {};
+  struct stat st{};
   return ::stat(p.c_str(), &st) == 0;
 }
 

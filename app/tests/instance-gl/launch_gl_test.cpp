@@ -35,9 +35,8 @@ TEST(LaunchWindow, OpensTheGameWindowAndLeavesTheStartFolderAlone) {
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(start.path());
   bool after = false;
-  tarvo::start::launch_window(
-      [] { return three_frames(); },
-      {.after_window = [&] { after = true; }, .hidden = true, .icon = std::nullopt});
+  tarvo::start::launch_window([] { return three_frames(); },
+                              {.after_window = [&] { after = true; }, .hidden = true, .icon = std::nullopt});
   std::filesystem::current_path(previous);
   EXPECT_EQ(frames, 3);
   EXPECT_FLOAT_EQ(width, 973);

@@ -101,9 +101,8 @@ TEST(ClipDecoding, ChannelsBecomeStereoFrames) {
   ASSERT_TRUE(mono) << mono.error().display();
   EXPECT_EQ(mono->sample_rate(), 22050u);
   EXPECT_EQ(mono->frame_count(), 4410u);
-  EXPECT_TRUE(std::ranges::all_of(mono->frames(), [](StereoFrame f) {
-    return f == StereoFrame{0.25f, 0.25f};
-  }));
+  EXPECT_TRUE(
+      std::ranges::all_of(mono->frames(), [](StereoFrame f) { return f == StereoFrame{0.25f, 0.25f}; }));
 
   // 5.1 holding 0.1 ... 0.6 per channel: only the front pair stays.
   auto six = AudioClip::create(read_fixture("six.wav"));

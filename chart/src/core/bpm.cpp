@@ -20,7 +20,7 @@ namespace {
 
 // Moves cursor to the last entry whose key is at most v (or the first entry when v lies
 // before them all). NaN compares false everywhere, so it leaves the cursor in place.
-template <double BpmEntry::*Key>
+template <double BpmEntry::* Key>
 void seek(const std::vector<BpmEntry>& entries, std::size_t& cursor, double v) {
   support::check(!entries.empty(), "conversion on an empty tempo list");
   const std::size_t n = entries.size();

@@ -226,8 +226,7 @@ void DiscordPresence::connection(int fd) {
   const int reader_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (reader_fd < 0) return;
   auto signal = std::make_shared<ReadySignal>();
-  std::thread reader =
-      spawn([reader_fd, signal] { discord_ipc_reader(reader_fd, signal); });
+  std::thread reader = spawn([reader_fd, signal] { discord_ipc_reader(reader_fd, signal); });
   struct JoinReader {
     int fd;
     std::thread& t;

@@ -168,11 +168,8 @@ class TextSource final : public codec::Source {
     return object(c, expected, fn);
   }
   template <class F>
-  requires(!std::is_same_v<std::remove_cvref_t<F>,
-                           codec::FnRef<bool(std::string_view, Cursor&)>>) bool read_object(Cursor& c,
-                                                                                            std::string_view
-                                                                                                expected,
-                                                                                            F&& fn) {
+    requires(!std::is_same_v<std::remove_cvref_t<F>, codec::FnRef<bool(std::string_view, Cursor&)>>)
+  bool read_object(Cursor& c, std::string_view expected, F&& fn) {
     return object(c, expected, fn);
   }
   // read_object for records: before scanning a key, checks in place whether it is the one
@@ -209,8 +206,7 @@ class TextSource final : public codec::Source {
     int state = kNextMember;
     [&]<std::size_t... I>(std::index_sequence<I...>) {
       (void)((state = member_in_order<I>(keys[I], field), state == kNextMember) && ...);
-    }
-    (std::make_index_sequence<N>{});
+    }(std::make_index_sequence<N>{});
     if (state == kFailed) return false;
     if (state != kObjectDone && !member_loop(fn, expect)) return false;
     --depth_;
@@ -232,8 +228,8 @@ class TextSource final : public codec::Source {
     return array(c, expected, fn);
   }
   template <class F>
-  requires(!std::is_same_v<std::remove_cvref_t<F>, codec::FnRef<bool(Cursor&)>>) bool read_array(
-      Cursor& c, std::string_view expected, F&& fn) {
+    requires(!std::is_same_v<std::remove_cvref_t<F>, codec::FnRef<bool(Cursor&)>>)
+  bool read_array(Cursor& c, std::string_view expected, F&& fn) {
     return array(c, expected, fn);
   }
   template <class F>
