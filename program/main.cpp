@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/platform.h"
+#include "app/start.h"
 #include "framework/camera.h"
 #include "framework/color.h"
 #include "framework/context.h"
@@ -49,14 +49,14 @@ support::FrameTask<void> empty_frames() {
 
 int main(int argc, char** argv) {
   support::set_thread_name("main");
-  tarvo::platform::set_crash_hook_installer([] { support::install_fatal_handlers(); });
+  tarvo::start::set_crash_hook_installer([] { support::install_fatal_handlers(); });
   support::Runtime runtime;
   auto entered = runtime.enter();
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   int status = 0;
-  const int ran = tarvo::platform::run(args, [&status] {
-    auto shown = tarvo::platform::launch_window([] { return empty_frames(); },
-                                                {.after_window = {}, .hidden = false, .icon = game_icon()});
+  const int ran = tarvo::start::run(args, [&status] {
+    auto shown = tarvo::start::launch_window([] { return empty_frames(); },
+                                             {.after_window = {}, .hidden = false, .icon = game_icon()});
     if (!shown) {
       // One line a user can act on, not a panic's report and a core dump.
       std::fprintf(stderr, "tarvo: %s\n", shown.error().message().c_str());

@@ -16,7 +16,7 @@
 
 #include "app/deeplink.h"
 #include "app/paths.h"
-#include "app/platform.h"
+#include "app/start.h"
 #include "ui/file_slot.h"
 
 int main(int argc, char** argv) {
@@ -30,41 +30,41 @@ int main(int argc, char** argv) {
   if (mode == "start") {
     std::vector<std::string> args(argv + 3, argv + argc);
     // Its own argument is pending before anything is handed over; it is taken first.
-    const int code = tarvo::platform::run(args,
-                                          [&] {
-                                            line("first", std::to_string(::getpid()));
-                                            int got = 0;
-                                            const auto deadline =
-                                                std::chrono::steady_clock::now() + std::chrono::seconds(20);
-                                            while (got < 2 && std::chrono::steady_clock::now() < deadline) {
-                                              if (auto link = tarvo::deeplink::take_pending_deeplink()) {
-                                                line("deeplink", *link);
-                                                ++got;
-                                              }
-                                              if (auto file = quil::scene::take_file()) {
-                                                line("file", file->first + " " + file->second);
-                                                ++got;
-                                              }
-                                              std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                                            }
-                                          },
-                                          {.handover_retry = std::chrono::milliseconds(300)});
+    const int code = tarvo::start::run(args,
+                                       [&] {
+                                         line("first", std::to_string(::getpid()));
+                                         int got = 0;
+                                         const auto deadline =
+                                             std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                                         while (got < 2 && std::chrono::steady_clock::now() < deadline) {
+                                           if (auto link = tarvo::deeplink::take_pending_deeplink()) {
+                                             line("deeplink", *link);
+                                             ++got;
+                                           }
+                                           if (auto file = quil::scene::take_file()) {
+                                             line("file", file->first + " " + file->second);
+                                             ++got;
+                                           }
+                                           std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                         }
+                                       },
+                                       {.handover_retry = std::chrono::milliseconds(300)});
     line("exit", std::to_string(code));
     return code;
   }
   if (mode == "root") {
     const auto start = std::filesystem::current_path();
-    tarvo::platform::choose_data_root();
-    const bool entered = tarvo::platform::enter_asset_folder();
+    tarvo::start::choose_data_root();
+    const bool entered = tarvo::start::enter_asset_folder();
     line("root", tarvo::data_root().get().value_or("<none>"));
     line("cwd", entered ? std::filesystem::current_path().string() : "<unchanged>");
     line("start_data", std::filesystem::exists(start / "data") ? "yes" : "no");
     return 0;
   }
   if (mode == "conf") {
-    tarvo::platform::choose_data_root();
-    tarvo::platform::enter_asset_folder();
-    const window::Conf c = tarvo::platform::window_conf();
+    tarvo::start::choose_data_root();
+    tarvo::start::enter_asset_folder();
+    const window::Conf c = tarvo::start::window_conf();
     line("conf", c.title + " " + std::to_string(c.width) + "x" + std::to_string(c.height) + " fullscreen=" +
                      std::to_string(c.fullscreen) + " high_dpi=" + std::to_string(c.high_dpi) +
                      " swap=" + (c.swap_interval ? std::to_string(*c.swap_interval) : "none"));

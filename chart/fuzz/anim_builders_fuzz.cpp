@@ -143,9 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       bpm, rpe_text, prepend, any_text(in),
       [](const RpeTextEv&) { return core::static_tween(core::Easing::Linear); });
   auto colour = parse::rpe_events_to_anim<core::Color>(bpm, rpe, prepend, core::Color{1, 1, 1, 1}, tween_of,
-                                                       [](float v) {
-                                                         return core::Color{v, v, v, 1.0f};
-                                                       });
+                                                       [](float v) { return core::Color{v, v, v, 1.0f}; });
   auto linear = parse::linear_events_to_anim(bpm, rpe);
 
   std::vector<core::Keyframe<float>> floor;

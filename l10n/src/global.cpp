@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "l10n/system_language.h"
-#include "l10n/warn.h"
+#include "log/log.h"
 
 namespace quil_l10n {
 namespace {
@@ -24,8 +24,8 @@ L10nGlobal::L10nGlobal(LanguageSource source) : source_(std::move(source)) {
   std::string text = source_ ? source_().value_or("en-US") : "en-US";
   auto id = LanguageIdentifier::parse(text);
   if (!id) {
-    warn(kTarget, "Invalid locale detected, defaulting to `en-US`");
-    warn(kTarget, fmt::format("Locale detected: {}", text));
+    QUIL_WARN(kTarget, "Invalid locale detected, defaulting to `en-US`");
+    QUIL_WARN(kTarget, "Locale detected: {}", text);
   } else if (auto index = find_index(*id)) {
     order_.push_back(*index);
   }

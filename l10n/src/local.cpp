@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "l10n/warn.h"
+#include "log/log.h"
 #include "support/panic.h"
 
 namespace quil_l10n {
@@ -17,7 +17,7 @@ L10nLocal::L10nLocal(const L10nBundles& bundles, L10nGlobal& global) : bundles_(
 L10nText L10nLocal::format_pattern(std::string_view key, const L10nArgs* args,
                                    std::vector<std::string>& errors) {
   // The localiser is one thread's and is not re-entrant: a lookup that starts another on
-  // the same localiser (from a warning sink, say) would corrupt the cache.
+  // the same localiser (from a log observer, say) would corrupt the cache.
   support::check(!busy_, "localiser already in use on this thread");
   busy_ = true;
   struct Release {
@@ -49,7 +49,7 @@ L10nText L10nLocal::format_pattern(std::string_view key, const L10nArgs* args,
           return std::nullopt;
         });
     if (!found) {
-      warn(kTarget, fmt::format("no translation found for {}, returning key", key));
+      QUIL_WARN(kTarget, "no translation found for {}, returning key", key);
       return L10nText::owned(std::string(key));
     }
     if (cached_ < CACHE_SIZE) {
@@ -86,7 +86,7 @@ bool L10nLocal::is_cached(std::string_view key) const {
 L10nText L10nLocal::format(std::string_view key, const L10nArgs* args) {
   std::vector<std::string> errors;
   L10nText text = format_pattern(key, args, errors);
-  for (const auto& e : errors) warn(kTarget, fmt::format("l10n error {}: {}", key, e));
+  for (const auto& e : errors) QUIL_WARN(kTarget, "l10n error {}: {}", key, e);
   return text;
 }
 

@@ -1,5 +1,4 @@
 #include "log/log.h"
-#include "l10n/warn.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,7 +18,6 @@
 #include "support/panic.h"
 #include "support/thread.h"
 #include "support/utf8.h"
-#include "window/diagnostics.h"
 
 namespace quil::log {
 
@@ -218,9 +216,16 @@ LogCapture::~LogCapture() {
   g_capture_count.fetch_sub(1);
 }
 
+LogCapture::LogCapture(std::function<void(const LogRecord&)> observer) : LogCapture() {
+  observer_ = std::move(observer);
+}
+
 void LogCapture::push(LogRecord record) {
-  std::lock_guard lock(mutex_);
-  records_.push_back(std::move(record));
+  {
+    std::lock_guard lock(mutex_);
+    records_.push_back(record);
+  }
+  if (observer_) observer_(record);
 }
 
 std::vector<LogRecord> LogCapture::records() const {
@@ -666,16 +671,6 @@ void init_logging(const std::filesystem::path& folder) {
     auto* s = new Subscriber{std::move(filter), LogLayer(std::move(sink)), verbose ? int(*verbose) : kOff};
     const Subscriber* expected = nullptr;
     if (!g_subscriber.compare_exchange_strong(expected, s, std::memory_order_acq_rel)) delete s;
-    // The localisation library sits below logging and reports through this hook.
-    quil_l10n::set_warning_sink(
-        [](std::string_view target, std::string_view message) { log_bridge(target, Level::Warn, message); });
-    // So does the window layer, for its notes (the GL version of the context).
-    window::set_diagnostic_sink([](window::DiagnosticLevel level, std::string_view message) {
-      const Level to = level == window::DiagnosticLevel::Warn   ? Level::Warn
-                       : level == window::DiagnosticLevel::Info ? Level::Info
-                                                                : Level::Debug;
-      log_bridge("window", to, message);
-    });
   });
 }
 

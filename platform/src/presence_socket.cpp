@@ -28,7 +28,7 @@ int connect_presence_socket() {
     if (path.size() >= sizeof(addr.sun_path)) continue;
     // Another user could have put a socket here (TMPDIR and /tmp are shared): only ours is
     // spoken to, and only when the process listening on it runs as us as well.
-    struct stat st {};
+    struct stat st{};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != me) continue;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) continue;

@@ -50,7 +50,7 @@ support::Result<std::filesystem::path> instance_folder() {
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
     return std::unexpected(system_error("create " + folder.string(), errno));
   // /tmp is shared: a folder someone else made, or a link to one, is never used.
-  struct stat st {};
+  struct stat st{};
   if (::lstat(folder.c_str(), &st) != 0)
     return std::unexpected(system_error("inspect " + folder.string(), errno));
   if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)

@@ -204,7 +204,7 @@ bool add_fatal_signal_hook(FatalSignalHook hook) noexcept {
 void install_fatal_handlers() {
   std::call_once(install_once, [] {
     std::set_terminate(on_terminate);
-    struct sigaction sa {};
+    struct sigaction sa{};
     sa.sa_handler = on_fatal_signal;
     sa.sa_flags = SA_ONSTACK;
     sigemptyset(&sa.sa_mask);

@@ -68,7 +68,7 @@ std::pair<float, float> chart_info_edit(Ui& ui, ChartInfoEdit& edit, float width
 
   struct TextRow {
     std::string_view key;
-    std::string ChartInfo::*field;
+    std::string ChartInfo::* field;
     float gap;
   };
   for (const TextRow& row :

@@ -8,8 +8,9 @@
 namespace video {
 
 namespace {
-// The message in the form the log and the error texts have always shown it: None, or
-// Some("...") with quotes and backslashes escaped.
+// The message in its debug form, None or Some("...") with quotes and backslashes escaped:
+// an absent message stays apart from an empty one, and a message with line breaks stays on
+// one line of the log.
 std::string debug_form(const std::optional<std::string>& message) {
   if (!message) return "None";
   std::string out = "Some(\"";

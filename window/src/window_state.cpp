@@ -173,7 +173,7 @@ void run_message_loop(LoopBackend& backend, DisplayBase& display, EventHandler& 
 }
 
 double ServerTimeMapper::map(std::uint32_t server_ms, double receipt_seconds) {
-  if (last_ms_ && server_ms<*last_ms_&& * last_ms_ - server_ms> 0x80000000u) ++wraps_;
+  if (last_ms_ && server_ms < *last_ms_ && *last_ms_ - server_ms > 0x80000000u) ++wraps_;
   last_ms_ = server_ms;
   const double server = static_cast<double>((wraps_ << 32) + server_ms) / 1000.0;
   const double candidate = receipt_seconds - server;

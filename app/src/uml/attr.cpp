@@ -14,8 +14,9 @@ using support::fail;
 using support::failf;
 using support::Result;
 
-// The fixed texts of number-reading failures; pages and their authors have always seen
-// exactly these, so they are spelled out here rather than taken from a library.
+// The fixed texts of number-reading failures, which a page's author reads as the reason an
+// attribute was refused. They are spelled out here rather than taken from a conversion
+// routine, so that the text does not change with the library that reads the number.
 enum class NumberFault : std::uint8_t { Empty, InvalidDigit, TooLarge, TooSmall, FloatEmpty, FloatInvalid };
 
 constexpr std::array<std::string_view, 6> kNumberFaultTexts{

@@ -81,7 +81,7 @@ support::Result<fs::path> staging_folder(const fs::path& exe) {
   const fs::path folder = exe.parent_path() / kStagingFolder;
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
     return std::unexpected(os_error("create " + folder.string(), errno));
-  struct stat st {};
+  struct stat st{};
   if (::lstat(folder.c_str(), &st) != 0)
     return std::unexpected(os_error("inspect " + folder.string(), errno));
   if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
@@ -310,9 +310,8 @@ InstallerLaunch this_process(std::vector<std::string> args) {
 support::Result<void> launch_update_installer(const fs::path& staged, const InstallerLaunch& launch) {
   if (launch.exe.empty()) return support::fail("failed to get current exe");
   const fs::path folder = TRY(staging_folder(launch.exe));
-  const fs::path script = TRY(write_new(folder, kScriptName, [](int fd) {
-    return write_all(fd, {kScript.data(), kScript.size()});
-  }));
+  const fs::path script = TRY(
+      write_new(folder, kScriptName, [](int fd) { return write_all(fd, {kScript.data(), kScript.size()}); }));
   // The interpreter by its absolute path, with arguments only.
   std::vector<std::string> args{"/bin/sh",       script.string(),     std::to_string(launch.pid),
                                 staged.string(), launch.exe.string(), script.string()};

@@ -152,7 +152,9 @@ TEST_F(CensorTest, LoadRefusesFilesItCannotOrMustNotRead) {
 
   // Far larger than any word list could need: refused before it is decompressed.
   const auto large = dir_ / "large.bin";
-  { std::ofstream(large, std::ios::binary) << header() << zstd(build({"bad"}).serialize()); }
+  {
+    std::ofstream(large, std::ios::binary) << header() << zstd(build({"bad"}).serialize());
+  }
   stdfs::resize_file(large, kMaxCacheFile + 1);
   loaded = load_cache(large);
   ASSERT_FALSE(loaded);

@@ -128,7 +128,7 @@ TEST(DataFile, SavedFileIsPrivateAndLeavesNoTemporaries) {
   auto r = tarvo::data::write_data_file(dir.path(), d);
   ::umask(old_mask);
   ASSERT_TRUE(r) << r.error().one_line();
-  struct stat st {};
+  struct stat st{};
   ASSERT_EQ(::stat((dir / "data.json").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"data.json"});

@@ -72,7 +72,7 @@ TEST(DeeplinkDownload, TheWholeFileWithinTheLimit) {
   auto progress = std::make_shared<DownloadProgress>();
   auto got = run_on(rt, tarvo::deeplink::download_deeplink(url(fake, "/limit"), progress));
   ASSERT_TRUE(got) << got.error().one_line();
-  struct stat st {};
+  struct stat st{};
   ASSERT_EQ(::fstat(*got, &st), 0);
   EXPECT_EQ(static_cast<std::uint64_t>(st.st_size), kMaxDeeplinkBytes);
   // Open at its start, and nameless: nothing of it is left once it is closed.

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "app/platform.h"
+#include "app/start.h"
 #include "chart/core/resource.h"
 #include "framework/context.h"
 #include "platform/testing/x_server.h"
@@ -21,7 +21,7 @@ support::FrameTask<void> three_frames() {
   height = framework::screen_height();
   // The test server gives no Xft.dpi: the window reports 96, which is kept.
   quil::core::DPI_VALUE = 250;
-  tarvo::platform::refresh_dpi();
+  tarvo::start::refresh_dpi();
   for (frames = 1; frames < 3; ++frames) co_await support::next_frame();
 }
 
@@ -35,7 +35,7 @@ TEST(LaunchWindow, OpensTheGameWindowAndLeavesTheStartFolderAlone) {
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(start.path());
   bool after = false;
-  auto shown = tarvo::platform::launch_window(
+  auto shown = tarvo::start::launch_window(
       [] { return three_frames(); },
       {.after_window = [&] { after = true; }, .hidden = true, .icon = std::nullopt});
   std::filesystem::current_path(previous);

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "app/data/data.h"
-#include "app/platform.h"
+#include "app/start.h"
 #include "chart/core/resource.h"
 #include "platform/single_instance.h"
 #include "support/frame_task.h"
@@ -26,7 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using support::testing::TempDir;
-using tarvo::platform::StartArgs;
+using tarvo::start::StartArgs;
 
 void touch(const fs::path& p, const std::string& text = "") {
   fs::create_directories(p.parent_path());
@@ -121,13 +121,13 @@ TEST(StartArgs, TheFirstCandidateOfEachKindWins) {
       {{other, song}, {std::nullopt, other}},
   };
   for (const Case& c : cases) {
-    const StartArgs got = tarvo::platform::read_start_args(c.args);
+    const StartArgs got = tarvo::start::read_start_args(c.args);
     EXPECT_EQ(got, c.want) << c.args.front();
   }
   fs::current_path(previous);
-  EXPECT_EQ(tarvo::platform::handover_text({"tarvo://x", song}), "tarvo://x");
-  EXPECT_EQ(tarvo::platform::handover_text({std::nullopt, song}), song);
-  EXPECT_EQ(tarvo::platform::handover_text({}), std::nullopt);
+  EXPECT_EQ(tarvo::start::handover_text({"tarvo://x", song}), "tarvo://x");
+  EXPECT_EQ(tarvo::start::handover_text({std::nullopt, song}), song);
+  EXPECT_EQ(tarvo::start::handover_text({}), std::nullopt);
 }
 
 TEST(StartFolders, DataRootAndWorkingFolder) {
@@ -257,13 +257,13 @@ TEST(SingleInstance, AnArgumentNobodyTakesEndsWithAnError) {
   auto folder = platform::instance_folder();
   ASSERT_TRUE(folder);
   ASSERT_EQ(*platform::acquire_instance_lock(*folder), platform::InstanceLock::Acquired);
-  using tarvo::platform::InstanceRole;
-  const tarvo::platform::InstanceOptions quick{.handover_retry = std::chrono::milliseconds(200)};
-  EXPECT_EQ(tarvo::platform::single_instance_check("tarvo://x", quick), InstanceRole::Lost);
-  EXPECT_EQ(tarvo::platform::single_instance_check(std::nullopt, quick), InstanceRole::Ended);
+  using tarvo::start::InstanceRole;
+  const tarvo::start::InstanceOptions quick{.handover_retry = std::chrono::milliseconds(200)};
+  EXPECT_EQ(tarvo::start::single_instance_check("tarvo://x", quick), InstanceRole::Lost);
+  EXPECT_EQ(tarvo::start::single_instance_check(std::nullopt, quick), InstanceRole::Ended);
   // No private folder can be had: the start runs alone.
   ::setenv("XDG_RUNTIME_DIR", (runtime.path() / "missing" / "deeper").c_str(), 1);
-  EXPECT_EQ(tarvo::platform::single_instance_check("tarvo://x", quick), InstanceRole::Alone);
+  EXPECT_EQ(tarvo::start::single_instance_check("tarvo://x", quick), InstanceRole::Alone);
   if (old.empty()) {
     ::unsetenv("XDG_RUNTIME_DIR");
   } else {
@@ -276,7 +276,7 @@ TEST(StartDpi, OnlyValuesOf96OrMoreAreKept) {
   const std::pair<float, std::uint32_t> steps[] = {{72, 250},     {95.4f, 250},         {96, 96},
                                                    {143.6f, 144}, {std::nanf(""), 144}, {120, 120}};
   for (const auto& [dpi, want] : steps) {
-    tarvo::platform::store_dpi(dpi);
+    tarvo::start::store_dpi(dpi);
     EXPECT_EQ(quil::core::DPI_VALUE.load(), want) << dpi;
   }
 }
@@ -301,7 +301,7 @@ TEST(LaunchWindow, WithoutADisplayTheLaunchIsAnErrorThatSaysWhatIsMissing) {
     else
       ::unsetenv("DISPLAY");
     bool started = false;
-    auto shown = tarvo::platform::launch_window([&]() -> support::FrameTask<void> {
+    auto shown = tarvo::start::launch_window([&]() -> support::FrameTask<void> {
       started = true;
       co_return;
     });

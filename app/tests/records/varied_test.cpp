@@ -118,9 +118,8 @@ class Gen {
     c.description = text();
     c.remote_updated = maybe<support::UtcTime>([&] { return time(); });
     for (std::int64_t n = int_in(0, 4); n > 0; --n)
-      c.charts.push_back(data::ChartRef{text(), maybe<data::ChartRefChartInfo>([&] {
-                                          return data::ChartRefChartInfo{brief(), text()};
-                                        })});
+      c.charts.push_back(data::ChartRef{
+          text(), maybe<data::ChartRefChartInfo>([&] { return data::ChartRefChartInfo{brief(), text()}; })});
     c.is_public = coin();
     c.is_default = coin();
     return c;

@@ -169,8 +169,8 @@ TEST(ServiceTimeText, FractionOnlyWhenNotZero) {
 }
 
 TEST(OnePurposeAnswers, Reading) {
-  run<RateResp>({fails<RateResp>(R"({"score": 40000})", "`score`"),
-                 reads(R"({"score": -3})", RateResp{-3}), fails<RateResp>(R"({"score": 4.0})")});
+  run<RateResp>({fails<RateResp>(R"({"score": 40000})", "`score`"), reads(R"({"score": -3})", RateResp{-3}),
+                 fails<RateResp>(R"({"score": 4.0})")});
   run<PlayUploadResp>({
       fails<PlayUploadResp>(
           R"({"id": 12, "expDelta": 5, "newBest": true, "improvement": -1, "newRks": 13.5})",
@@ -185,8 +185,7 @@ TEST(OnePurposeAnswers, Reading) {
       fails<PlayUploadResp>(R"({"id": 12, "expDelta": 5, "newBest": true, "improvement": 1})",
                             "missing field `newRks`"),
   });
-  run<UploadResp>(
-      {fails<UploadResp>(R"({"id": 7})", "`id`"), reads(R"({"id": "7"})", UploadResp{"7"})});
+  run<UploadResp>({fails<UploadResp>(R"({"id": 7})", "`id`"), reads(R"({"id": "7"})", UploadResp{"7"})});
   run<HasNewResp>({reads(R"({"has": true, "extra": [1, 2]})", HasNewResp{true}),
                    fails<HasNewResp>(R"({"has": true, "has": false})", "duplicate field `has`")});
   run<LikeResp>({reads(R"({"like": false})", LikeResp{false})});

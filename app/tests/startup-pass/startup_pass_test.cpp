@@ -106,9 +106,7 @@ struct Case {
 TEST(StartupPass, BringsTheRecordInLineWithTheFolders) {
   const std::vector<Case> cases = {
       {"legacy collections move into files; a default one goes first",
-       [](Root&, Data& d) {
-         d.collections = {named("one"), named("two")};
-       },
+       [](Root&, Data& d) { d.collections = {named("one"), named("two")}; },
        [](Root& r, const Data& d, const auto&) {
          EXPECT_TRUE(d.collections.empty());
          ASSERT_EQ(d.collection_uuids.size(), 3u);

@@ -214,7 +214,7 @@ TEST(Updater, TheInstallerReplacesTheProgramAfterItEnds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   ASSERT_TRUE(fs::exists(record));
   EXPECT_EQ(read(exe), replacement);
-  struct stat st {};
+  struct stat st{};
   ASSERT_EQ(::stat(exe.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0750u);
   EXPECT_FALSE(fs::exists(dir.path() / "update-staged" / "install-update.sh"));

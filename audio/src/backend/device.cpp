@@ -1,9 +1,9 @@
 #include "audio/backend/device.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "audio/backend/portaudio.h"
+#include "log/log.h"
 #include "support/panic.h"
 
 namespace audio {
@@ -125,7 +125,7 @@ support::Result<void> DeviceBackend::start() {
     fill_any(block, channels, *mixer, *scratch, when);
   };
   auto error = [broken = broken_](const StreamError& e) {
-    std::fprintf(stderr, "audio error: %s\n", e.text.c_str());
+    QUIL_ERROR("audio::device", "audio error: {}", e.text);
     if (e.kind == StreamErrorKind::DeviceNotAvailable) broken->store(true);
   };
   auto stream =

@@ -4,11 +4,12 @@
 
 #include <atomic>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <map>
 #include <mutex>
+
+#include "log/log.h"
 
 namespace audio {
 
@@ -76,10 +77,10 @@ int stream_callback(const void*, void* output, unsigned long frames, const PaStr
     state->data(SampleBlock{output, samples, state->format}, when);
   } catch (const std::exception& e) {
     write_silence(output, samples, state->format);
-    std::fprintf(stderr, "audio error: %s\n", e.what());
+    QUIL_ERROR("audio::device", "audio error: {}", e.what());
   } catch (...) {
     write_silence(output, samples, state->format);
-    std::fprintf(stderr, "audio error: unknown failure in the output callback\n");
+    QUIL_ERROR("audio::device", "audio error: unknown failure in the output callback");
   }
   return paContinue;
 }

@@ -5,6 +5,7 @@
 #include "audio/manager.h"
 #include "audio/testing/fake_host.h"
 #include "helpers.h"
+#include "log/log.h"
 
 using audio::ConfigRange;
 using audio::DeviceBackend;
@@ -142,22 +143,27 @@ TEST(DeviceBackendRecovery, RestartsOnceAfterTheDeviceGoes) {
   ASSERT_TRUE(manager->recover_if_needed());
   EXPECT_EQ(dev->streams_built, 1);
 
-  // Other errors only print.
-  testing::internal::CaptureStderr();
-  dev->stream()->raise(StreamErrorKind::Other, "underrun");
-  ASSERT_TRUE(manager->recover_if_needed());
-  EXPECT_EQ(dev->streams_built, 1);
-  dev->stream()->raise(StreamErrorKind::DeviceNotAvailable, "unplugged");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "audio error: underrun\naudio error: unplugged\n");
+  // Other errors are only logged.
+  {
+    quil::log::LogCapture log;
+    dev->stream()->raise(StreamErrorKind::Other, "underrun");
+    ASSERT_TRUE(manager->recover_if_needed());
+    EXPECT_EQ(dev->streams_built, 1);
+    dev->stream()->raise(StreamErrorKind::DeviceNotAvailable, "unplugged");
+    std::vector<std::pair<std::string, std::string>> errors;
+    for (const auto& r : log.records())
+      if (r.level == quil::log::Level::Error) errors.emplace_back(r.target, r.message.value_or(""));
+    EXPECT_EQ(errors,
+              (std::vector<std::pair<std::string, std::string>>{
+                  {"audio::device", "audio error: underrun"}, {"audio::device", "audio error: unplugged"}}));
+  }
   ASSERT_TRUE(manager->recover_if_needed());
   EXPECT_EQ(dev->streams_built, 2);
   ASSERT_TRUE(manager->recover_if_needed());
   EXPECT_EQ(dev->streams_built, 2);
 
   // A failing restart reports its error, and the next one that works recovers.
-  testing::internal::CaptureStderr();
   dev->stream()->raise(StreamErrorKind::DeviceNotAvailable, "unplugged");
-  (void)testing::internal::GetCapturedStderr();
   host->set_default(nullptr);
   auto failed = manager->recover_if_needed();
   ASSERT_FALSE(failed);
@@ -177,9 +183,7 @@ TEST(DeviceBackendRecovery, RestartAtAnotherRateKeepsThePlayersAndTheirClipTime)
 
   auto second = device({range(2, SampleFormat::F32, 96000, 96000)});
   host->set_default(second);
-  testing::internal::CaptureStderr();
   first->stream()->raise(StreamErrorKind::DeviceNotAvailable, "unplugged");
-  (void)testing::internal::GetCapturedStderr();
   ASSERT_TRUE(manager->recover_if_needed());
   ASSERT_TRUE(second->stream());
   EXPECT_FALSE(first->stream());  // the old stream was released

@@ -54,7 +54,9 @@ bool Note::is_simple() const {
   return !fake && !kind.is_hold() && object.translation_y.keyframes().size() < 2;
 }
 
-double ctrl_height(const Note& note, float line_height) { return detail::note_ctrl_height(note, line_height); }
+double ctrl_height(const Note& note, float line_height) {
+  return detail::note_ctrl_height(note, line_height);
+}
 
 Matrix Note::object_matrix(const CtrlObject& ctrl, float distance, float incline, float aspect_ratio,
                            bool uniform_scale) const {

@@ -107,7 +107,7 @@ struct InOrder {
 // ranges of line indices that cover [0, count) once each, and may call them at the same
 // time on several threads; each call touches only its own lines.
 template <std::ranges::random_access_range Lines, class Run = detail::InOrder>
-requires LineWithNotes<std::ranges::range_value_t<Lines>>
+  requires LineWithNotes<std::ranges::range_value_t<Lines>>
 void mark_multiple_notes(Lines& lines, const Run& run = {}) {
   using detail::KeyedNote;
   const std::size_t count = std::ranges::size(lines);

@@ -227,9 +227,7 @@ TEST(Builders, RpeTextAndColourVariants) {
   std::vector<ColourEv> colours{{{255, 0, 51}, {0, 255, 0}, beat(0), beat(2)}};
   auto colour = parse::rpe_events_to_anim<core::Color>(
       bpm, colours, true, core::Color{1, 1, 1, 1}, [](const ColourEv&) { return core::static_tween(2); },
-      [](const Rgb& c) {
-        return core::Color{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f};
-      });
+      [](const Rgb& c) { return core::Color{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f}; });
   EXPECT_EQ(colour.now(), (core::Color{1, 0, 0.2f, 1}));
 }
 

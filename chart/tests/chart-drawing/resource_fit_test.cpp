@@ -148,9 +148,8 @@ TEST(ResourceNoteBuffer, BatchesByKeyCloseAt256VerticesAndKeepTheirStorage) {
   res.push_note_quad(-1, 9, quad);
   res.push_note_quad(1, 3, quad);
   std::vector<std::pair<quil::core::NoteBuffer::Key, std::size_t>> seen;
-  res.note_buffer.for_each([&](const auto& key, const quil::core::QuadBatch& b) {
-    seen.push_back({key, b.vertices.size()});
-  });
+  res.note_buffer.for_each(
+      [&](const auto& key, const quil::core::QuadBatch& b) { seen.push_back({key, b.vertices.size()}); });
   using K = quil::core::NoteBuffer::Key;
   EXPECT_EQ(seen,
             (std::vector<std::pair<K, std::size_t>>{{{-1, 9}, 4}, {{1, 3}, 4}, {{1, 7}, 256}, {{1, 7}, 4}}));

@@ -187,7 +187,9 @@ TEST(ChartModel, BorrowGuardsRefuseReentry) {
     expect_panic([&] { (void)m.bpm_list.get(); });
   }
   EXPECT_FALSE(m.bpm_list.borrowed());
-  { auto again = m.bpm_list.borrow(); }
+  {
+    auto again = m.bpm_list.borrow();
+  }
 
   // A line's update takes its control curves for the note pass.
   Resource res = quil::testing::test_resource();

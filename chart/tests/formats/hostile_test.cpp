@@ -218,9 +218,7 @@ TEST_F(HostileCharts, EachGivesAClearErrorOrTheStatedDefault) {
       {"vbk line count beyond the data", [] { return vbk(VbkBytes().f32(0).uleb(~0ull).bytes); },
        "failed to fill whole buffer"},
       {"vbk static easing 33",
-       [&] { return vbk(vbk_line(empty_object, 0, [&](VbkBytes& b) {
-               b.anim({{0, 0.0f}}, 33);
-             })); },
+       [&] { return vbk(vbk_line(empty_object, 0, [&](VbkBytes& b) { b.anim({{0, 0.0f}}, 33); })); },
        "invalid easing id 33"},
       {"vbk clamped easing 63",
        [&] {
@@ -228,10 +226,7 @@ TEST_F(HostileCharts, EachGivesAClearErrorOrTheStatedDefault) {
              vbk_line(empty_object, 0, one_keyframe({0, 0, 0, 0, 0xBF, 0, 0, 0, 0, 0, 0, 0x80, 0x3F})));
        },
        "invalid easing id 63"},
-      {"vbk tween form 01",
-       [&] {
-         return vbk(vbk_line(empty_object, 0, one_keyframe({0, 0, 0, 0, 0x41})));
-       },
+      {"vbk tween form 01", [&] { return vbk(vbk_line(empty_object, 0, one_keyframe({0, 0, 0, 0, 0x41}))); },
        "invalid tween"},
       {"vbk note kind 4",
        [] {
@@ -243,9 +238,7 @@ TEST_F(HostileCharts, EachGivesAClearErrorOrTheStatedDefault) {
       {"vbk infinite line length factor", [&] { return vbk(f32(0) + std::string(4, '\0') + f32(inf)); },
        "line length factor is not a finite number"},
       {"vbk NaN keyframe value",
-       [&] { return vbk(vbk_line(empty_object, 0, [&](VbkBytes& b) {
-               b.anim({{0, nan}});
-             })); },
+       [&] { return vbk(vbk_line(empty_object, 0, [&](VbkBytes& b) { b.anim({{0, nan}}); })); },
        "keyframe value is not a finite number"},
       {"vbk NaN tween parameter",
        [&] {

@@ -107,11 +107,7 @@ TEST(ChartInfoYaml, ReadingTable) {
           {"id: 7\nuploader: -2147483648\n", [](ChartInfo& i) { i.id = 7, i.uploader = INT32_MIN; }, ""},
           {"id: 2147483648\n", none, "expected i32"},
           {"id: 1.0\n", none, "invalid type: floating point `1.0`, expected i32"},
-          {"tags: [a, 1, true]\n",
-           [](ChartInfo& i) {
-             i.tags = {"a", "1", "true"};
-           },
-           ""},
+          {"tags: [a, 1, true]\n", [](ChartInfo& i) { i.tags = {"a", "1", "true"}; }, ""},
           {"tags: {a: b}\n", none, "invalid type: map, expected a sequence"},
           {"name: [a]\n", none, "invalid type: sequence, expected a string"},
           {"difficulty: hard\n", none, "invalid type: string \"hard\", expected f32"},
@@ -218,7 +214,7 @@ TEST(ChartInfoYaml, RoundTripOfVariedRecords) {
   auto coin = [&] { return pick(2u) == 0; };
   const std::string_view pieces[] = {
       "UK",   "12",  "true", "null",     "~",   "",   " ",      "#",      ": ",   "- ",   "\n",
-      "\n\n", "\t",  "'",    "\"",       "\\",  "é",  "漢字",   "🎵",      "0x1F", ".inf", "-3",
+      "\n\n", "\t",  "'",    "\"",       "\\",  "é",  "漢字",   "🎵",     "0x1F", ".inf", "-3",
       "1e5",  "yes", "a: b", "[x]",      "{y}", "&a", "*a",     "|",      "Lv.",  "\r\n", "%",
       "@",    "---", "...",  "\xC2\x85", "=",   "<<", "  lead", "trail  "};
   auto text = [&] {

@@ -72,7 +72,7 @@ std::uint32_t Config::effective_sample_rate() const { return preferred_sample_ra
 
 namespace {
 struct FloatKey {
-  float ConfigValues::*member;
+  float ConfigValues::* member;
   std::string_view key;
 };
 constexpr std::array<FloatKey, 7> kFloatKeys{{

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "engine/testing/frame_harness.h"
-#include "engine/platform/input.h"
+#include "engine/desktop/input.h"
 #include "framework/context.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/input.h"
+#include "engine/desktop/input.h"
 #include "platform/testing/fakes.h"
 
 namespace {

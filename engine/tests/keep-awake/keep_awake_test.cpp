@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/platform/keep_awake.h"
+#include "engine/desktop/keep_awake.h"
 #include "platform/testing/fakes.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/platform/presence.h"
+#include "engine/desktop/presence.h"
 #include "log/testing/test_util.h"
 #include "platform/testing/socket_listener.h"
 

@@ -67,7 +67,9 @@ TEST(SharedTextureGl, LastReleaseOnAWorkerIsDeletedAtTheNextFrameEnd) {
     EXPECT_EQ(quil::pending_texture_count(), 0u);
 
     // The placeholder holds no GPU texture and queues nothing.
-    { SharedTexture placeholder; }
+    {
+      SharedTexture placeholder;
+    }
     EXPECT_EQ(quil::pending_texture_count(), 0u);
   });
 }

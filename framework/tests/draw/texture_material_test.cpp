@@ -98,7 +98,9 @@ TEST_F(TextureTest, FileLoadsReportJoinedPathsAndTakeTheirValueOnce) {
   EXPECT_EQ(record->path, (dir / "nope.bin").string());
   EXPECT_EQ(record->kind.os_error, ENOENT);
 
-  { std::ofstream(dir / "x.bin") << "abc"; }
+  {
+    std::ofstream(dir / "x.bin") << "abc";
+  }
   FileLoadingFuture f = load_file("x.bin");
   auto first = f.poll();
   ASSERT_TRUE(first && *first);
@@ -172,7 +174,9 @@ TEST_F(MaterialTest, AScreenTextureMentionInACommentCounts) {
 TEST_F(TextureTest, WorkersReadFilesWithoutTheWindowThreadsContext) {
   auto dir = std::filesystem::temp_directory_path() / "framework-worker-test";
   std::filesystem::create_directories(dir);
-  { std::ofstream(dir / "w.bin") << "12345"; }
+  {
+    std::ofstream(dir / "w.bin") << "12345";
+  }
   set_assets_folder(dir.string());
   std::optional<FileResult> got;
   std::thread worker([&] { got = load_file("w.bin").poll(); });  // ready at the first poll

@@ -75,11 +75,13 @@ class L10nArgs {
   L10nArgs& set(std::string_view name, std::string_view value) { return set(name, std::string(value)); }
   L10nArgs& set(std::string_view name, const char* value) { return set(name, std::string(value)); }
   template <class T>
-  requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) L10nArgs& set(std::string_view name, T value) {
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
+  L10nArgs& set(std::string_view name, T value) {
     return set_value(name, ArgValue(static_cast<std::int64_t>(value)));
   }
   template <class T>
-  requires std::is_floating_point_v<T> L10nArgs& set(std::string_view name, T value) {
+    requires std::is_floating_point_v<T>
+  L10nArgs& set(std::string_view name, T value) {
     return set_value(name, ArgValue(static_cast<double>(value)));
   }
   // A flag has no single right text; callers pass "true"/"false" or a number.

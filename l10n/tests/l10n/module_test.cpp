@@ -57,14 +57,14 @@ namespace {
 
 L10nLocal* g_reentered = nullptr;
 
-void lookup_from_sink(std::string_view, std::string_view) { g_reentered->format("greeting"); }
-
 TEST(EmbeddedCatalog, LookupInsideALookupOfTheSameLocaliserPanics) {
   auto& local = sample::module_l10n();
   g_reentered = &local;
-  WarningSink previous = set_warning_sink(&lookup_from_sink);
-  EXPECT_THROW(local.format("no-such-key"), support::Panic);  // its warning looks up again
-  set_warning_sink(previous);
+  {
+    quil::log::LogCapture looks_up_again(
+        [](const quil::log::LogRecord&) { g_reentered->format("greeting"); });
+    EXPECT_THROW(local.format("no-such-key"), support::Panic);  // its warning looks up again
+  }
   EXPECT_EQ(local.format("action", L10nArgs().set("action", "play")), "Play the chart");  // usable again
 }
 

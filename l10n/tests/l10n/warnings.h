@@ -1,12 +1,11 @@
 #pragma once
-// Captures the library's warnings for the duration of a test.
+// Captures the library's warnings, as logged, for the duration of a test.
 
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "l10n/warn.h"
+#include "log/log.h"
 
 namespace quil_l10n::testing {
 
@@ -18,34 +17,23 @@ struct Warning {
 
 class CapturedWarnings {
  public:
-  CapturedWarnings() {
-    clear();
-    previous_ = set_warning_sink(&record);
-  }
-  ~CapturedWarnings() { set_warning_sink(previous_); }
+  CapturedWarnings() = default;
   CapturedWarnings(const CapturedWarnings&) = delete;
   CapturedWarnings& operator=(const CapturedWarnings&) = delete;
 
+  // The library's warnings since the last take.
   std::vector<Warning> take() {
-    std::lock_guard lock(mutex());
-    return std::exchange(store(), {});
+    std::vector<Warning> out;
+    for (const quil::log::LogRecord& r : capture_.records())
+      if (r.level == quil::log::Level::Warn && r.target.starts_with("quil_l10n"))
+        out.push_back({r.target, r.message.value_or("")});
+    capture_.clear();
+    return out;
   }
-  void clear() { take(); }
+  void clear() { capture_.clear(); }
 
  private:
-  static std::mutex& mutex() {
-    static std::mutex m;
-    return m;
-  }
-  static std::vector<Warning>& store() {
-    static std::vector<Warning> w;
-    return w;
-  }
-  static void record(std::string_view target, std::string_view message) {
-    std::lock_guard lock(mutex());
-    store().push_back({std::string(target), std::string(message)});
-  }
-  WarningSink previous_;
+  quil::log::LogCapture capture_;
 };
 
 }  // namespace quil_l10n::testing

@@ -204,6 +204,8 @@ class LogLayer {
 class LogCapture {
  public:
   LogCapture();
+  // Also calls `observer` with each record, on the thread that logged it, after storing it.
+  explicit LogCapture(std::function<void(const LogRecord&)> observer);
   ~LogCapture();
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
@@ -218,6 +220,7 @@ class LogCapture {
  private:
   mutable std::mutex mutex_;
   std::vector<LogRecord> records_;
+  std::function<void(const LogRecord&)> observer_;
 };
 
 namespace detail {

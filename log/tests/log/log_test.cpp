@@ -9,7 +9,6 @@
 #include "log/log.h"
 #include "support/panic.h"
 #include "support/thread.h"
-#include "l10n/warn.h"
 #include "log/testing/test_util.h"
 
 using namespace quil::log;
@@ -335,7 +334,6 @@ TEST(InitLogging, FilterFileAndConsole) {
         QUIL_WARN("jni::env", "shown");
         log_bridge("tls", Level::Info, "bridged");
         log_bridge("tls", Level::Debug, "dropped");
-        quil_l10n::warn("quil_l10n::local", "no translation found for x, returning key");
         sink->flush();
         std::string file = read_file(log_file_path(dir.path() / "logs", system_clock::now()));
         bool ok = evaluated == 1 &&
@@ -343,10 +341,7 @@ TEST(InitLogging, FilterFileAndConsole) {
                   file.find("skipped") == std::string::npos && file.find("hidden") == std::string::npos &&
                   file.find(" WARN jni::env: shown\n") != std::string::npos &&
                   file.find(" INFO tls: bridged\n") != std::string::npos &&
-                  file.find("dropped") == std::string::npos &&
-                  file.find(" WARN quil_l10n::local: no translation found for x, returning key\n") !=
-                      std::string::npos &&
-                  max_level() == Level::Debug;
+                  file.find("dropped") == std::string::npos && max_level() == Level::Debug;
         std::_Exit(ok ? 0 : 1);
       },
       testing::ExitedWithCode(0), "DEBUG.*tarvo::scene::song");

@@ -61,11 +61,12 @@ bool same_elements(const std::shared_ptr<const std::vector<T>>& a,
   }
 
 // Any alternative is a value of its union.
-#define TARVO_MP_UNION_BODY(Self)                                                               \
-  Variant value;                                                                                \
-  Self() = default;                                                                             \
-  template <class A>                                                                            \
-  requires std::constructible_from<Variant, A&&> Self(A&& alt) : value(std::forward<A>(alt)) {} \
+#define TARVO_MP_UNION_BODY(Self)                  \
+  Variant value;                                   \
+  Self() = default;                                \
+  template <class A>                               \
+    requires std::constructible_from<Variant, A&&> \
+  Self(A&& alt) : value(std::forward<A>(alt)) {}   \
   friend bool operator==(const Self&, const Self&) = default
 
 // What the client sends.

@@ -93,8 +93,8 @@ struct RoomState {
 
   RoomState() = default;
   template <class A>
-  requires std::constructible_from<Variant, A&&> RoomState(A&& alt)
-      : value(std::forward<A>(alt)) {}  // NOLINT: any alternative is a state
+    requires std::constructible_from<Variant, A&&>
+  RoomState(A&& alt) : value(std::forward<A>(alt)) {}  // NOLINT: any alternative is a state
   friend bool operator==(const RoomState&, const RoomState&) = default;
 };
 

@@ -138,7 +138,8 @@ void put_little_endian(WireBuffer& out, U v) {
 }
 
 template <class T>
-requires(std::integral<T> && !std::same_as<T, bool>) struct Wire<T> {
+  requires(std::integral<T> && !std::same_as<T, bool>)
+struct Wire<T> {
   using U = std::make_unsigned_t<T>;
   static void encode(T v, WireBuffer& out) {
     if constexpr (sizeof(T) == 1) {
@@ -413,17 +414,17 @@ struct Wire<support::Uuid> {
 template <class C, class M>
 struct Field {
   std::string_view name;
-  M C::*member;
+  M C::* member;
   bool secret = false;
 };
 
 template <class C, class M>
-constexpr Field<C, M> field(std::string_view name, M C::*member) {
+constexpr Field<C, M> field(std::string_view name, M C::* member) {
   return {name, member, false};
 }
 
 template <class C, class M>
-constexpr Field<C, M> secret_field(std::string_view name, M C::*member) {
+constexpr Field<C, M> secret_field(std::string_view name, M C::* member) {
   return {name, member, true};
 }
 
@@ -740,7 +741,7 @@ concept HasWireDebug = Fielded<T> || TaggedUnion<T> || WireEnum<T> || own_debug_
 }  // namespace tarvo_mp_common
 
 template <class T>
-requires tarvo_mp_common::HasWireDebug<T>
+  requires tarvo_mp_common::HasWireDebug<T>
 struct fmt::formatter<T> : fmt::formatter<std::string_view> {
   template <class Ctx>
   auto format(const T& v, Ctx& ctx) const {

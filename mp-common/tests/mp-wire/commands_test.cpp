@@ -163,8 +163,7 @@ struct Gen {
         requires {
           typename T::value_type;
           typename T::allocator_type;
-        } &&
-        !requires { typename T::key_type; }) {  // std::vector
+        } && !requires { typename T::key_type; }) {  // std::vector
       T out;
       for (auto n = below(4); n > 0; --n) out.push_back(make<typename T::value_type>());
       return out;

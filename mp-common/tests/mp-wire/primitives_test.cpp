@@ -278,29 +278,17 @@ TEST(WirePrimitives, EveryErrorTextOnce) {
     return 0;
   };
   const Case cases[] = {
-      {"unexpected EOF",
-       [&] {
-         return as_int(mp::decode_packet<mp::UserInfo>(bytes({0x01, 0x00})));
-       }},
+      {"unexpected EOF", [&] { return as_int(mp::decode_packet<mp::UserInfo>(bytes({0x01, 0x00}))); }},
       {"string too long", [&] { return as_int(mp::RoomId::try_from(std::string(21, 'a'))); }},
-      {"invalid room id",
-       [&] {
-         return as_int(mp::decode_packet<mp::RoomId>(bytes({0x01, '/'})));
-       }},
+      {"invalid room id", [&] { return as_int(mp::decode_packet<mp::RoomId>(bytes({0x01, '/'}))); }},
       {"invalid enum: 3", [&] { return as_int(mp::decode_packet<mp::RoomState>(bytes({0x03}))); }},
       {"invalid timestamp",
        [&] {
          return as_int(
              mp::decode_packet<support::UtcTime>(encoded(std::numeric_limits<std::int64_t>::max())));
        }},
-      {"invalid length",
-       [&] {
-         return as_int(read_prefix(bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF})).length);
-       }},
-      {"data packet too large",
-       [&] {
-         return as_int(read_prefix(bytes({0x81, 0x80, 0x80, 0x01})).length);
-       }},
+      {"invalid length", [&] { return as_int(read_prefix(bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF})).length); }},
+      {"data packet too large", [&] { return as_int(read_prefix(bytes({0x81, 0x80, 0x80, 0x01})).length); }},
   };
   for (const auto& c : cases) {
     auto got = c.produce();

@@ -57,7 +57,7 @@ TEST(Instance, ThePrivateFolderAndTheLock) {
   auto folder = platform::instance_folder();
   ASSERT_TRUE(folder) << folder.error().message();
   EXPECT_EQ(*folder, rt.folder());
-  struct stat st {};
+  struct stat st{};
   ASSERT_EQ(::lstat(folder->c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 
@@ -97,7 +97,7 @@ TEST(Instance, MessagesArriveWholeWithinTheLimits) {
   auto listener =
       HandoverListener::bind(*folder, {.max_message = 64 * 1024, .peer_time = std::chrono::seconds(2)});
   ASSERT_TRUE(listener) << listener.error().message();
-  struct stat st {};
+  struct stat st{};
   ASSERT_EQ(::stat(platform::handover_socket_path(*folder)->c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 

@@ -65,7 +65,9 @@ class PresenceSocketTest : public ::testing::Test {
 
 TEST_F(PresenceSocketTest, ConnectsToTheFirstListeningSocketPastFilesAndStaleOnes) {
   std::ofstream(socket(0)) << "not a socket";
-  { platform::testing::SocketListener stale(socket(1)); }  // its file stays, nobody listens
+  {
+    platform::testing::SocketListener stale(socket(1));
+  }  // its file stays, nobody listens
   ASSERT_TRUE(std::filesystem::exists(socket(1)));
   platform::testing::SocketListener client(socket(3));
   ASSERT_TRUE(client.ok());

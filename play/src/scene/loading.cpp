@@ -338,16 +338,15 @@ SharedTexture default_illustration() {
   return *default_slot();
 }
 
-support::FrameTask<std::unique_ptr<LoadingScene>> LoadingScene::create(ChartInfo info,
-                                                                       std::unique_ptr<fs::FileSystem> fs,
-                                                                       std::optional<Illustration> preloaded,
+support::FrameTask<std::unique_ptr<LoadingScene>> LoadingScene::create(PlayRequest request,
                                                                        PlaySceneFactory factory) {
   std::unique_ptr<LoadingScene> scene(new LoadingScene());
+  ChartInfo& info = request.info;
   Illustration ill;
-  if (preloaded) {
-    ill = std::move(*preloaded);
+  if (request.preloaded) {
+    ill = std::move(*std::exchange(request.preloaded, std::nullopt));
   } else {
-    auto loaded = co_await load_illustration(*fs, info.illustration);
+    auto loaded = co_await load_illustration(*request.fs, info.illustration);
     if (loaded) {
       ill = std::move(*loaded);
     } else {
@@ -369,8 +368,8 @@ support::FrameTask<std::unique_ptr<LoadingScene>> LoadingScene::create(ChartInfo
   scene->color_ = ill.color;
   scene->light_ = is_light_color(ill.color);
   scene->finish_time_ = std::numeric_limits<float>::infinity();
-  scene->future_.emplace(factory(info, std::move(fs), ill.background, ill.illustration));
-  scene->info_ = std::move(info);
+  scene->info_ = info;
+  scene->future_.emplace(factory(std::move(request), ill.background, ill.illustration));
   co_return scene;
 }
 
@@ -385,38 +384,11 @@ PlaySceneTask as_play_scene(support::FrameTask<support::Result<std::unique_ptr<G
 
 }  // namespace
 
-PlaySceneFactory game_scene_factory(std::optional<PlayerInfo> player, config::Config config,
-                                    UploadFn upload_fn, UpdateFn update_fn, RecordFn record_fn, GameMode mode,
-                                    GameEnv env) {
-  // std::function wants a copyable callable: the arguments sit in a shared box and are
-  // moved out by the one call the loading scene makes.
-  struct Args {
-    std::optional<PlayerInfo> player;
-    config::Config config;
-    UploadFn upload_fn;
-    UpdateFn update_fn;
-    RecordFn record_fn;
-    GameMode mode;
-    GameEnv env;
+PlaySceneFactory game_scene_factory() {
+  return [](PlayRequest request, SharedTexture background, SharedTexture illustration) {
+    return as_play_scene(
+        GameScene::create(std::move(request), std::move(background), std::move(illustration)));
   };
-  auto args = std::make_shared<Args>(Args{std::move(player), std::move(config), std::move(upload_fn),
-                                          std::move(update_fn), std::move(record_fn), mode, std::move(env)});
-  return [args](ChartInfo info, std::unique_ptr<fs::FileSystem> fs, SharedTexture background,
-                SharedTexture illustration) {
-    return as_play_scene(GameScene::create(std::move(args->player), std::move(info), std::move(args->config),
-                                           std::move(fs), std::move(background), std::move(illustration),
-                                           std::move(args->upload_fn), std::move(args->update_fn),
-                                           std::move(args->record_fn), args->mode, std::move(args->env)));
-  };
-}
-
-support::FrameTask<std::unique_ptr<LoadingScene>> LoadingScene::create(
-    std::optional<PlayerInfo> player, ChartInfo info, config::Config config,
-    std::unique_ptr<fs::FileSystem> fs, UploadFn upload_fn, UpdateFn update_fn, RecordFn record_fn,
-    std::optional<Illustration> preloaded, GameMode mode, GameEnv env) {
-  return create(std::move(info), std::move(fs), std::move(preloaded),
-                game_scene_factory(std::move(player), std::move(config), std::move(upload_fn),
-                                   std::move(update_fn), std::move(record_fn), mode, std::move(env)));
 }
 
 support::Result<void> LoadingScene::enter(TimeManager& clock, std::optional<framework::RenderTarget> target) {

@@ -440,7 +440,9 @@ TEST_F(Hud, AFailingMusicPauseEndsTheFrame) {
   s->res.config.double_click_to_pause = false;
   // A player whose output is gone: every command fails at once.
   auto [commands, receiver] = audio::bounded_queue<audio::MusicCommand>(1);
-  { auto gone = std::move(receiver); }
+  {
+    auto gone = std::move(receiver);
+  }
   auto shared = std::make_shared<audio::MusicShared>();
   shared->paused = false;
   s->music = audio::Music(std::move(commands), shared);
@@ -556,10 +558,7 @@ TEST_F(Hud, LineValuesThatAreNotNumbersDrawNothingToNowhere) {
       {"scale x huge", [&](auto& l) { l.object.scale_x = AnimFloat::fixed(1e38f); }},
       {"scale y huge", [&](auto& l) { l.object.scale_y = AnimFloat::fixed(-3e38f); }},
       {"x huge", [&](auto& l) { l.object.translation_x = AnimFloat::fixed(3e38f); }},
-      {"colour not a number",
-       [&](auto& l) {
-         l.color = quil::core::AnimColor::fixed({nan, nan, nan, nan});
-       }},
+      {"colour not a number", [&](auto& l) { l.color = quil::core::AnimColor::fixed({nan, nan, nan, nan}); }},
   };
   for (bool fix : {false, true})
     for (const auto& c : cases) {

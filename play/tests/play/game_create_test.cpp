@@ -28,10 +28,14 @@ class GameCreate : public uitest::UiTest {
     quil::scene::GameEnv env;
     env.audio_host = host;
     env.judge_poller = false;
-    return quil::testing::run_frames(GameScene::create(
-        std::move(player), info, std::move(config), std::make_unique<quil::testing::MemoryFs>(files),
-        quil::testing::fake_texture(0, 1, 1), quil::testing::fake_texture(0, 1, 1), nullptr, nullptr, nullptr,
-        mode, std::move(env)));
+    return quil::testing::run_frames(
+        GameScene::create({.player = std::move(player),
+                           .info = info,
+                           .config = std::move(config),
+                           .fs = std::make_unique<quil::testing::MemoryFs>(files),
+                           .mode = mode,
+                           .env = std::move(env)},
+                          quil::testing::fake_texture(0, 1, 1), quil::testing::fake_texture(0, 1, 1)));
   }
 
   support::Runtime runtime;

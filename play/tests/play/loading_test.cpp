@@ -132,12 +132,11 @@ class LoadingSceneTest : public uitest::UiTest {
 
   std::unique_ptr<LoadingScene> make(ChartInfo info) {
     auto fs = std::make_unique<drawtest::MemoryFs>(files);
-    return drawtest::run_frames(LoadingScene::create(
-        std::move(info), std::move(fs), std::nullopt,
-        [this](ChartInfo seen, std::unique_ptr<fs::FileSystem>, SharedTexture, SharedTexture) {
-          build.seen = std::move(seen);
-          return build_when_ready(&build);
-        }));
+    return drawtest::run_frames(LoadingScene::create({.info = std::move(info), .fs = std::move(fs)},
+                                                     [this](PlayRequest seen, SharedTexture, SharedTexture) {
+                                                       build.seen = std::move(seen.info);
+                                                       return build_when_ready(&build);
+                                                     }));
   }
 
   // Runs frames at 1/100 s until the scene hands something over; the clock time then.

@@ -27,8 +27,8 @@
 #include "ui/testing/ui_fixture.h"
 #include "chart/core/resource.h"
 #include "engine/fs.h"
-#include "engine/platform/keep_awake.h"
-#include "engine/platform/presence.h"
+#include "engine/desktop/keep_awake.h"
+#include "engine/desktop/presence.h"
 #include "play/scene/ending.h"
 #include "play/scene/game.h"
 #include "play/scene/loading.h"
@@ -172,9 +172,13 @@ class Road {
     env.audio_host = host;
     env.judge_poller = false;
     if (o.info) o.info(info);
-    auto build = quil::scene::LoadingScene::create(
-        std::nullopt, info, o.config, std::make_unique<quil::testing::MemoryFs>(files), nullptr,
-        std::move(update), std::move(record), std::nullopt, o.mode, std::move(env));
+    auto build = quil::scene::LoadingScene::create({.info = info,
+                                                    .config = o.config,
+                                                    .fs = std::make_unique<quil::testing::MemoryFs>(files),
+                                                    .mode = o.mode,
+                                                    .update_fn = std::move(update),
+                                                    .record_fn = std::move(record),
+                                                    .env = std::move(env)});
     auto song_scene = std::make_unique<SongStandIn>(std::move(build));
     song = song_scene.get();
     stack = std::make_unique<quil::scene::SceneStack>(std::move(song_scene),

@@ -206,7 +206,9 @@ class [[nodiscard]] FrameTask {
   }
 
   // The result of a completed routine (moved out).
-  T take_result() requires(!std::is_void_v<T>) {
+  T take_result()
+    requires(!std::is_void_v<T>)
+  {
     check(done(), "FrameTask::take_result on a routine that has not completed");
     return std::move(*h_.promise().value);
   }

@@ -66,7 +66,7 @@ struct Field {
   using record_type = T;
   using value_type = M;
   std::string_view name;
-  M T::*member;
+  M T::* member;
   Presence presence;
   std::string_view other_name = {};  // read in place of `name`; never written
 
@@ -96,23 +96,23 @@ struct RecordSpec {
 };
 
 template <class T, class M>
-constexpr Field<T, M> field(std::string_view name, M T::*member) {
+constexpr Field<T, M> field(std::string_view name, M T::* member) {
   return {name, member, Presence::inherit, {}};
 }
 template <class T, class M>
-constexpr Field<T, M> required(std::string_view name, M T::*member) {
+constexpr Field<T, M> required(std::string_view name, M T::* member) {
   return {name, member, Presence::required, {}};
 }
 template <class T, class M>
-constexpr Field<T, M> optional(std::string_view name, M T::*member) {
+constexpr Field<T, M> optional(std::string_view name, M T::* member) {
   return {name, member, Presence::optional, {}};
 }
 template <class T, class M>
-constexpr Field<T, M> defaulted(std::string_view name, M T::*member) {
+constexpr Field<T, M> defaulted(std::string_view name, M T::* member) {
   return {name, member, Presence::defaulted, {}};
 }
 template <class T, class M>
-constexpr Field<T, M> rest(std::string_view name, M T::*member) {
+constexpr Field<T, M> rest(std::string_view name, M T::* member) {
   return {name, member, Presence::rest, {}};
 }
 
@@ -158,19 +158,15 @@ constexpr auto tag_names(std::string_view name, S... tags) {
 }
 
 template <class T>
-concept Record = requires {
-  T::fields();
-};
+concept Record = requires { T::fields(); };
 
 template <class E>
-concept NamedEnum = std::is_enum_v<E> && requires(E e) {
-  enum_spec(e);
-};
+concept NamedEnum = std::is_enum_v<E> && requires(E e) { enum_spec(e); };
 
 template <class T>
 concept TextForm = requires(std::string_view s, const T& t) {
   T::from_text(s);
-  {t.to_text()};
+  { t.to_text() };
   T::text_expected;
 };
 

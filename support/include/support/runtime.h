@@ -101,7 +101,8 @@ class Runtime {
   // The same for a callable returning the job; the callable lives until the job ends, so a
   // coroutine lambda may use its captures.
   template <class F>
-  requires std::is_invocable_r_v<asio::awaitable<void>, F&> void spawn(F make_job) {
+    requires std::is_invocable_r_v<asio::awaitable<void>, F&>
+  void spawn(F make_job) {
     spawn([](F f) -> asio::awaitable<void> { co_await f(); }(std::move(make_job)));
   }
   // Runs `fn` on the blocking pool.

@@ -50,8 +50,8 @@ using LongPressState = std::optional<LongPressStart>;
 class ContentRef {
  public:
   template <class F>
-  requires(!std::is_same_v<std::remove_cvref_t<F>, ContentRef>)
-      ContentRef(F&& f)  // NOLINT: any callable of the right shape
+    requires(!std::is_same_v<std::remove_cvref_t<F>, ContentRef>)
+  ContentRef(F&& f)  // NOLINT: any callable of the right shape
       : object_(const_cast<void*>(static_cast<const void*>(&f))),
         call_([](void* o, Ui& ui, const Path& path) {
           (*static_cast<std::remove_reference_t<F>*>(o))(ui, path);

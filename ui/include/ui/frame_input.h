@@ -2,14 +2,14 @@
 // One frame's input: touches (mouse buttons presented as touches), key presses and
 // releases and the wheel, collected once per frame from the window's event queue, and the
 // play coordinates of its touches (the mapping and the mouse buttons' touch ids are the
-// foundation's: engine/ext/viewport.h, engine/platform/input.h). Window thread only.
+// foundation's: engine/ext/viewport.h, engine/desktop/input.h). Window thread only.
 
 #include <cstdint>
 #include <utility>
 #include <vector>
 
 #include "engine/ext/viewport.h"
-#include "engine/platform/input.h"
+#include "engine/desktop/input.h"
 #include "framework/input.h"
 #include "framework/math.h"
 

@@ -57,9 +57,8 @@ class InputRow : public FormTest {
   }
   Rect row(std::vector<Touch> touches, const char* label, std::string& value, bool& changed,
            bool password = false) {
-    return frame(std::move(touches), [&](Ui& ui) {
-      return ui.input(label, value, InputParams{&changed, 0.5f, password});
-    });
+    return frame(std::move(touches),
+                 [&](Ui& ui) { return ui.input(label, value, InputParams{&changed, 0.5f, password}); });
   }
 };
 

@@ -116,7 +116,9 @@ TEST(SafeAudioTeardown, AFailureWhileDroppingReachesNoReportAndTheHookComesBack)
       [&](const support::PanicInfo& info) { reports.emplace_back(info.payload_or("?")); });
 
   int drops = 0;
-  { SafeAudio<FailsOnDrop> wrapper{FailsOnDrop(&drops)}; }
+  {
+    SafeAudio<FailsOnDrop> wrapper{FailsOnDrop(&drops)};
+  }
   // The same at a thread's exit, where the UI audio slot is dropped.
   std::thread([&] {
     thread_local SafeAudio<FailsOnDrop> at_exit{FailsOnDrop(&drops)};

@@ -14,6 +14,7 @@
 
 #include <gmock/gmock.h>
 
+#include "log/log.h"
 #include "window/native/x11/glx.h"
 
 namespace window {
@@ -45,7 +46,7 @@ TEST(WindowGl, OpensTheGameWindowClearsFramesAndClosesOnRequest) {
   bool colour_ok = true;
   std::string name, wm_class;
   ::testing::internal::CaptureStdout();
-  ::testing::internal::CaptureStderr();
+  quil::log::LogCapture log;
   h.on_frame = [&](GraphicsContext& ctx, int frame) {
     ctx.begin_default_pass(PassAction::clear_color(0.0f, 1.0f, 0.0f, 1.0f));
     const auto p = test::read_pixel(10, 10);
@@ -80,12 +81,10 @@ TEST(WindowGl, OpensTheGameWindowClearsFramesAndClosesOnRequest) {
   };
   Conf conf = launch_conf(std::nullopt, Icon::builtin());
   test::run_window(conf, h);
-  const std::string err = ::testing::internal::GetCapturedStderr();
   const std::string out = ::testing::internal::GetCapturedStdout();
-  // A note for the log (standard error before logging starts), not program output.
-  EXPECT_THAT(err, HasSubstr("GL_VERSION: "));
+  // The version is for the log, not program output.
+  EXPECT_TRUE(log.contains(quil::log::Level::Info, "GL_VERSION: "));
   EXPECT_THAT(out, Not(HasSubstr("GL_VERSION")));
-  std::cerr << err;
   EXPECT_TRUE(colour_ok);
   EXPECT_EQ(name, "DAVERA");
   EXPECT_EQ(wm_class, "RAVIVARURA");

@@ -211,14 +211,10 @@ TEST_F(GraphicsContextTest, PipelineCreationStopsOnBadLayouts) {
     Pipeline::create(ctx, layout, attrs, s);
   };
   EXPECT_EQ(panic_message([&] { make(255, {{"a", VertexFormat::Float4}}); }), "<no panic>");
-  EXPECT_EQ(panic_message([&] {
-              make(256, {{"a", VertexFormat::Float4}});
-            }),
+  EXPECT_EQ(panic_message([&] { make(256, {{"a", VertexFormat::Float4}}); }),
             "assertion failed: cache.stride <= 255");
   EXPECT_EQ(panic_message([&] { make(0, {{"a", VertexFormat::Float4, 1}}); }), "explicit panic");
-  EXPECT_EQ(panic_message([&] {
-              make(0, {{"a", VertexFormat::Float4}, {"far", VertexFormat::Float1}});
-            }),
+  EXPECT_EQ(panic_message([&] { make(0, {{"a", VertexFormat::Float4}, {"far", VertexFormat::Float1}}); }),
             "attribute: 3, outside of allocated attributes array len: 2");
 }
 
@@ -233,9 +229,7 @@ TEST_F(GraphicsContextTest, BindingsNeedAnImageForEverySampler) {
   ctx.apply_bindings({{vb}, ib, {t1, t2}});  // more images than samplers: fine
   EXPECT_THAT(gl.log("glBindTexture"), ElementsAre("glBindTexture(3553, 21)"));
   EXPECT_THAT(gl.log("glUniform1i"), ElementsAre("glUniform1i(4, 0)"));
-  EXPECT_EQ(panic_message([&] {
-              ctx.apply_bindings({{vb}, ib, {}});
-            }),
+  EXPECT_EQ(panic_message([&] { ctx.apply_bindings({{vb}, ib, {}}); }),
             "Image count in bindings and shader did not match!");
 }
 
@@ -383,9 +377,7 @@ TEST_F(GraphicsContextTest, TexturePartsMustLieInsideTheImage) {
   std::vector<std::uint8_t> short_bytes(15);
   EXPECT_NE(panic_message([&] { t.update_texture_part(ctx, 0, 0, 1, 4, short_bytes); }), "<no panic>");
   EXPECT_NE(panic_message([&] { t.update(ctx, one_column); }), "<no panic>");
-  EXPECT_NE(panic_message([&] {
-              Texture::create(ctx, short_bytes, {TextureFormat::RGB8, {}, {}, 2, 2});
-            }),
+  EXPECT_NE(panic_message([&] { Texture::create(ctx, short_bytes, {TextureFormat::RGB8, {}, {}, 2, 2}); }),
             "<no panic>");
   EXPECT_NE(panic_message([&] { Texture::from_rgba8(ctx, 2, 2, short_bytes); }), "<no panic>");
 }

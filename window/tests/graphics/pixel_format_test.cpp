@@ -89,9 +89,8 @@ TEST(ContextFallback, ASecondRefusalStopsWithItsCause) {
         Case{ContextRefusal::Other, "GLX: Failed to create OpenGL context"}}) {
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(test::panic_message([&] {
-                create_context_with_fallback([&](std::span<const int>) {
-                  return ContextAttempt{nullptr, refusal};
-                });
+                create_context_with_fallback(
+                    [&](std::span<const int>) { return ContextAttempt{nullptr, refusal}; });
               }),
               message);
     ::testing::internal::GetCapturedStdout();

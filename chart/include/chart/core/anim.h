@@ -84,7 +84,7 @@ struct AnimTraits<std::string> {
 
 template <class T>
 concept Summable = requires(const T& a, const T& b) {
-  {AnimTraits<T>::sum(a, b)};
+  { AnimTraits<T>::sum(a, b) };
 };
 
 template <class T>
@@ -389,7 +389,9 @@ class Anim {
 
   // own + (next + (next's next + ...)), stopping at the first chained anim without
   // keyframes, summed from the far end as the definition nests.
-  T chain_sum() const requires Summable<T> {
+  T chain_sum() const
+    requires Summable<T>
+  {
     constexpr std::size_t LOCAL = 8;
     std::array<T, LOCAL> local{};
     std::vector<T> spill;

@@ -204,9 +204,9 @@ inline bool anim_moving(const AnimFloat& a) {
 
 // Inline: every live note takes this step every frame.
 inline bool Object::set_time_moving(double t, std::uint8_t which) {
-  static constexpr AnimFloat Object::*ANIMS[] = {&Object::alpha,         &Object::scale_x,
-                                                 &Object::scale_y,       &Object::rotation,
-                                                 &Object::translation_x, &Object::translation_y};
+  static constexpr AnimFloat Object::* ANIMS[] = {&Object::alpha,         &Object::scale_x,
+                                                  &Object::scale_y,       &Object::rotation,
+                                                  &Object::translation_x, &Object::translation_y};
   bool any = false;
   for (unsigned bits = which & ALL; bits != 0; bits &= bits - 1) {
     AnimFloat& a = this->*ANIMS[std::countr_zero(bits)];

@@ -91,7 +91,7 @@ core::AnimFloat kvl_events_to_anim(double unit, std::vector<E> events) {
 // start_time * unit holding the running position, which then advances by the event's
 // duration in seconds (narrowed to 32 bits) times its speed. The caller closes the list.
 template <std::ranges::forward_range R>
-requires KvlSpeedEvent<std::ranges::range_value_t<R>>
+  requires KvlSpeedEvent<std::ranges::range_value_t<R>>
 void kvl_speed_keyframes(double unit, const R& events, float& position,
                          std::vector<core::Keyframe<float>>& keyframes) {
   const auto linear = core::static_tween(core::Easing::Linear);

@@ -358,10 +358,10 @@ FrameTask<Result<core::JudgeLine>> parse_rpe_judge_line(const RPEJudgeLine& line
   out.notes = std::move(notes);
 
   struct LayerList {
-    std::optional<std::vector<RPEFloatEvent>> RPEEventLayer::*list;
+    std::optional<std::vector<RPEFloatEvent>> RPEEventLayer::* list;
     float factor;
     std::string_view type;
-    AnimFloat core::Object::*into;
+    AnimFloat core::Object::* into;
   };
   const LayerList lists[] = {
       {&RPEEventLayer::alpha_events, ALPHA_FACTOR, "alpha", &core::Object::alpha},
@@ -392,7 +392,7 @@ FrameTask<Result<core::JudgeLine>> parse_rpe_judge_line(const RPEJudgeLine& line
   struct Control {
     const std::vector<RPECtrlEvent>* points;
     std::string_view key;
-    AnimFloat core::CtrlObject::*into;
+    AnimFloat core::CtrlObject::* into;
   };
   const Control controls[] = {
       {&line.alpha_control, "alpha", &core::CtrlObject::alpha},

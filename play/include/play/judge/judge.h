@@ -23,7 +23,7 @@
 #include "chart/core/note.h"
 #include "chart/core/render.h"
 #include "engine/ext/viewport.h"
-#include "engine/platform/input.h"
+#include "engine/desktop/input.h"
 #include "framework/color.h"
 #include "framework/input.h"
 #include "framework/math.h"

@@ -75,6 +75,30 @@ struct GameEnv {
   EndingFactory make_ending;
 };
 
+// The textures and dominant colour of a chart's illustration.
+struct Illustration {
+  SharedTexture illustration;
+  SharedTexture background;
+  std::array<float, 4> color{1, 1, 1, 1};
+};
+
+// Everything a play starts from, filled by whoever starts it (the song scene, the
+// multiplayer hand-off, tests) and handed unchanged through the loading scene to the game
+// scene.
+struct PlayRequest {
+  std::optional<PlayerInfo> player{};
+  ChartInfo info{};
+  config::Config config{};
+  std::unique_ptr<fs::FileSystem> fs{};  // the chart's folder
+  GameMode mode = GameMode::Normal;
+  UploadFn upload_fn{};
+  UpdateFn update_fn{};
+  RecordFn record_fn{};
+  // The illustration the caller already has; the loading scene loads it from `fs` otherwise.
+  std::optional<Illustration> preloaded{};
+  GameEnv env{};
+};
+
 struct ChartLoad {
   core::ChartModel chart;
   fs::Bytes chart_bytes;
@@ -94,10 +118,11 @@ PlayRecord play_record(const judge::PlayResult& result);
 
 class GameScene final : public Scene {
  public:
-  static support::FrameTask<support::Result<std::unique_ptr<GameScene>>> create(
-      std::optional<PlayerInfo> player, ChartInfo info, config::Config config,
-      std::unique_ptr<fs::FileSystem> fs, SharedTexture background, SharedTexture illustration,
-      UploadFn upload_fn, UpdateFn update_fn, RecordFn record_fn, GameMode mode, GameEnv env = {});
+  // The request's illustration is not read: the two textures are what the loading scene
+  // made of it.
+  static support::FrameTask<support::Result<std::unique_ptr<GameScene>>> create(PlayRequest request,
+                                                                                SharedTexture background,
+                                                                                SharedTexture illustration);
 
   static support::FrameTask<support::Result<ChartLoad>> load_chart(fs::FileSystem& fs, const ChartInfo& info);
 

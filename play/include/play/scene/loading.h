@@ -23,13 +23,6 @@
 
 namespace quil::scene {
 
-// The textures and dominant colour of a chart's illustration.
-struct Illustration {
-  SharedTexture illustration;
-  SharedTexture background;
-  std::array<float, 4> color{1, 1, 1, 1};
-};
-
 // The work of load_illustration that needs no GL: decoded picture, blurred copy (RGBA,
 // alpha 255) and dominant colour.
 struct IllustrationPixels {
@@ -70,31 +63,20 @@ SharedTexture default_illustration();
 
 // What the loading scene polls: the construction of the scene that plays the chart.
 using PlaySceneTask = support::FrameTask<support::Result<std::unique_ptr<Scene>>>;
-// Starts that construction from the chart description (tip filled in), the chart's file
-// system and the illustration's textures; the remaining arguments of the game scene are
-// the factory's own captures.
-using PlaySceneFactory = std::function<PlaySceneTask(ChartInfo info, std::unique_ptr<fs::FileSystem> fs,
-                                                     SharedTexture background, SharedTexture illustration)>;
+// Starts that construction from the play's request (its chart description with the tip
+// filled in) and the illustration's textures.
+using PlaySceneFactory =
+    std::function<PlaySceneTask(PlayRequest request, SharedTexture background, SharedTexture illustration)>;
 
-// The factory that builds the game scene (`GameScene::create`) with these arguments; the
-// factory runs once, so they are moved into the construction.
-PlaySceneFactory game_scene_factory(std::optional<PlayerInfo> player, config::Config config,
-                                    UploadFn upload_fn, UpdateFn update_fn, RecordFn record_fn, GameMode mode,
-                                    GameEnv env = {});
+// The factory that builds the game scene (`GameScene::create`).
+PlaySceneFactory game_scene_factory();
 
 class LoadingScene final : public Scene {
  public:
-  // Never fails: an illustration that cannot be loaded is replaced by the default one.
-  static support::FrameTask<std::unique_ptr<LoadingScene>> create(ChartInfo info,
-                                                                  std::unique_ptr<fs::FileSystem> fs,
-                                                                  std::optional<Illustration> preloaded,
-                                                                  PlaySceneFactory factory);
-  // What the song scene's play routine calls: the game scene is built from the chart and
-  // the play's arguments, which go to it unchanged.
+  // Never fails: an illustration that cannot be loaded is replaced by the default one. The
+  // request goes on to the factory, by default the game scene's.
   static support::FrameTask<std::unique_ptr<LoadingScene>> create(
-      std::optional<PlayerInfo> player, ChartInfo info, config::Config config,
-      std::unique_ptr<fs::FileSystem> fs, UploadFn upload_fn, UpdateFn update_fn, RecordFn record_fn,
-      std::optional<Illustration> preloaded, GameMode mode, GameEnv env = {});
+      PlayRequest request, PlaySceneFactory factory = game_scene_factory());
 
   support::Result<void> enter(TimeManager& clock, std::optional<framework::RenderTarget> target) override;
   support::Result<void> pause(TimeManager& clock) override;

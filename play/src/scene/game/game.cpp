@@ -239,9 +239,8 @@ std::vector<core::Effect> apply_mods(core::ChartModel& chart, config::Config& co
 }
 
 support::FrameTask<support::Result<std::unique_ptr<GameScene>>> GameScene::create(
-    std::optional<PlayerInfo> player, ChartInfo info, config::Config config,
-    std::unique_ptr<fs::FileSystem> fs, SharedTexture background, SharedTexture illustration,
-    UploadFn upload_fn, UpdateFn update_fn, RecordFn record_fn, GameMode mode, GameEnv env) {
+    PlayRequest request, SharedTexture background, SharedTexture illustration) {
+  auto& [player, info, config, fs, mode, upload_fn, update_fn, record_fn, preloaded, env] = request;
   if (mode == GameMode::TweakOffset) config.mods.insert(config::Mods::AUTOPLAY);
   if (mode == GameMode::Exercise) config.mods.remove(config::Mods::AUTOPLAY);
 

@@ -211,9 +211,7 @@ void draw_hud(GameScene& scene, const TimeManager& clock, ui::Ui& ui) {
   const Vec2 pause_corner{-0.9625f, yp - 0.024f};
   element(
       scene, ui, UIElement::Pause,
-      [&] {
-        return std::pair{pause_corner, fix ? pause_corner : Vec2{kPauseX, yp}};
-      },
+      [&] { return std::pair{pause_corner, fix ? pause_corner : Vec2{kPauseX, yp}}; },
       [&](ui::Color c) {
         ui.fill_rect({-0.9625f, yp - 0.024f, 0.015f, 0.048f}, c);
         ui.fill_rect({-0.9325f, yp - 0.024f, 0.015f, 0.048f}, c);
@@ -231,20 +229,14 @@ void draw_hud(GameScene& scene, const TimeManager& clock, ui::Ui& ui) {
     auto draw_number = [&](Vec2 pos, Vec2 anchor, Vec2 pivot) {
       std::optional<ui::Rect> r;
       element(
-          scene, ui, UIElement::ComboNumber,
-          [&] {
-            return std::pair{pivot, pivot};
-          },
+          scene, ui, UIElement::ComboNumber, [&] { return std::pair{pivot, pivot}; },
           [&](ui::Color c) { r = number_text(pos, anchor).color(c).draw_using(hud); });
       if (!r) r = number_text(pos, anchor).measure_using(hud);
       return r->y + r->h;
     };
     auto draw_label = [&](Vec2 pos, Vec2 anchor, Vec2 pivot) {
       element(
-          scene, ui, UIElement::Combo,
-          [&] {
-            return std::pair{pivot, pivot};
-          },
+          scene, ui, UIElement::Combo, [&] { return std::pair{pivot, pivot}; },
           [&](ui::Color c) {
             ui.text(label).pos(pos.x, pos.y).anchor(anchor.x, anchor.y).size(0.4f).color(c).draw_using(hud);
           });
@@ -290,10 +282,7 @@ void draw_hud(GameScene& scene, const TimeManager& clock, ui::Ui& ui) {
   if (!(progress > 0)) progress = 0;  // not a number (no track length) counts as the start
   const float p = static_cast<float>(std::min(progress, 2.0));
   element(
-      scene, ui, UIElement::Bar,
-      [&] {
-        return std::pair{Vec2{-1, top + u / 2}, Vec2{0, top + u / 2}};
-      },
+      scene, ui, UIElement::Bar, [&] { return std::pair{Vec2{-1, top + u / 2}, Vec2{0, top + u / 2}}; },
       [&](ui::Color) {
         ui.fill_rect({-1, top, p, u}, ui::Color{1, 1, 1, 0.6f});
         ui.fill_rect({p - 1 - 0.003f, top, 0.006f, u}, ui::WHITE);

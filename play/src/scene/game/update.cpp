@@ -8,8 +8,8 @@
 
 #include "engine/ext/time_text.h"
 #include "log/log.h"
-#include "engine/platform/keep_awake.h"
-#include "engine/platform/presence.h"
+#include "engine/desktop/keep_awake.h"
+#include "engine/desktop/presence.h"
 #include "play/scene/game.h"
 #include "ui/input.h"
 #include "ui/message.h"

@@ -86,7 +86,8 @@ constexpr std::string_view integer_name() {
 }
 
 template <class T>
-requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) struct Codec<T> {
+  requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
+struct Codec<T> {
   template <class S>
   static bool read(S& s, Cursor& c, T& out) {
     Integer i;
@@ -158,7 +159,8 @@ struct Codec<json::Value> {
 };
 
 template <TextForm T>
-requires(!Record<T>) struct Codec<T> {
+  requires(!Record<T>)
+struct Codec<T> {
   template <class S>
   static bool read(S& s, Cursor& c, T& out) {
     std::string_view v;
@@ -372,8 +374,7 @@ struct Codec<T> {
       bool ok = false;
       (void)((i == I ? (ok = f.template operator()<I>(), true) : false) || ...);
       return ok;
-    }
-    (std::make_index_sequence<N>{});
+    }(std::make_index_sequence<N>{});
   }
 };
 
@@ -508,12 +509,10 @@ struct RecordTraits {
 
   static constexpr std::array<Presence, N> presences = []<std::size_t... I>(std::index_sequence<I...>) {
     return std::array<Presence, N>{spec.presence_of(std::get<I>(spec.fields).presence)...};
-  }
-  (std::make_index_sequence<N>{});
+  }(std::make_index_sequence<N>{});
   static constexpr std::array<std::string_view, N> names = []<std::size_t... I>(std::index_sequence<I...>) {
     return std::array<std::string_view, N>{std::get<I>(spec.fields).name...};
-  }
-  (std::make_index_sequence<N>{});
+  }(std::make_index_sequence<N>{});
   static_assert(
       [] {
         for (auto n : names)
@@ -567,14 +566,12 @@ struct RecordTraits {
       bool ok = false;
       (void)((i == I ? (ok = read_field<S, I>(s, c, rec), true) : false) || ...);
       return ok;
-    }
-    (std::make_index_sequence<N>{});
+    }(std::make_index_sequence<N>{});
   }
   static const std::array<Writer, N>& writers() {
     static constexpr std::array<Writer, N> w = []<std::size_t... I>(std::index_sequence<I...>) {
       return std::array<Writer, N>{&write_field<I>...};
-    }
-    (std::make_index_sequence<N>{});
+    }(std::make_index_sequence<N>{});
     return w;
   }
 
@@ -598,8 +595,7 @@ struct RecordTraits {
   }
   static constexpr std::array<FieldKey, N> keys = []<std::size_t... I>(std::index_sequence<I...>) {
     return std::array<FieldKey, N>{FieldKey(std::get<I>(spec.fields).name, int(I))...};
-  }
-  (std::make_index_sequence<N>{});
+  }(std::make_index_sequence<N>{});
   // The key most likely to come after the previous one (see index_of), or none.
   static const FieldKey* guess_after(int previous) {
     const std::size_t g = next_slots()[std::size_t(previous + 1)].load(std::memory_order_relaxed);
@@ -607,9 +603,8 @@ struct RecordTraits {
   }
   static constexpr std::array<std::string_view, N> other_names =
       []<std::size_t... I>(std::index_sequence<I...>) {
-    return std::array<std::string_view, N>{std::get<I>(spec.fields).other_name...};
-  }
-  (std::make_index_sequence<N>{});
+        return std::array<std::string_view, N>{std::get<I>(spec.fields).other_name...};
+      }(std::make_index_sequence<N>{});
   static bool matches(std::size_t i, std::string_view key) {
     if (presences[i] == Presence::rest) return false;
     return same(names[i], key) || (!other_names[i].empty() && same(other_names[i], key));
@@ -689,8 +684,7 @@ struct Codec<T> {
       k.begin_array(N);
       [&]<std::size_t... I>(std::index_sequence<I...>) {
         (Codec<typename R::template member_t<I>>::write(k, rec.*(R::template field<I>().member)), ...);
-      }
-      (std::make_index_sequence<N>{});
+      }(std::make_index_sequence<N>{});
       k.end_array();
     } else {
       k.begin_object(R::member_count(rec));

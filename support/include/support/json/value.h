@@ -34,7 +34,8 @@ class Value {
   Value(Array a);
   Value(Object o);
   template <class I>
-  requires(std::is_integral_v<I> && !std::is_same_v<I, bool>) Value(I i);
+    requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
+  Value(I i);
 
   static Value number(std::string text);
 
@@ -85,8 +86,8 @@ inline Value::Value(Array a) : v_(std::move(a)) {}
 inline Value::Value(Object o) : v_(std::move(o)) {}
 inline Value Value::number(std::string text) { return Value(Number{std::move(text)}); }
 template <class I>
-requires(std::is_integral_v<I> && !std::is_same_v<I, bool>) inline Value::Value(I i)
-    : v_(Number{std::to_string(i)}) {}
+  requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
+inline Value::Value(I i) : v_(Number{std::to_string(i)}) {}
 inline const Value::Object& Value::as_object() const { return std::get<Object>(v_); }
 inline Value::Object& Value::as_object() { return std::get<Object>(v_); }
 inline bool Value::operator==(const Value& o) const { return v_ == o.v_; }

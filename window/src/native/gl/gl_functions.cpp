@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
+#include "log/log.h"
 #include "support/panic.h"
 
-#include "window/diagnostics.h"
 #include "window/text.h"
 
 namespace window::gl {
@@ -53,7 +53,7 @@ bool is_gl2_class() {
   if (raw != nullptr) version = reinterpret_cast<const char*>(raw);
   support::check(is_valid_utf8(version), support::panic_text::unwrap_err);
   // A note for the log, not a line of the program's output.
-  diagnostic(DiagnosticLevel::Info, "GL_VERSION: " + std::string(version));
+  QUIL_INFO("window", "GL_VERSION: {}", version);
   return is_gl2_class_version(version);
 }
 

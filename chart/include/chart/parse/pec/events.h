@@ -42,8 +42,8 @@ support::Result<core::AnimFloat> pec_spans_to_anim(std::vector<PecSpan> spans, s
 // set is an error naming the anim (`name`: "alpha", "move X", "move Y", "rotate").
 // No events: an anim without value.
 template <std::ranges::input_range R>
-requires PecEvent<std::ranges::range_value_t<R>> support::Result<core::AnimFloat> pec_events_to_anim(
-    const R& events, std::string_view name) {
+  requires PecEvent<std::ranges::range_value_t<R>>
+support::Result<core::AnimFloat> pec_events_to_anim(const R& events, std::string_view name) {
   std::vector<PecSpan> spans;
   if constexpr (std::ranges::sized_range<R>) spans.reserve(std::ranges::size(events));
   for (const auto& e : events) {

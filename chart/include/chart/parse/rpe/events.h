@@ -48,10 +48,10 @@ struct AsAnimValue {
 // value holds at the previous end. With `prepend` set and the first event starting after
 // beat 0, a keyframe (0 s, default_value, Stay) comes first. No events: no keyframes.
 template <class V, RpeEventRange R, class TweenOf, class ValueOf = AsAnimValue<V>>
-requires std::convertible_to < std::invoke_result_t < TweenOf&, const std::ranges::range_value_t<R>
-& >, core::Tween > core::Anim<V> rpe_events_to_anim(core::BpmList& bpm, const R& events, bool prepend,
-                                                    V default_value, TweenOf&& tween_of,
-                                                    ValueOf value_of = {}) {
+  requires std::convertible_to<std::invoke_result_t<TweenOf&, const std::ranges::range_value_t<R>&>,
+                               core::Tween>
+core::Anim<V> rpe_events_to_anim(core::BpmList& bpm, const R& events, bool prepend, V default_value,
+                                 TweenOf&& tween_of, ValueOf value_of = {}) {
   auto it = std::ranges::begin(events);
   const auto end = std::ranges::end(events);
   if (it == end) return core::Anim<V>();

@@ -1,4 +1,4 @@
-#include "engine/platform/keep_awake.h"
+#include "engine/desktop/keep_awake.h"
 
 namespace quil {
 

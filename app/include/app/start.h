@@ -14,7 +14,7 @@
 #include "support/frame_task.h"
 #include "window/conf.h"
 
-namespace tarvo::platform {
+namespace tarvo::start {
 
 // What the command line asks for; each taken at most once, the first candidate winning.
 struct StartArgs {
@@ -86,4 +86,4 @@ void set_crash_hook_installer(std::function<void()> install);
 // The whole start: returns the exit code. `launch` runs the window for the first instance.
 int run(std::span<const std::string> args, const std::function<void()>& launch, InstanceOptions options = {});
 
-}  // namespace tarvo::platform
+}  // namespace tarvo::start

@@ -12,7 +12,7 @@
 #include "app/data/data.h"
 #include "app/deeplink.h"
 #include "app/paths.h"
-#include "app/platform.h"
+#include "app/start.h"
 #include "chart/core/resource.h"
 #include "engine/fs.h"
 #include "framework/context.h"
@@ -23,7 +23,7 @@
 #include "support/utf8.h"
 #include "window/run.h"
 
-namespace tarvo::platform {
+namespace tarvo::start {
 
 namespace {
 
@@ -243,4 +243,4 @@ int run(std::span<const std::string> args, const std::function<void()>& launch, 
   return 0;
 }
 
-}  // namespace tarvo::platform
+}  // namespace tarvo::start

@@ -1,4 +1,4 @@
-#include "engine/platform/input.h"
+#include "engine/desktop/input.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "engine/platform/presence.h"
+#include "engine/desktop/presence.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>
