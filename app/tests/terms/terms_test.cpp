@@ -165,6 +165,7 @@ TEST_F(TermsTest, GateOutcomes) {
     SCOPED_TRACE(c.name);
     tt::FakeService service;
     tt::ServiceScope inner(service.service_config());
+    tarvo::data::get_data_mut()->language = "en-US";
     service.route("HEAD", kTermsPath, c.answer);
     Terms gate(&h.opener, [] { return support::Result<void>{}; });
     store(c.stored);
