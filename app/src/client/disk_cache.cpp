@@ -14,7 +14,7 @@
 
 #include "app/paths.h"
 #include "engine/atomic_file.h"
-#include "engine/log.h"
+#include "log/log.h"
 #include "support/panic.h"
 #include "support/runtime.h"
 #include "support/sha256.h"

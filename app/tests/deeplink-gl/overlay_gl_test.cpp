@@ -11,8 +11,8 @@
 
 #include "app/common_l10n.h"
 #include "app/deeplink.h"
-#include "common/frame_harness.h"
-#include "engine/ui/text.h"
+#include "engine/testing/frame_harness.h"
+#include "ui/text.h"
 #include "framework/camera.h"
 #include "framework/context.h"
 #include "support/runtime.h"
