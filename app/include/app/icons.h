@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,10 @@ struct Icons {
   // programming error.
   static support::FrameTask<support::Result<Icons>> load(TextureLoader loader = {});
 };
+
+// The main scene's handle, of which pages and scenes keep clones; the textures go with
+// the last one.
+using SharedIcons = std::shared_ptr<const Icons>;
 
 // The asset file of each entry in table order; "" for the back arrow, which is not read.
 extern const std::array<std::string_view, 30> kIconFiles;

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/ui/buttons.h"
-#include "engine/ui/scroll.h"
-#include "engine/ui/ui.h"
+#include "ui/buttons.h"
+#include "ui/scroll.h"
+#include "ui/ui.h"
 
 namespace tarvo::popup {
 

@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/tween.h"
-#include "engine/ui/buttons.h"
-#include "engine/ui/sound.h"
-#include "engine/ui/text.h"
-#include "engine/ui/ui.h"
+#include "chart/core/tween.h"
+#include "ui/buttons.h"
+#include "ui/sound.h"
+#include "ui/text.h"
+#include "ui/ui.h"
 
 namespace tarvo::tabs {
 

@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include "app/client/user_cache.h"
-#include "engine/scene/message.h"
-#include "engine/ui/text.h"
+#include "ui/message.h"
+#include "ui/text.h"
 #include "support/sha256.h"
 
 namespace tarvo::page {

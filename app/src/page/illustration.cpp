@@ -15,9 +15,9 @@
 
 #include "app/scene/import.h"
 #include "engine/atomic_file.h"
-#include "engine/info.h"
-#include "engine/log.h"
-#include "engine/ui/buttons.h"
+#include "chart/info.h"
+#include "log/log.h"
+#include "ui/buttons.h"
 #include "support/runtime.h"
 
 // g++ 12 takes asio's recycling frame allocator for a mismatched new/delete pair once the

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/ui/buttons.h"
+#include "ui/buttons.h"
 
 namespace tarvo::page {
 

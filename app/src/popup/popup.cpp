@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/ui/sound.h"
-#include "engine/ui/text.h"
+#include "ui/sound.h"
+#include "ui/text.h"
 
 namespace tarvo::popup {
 

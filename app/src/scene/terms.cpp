@@ -8,8 +8,8 @@
 #include "app/http/http.h"
 #include "app/updater.h"
 #include "engine/ext/links.h"
-#include "engine/log.h"
-#include "engine/ui/text.h"
+#include "log/log.h"
+#include "ui/text.h"
 #include "l10n/global.h"
 
 namespace tarvo::scene {

@@ -10,7 +10,7 @@
 
 #include "app/page/helpers.h"
 #include "app/testing/page_harness.h"
-#include "engine/ui/text.h"
+#include "ui/text.h"
 #include "support/sha256.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include "app/testing/fake_service.h"
 #include "app/testing/page_harness.h"
 #include "app/testing/service_scope.h"
-#include "engine/scene/message.h"
-#include "engine/ui/dialog.h"
+#include "ui/message.h"
+#include "ui/dialog.h"
 #include "l10n/global.h"
 
 namespace {

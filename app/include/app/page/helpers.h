@@ -13,8 +13,8 @@
 
 #include "app/popup.h"
 #include "engine/ext/shared_texture.h"
-#include "engine/ui/buttons.h"
-#include "engine/ui/ui.h"
+#include "ui/buttons.h"
+#include "ui/ui.h"
 #include "framework/color.h"
 #include "support/error.h"
 

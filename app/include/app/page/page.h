@@ -18,8 +18,8 @@
 #include "app/charts_view.h"
 #include "app/popup.h"
 #include "engine/ext/shared_texture.h"
-#include "engine/scene/scene.h"
-#include "engine/ui/ui.h"
+#include "play/scene/scene.h"
+#include "ui/ui.h"
 #include "framework/input.h"
 #include "support/error.h"
 

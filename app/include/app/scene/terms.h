@@ -16,10 +16,10 @@
 #include <asio/awaitable.hpp>
 
 #include "app/login.h"
-#include "engine/scene/message.h"
+#include "ui/message.h"
 #include "engine/task.h"
-#include "engine/ui/dialog.h"
-#include "engine/ui/ui.h"
+#include "ui/dialog.h"
+#include "ui/ui.h"
 #include "platform/desktop_open.h"
 #include "support/error.h"
 

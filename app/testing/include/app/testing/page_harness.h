@@ -3,7 +3,7 @@
 // synthetic touches, the real Ui over the recording GL table, an entered runtime, a
 // temporary data root, a recording desktop opener, and the toasts, dialogs and log lines
 // the page produced. A test program registers the null UI sound output once, at namespace
-// scope (engine/testing/ui_audio.h).
+// scope (ui/testing/ui_audio.h).
 //
 //   PageHarness h;
 //   page.render(h.ui(), h.state());
@@ -25,11 +25,11 @@
 
 #include "app/paths.h"
 #include "app/testing/ui_fixture.h"
-#include "engine/log.h"
-#include "engine/scene/message.h"
-#include "engine/testing/ui_audio.h"
-#include "engine/ui/buttons.h"
-#include "engine/ui/dialog.h"
+#include "log/log.h"
+#include "ui/message.h"
+#include "ui/testing/ui_audio.h"
+#include "ui/buttons.h"
+#include "ui/dialog.h"
 #include "framework/context.h"
 #include "framework/input.h"
 #include "framework/quad_gl.h"
