@@ -119,6 +119,16 @@ void BM_ChartThumbnail(benchmark::State& state) {
 }
 BENCHMARK(BM_ChartThumbnail)->Unit(benchmark::kMillisecond);
 
+// The down-scale alone, to tell it apart from decoding and the synced write.
+void BM_ThumbnailScale(benchmark::State& state) {
+  framework::Image picture = framework::Image::gen_image_color(1920, 1080, {0.3f, 0.5f, 0.7f, 1});
+  for (auto _ : state) {
+    auto thumb = tarvo::page::make_thumbnail(picture);
+    benchmark::DoNotOptimize(thumb);
+  }
+}
+BENCHMARK(BM_ThumbnailScale)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
