@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::promise<tarvo::page::IllustrationResult> done;
   auto future = done.get_future();
-  runtime.spawn([&done, env]() -> asio::awaitable<void> {
+  runtime.spawn([&done, env, full]() -> asio::awaitable<void> {
     auto result = co_await tarvo::page::load_local_chart_images("custom/fuzz", full, env);
     done.set_value(std::move(result));
   });
