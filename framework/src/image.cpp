@@ -171,4 +171,10 @@ support::Result<void> Image::export_png(const std::string& path) const {
   return write_whole_file(path, *encoded);
 }
 
+support::Result<std::vector<std::uint8_t>> encode_jpeg(const Image& image, int quality) {
+  if (image.bytes.size() != std::size_t{image.width} * image.height * 4)
+    return support::fail("cannot encode JPEG: the picture's size does not match its bytes");
+  return detail::encode_jpeg(image.bytes, image.width, image.height, quality);
+}
+
 }  // namespace framework

@@ -279,6 +279,37 @@ TextPainter::TextPainter(TextPainter&&) noexcept = default;
 TextPainter& TextPainter::operator=(TextPainter&&) noexcept = default;
 TextPainter::~TextPainter() = default;
 
+namespace {
+
+// The one test of a font's bytes: face 0 opens and is scalable with vertical metrics.
+// Leaves the face open in `face` when it passes (and when it fails after opening, for the
+// owner to close).
+support::Result<void> open_usable_face(FT_Library library, std::span<const std::uint8_t> bytes, bool main,
+                                       FT_Face* face) {
+  *face = nullptr;
+  if (FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, face) != 0) {
+    *face = nullptr;
+    return std::unexpected(
+        framework::FontError{main ? "the main font cannot be read" : "the fallback font cannot be read"}
+            .to_error());
+  }
+  if (!FT_IS_SCALABLE(*face) || (*face)->ascender - (*face)->descender <= 0)
+    return std::unexpected(framework::FontError{"the font has no usable vertical metrics"}.to_error());
+  return {};
+}
+
+}  // namespace
+
+support::Result<void> check_font(std::span<const std::uint8_t> bytes) {
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return support::fail("failed to start FreeType");
+  FT_Face face = nullptr;
+  auto usable = open_usable_face(library, bytes, true, &face);
+  if (face) FT_Done_Face(face);
+  FT_Done_FreeType(library);
+  return usable;
+}
+
 support::Result<TextPainter> TextPainter::create(std::vector<std::uint8_t> main_font,
                                                  std::optional<std::vector<std::uint8_t>> fallback_font) {
   auto impl = std::make_unique<Impl>();
@@ -288,13 +319,8 @@ support::Result<TextPainter> TextPainter::create(std::vector<std::uint8_t> main_
   if (fallback_font) impl->faces[1].bytes = std::move(*fallback_font);
   for (std::size_t i = 0; i < impl->faces.size(); ++i) {
     Face& f = impl->faces[i];
-    if (FT_New_Memory_Face(impl->library, f.bytes.data(), static_cast<FT_Long>(f.bytes.size()), 0, &f.face) !=
-        0)
-      return std::unexpected(
-          framework::FontError{i == 0 ? "the main font cannot be read" : "the fallback font cannot be read"}
-              .to_error());
-    if (!FT_IS_SCALABLE(f.face) || f.face->ascender - f.face->descender <= 0)
-      return std::unexpected(framework::FontError{"the font has no usable vertical metrics"}.to_error());
+    if (auto usable = open_usable_face(impl->library, f.bytes, i == 0, &f.face); !usable)
+      return std::unexpected(std::move(usable).error());
     f.ascent = f.face->ascender;
     f.descent = f.face->descender;
     f.line_gap = std::max(0.0f, static_cast<float>(f.face->height) - (f.ascent - f.descent));

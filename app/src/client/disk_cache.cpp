@@ -17,6 +17,7 @@
 #include "log/log.h"
 #include "support/panic.h"
 #include "support/runtime.h"
+#include "support/sha256.h"
 
 namespace tarvo::client {
 
@@ -94,16 +95,7 @@ void drop(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::string sha256_hex(std::string_view bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  if (EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr) != 1 || size != 32)
-    support::panic("SHA-256 failed");
-  std::string hex;
-  hex.reserve(64);
-  for (unsigned i = 0; i < size; ++i) fmt::format_to(std::back_inserter(hex), "{:02x}", digest[i]);
-  return hex;
-}
+std::string sha256_hex(std::string_view bytes) { return support::sha256_hex(bytes); }
 
 Result<std::optional<std::string>> DiskCache::read(std::string_view key) const {
   const auto index_path = folder_ / "index" / sha256_hex(key);

@@ -16,6 +16,9 @@
 #ifndef TARVO_FILE_HOST_A
 #define TARVO_FILE_HOST_A "https://files-a.tarvo.example/"
 #endif
+#ifndef TARVO_WEB_HOST
+#define TARVO_WEB_HOST "www.tarvo.example"
+#endif
 #ifndef TARVO_FILE_HOST_B
 #define TARVO_FILE_HOST_B "https://files-b.tarvo.example/files/"
 #endif
@@ -55,7 +58,8 @@ std::shared_ptr<const Installed> installed() { return installed_slot().load(); }
 }  // namespace
 
 ServiceConfig ServiceConfig::built_in() {
-  return ServiceConfig{TARVO_API_BASE_URL, TARVO_IMAGE_HOST, TARVO_FILE_HOST_A, TARVO_FILE_HOST_B};
+  return ServiceConfig{TARVO_API_BASE_URL, TARVO_IMAGE_HOST, TARVO_FILE_HOST_A, TARVO_FILE_HOST_B,
+                       "https://" TARVO_WEB_HOST};
 }
 
 std::vector<http::Origin> ServiceConfig::origins() const {

@@ -185,7 +185,7 @@ std::string FakeService::origin() const {
 
 client::ServiceConfig FakeService::service_config() const {
   return client::ServiceConfig{origin() + "/tarvo-api", origin() + "/img/", origin() + "/fa/",
-                               origin() + "/fb/files/"};
+                               origin() + "/fb/files/", origin() + "/web"};
 }
 
 std::vector<RecordedRequest> FakeService::requests() const {

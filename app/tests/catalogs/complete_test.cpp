@@ -17,6 +17,7 @@ const Catalog& app_client();
 const Catalog& app_common();
 const Catalog& app_login();
 const Catalog& app_scene();
+const Catalog& app_resource();
 }  // namespace quil_l10n::catalogs
 
 namespace {
@@ -44,6 +45,19 @@ TEST(AppCatalogs, EveryLocaleHasEveryEnglishMessage) {
         EXPECT_NE(text.find_first_not_of(" \t\n"), std::string::npos) << key << " is empty";
       }
     }
+  }
+}
+
+// The chapter texts are written for twelve locales; id-ID, pl-PL and pt-BR have none and
+// fall back.
+TEST(AppCatalogs, ResourceCatalogLeavesThreeLocalesEmpty) {
+  const Catalog& catalog = catalogs::app_resource();
+  for (std::size_t locale = 0; locale < LOCALE_COUNT; ++locale) {
+    SCOPED_TRACE(std::string(LANGS[locale]));
+    auto parsed = parse_resource(catalog.texts[locale]);
+    ASSERT_TRUE(parsed) << parsed.error().one_line();
+    const bool empty = LANGS[locale] == "id-ID" || LANGS[locale] == "pl-PL" || LANGS[locale] == "pt-BR";
+    EXPECT_EQ(parsed->messages.size(), empty ? 0u : 2u);
   }
 }
 

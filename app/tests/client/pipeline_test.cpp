@@ -103,7 +103,7 @@ TEST(ApiHost, IsTheRootsHostOrTheRootStripped) {
       {"https://odd value//", "odd value"},
   };
   for (const auto& c : cases) {
-    tt::ServiceScope scope(client::ServiceConfig{c.root, "", "", ""});
+    tt::ServiceScope scope(client::ServiceConfig{c.root, "", "", "", ""});
     EXPECT_EQ(client::API_HOST(), c.host) << c.root;
     EXPECT_EQ(client::API_BASE_URL(), c.root);
   }

@@ -47,4 +47,8 @@ struct Image {
   std::size_t len() const { return bytes.size(); }
 };
 
+// The picture as a baseline JPEG file of `quality` (1 to 100), rows from the top, alpha
+// dropped; the encoder export_png uses for ".jpg".
+support::Result<std::vector<std::uint8_t>> encode_jpeg(const Image& image, int quality);
+
 }  // namespace framework

@@ -6,14 +6,12 @@
 #include <jpeglib.h>
 #include <webp/encode.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace framework::detail {
 
 namespace {
-
-// The quality the picture editors most often default to: small files, no visible blocks.
-constexpr int kJpegQuality = 90;
 
 struct ErrorManager {
   jpeg_error_mgr pub;
@@ -34,7 +32,8 @@ extern "C" void on_jpeg_encode_message(j_common_ptr, int) {}
 // Nothing with a destructor lives between setjmp and the library calls, so the long jump
 // back from the error handler skips none; the output buffer is the library's own.
 support::Result<std::vector<std::uint8_t>> encode_jpeg(std::span<const std::uint8_t> rgba,
-                                                       std::uint32_t width, std::uint32_t height) {
+                                                       std::uint32_t width, std::uint32_t height,
+                                                       int quality) {
   jpeg_compress_struct cinfo;
   ErrorManager err;
   unsigned char* buffer = nullptr;
@@ -55,7 +54,7 @@ support::Result<std::vector<std::uint8_t>> encode_jpeg(std::span<const std::uint
   cinfo.input_components = 4;
   cinfo.in_color_space = JCS_EXT_RGBA;
   jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, kJpegQuality, TRUE);
+  jpeg_set_quality(&cinfo, std::clamp(quality, 1, 100), TRUE);
   jpeg_start_compress(&cinfo, TRUE);
   while (cinfo.next_scanline < cinfo.image_height) {
     auto* row = const_cast<JSAMPLE*>(rgba.data() + std::size_t{cinfo.next_scanline} * width * 4);

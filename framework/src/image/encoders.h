@@ -11,9 +11,13 @@
 
 namespace framework::detail {
 
-// Baseline JPEG; the alpha channel is dropped, as the format has none.
+// Baseline JPEG of quality 1 to 100 (90 by default: the quality the picture editors most
+// often default to, small files with no visible blocks); the alpha channel is dropped, as the
+// format has none.
+inline constexpr int kDefaultJpegQuality = 90;
 support::Result<std::vector<std::uint8_t>> encode_jpeg(std::span<const std::uint8_t> rgba,
-                                                       std::uint32_t width, std::uint32_t height);
+                                                       std::uint32_t width, std::uint32_t height,
+                                                       int quality = kDefaultJpegQuality);
 // Lossless WebP, alpha kept.
 support::Result<std::vector<std::uint8_t>> encode_webp(std::span<const std::uint8_t> rgba,
                                                        std::uint32_t width, std::uint32_t height);

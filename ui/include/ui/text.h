@@ -41,6 +41,11 @@ struct TextLayout {
   Rect rect;  // pixels, relative to the layout origin
 };
 
+// Whether TextPainter::create would take `bytes` as its main font: face 0 opens and is
+// scalable with usable vertical metrics; the same error otherwise. Needs no graphics
+// context, so workers may check downloaded fonts.
+support::Result<void> check_font(std::span<const std::uint8_t> bytes);
+
 class TextPainter {
  public:
   // Fonts as TrueType/OpenType bytes (kept by the painter). Needs the graphics context:

@@ -1,7 +1,8 @@
 #pragma once
 // Where the service lives. The addresses are deployment settings given to CMake
-// (TARVO_API_BASE_URL, TARVO_IMAGE_HOST, TARVO_FILE_HOST_A, TARVO_FILE_HOST_B); tests
-// install their own fakes' addresses through client::testing::ServiceScope.
+// (TARVO_API_BASE_URL, TARVO_IMAGE_HOST, TARVO_FILE_HOST_A, TARVO_FILE_HOST_B,
+// TARVO_WEB_HOST); tests install their own fakes' addresses through
+// client::testing::ServiceScope.
 
 #include <memory>
 #include <optional>
@@ -21,6 +22,9 @@ struct ServiceConfig {
   std::string image_host;
   std::string file_host_a;
   std::string file_host_b;
+  // The web site: "https://" and the host this build was configured with
+  // (TARVO_WEB_HOST), without a trailing "/"; the terms and chart pages lie below it.
+  std::string web_base_url;
 
   // The addresses this build was configured with.
   static ServiceConfig built_in();

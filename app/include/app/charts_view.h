@@ -1,0 +1,30 @@
+#pragma once
+// One chart as the screens show it: in the chart grid, the library's lists, favourites
+// collections, event pages and the chapter scene, and as the chart the song scene is
+// built for.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "app/data/records.h"
+#include "app/page/illustration.h"
+
+namespace tarvo::charts_view {
+
+// Where an entry came from.
+enum class ChartSource : std::uint8_t { Online = 0, Local = 1, Chapter = 2 };
+
+struct ChartEntry {
+  data::BriefChartInfo info;
+  // The chart's folder below "data/charts" ("custom/…", "download/<id>"); none for a chart
+  // known only from the service.
+  std::optional<std::string> local_path;
+  page::Illustration illustration;
+  ChartSource source = ChartSource::Online;
+
+  // Copies the texts and shares the illustration (nothing is loaded again).
+  ChartEntry clone() const { return *this; }
+};
+
+}  // namespace tarvo::charts_view

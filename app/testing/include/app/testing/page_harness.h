@@ -1,0 +1,128 @@
+#pragma once
+// What a page test needs around it: a clock giving the page time t and the raw time rt,
+// synthetic touches, the real Ui over the recording GL table, an entered runtime, a
+// temporary data root, a recording desktop opener, and the toasts, dialogs and log lines
+// the page produced. A test program registers the null UI sound output once, at namespace
+// scope (ui/testing/ui_audio.h).
+//
+//   PageHarness h;
+//   page.render(h.ui(), h.state());
+//   for (auto& touch : h.tap({0.1f, 0.2f})) page.touch(touch, h.state());
+//   h.advance(0.35f);
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/paths.h"
+#include "app/testing/ui_fixture.h"
+#include "log/log.h"
+#include "ui/message.h"
+#include "ui/testing/ui_audio.h"
+#include "ui/buttons.h"
+#include "ui/dialog.h"
+#include "framework/context.h"
+#include "framework/input.h"
+#include "framework/quad_gl.h"
+#include "platform/testing/fakes.h"
+#include "support/runtime.h"
+
+namespace tarvo::testing {
+
+struct PageClock {
+  float t = 0;
+  float rt = 0;
+  void advance(float dt) {
+    t += dt;
+    rt += dt;
+  }
+};
+
+class PageHarness {
+ public:
+  PageHarness() : enter(runtime.enter()) {
+    static int counter = 0;
+    root_dir = std::filesystem::temp_directory_path() /
+               ("tarvo-page-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+    std::filesystem::remove_all(root_dir);
+    std::filesystem::create_directories(root_dir);
+    root.set(root_dir.string());
+    quil::scene::reset_messages_for_tests();
+    quil::ui::clear_shown_dialog();
+    quil::ui::REDUCED_MOTION = false;
+  }
+  ~PageHarness() {
+    quil::ui::clear_shown_dialog();
+    quil::scene::reset_messages_for_tests();
+    quil::ui::REDUCED_MOTION = false;
+    std::error_code ec;
+    std::filesystem::remove_all(root_dir, ec);
+  }
+  PageHarness(const PageHarness&) = delete;
+  PageHarness& operator=(const PageHarness&) = delete;
+
+  void advance(float dt) { clock.advance(dt); }
+
+  // A fresh frame's Ui; its vertices and indices are what the drawing recorded.
+  quil::ui::Ui ui() { return ui_host.make_ui(); }
+
+  // A tap at p: Started, then Ended at the same place.
+  static std::vector<framework::Touch> tap(framework::Vec2 p, std::uint64_t id = 1) {
+    return {framework::Touch{id, framework::TouchPhase::Started, p, 0},
+            framework::Touch{id, framework::TouchPhase::Ended, p, 0}};
+  }
+  static framework::Touch touch(framework::TouchPhase phase, framework::Vec2 p, std::uint64_t id = 1) {
+    return framework::Touch{id, phase, p, 0};
+  }
+
+  framework::QuadGl& quad() { return framework::get_context().quad_gl; }
+  // Every vertex batched since the last reset_batch, in order.
+  std::vector<framework::QuadVertex> batched() {
+    std::vector<framework::QuadVertex> out;
+    for (std::size_t i = 0; i < quad().draw_calls_count(); ++i) {
+      auto dc = quad().draw_call(i);
+      out.insert(out.end(), dc.vertices.begin(), dc.vertices.end());
+    }
+    return out;
+  }
+  void reset_batch() { quad().reset(); }
+
+  std::vector<quil::scene::ToastState> toasts() const { return quil::scene::toasts_for_tests(); }
+  std::optional<quil::ui::Dialog*> dialog() const {
+    std::optional<quil::ui::Dialog*> out;
+    quil::ui::with_shown_dialog([&](quil::ui::Dialog& d) { out = &d; });
+    return out;
+  }
+  const std::vector<std::string>& opened_urls() const { return opener.opened; }
+
+  // Runs `done` every 5 ms (at most 10 s of them) until it answers true.
+  static bool wait_until(const std::function<bool()>& done);
+
+  HeadlessUi ui_host;
+  support::Runtime runtime;
+  support::Runtime::EnterGuard enter;
+  PageClock clock;
+  std::filesystem::path root_dir;
+  DataRoot root;
+  platform::testing::RecordingOpener opener;
+  quil::log::LogCapture log;
+};
+
+inline bool PageHarness::wait_until(const std::function<bool()>& done) {
+  for (int i = 0; i < 2000; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return done();
+}
+
+}  // namespace tarvo::testing
