@@ -7,8 +7,9 @@ namespace framework {
 support::Result<Material> load_material(std::string_view vertex_shader, std::string_view fragment_shader,
                                         MaterialParams params) {
   GlobalContext& g = get_context();
-  return Material{TRY(g.quad_gl.make_pipeline(get_quad_context(), vertex_shader, fragment_shader,
-                                              params.pipeline_params, params.uniforms, params.textures))};
+  auto pipeline = TRY(g.quad_gl.make_pipeline(get_quad_context(), vertex_shader, fragment_shader,
+                                              params.pipeline_params, params.uniforms, params.textures));
+  return Material{pipeline};
 }
 
 void gl_use_material(const Material& material) { get_context().quad_gl.pipeline(material.pipeline); }

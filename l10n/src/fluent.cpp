@@ -140,7 +140,8 @@ class Parser {
       char c = s_[p_];
       if (c == '{') {
         ++p_;
-        pieces.push_back(Piece{Piece::Placeable, {}, 0, 0, TRY(placeable())});
+        auto value = TRY(placeable());
+        pieces.push_back(Piece{Piece::Placeable, {}, 0, 0, std::move(value)});
         had_value = true;
       } else if (c == '}') {
         break;
@@ -281,7 +282,8 @@ class Parser {
     if (c == '"') return Element(TRY(string_literal()));
     if (c == '$') {
       ++p_;
-      return VariableRef{TRY(identifier())};
+      auto name = TRY(identifier());
+      return VariableRef{std::move(name)};
     }
     if (c == '{') {
       ++p_;

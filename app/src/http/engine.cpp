@@ -2,18 +2,30 @@
 // request; Client::run walks the redirects itself, awaiting one hop after another. The
 // multi handle keeps the connection cache, so requests to one host reuse their connection
 // (keep-alive, and HTTP/2 multiplexing where the server speaks it).
+//
+// A transfer's completion is posted into the execution context (the runtime's io_context)
+// of the coroutine awaiting it. That context may be destroyed while the transfer is in
+// flight (the game quitting during a request), so each context a transfer posts into
+// carries a service whose shutdown ends that context's transfers and returns only once the
+// "http" thread has stopped posting into it. The awaiting coroutines are then destroyed with
+// the context's other pending work.
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <deque>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <asio/associated_executor.hpp>
 #include <asio/async_result.hpp>
+#include <asio/execution/context.hpp>
+#include <asio/execution_context.hpp>
 #include <asio/post.hpp>
+#include <asio/query.hpp>
 #include <asio/use_awaitable.hpp>
 #include <curl/curl.h>
 #include <fmt/format.h>
@@ -59,6 +71,7 @@ struct Transfer {
   std::optional<Error> sink_error;
   char error_text[CURL_ERROR_SIZE] = {};
   std::move_only_function<void(Result<Response>)> done;
+  const asio::execution_context* owner = nullptr;  // where `done` posts
 
   ~Transfer() {
     if (easy) curl_easy_cleanup(easy);
@@ -178,6 +191,20 @@ class Engine {
     curl_multi_wakeup(multi_);
   }
 
+  // Ends every transfer that would post into `owner`, queued or running, and returns once
+  // the "http" thread has handed them their error; it posts nothing into `owner` after.
+  // Never called on the "http" thread.
+  void cancel_for(const asio::execution_context* owner) {
+    std::promise<void> finished;
+    auto wait = finished.get_future();
+    {
+      std::lock_guard lock(mutex_);
+      cancels_.push_back({owner, &finished});
+    }
+    curl_multi_wakeup(multi_);
+    wait.wait();
+  }
+
  private:
   Engine() {
     curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -189,6 +216,7 @@ class Engine {
   void run() {
     while (true) {
       take_new();
+      take_cancels();
       int running = 0;
       curl_multi_perform(multi_, &running);
       int left = 0;
@@ -217,6 +245,42 @@ class Engine {
     }
   }
 
+  void take_cancels() {
+    std::vector<Cancel> batch;
+    std::vector<std::unique_ptr<Transfer>> queued;  // submitted since take_new, not yet started
+    {
+      std::lock_guard lock(mutex_);
+      if (cancels_.empty()) return;
+      batch.swap(cancels_);
+      for (auto it = queue_.begin(); it != queue_.end();) {
+        if (std::ranges::any_of(batch, [&](const Cancel& c) { return c.owner == (*it)->owner; })) {
+          queued.push_back(std::move(*it));
+          it = queue_.erase(it);
+        } else {
+          ++it;
+        }
+      }
+    }
+    auto end = [](std::unique_ptr<Transfer> t) {
+      auto done = std::move(t->done);
+      done(std::unexpected(Error("request cancelled: its runtime is shutting down", ErrorKind::Other)));
+    };
+    for (auto& t : queued) end(std::move(t));
+    for (const Cancel& c : batch) {
+      for (auto it = active_.begin(); it != active_.end();) {
+        if ((*it)->owner != c.owner) {
+          ++it;
+          continue;
+        }
+        curl_multi_remove_handle(multi_, (*it)->easy);
+        std::unique_ptr<Transfer> t = std::move(*it);
+        it = active_.erase(it);
+        end(std::move(t));
+      }
+      c.finished->set_value();
+    }
+  }
+
   void finish(CURL* easy, CURLcode code) {
     curl_multi_remove_handle(multi_, easy);
     auto it = std::find_if(active_.begin(), active_.end(), [&](const auto& t) { return t->easy == easy; });
@@ -238,8 +302,25 @@ class Engine {
   CURLM* multi_ = nullptr;
   std::thread thread_;
   std::mutex mutex_;
+  struct Cancel {
+    const asio::execution_context* owner;
+    std::promise<void>* finished;
+  };
   std::deque<std::unique_ptr<Transfer>> queue_;
+  std::vector<Cancel> cancels_;
   std::vector<std::unique_ptr<Transfer>> active_;  // touched on the "http" thread only
+};
+
+// Lives in every execution context a transfer has posted into; the context shuts its
+// services down (the newest first, its scheduler last) before it frees anything.
+class TransferShutdown : public asio::execution_context::service {
+ public:
+  using key_type = TransferShutdown;
+  static inline asio::execution_context::id id;
+  explicit TransferShutdown(asio::execution_context& context) : service(context) {}
+
+ private:
+  void shutdown() override { Engine::get().cancel_for(&context()); }
 };
 
 Result<std::unique_ptr<Transfer>> make_transfer(Hop hop) {
@@ -315,6 +396,9 @@ asio::awaitable<Result<Response>> perform(Hop hop) {
   auto result = co_await asio::async_initiate<const asio::use_awaitable_t<>&, void(Result<Response>)>(
       [](auto handler, std::unique_ptr<Transfer> t) {
         auto ex = asio::get_associated_executor(handler);
+        asio::execution_context& owner = asio::query(ex, asio::execution::context);
+        asio::use_service<TransferShutdown>(owner);
+        t->owner = &owner;
         t->done = [handler = std::move(handler), ex](Result<Response> r) mutable {
           // The runtime is not ours: once the awaiting coroutine resumes, its owner may
           // destroy it, while this thread is still inside post() signalling it. The

@@ -298,8 +298,11 @@ Result<Color> read_color_attr(const UmlAttrValue& value) {
     if (text == named.name) return named.color;
   }
   std::string_view rest = std::string_view(text).substr(text.empty() ? 0 : 1);
-  if (!text.empty() && text[0] == 'w') return Color{1, 1, 1, TRY(parse_alpha(rest))};
-  if (!text.empty() && text[0] == 'b') return Color{0, 0, 0, TRY(parse_alpha(rest))};
+  if (!text.empty() && (text[0] == 'w' || text[0] == 'b')) {
+    float alpha = TRY(parse_alpha(rest));
+    float v = text[0] == 'w' ? 1.0F : 0.0F;
+    return Color{v, v, v, alpha};
+  }
   if (!text.empty() && text[0] == '#') {
     std::uint32_t v = TRY(parse_integer<std::uint32_t>(rest, 16));
     auto channel = [&](int shift) { return static_cast<float>((v >> shift) & 0xFF) / 255.0f; };

@@ -65,7 +65,8 @@ class Parser {
           tokens_.drop();
           return Parsed(UmlGlobal{std::move(name), UmlExpr::button()});
         }
-        return Parsed(UmlGlobal{std::move(name), TRY(parse_expr(tokens_))});
+        UmlExpr value = TRY(parse_expr(tokens_));
+        return Parsed(UmlGlobal{std::move(name), std::move(value)});
       }
       case TokenKind::If:
       case TokenKind::ElseIf: {

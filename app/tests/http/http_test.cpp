@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -227,6 +228,55 @@ TEST(StallGuard, EndsATransferThatStopsSending) {
   gate.release();
   ASSERT_FALSE(response.has_value());
   EXPECT_TRUE(response.error().is(support::ErrorKind::Timeout)) << response.error().one_line();
+}
+
+// A runtime destroyed while its request is in flight ends that request: by the time the
+// destructor returns, the awaiting coroutine is gone and nothing is posted into the freed
+// runtime later. Another runtime's request in flight at the same time is untouched.
+TEST(Shutdown, ARuntimeDestroyedMidRequestEndsOnlyItsOwnTransfers) {
+  FakeService fake;
+  tarvo::testing::Gate gate;
+  fake.route("GET", "/held", [&](const tarvo::testing::RecordedRequest&) {
+    gate.hold();
+    return FakeAnswer{200, "late"};
+  });
+  auto client = plain_client();
+  const std::string url = fake.origin() + "/held";
+
+  support::Runtime survivor;
+  std::promise<support::Result<http::Response>> survivor_answer;
+  auto survivor_future = survivor_answer.get_future();
+  survivor.spawn(
+      [&]() -> asio::awaitable<void> { survivor_answer.set_value(co_await client->get(url).send()); });
+
+  std::atomic<bool> frame_gone = false;
+  std::atomic<bool> resumed = false;
+  {
+    support::Runtime doomed;
+    doomed.spawn([&]() -> asio::awaitable<void> {
+      struct OnDestroy {
+        std::atomic<bool>& flag;
+        ~OnDestroy() { flag = true; }
+      } on_destroy{frame_gone};
+      (void)co_await client->get(url).send();
+      resumed = true;
+    });
+    ASSERT_TRUE(gate.wait_for_arrivals(2));
+  }
+  EXPECT_TRUE(frame_gone);
+  EXPECT_FALSE(resumed);
+
+  gate.release();  // the held answers go out now, one of them to a runtime that is gone
+  ASSERT_EQ(survivor_future.wait_for(30s), std::future_status::ready);
+  auto answer = survivor_future.get();
+  ASSERT_TRUE(answer.has_value()) << answer.error().one_line();
+  EXPECT_EQ(answer->body, "late");
+  // The engine goes on serving new runtimes.
+  support::Runtime next;
+  fake.route("GET", "/ping", FakeAnswer{200, "pong"});
+  auto ping = run_on(next, client->get(fake.origin() + "/ping").send());
+  ASSERT_TRUE(ping.has_value()) << ping.error().one_line();
+  EXPECT_EQ(ping->body, "pong");
 }
 
 TEST(Connections, RequestsInARowShareOneConnection) {

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -41,9 +43,12 @@ TEST(MatrixProduct, EveryEntryIsItsDefinitionToTheBit) {
       Matrix{{inf, 0, 1, 0, -inf, 2, nan, 1, 0}},
       Matrix{{0, 0, 0, 0, 1, 0, 2.5f, -3, 2}},
   };
+  // A NaN's sign and payload are left open by the floating-point rules and follow the
+  // instructions the compiler picks, so every NaN reads as one value; all else to the bit.
   auto bits = [](const Matrix& m) {
     std::array<std::uint32_t, 9> out{};
-    for (std::size_t i = 0; i < 9; ++i) out[i] = std::bit_cast<std::uint32_t>(m.m[i]);
+    for (std::size_t i = 0; i < 9; ++i)
+      out[i] = std::isnan(m.m[i]) ? 0x7FC00000u : std::bit_cast<std::uint32_t>(m.m[i]);
     return out;
   };
   for (std::size_t i = 0; i < mats.size(); ++i)

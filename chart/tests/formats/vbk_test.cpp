@@ -53,19 +53,25 @@ TEST(Vbk, SmallestFilesAndSettings) {
 
 TEST(Vbk, Primitives) {
   // LEB128: 300 in two bytes; an eleven-byte form keeps the low 64 bits.
-  parse::BinaryReader u(
-      bytes({0xAC, 0x02, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x81, 0x00}));
+  const std::string leb =
+      bytes({0xAC, 0x02, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x81, 0x00});
+  parse::BinaryReader u(leb);
   EXPECT_EQ(*u.read_uleb(), 300u);
   EXPECT_EQ(*u.read_uleb(), std::numeric_limits<std::uint64_t>::max());
-  parse::BinaryReader i(bytes({0xFE, 0xFF, 0xFF, 0xFF}));
+  const std::string i_bytes = bytes({0xFE, 0xFF, 0xFF, 0xFF});
+  parse::BinaryReader i(i_bytes);
   EXPECT_EQ(*i.read_i32(), -2);
-  parse::BinaryReader c(bytes({255, 0, 51, 255}));
+  const std::string c_bytes = bytes({255, 0, 51, 255});
+  parse::BinaryReader c(c_bytes);
   const auto colour = *c.read_color();
   EXPECT_EQ(colour, (core::Color{1.0f, 0.0f, 0.2f, 1.0f}));
-  parse::BinaryReader s(bytes({3, 'a', 0xC3, 0xA9, 2, 0xC3, 0x28, 5, 'x'}));
+  const std::string s_bytes = bytes({3, 'a', 0xC3, 0xA9, 2, 0xC3, 0x28, 5, 'x'});
+  parse::BinaryReader s(s_bytes);
   EXPECT_EQ(*s.read_string(), "a\xC3\xA9");
   EXPECT_EQ(chain(s.read_string()), "invalid utf-8 sequence at byte 0 of a text");
-  parse::BinaryReader long_text(bytes({0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 'x'}));  // 4 GiB claimed, 1 byte held
+  const std::string long_text_bytes =
+      bytes({0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 'x'});  // 4 GiB claimed, 1 byte held
+  parse::BinaryReader long_text(long_text_bytes);
   EXPECT_EQ(chain(long_text.read_string()), "failed to fill whole buffer");
 }
 
@@ -85,7 +91,8 @@ TEST(Vbk, TimeAccumulator) {
 }
 
 TEST(Vbk, AnimsAndTweens) {
-  parse::BinaryReader plain(bytes({0x02, 0x01, 0x00, 0x00, 0x00, 0x80, 0x3F, 0x02, 0x00}));
+  const std::string plain_bytes = bytes({0x02, 0x01, 0x00, 0x00, 0x00, 0x80, 0x3F, 0x02, 0x00});
+  parse::BinaryReader plain(plain_bytes);
   auto a = parse::read_binary_anim_float(plain, true);
   ASSERT_TRUE(a) << chain(a);
   EXPECT_EQ(kfs(*a), (std::vector<Kf>{{0.0, 1.0f}}));
@@ -127,7 +134,8 @@ TEST(Vbk, AnimsAndTweens) {
   ASSERT_EQ(t.keyframes().size(), 2u);
   EXPECT_EQ(t.keyframes()[0].value, "hi");
   EXPECT_EQ(t.keyframes()[1].time, 1.0);
-  parse::BinaryReader none(bytes({0x00}));
+  const std::string none_bytes = bytes({0x00});
+  parse::BinaryReader none(none_bytes);
   EXPECT_TRUE(parse::read_binary_anim_color(none, false)->empty());
 }
 

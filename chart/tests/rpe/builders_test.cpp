@@ -260,12 +260,14 @@ TEST(BuildersSlope, SpeedTweenSlopeFollowsTheBlend) {
 // The floor-position curve of a linear speed change from vs to ve.
 TEST(BuildersSpeedChange, SpeedChangeTween) {
   EXPECT_EQ(parse::speed_change_tween(2.0f, 2.000001f), core::static_tween(core::Easing::Linear));
-  auto out = parse::speed_change_tween(4.0f, 1.0f)->as_any<core::ClampedTween>();
+  const core::Tween slowing = parse::speed_change_tween(4.0f, 1.0f);
+  auto out = slowing->as_any<core::ClampedTween>();
   ASSERT_TRUE(out);
   EXPECT_EQ(out->id(), static_cast<std::uint8_t>(core::Easing::QuadOut));
   EXPECT_EQ(out->x0(), 0.0f);
   EXPECT_EQ(out->x1(), 0.75f);
-  auto in = parse::speed_change_tween(1.0f, 4.0f)->as_any<core::ClampedTween>();
+  const core::Tween speeding = parse::speed_change_tween(1.0f, 4.0f);
+  auto in = speeding->as_any<core::ClampedTween>();
   ASSERT_TRUE(in);
   EXPECT_EQ(in->id(), static_cast<std::uint8_t>(core::Easing::QuadIn));
   EXPECT_EQ(in->x0(), 0.25f);

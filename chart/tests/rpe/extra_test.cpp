@@ -215,12 +215,13 @@ TEST_F(Extras, KeyframeEasings) {
     EXPECT_EQ(tween_of(fmt::format(R"("easingType": {})", n)), core::static_tween(core::Easing::Linear)) << n;
   }
   EXPECT_EQ(tween_of(R"("easingType": 2)"), core::static_tween(4));
-  auto clamped = tween_of(R"("easingType": 1, "easingLeft": 0.2)")->as_any<core::ClampedTween>();
+  const auto left = tween_of(R"("easingType": 1, "easingLeft": 0.2)");
+  auto clamped = left->as_any<core::ClampedTween>();
   ASSERT_TRUE(clamped);
   EXPECT_EQ(clamped->x0(), 0.2f);
   EXPECT_EQ(clamped->x1(), 1.0f);
-  auto wide =
-      tween_of(R"("easingType": 3, "easingLeft": -0.5, "easingRight": 1.5)")->as_any<core::ClampedTween>();
+  const auto both = tween_of(R"("easingType": 3, "easingLeft": -0.5, "easingRight": 1.5)");
+  auto wide = both->as_any<core::ClampedTween>();
   ASSERT_TRUE(wide);
   EXPECT_EQ(wide->x0(), -0.5f);
   // A range whose ends ease to the same value holds no NaN.

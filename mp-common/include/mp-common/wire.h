@@ -505,7 +505,8 @@ struct Wire<T> {
   template <std::size_t I>
   static Result<T> decode_alt(WireReader& in) {
     using Alt = std::variant_alternative_t<I, V>;
-    return T{V(std::in_place_index<I>, TARVO_MP_TRY(Wire<Alt>::decode(in)))};
+    Alt alt = TARVO_MP_TRY(Wire<Alt>::decode(in));
+    return T{V(std::in_place_index<I>, std::move(alt))};
   }
   template <std::size_t... I>
   static constexpr std::array<Decoder, sizeof...(I)> table(std::index_sequence<I...>) {

@@ -12,6 +12,12 @@
 //
 // `poll` never blocks: while the innermost awaited thing is not ready it returns at once.
 // A panic inside the routine (or inside a job it awaits) is rethrown by `poll`.
+//
+// A routine that awaits another frame task, and one that completes, does not resume the
+// next routine itself: it names it in the chain's state and suspends, and `poll` resumes
+// it in a loop. The stack stays flat however deep the chain or however many routines run
+// one after another within a poll, whether or not the optimiser turns a resume into a
+// tail call (the unoptimised builds do not).
 
 #include <atomic>
 #include <coroutine>
@@ -38,6 +44,13 @@ struct PollState {
   std::coroutine_handle<> leaf;
   bool (*ready)(const void*) = nullptr;  // null: ready at the next poll
   const void* ready_arg = nullptr;
+  std::coroutine_handle<> next;  // the routine to run now, set by one that awaits or completes
+
+  // Runs `h` and every routine the chain hands on to, until one waits for something.
+  void run_from(std::coroutine_handle<> h) {
+    next = h;
+    while (next) std::exchange(next, {}).resume();
+  }
 };
 
 struct FramePromiseBase {
@@ -147,9 +160,9 @@ class [[nodiscard]] FrameTask {
     auto final_suspend() noexcept {
       struct Final {
         bool await_ready() noexcept { return false; }
-        std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept {
-          auto next = h.promise().continuation;
-          return next ? next : std::noop_coroutine();
+        void await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+          // The awaiting routine goes on from the poll's loop (null for the root).
+          h.promise().state->next = h.promise().continuation;
         }
         void await_resume() noexcept {}
       };
@@ -192,13 +205,13 @@ class [[nodiscard]] FrameTask {
     detail::PollState& st = promise.own_state;
     if (!started_) {
       started_ = true;
-      h_.resume();
+      st.run_from(h_);
     } else {
       if (st.ready && !st.ready(st.ready_arg)) return false;
       auto leaf = std::exchange(st.leaf, {});
       st.ready = nullptr;
       st.ready_arg = nullptr;
-      leaf.resume();
+      st.run_from(leaf);
     }
     if (!h_.done()) return false;
     if (promise.error) std::rethrow_exception(std::exchange(promise.error, nullptr));
@@ -219,11 +232,11 @@ class [[nodiscard]] FrameTask {
     explicit ChildAwaiter(handle_type child) : child_(child) {}
     bool await_ready() const noexcept { return !child_ || child_.done(); }
     template <class P>
-    std::coroutine_handle<> await_suspend(std::coroutine_handle<P> parent) noexcept {
+    void await_suspend(std::coroutine_handle<P> parent) noexcept {
       auto& cp = child_.promise();
       cp.continuation = parent;
       cp.state = parent.promise().state;
-      return child_;
+      cp.state->next = child_;
     }
     T await_resume() {
       auto& cp = child_.promise();

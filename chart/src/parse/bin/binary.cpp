@@ -285,12 +285,16 @@ Result<core::JudgeLine> read_binary_line(BinaryReader& r) {
     case 0:
       line.kind = core::NormalLine{};
       break;
-    case 1:
-      line.kind = core::TextureLine{SharedTexture(), TRY(r.read_string())};
+    case 1: {
+      std::string path = TRY(r.read_string());
+      line.kind = core::TextureLine{SharedTexture(), std::move(path)};
       break;
-    case 2:
-      line.kind = core::TextLine{TRY(read_anim<std::string>(r, true))};
+    }
+    case 2: {
+      auto text = TRY(read_anim<std::string>(r, true));
+      line.kind = core::TextLine{std::move(text)};
       break;
+    }
     case 3: {
       core::PaintLine paint;
       paint.brush = TRY(read_anim<float>(r, true));
