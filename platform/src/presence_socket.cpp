@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/fd.h"
+
 namespace platform {
 
 std::filesystem::path presence_socket_dir() {
@@ -30,16 +32,15 @@ int connect_presence_socket() {
     // spoken to, and only when the process listening on it runs as us as well.
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != me) continue;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) continue;
+    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!fd) continue;
     addr.sun_family = AF_UNIX;
     std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
     ucred peer{};
     socklen_t len = sizeof peer;
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 &&
-        ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &len) == 0 && peer.uid == me)
-      return fd;
-    ::close(fd);
+    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 &&
+        ::getsockopt(fd.get(), SOL_SOCKET, SO_PEERCRED, &peer, &len) == 0 && peer.uid == me)
+      return fd.release();
   }
   return -1;  // "discord ipc pipe not found"
 }

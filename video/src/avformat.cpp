@@ -74,9 +74,9 @@ struct FormatContext::MemoryInput {
 
 FormatContext::FormatContext(AVFormatContext* ctx) : ctx_(ctx) {}
 
-AvResult<FormatContext> FormatContext::create() {
+support::Result<FormatContext> FormatContext::create() {
   AVFormatContext* ctx = avformat_alloc_context();
-  if (!ctx) return std::unexpected(AVError::alloc_failed());
+  if (!ctx) return std::unexpected(AVError::alloc_failed().to_error());
   return FormatContext(ctx);
 }
 
@@ -111,12 +111,13 @@ void FormatContext::release() noexcept {
   memory_.reset();
 }
 
-AvResult<void> FormatContext::open_whitelisted(const char* url, const char* protocols,
-                                               Containers containers) {
+support::Result<void> FormatContext::open_whitelisted(const char* url, const char* protocols,
+                                                      Containers containers) {
   support::check(ctx_ != nullptr && !opened_, "format context opened twice");
   ctx_->protocol_whitelist = av_strdup(protocols);
   ctx_->format_whitelist = av_strdup(container_whitelist(containers));
-  if (!ctx_->protocol_whitelist || !ctx_->format_whitelist) return std::unexpected(AVError::alloc_failed());
+  if (!ctx_->protocol_whitelist || !ctx_->format_whitelist)
+    return std::unexpected(AVError::alloc_failed().to_error());
   // Nothing the container says may widen the lists for the inputs it opens itself.
   AVDictionary* options = nullptr;
   av_dict_set(&options, "protocol_whitelist", protocols, 0);
@@ -127,29 +128,29 @@ AvResult<void> FormatContext::open_whitelisted(const char* url, const char* prot
     // avformat_open_input frees the context on failure; a fresh one keeps this handle usable.
     ctx_ = avformat_alloc_context();
     memory_.reset();
-    return std::unexpected(AVError::from_code(status));
+    return std::unexpected(AVError::from_code(status).to_error());
   }
   opened_ = true;
   return {};
 }
 
-AvResult<void> FormatContext::open_input(const std::string& path, Containers containers) {
+support::Result<void> FormatContext::open_input(const std::string& path, Containers containers) {
   support::check(path.find('\0') == std::string::npos, "path contains a NUL character");
   const std::string url = "file:" + path;
   return open_whitelisted(url.c_str(), "file", containers);
 }
 
-AvResult<void> FormatContext::open_memory(std::vector<std::uint8_t> bytes, Containers containers) {
+support::Result<void> FormatContext::open_memory(std::vector<std::uint8_t> bytes, Containers containers) {
   support::check(ctx_ != nullptr && !opened_, "format context opened twice");
   auto memory = std::make_unique<MemoryInput>();
   memory->bytes = std::move(bytes);
   auto* buffer = static_cast<std::uint8_t*>(av_malloc(kMemoryBufferSize));
-  if (!buffer) return std::unexpected(AVError::alloc_failed());
+  if (!buffer) return std::unexpected(AVError::alloc_failed().to_error());
   memory->io = avio_alloc_context(buffer, kMemoryBufferSize, 0, memory.get(), &MemoryInput::read, nullptr,
                                   &MemoryInput::seek);
   if (!memory->io) {
     av_free(buffer);
-    return std::unexpected(AVError::alloc_failed());
+    return std::unexpected(AVError::alloc_failed().to_error());
   }
   ctx_->pb = memory->io;
   ctx_->flags |= AVFMT_FLAG_CUSTOM_IO;
@@ -159,9 +160,9 @@ AvResult<void> FormatContext::open_memory(std::vector<std::uint8_t> bytes, Conta
   return open_whitelisted("", "", containers);
 }
 
-AvResult<void> FormatContext::find_stream_info() {
+support::Result<void> FormatContext::find_stream_info() {
   int status = avformat_find_stream_info(ctx_, nullptr);
-  if (status < 0) return std::unexpected(AVError::from_code(status));
+  if (status < 0) return std::unexpected(AVError::from_code(status).to_error());
   return {};
 }
 
@@ -172,16 +173,16 @@ std::vector<Stream> FormatContext::streams() const {
   return out;
 }
 
-AvResult<bool> FormatContext::read_frame(Packet& packet) {
+support::Result<bool> FormatContext::read_frame(Packet& packet) {
   int status = av_read_frame(ctx_, packet.raw());
   if (status == 0) return true;
   if (status == AVERROR_EOF) return false;
-  return std::unexpected(AVError::from_code(status));
+  return std::unexpected(AVError::from_code(status).to_error());
 }
 
-AvResult<void> FormatContext::seek(int stream_index, std::int64_t timestamp, int flags) {
+support::Result<void> FormatContext::seek(int stream_index, std::int64_t timestamp, int flags) {
   int status = av_seek_frame(ctx_, stream_index, timestamp, flags);
-  if (status < 0) return std::unexpected(AVError::from_code(status));
+  if (status < 0) return std::unexpected(AVError::from_code(status).to_error());
   return {};
 }
 

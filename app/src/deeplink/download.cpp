@@ -4,40 +4,20 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 
 #include "app/client/client.h"
 #include "app/deeplink.h"
 #include "app/scene/l10n.h"
 #include "app/updater.h"
+#include "platform/fd.h"
+#include "platform/os_error.h"
 
 namespace tarvo::deeplink {
 
 namespace {
 
-support::Error os_error(std::string_view what, int code) {
-  return support::Error(fmt::format("{}: {}", what, std::strerror(code)), support::ErrorKind::Io);
-}
-
-// Closes the file unless it is handed on.
-struct OwnedFd {
-  int fd = -1;
-  ~OwnedFd() {
-    if (fd >= 0) ::close(fd);
-  }
-  int release() { return std::exchange(fd, -1); }
-};
-
-support::Result<void> write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return std::unexpected(os_error("write temporary file", n < 0 ? errno : EIO));
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return {};
-}
+using ::platform::os_error;
 
 support::Result<void> with_cause(support::Error cause, const char* message) {
   cause.context(message);
@@ -64,7 +44,7 @@ asio::awaitable<support::Result<int>> download_deeplink(support::Url src,
                                                         std::weak_ptr<DownloadProgress> progress) {
   auto made = anonymous_temp_file();
   if (!made) co_return std::unexpected(std::move(made).error());
-  OwnedFd file{*made};
+  ::platform::UniqueFd file(*made);
   std::shared_ptr<DownloadProgress> cell = progress.lock();
   if (!cell) co_return support::fail("cancelled");
   auto client = client::http_client_builder().build();
@@ -86,9 +66,9 @@ asio::awaitable<support::Result<int>> download_deeplink(support::Url src,
           return std::unexpected(*stopped);
         }
         total += chunk.size();
-        if (auto written = write_all(file.fd, chunk); !written) {
-          stopped = written.error();
-          return written;
+        if (auto written = ::platform::write_all(file.get(), chunk); !written) {
+          stopped = std::move(written).error().context("write temporary file");
+          return std::unexpected(*stopped);
         }
         // A length of 0 gives no fraction: there is nothing to divide by.
         if (length && *length > 0) {
@@ -112,7 +92,8 @@ asio::awaitable<support::Result<int>> download_deeplink(support::Url src,
   if (response->status >= 400 && response->status <= 599) {
     co_return support::failf("HTTP status {} for {}", updater::status_text(response->status), url);
   }
-  if (::lseek(file.fd, 0, SEEK_SET) != 0) co_return std::unexpected(os_error("seek temporary file", errno));
+  if (::lseek(file.get(), 0, SEEK_SET) != 0)
+    co_return std::unexpected(os_error("seek temporary file", errno));
   co_return file.release();
 }
 
