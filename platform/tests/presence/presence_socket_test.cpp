@@ -15,6 +15,7 @@
 
 #include "platform/presence_socket.h"
 #include "platform/testing/socket_listener.h"
+#include "support/testing/temp_dir.h"
 
 namespace {
 
@@ -47,18 +48,16 @@ TEST(PresenceSocketDir, FollowsTheEnvironment) {
 class PresenceSocketTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "tarvo-test-XXXXXX").string();
-    dir_ = ::mkdtemp(tmpl.data());
+    dir_ = temp_.path();
     if (const char* v = std::getenv("XDG_RUNTIME_DIR")) saved_ = v;
     ::setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
   }
   void TearDown() override {
     saved_ ? ::setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1) : ::unsetenv("XDG_RUNTIME_DIR");
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
   std::string socket(int n) const { return (dir_ / ("discord-ipc-" + std::to_string(n))).string(); }
 
+  support::testing::TempDir temp_;
   std::filesystem::path dir_;
   std::optional<std::string> saved_;
 };
