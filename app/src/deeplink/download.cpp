@@ -26,25 +26,12 @@ support::Result<void> with_cause(support::Error cause, const char* message) {
 
 }  // namespace
 
-support::Result<int> anonymous_temp_file() {
-  const char* env = std::getenv("TMPDIR");
-  const std::filesystem::path dir = env && *env ? env : "/tmp";
-  const int fd = ::open(dir.c_str(), O_TMPFILE | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
-  if (fd >= 0) return fd;
-  // File systems without unnamed files: a new name (mkostemp: O_CREAT | O_EXCL, 0600),
-  // removed at once.
-  std::string tmpl = (dir / "tarvo-download-XXXXXX").string();
-  const int named = ::mkostemp(tmpl.data(), O_CLOEXEC);
-  if (named < 0) return std::unexpected(os_error("create temporary file", errno));
-  ::unlink(tmpl.c_str());
-  return named;
-}
-
 asio::awaitable<support::Result<int>> download_deeplink(support::Url src,
-                                                        std::weak_ptr<DownloadProgress> progress) {
-  auto made = anonymous_temp_file();
+                                                        std::weak_ptr<DownloadProgress> progress,
+                                                        ::platform::TempFiles& files) {
+  auto made = files.create();
   if (!made) co_return std::unexpected(std::move(made).error());
-  ::platform::UniqueFd file(*made);
+  ::platform::UniqueFd file = std::move(made).value();
   std::shared_ptr<DownloadProgress> cell = progress.lock();
   if (!cell) co_return support::fail("cancelled");
   auto client = client::http_client_builder().build();
