@@ -167,4 +167,23 @@ support::Result<ProgramRun> run(std::span<const std::string> argv, const RunOpti
   return run;
 }
 
+namespace {
+
+class SystemDetachedStarter final : public DetachedStarter {
+ public:
+  support::Result<void> start(std::span<const std::string> argv) override {
+    auto child = spawn(argv, {.output = Stream::Null, .errors = Stream::Null, .new_session = true});
+    if (!child) return std::unexpected(std::move(child).error());
+    child->detach();
+    return {};
+  }
+};
+
+}  // namespace
+
+DetachedStarter& detached_starter() {
+  static SystemDetachedStarter starter;  // stateless
+  return starter;
+}
+
 }  // namespace platform

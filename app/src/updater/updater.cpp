@@ -309,11 +309,9 @@ support::Result<void> launch_update_installer(const fs::path& staged, const Inst
   std::vector<std::string> args{"/bin/sh",       script.string(),     std::to_string(launch.pid),
                                 staged.string(), launch.exe.string(), script.string()};
   args.insert(args.end(), launch.args.begin(), launch.args.end());
-  // A session of its own: the script outlives the program and its terminal.
-  auto child = ::platform::spawn(
-      args, {.output = ::platform::Stream::Null, .errors = ::platform::Stream::Null, .new_session = true});
-  if (!child) return std::unexpected(std::move(child).error().context("failed to launch update helper"));
-  child->detach();
+  // The script outlives the program: the starter gives it a session of its own.
+  if (auto started = launch.starter->start(args); !started)
+    return std::unexpected(std::move(started).error().context("failed to launch update helper"));
   if (launch.exit) launch.exit();
   return {};
 }

@@ -68,6 +68,17 @@ struct ProgramRun {
   int status = 0;      // its exit code, or -1 when a signal ended it
 };
 
+// Starts programs that outlive this one (the update script, which puts a new version in
+// place and starts it again): in a session of their own, their standard streams on
+// /dev/null, never waited for.
+class DetachedStarter {
+ public:
+  virtual ~DetachedStarter() = default;
+  // argv[0] is an absolute path; spawn's errors.
+  virtual support::Result<void> start(std::span<const std::string> argv) = 0;
+};
+DetachedStarter& detached_starter();
+
 // Runs a program to its end: spawn's rules, standard error on /dev/null, standard output
 // captured. A status other than 0 is no error here; what it means is the caller's.
 support::Result<ProgramRun> run(std::span<const std::string> argv, const RunOptions& options = {});

@@ -13,6 +13,7 @@
 #include "platform/gamepad.h"
 #include "platform/keyboard.h"
 #include "platform/screen_saver.h"
+#include "platform/spawn.h"
 
 namespace platform::testing {
 
@@ -55,6 +56,19 @@ class RecordingOpener final : public DesktopOpener {
     return {};
   }
   std::vector<std::string> opened;
+  std::optional<std::string> failure;
+};
+
+// Records every argument vector instead of starting a program; fails with `failure` when
+// it is set.
+class RecordingStarter final : public DetachedStarter {
+ public:
+  support::Result<void> start(std::span<const std::string> argv) override {
+    if (failure) return support::fail(*failure, support::ErrorKind::Io);
+    started.emplace_back(argv.begin(), argv.end());
+    return {};
+  }
+  std::vector<std::vector<std::string>> started;
   std::optional<std::string> failure;
 };
 
