@@ -15,6 +15,7 @@
 #   <lib>/bench/<t>_bench.cpp one Google Benchmark executable per file, <lib>_<t>_bench
 #   <lib>/fuzz/<t>_fuzz.cpp   one libFuzzer target per file (fuzz preset only),
 #                             <lib>_<t>_fuzz, seeded from <lib>/fuzz/corpus/<t>/
+#                             (tests, benchmarks and fuzz targets see the library's src/)
 #
 # Target names carry the library, so two libraries may hold files of the same name.
 
@@ -121,6 +122,7 @@ function(tarvo_library name)
       set(bname ${name}_${file})
       string(REPLACE "-" "_" bname ${bname})
       add_executable(${bname} ${b})
+      target_include_directories(${bname} PRIVATE ${dir}/src)
       target_link_libraries(${bname} PRIVATE ${name} ${testing} ${ARG_TEST_DEPS} benchmark::benchmark)
     endforeach()
   endif()
@@ -136,6 +138,7 @@ function(tarvo_library name)
       set(fname ${name}_${file})
       string(REPLACE "-" "_" fname ${fname})
       add_executable(${fname} ${f})
+      target_include_directories(${fname} PRIVATE ${dir}/src)
       target_link_libraries(${fname} PRIVATE ${name} ${testing} ${ARG_TEST_DEPS})
       target_link_options(${fname} PRIVATE -fsanitize=fuzzer)
       set_property(GLOBAL APPEND PROPERTY TARVO_FUZZERS

@@ -17,7 +17,7 @@
 #include "app/deeplink.h"
 #include "app/paths.h"
 #include "app/platform.h"
-#include "engine/scene/file_slot.h"
+#include "ui/file_slot.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) return 2;

@@ -1,6 +1,6 @@
 #include "app/real.h"
 
-#include "engine/log.h"
+#include "log/log.h"
 
 namespace tarvo {
 

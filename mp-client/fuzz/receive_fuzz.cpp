@@ -20,7 +20,7 @@
 #include <asio/read.hpp>
 #include <asio/use_future.hpp>
 
-#include "engine/log.h"
+#include "log/log.h"
 #include "mp-client/client.h"
 #include "support/runtime.h"
 

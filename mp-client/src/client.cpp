@@ -9,7 +9,7 @@
 #include <asio/use_awaitable.hpp>
 #include <fmt/chrono.h>
 
-#include "engine/log.h"
+#include "log/log.h"
 #include "first_of.h"
 #include "mp-client/address.h"
 

@@ -4,7 +4,7 @@
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
 
-#include "engine/log.h"
+#include "log/log.h"
 #include "first_of.h"
 
 namespace tarvo_mp_client {

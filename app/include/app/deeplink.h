@@ -15,9 +15,9 @@
 #include "app/client/model/chart.h"
 #include "app/scene/import.h"
 #include "engine/task.h"
-#include "engine/ui/buttons.h"
-#include "engine/ui/ui.h"
+#include "ui/buttons.h"
 #include "platform/temp_file.h"
+#include "ui/ui.h"
 #include "support/error.h"
 #include "support/url.h"
 

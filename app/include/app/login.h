@@ -21,8 +21,8 @@
 
 #include "app/client/model/user.h"
 #include "engine/task.h"
-#include "engine/ui/buttons.h"
-#include "engine/ui/ui.h"
+#include "ui/buttons.h"
+#include "ui/ui.h"
 #include "support/error.h"
 
 namespace tarvo::login {

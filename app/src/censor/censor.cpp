@@ -10,7 +10,7 @@
 #include <zstd.h>
 
 #include "app/censor.h"
-#include "engine/log.h"
+#include "log/log.h"
 #include "l10n/local.h"
 #include "platform/fd.h"
 #include "platform/os_error.h"

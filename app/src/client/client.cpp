@@ -6,7 +6,7 @@
 
 #include "app/client/session.h"
 #include "app/data/data.h"
-#include "engine/log.h"
+#include "log/log.h"
 #include "l10n/langs.h"
 #include "support/json/read.h"
 #include "support/panic.h"

@@ -14,7 +14,7 @@
 
 #include "app/paths.h"
 #include "engine/atomic_file.h"
-#include "engine/log.h"
+#include "log/log.h"
 #include "platform/fd.h"
 #include "platform/os_error.h"
 #include "support/panic.h"

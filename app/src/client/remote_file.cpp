@@ -7,7 +7,7 @@
 #include "app/client/client.h"
 #include "app/client/service.h"
 #include "app/data/data.h"
-#include "engine/log.h"
+#include "log/log.h"
 #include "support/utf8.h"
 
 namespace tarvo::client {

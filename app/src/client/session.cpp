@@ -7,7 +7,7 @@
 #include "app/client/model/read.h"
 #include "app/data/data.h"
 #include "app/version.h"
-#include "engine/log.h"
+#include "log/log.h"
 #include "framework/file.h"
 #include "support/json/write.h"
 #include "support/panic.h"

@@ -6,7 +6,7 @@
 #include "app/client/cache.h"
 #include "app/client/model/user.h"
 #include "app/client/remote_file.h"
-#include "engine/log.h"
+#include "log/log.h"
 #include "support/async_mutex.h"
 #include "support/task.h"
 

@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/log.h"
+#include "log/log.h"
 #include "platform/os_error.h"
 #include "support/utf8.h"
 #include "text/decimal.h"

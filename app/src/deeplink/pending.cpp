@@ -1,7 +1,7 @@
 #include <mutex>
 
 #include "app/deeplink.h"
-#include "engine/scene/file_slot.h"
+#include "ui/file_slot.h"
 
 namespace tarvo::deeplink {
 

@@ -19,7 +19,7 @@
 #include <fmt/format.h>
 
 #include "app/http/http.h"
-#include "engine/log.h"
+#include "log/log.h"
 #include "http/settings.h"
 #include "support/thread.h"
 

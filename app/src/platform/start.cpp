@@ -13,7 +13,7 @@
 #include "app/deeplink.h"
 #include "app/paths.h"
 #include "app/platform.h"
-#include "engine/core/resource.h"
+#include "chart/core/resource.h"
 #include "engine/fs.h"
 #include "framework/context.h"
 #include "platform/single_instance.h"

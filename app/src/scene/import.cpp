@@ -11,10 +11,10 @@
 #include <fmt/format.h>
 
 #include "app/scene/l10n.h"
-#include "engine/log.h"
-#include "engine/parse/detect.h"
-#include "engine/parse/l10n.h"
-#include "engine/parse/rpe/records.h"
+#include "log/log.h"
+#include "chart/parse/detect.h"
+#include "chart/parse/l10n.h"
+#include "chart/parse/rpe/records.h"
 #include "engine/unzip.h"
 #include "platform/os_error.h"
 #include "support/runtime.h"

@@ -15,7 +15,7 @@
 #include <zstd.h>
 
 #include "app/censor.h"
-#include "engine/log.h"
+#include "log/log.h"
 #include "l10n/global.h"
 #include "l10n/langid.h"
 #include "support/testing.h"

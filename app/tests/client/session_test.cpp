@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/log.h"
+#include "log/log.h"
 #include "fixture.h"
 #include "support/panic.h"
 #include "support/testing.h"

@@ -12,7 +12,7 @@
 #include "app/client/model/read.h"
 #include "app/data/data.h"
 #include "app/paths.h"
-#include "engine/ui/dialog.h"
+#include "ui/dialog.h"
 #include "support/testing.h"
 
 using namespace tarvo;

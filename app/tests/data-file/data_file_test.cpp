@@ -16,7 +16,7 @@
 #include "app/data/data.h"
 #include "common/temp_dir.h"
 #include "engine/config.h"
-#include "engine/log.h"
+#include "log/log.h"
 #include "save_loop_records.h"
 #include "support/testing.h"
 

@@ -9,7 +9,7 @@
 
 #include "app/data/data.h"
 #include "common/temp_dir.h"
-#include "engine/log.h"
+#include "log/log.h"
 #include "support/json/read.h"
 
 using tarvo::data::Data;

@@ -11,7 +11,7 @@
 
 #include "app/common_l10n.h"
 #include "app/deeplink.h"
-#include "engine/ui/text.h"
+#include "ui/text.h"
 #include "framework/camera.h"
 #include "framework/context.h"
 #include "framework/testing/gl_window.h"

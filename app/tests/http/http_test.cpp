@@ -12,7 +12,7 @@
 #include "app/testing/fake_service.h"
 #include "app/testing/run.h"
 #include "app/testing/service_scope.h"
-#include "engine/log.h"
+#include "log/log.h"
 #include "support/runtime.h"
 #include "support/testing/temp_dir.h"
 

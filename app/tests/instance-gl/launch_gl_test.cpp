@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "app/platform.h"
-#include "engine/core/resource.h"
+#include "chart/core/resource.h"
 #include "framework/context.h"
 #include "platform/testing/x_server.h"
 #include "support/frame_task.h"

@@ -14,7 +14,7 @@
 
 #include "app/data/data.h"
 #include "app/platform.h"
-#include "engine/core/resource.h"
+#include "chart/core/resource.h"
 #include "platform/single_instance.h"
 #include "support/testing/temp_dir.h"
 

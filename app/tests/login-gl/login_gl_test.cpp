@@ -10,8 +10,8 @@
 #include "app/login.h"
 #include "app/testing/gl_window.h"
 #include "app/testing/ui_fixture.h"
-#include "engine/ui/text.h"
-#include "engine/ui/ui.h"
+#include "ui/text.h"
+#include "ui/ui.h"
 #include "l10n/global.h"
 #include "support/error.h"
 

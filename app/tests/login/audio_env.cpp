@@ -1,5 +1,5 @@
 // A click in these tests never opens a sound device.
-#include "engine/testing/ui_audio.h"
+#include "ui/testing/ui_audio.h"
 
 namespace {
 const auto* const kNullUiAudio = quil::testing::register_null_ui_audio();

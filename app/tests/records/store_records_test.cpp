@@ -6,7 +6,7 @@
 
 #include "app/data/collection.h"
 #include "app/data/records.h"
-#include "engine/log.h"
+#include "log/log.h"
 #include "round_trip.h"
 
 using namespace tarvo::data;

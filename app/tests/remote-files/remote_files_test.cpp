@@ -8,7 +8,7 @@
 
 #include "../client/fixture.h"
 #include "app/client/remote_file.h"
-#include "engine/log.h"
+#include "log/log.h"
 #include "support/panic.h"
 #include "support/testing/temp_dir.h"
 

@@ -14,7 +14,7 @@
 
 #include "app/data/startup.h"
 #include "common/temp_dir.h"
-#include "engine/log.h"
+#include "log/log.h"
 #include "support/json/write.h"
 #include "support/runtime.h"
 

@@ -11,7 +11,7 @@
 #include "app/client/cache.h"
 #include "app/client/model/user.h"
 #include "app/client/user_cache.h"
-#include "engine/log.h"
+#include "log/log.h"
 #include "support/panic.h"
 
 using namespace tarvo;

@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "audio/testing/fake_host.h"
-#include "common/frame_harness.h"
-#include "engine/core/resource.h"
-#include "engine/core/respack.h"
+#include "engine/testing/frame_harness.h"
+#include "chart/core/resource.h"
+#include "chart/core/respack.h"
 #include "engine/fs.h"
 #include "framework/context.h"
 #include "support/runtime.h"

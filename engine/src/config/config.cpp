@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/log.h"
+#include "log/log.h"
 #include "support/json/read.h"
 #include "support/flags.h"
 #include "support/json/write.h"

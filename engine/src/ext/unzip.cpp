@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/log.h"
+#include "log/log.h"
 #include "fs/zip_names.h"
 
 namespace quil::ext {

@@ -35,3 +35,16 @@ float viewport_aspect() {
 }
 
 }  // namespace quil
+
+namespace quil::ui {
+
+framework::Vec2 to_play(framework::Vec2 p, const PlayViewport& v, float screen_height) {
+  const float vx = static_cast<float>(v.viewport.x), vy = static_cast<float>(v.viewport.y);
+  const float vw = static_cast<float>(v.viewport.width), vh = static_cast<float>(v.viewport.height);
+  float x = (p.x - vx) / vw * 2 - 1;
+  if (v.mirror) x = -x;
+  const float y = ((p.y - (screen_height - (vy + vh))) / vh * 2 - 1) / (vw / vh);
+  return {x, y};
+}
+
+}  // namespace quil::ui

@@ -16,7 +16,7 @@
 #include <unistd.h>
 #include <zip.h>
 
-#include "engine/log.h"
+#include "log/log.h"
 #include "fs/zip_names.h"
 #include "support/panic.h"
 #include "support/runtime.h"

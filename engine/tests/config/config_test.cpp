@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/config.h"
-#include "engine/log.h"
+#include "log/log.h"
 #include "support/json/read.h"
 #include "support/json/write.h"
 

@@ -17,7 +17,7 @@
 #include "engine/ext/texture_fill.h"
 #include "engine/ext/time_text.h"
 #include "engine/ext/viewport.h"
-#include "common/test_util.h"
+#include "log/testing/test_util.h"
 #include "platform/testing/fakes.h"
 #include "support/json/read.h"
 #include "support/json/write.h"

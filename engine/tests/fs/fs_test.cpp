@@ -14,10 +14,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/fs.h"
-#include "engine/log.h"
+#include "log/log.h"
 #include "engine/task.h"
 #include "support/runtime.h"
-#include "common/test_util.h"
+#include "log/testing/test_util.h"
 
 using namespace quil::fs;
 using support::ErrorKind;

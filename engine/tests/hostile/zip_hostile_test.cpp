@@ -10,7 +10,7 @@
 #include <asio/use_future.hpp>
 #include <gtest/gtest.h>
 
-#include "common/test_util.h"
+#include "log/testing/test_util.h"
 #include "engine/fs.h"
 #include "support/runtime.h"
 #include "support/testing/cost.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "common/frame_harness.h"
+#include "engine/testing/frame_harness.h"
 #include "engine/platform/input.h"
 #include "framework/context.h"
 

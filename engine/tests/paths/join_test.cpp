@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/fs.h"
-#include "common/test_util.h"
+#include "log/testing/test_util.h"
 
 using namespace quil::fs;
 using K = PathComponent::Kind;

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "engine/platform/presence.h"
-#include "common/test_util.h"
+#include "log/testing/test_util.h"
 #include "platform/testing/socket_listener.h"
 
 namespace {

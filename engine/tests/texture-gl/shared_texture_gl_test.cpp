@@ -6,7 +6,7 @@
 
 #include "engine/ext/shared_texture.h"
 #include "engine/ext/viewport.h"
-#include "common/frame_harness.h"
+#include "engine/testing/frame_harness.h"
 #include "framework/context.h"
 #include "framework/texture.h"
 #include "window/graphics/context.h"

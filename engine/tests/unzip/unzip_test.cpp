@@ -13,10 +13,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/fs.h"
-#include "engine/log.h"
+#include "log/log.h"
 #include "engine/testing/zip_writer.h"
 #include "engine/unzip.h"
-#include "common/test_util.h"
+#include "log/testing/test_util.h"
 #include "support/runtime.h"
 
 using quil::ext::unzip_into;

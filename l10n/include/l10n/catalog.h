@@ -12,7 +12,7 @@
 namespace quil_l10n {
 
 struct Catalog {
-  std::string_view module;  // e.g. "engine::scene::game"
+  std::string_view module;  // e.g. "play::scene::game"
   std::array<std::string_view, LOCALE_COUNT> texts;
 };
 

@@ -5,7 +5,7 @@
 //
 // Modules reach theirs through module_l10n(), declared once per module:
 //
-//   QUIL_L10N_MODULE(quil::scene::game, engine_scene_game)
+//   QUIL_L10N_MODULE(quil::scene::game, play_scene_game)
 //   ...
 //   std::string title = quil::scene::game::module_l10n().format("paused").str();
 
@@ -133,7 +133,7 @@ struct fmt::formatter<quil_l10n::L10nText> : fmt::formatter<std::string_view> {
 };
 
 // Declares `module_l10n()` in namespace NS: the calling thread's localiser over the embedded
-// catalog CATALOG_ID (tarvo_embed_catalogs' identifier, e.g. engine_scene_game). Use at
+// catalog CATALOG_ID (tarvo_embed_catalogs' identifier, e.g. play_scene_game). Use at
 // global scope, in a header of the module or in its one source.
 #define QUIL_L10N_MODULE(NS, CATALOG_ID)                                            \
   namespace quil_l10n::catalogs {                                                   \

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/harness.h"
-#include "engine/log.h"
+#include "log/log.h"
 
 using namespace harness;
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "common/harness.h"
-#include "engine/log.h"
+#include "log/log.h"
 #include "support/testing.h"
 
 using namespace harness;

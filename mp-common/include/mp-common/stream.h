@@ -34,7 +34,7 @@
 #include <asio/write.hpp>
 #include <fmt/format.h>
 
-#include "engine/log.h"
+#include "log/log.h"
 #include "mp-common/wire.h"
 #include "support/error.h"
 #include "support/panic.h"

@@ -21,7 +21,7 @@
 #include <asio/use_future.hpp>
 #include <asio/write.hpp>
 
-#include "engine/log.h"
+#include "log/log.h"
 #include "mp-common/commands.h"
 #include "mp-common/stream.h"
 #include "support/testing.h"

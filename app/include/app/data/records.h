@@ -10,7 +10,7 @@
 
 #include "app/real.h"
 #include "engine/config.h"
-#include "engine/info.h"
+#include "chart/info.h"
 #include "support/datetime.h"
 #include "support/record.h"
 

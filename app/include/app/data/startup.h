@@ -16,7 +16,7 @@
 #include "app/data/data.h"
 #include "app/paths.h"
 #include "engine/fs.h"
-#include "engine/info.h"
+#include "chart/info.h"
 #include "support/error.h"
 
 namespace tarvo::data {

@@ -18,7 +18,7 @@
 #include "app/data/records.h"
 #include "app/paths.h"
 #include "engine/fs.h"
-#include "engine/info.h"
+#include "chart/info.h"
 #include "platform/fd.h"
 #include "support/error.h"
 #include "support/uuid.h"

@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "framework/math.h"
 #include "framework/quad_gl.h"
 
 namespace quil {
@@ -30,3 +31,17 @@ Viewport choose_viewport(std::optional<framework::IRect> override_viewport,
                          float screen_width, float screen_height);
 
 }  // namespace quil
+
+namespace quil::ui {
+
+// Play coordinates: x from −1 to 1 across the viewport, y from −h/w to h/w, downward.
+struct PlayViewport {
+  Viewport viewport;
+  bool mirror = false;
+};
+
+// A window point (logical pixels, origin top-left) in play coordinates. `screen_height` is
+// the logical window height: the viewport's y counts from the bottom.
+framework::Vec2 to_play(framework::Vec2 point, const PlayViewport& viewport, float screen_height);
+
+}  // namespace quil::ui

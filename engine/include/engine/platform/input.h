@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -20,6 +21,16 @@
 #include "window/events.h"
 
 namespace quil {
+
+namespace ui {
+
+// Mouse buttons as touches carry these ids and no timestamp.
+inline constexpr std::uint64_t kRightButtonTouch = std::numeric_limits<std::uint64_t>::max() - 2;
+inline constexpr std::uint64_t kLeftButtonTouch = std::numeric_limits<std::uint64_t>::max();
+inline constexpr std::uint64_t kMiddleButtonTouch = std::numeric_limits<std::uint64_t>::max() - 1;
+inline constexpr std::uint64_t kOtherButtonTouch = std::numeric_limits<std::uint64_t>::max() - 3;
+
+}  // namespace ui
 
 // The gamepad stand-in, under the names play uses.
 using platform::make_evdev_pad_source;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/client/model/chart.h"
-#include "engine/ui/buttons.h"
+#include "ui/buttons.h"
 #include "support/datetime.h"
 #include "support/record.h"
 

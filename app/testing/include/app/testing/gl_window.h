@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "engine/ext/viewport.h"
-#include "engine/ui/ui.h"
+#include "ui/ui.h"
 #include "framework/camera.h"
 #include "framework/context.h"
 #include "framework/texture.h"

@@ -11,8 +11,8 @@
 #include <optional>
 #include <vector>
 
-#include "engine/ui/text.h"
-#include "engine/ui/ui.h"
+#include "ui/text.h"
+#include "ui/ui.h"
 #include "framework/context.h"
 #include "support/error.h"
 #include "support/testing.h"

@@ -1,0 +1,70 @@
+// Arbitrary text through the extras reader and its conversion, over a chart holding one
+// shader file and one video file; the builder keeps nothing, so no GL is needed. Every
+// anim made is evaluated, and the extras go through the chart's link check.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "chart/core/chart.h"
+#include "chart/core/video.h"
+#include "chart/parse/extra.h"
+#include "support/panic.h"
+#include "support/runtime.h"
+
+namespace {
+
+class Files final : public quil::fs::FileSystem {
+ public:
+  asio::awaitable<support::Result<quil::fs::Bytes>> load_file(std::string path) override {
+    if (path == "fx.glsl") co_return quil::fs::Bytes{'v', 'o', 'i', 'd'};
+    if (path == "bad.glsl") co_return quil::fs::Bytes{0xff};
+    if (path == "v.mp4") co_return quil::fs::Bytes{0, 0, 0, 0};
+    co_return support::fail("not found", support::ErrorKind::NotFound);
+  }
+  asio::awaitable<support::Result<bool>> exists(std::string) override { co_return false; }
+  support::Result<std::vector<std::string>> list_root() override { return std::vector<std::string>{}; }
+  std::unique_ptr<FileSystem> clone_box() const override { return std::make_unique<Files>(); }
+};
+
+template <class A>
+void evaluate(A& anim) {
+  for (double t : {-1.0, 0.0, 0.5, 2.0, 1e9}) {
+    anim.set_time(t);
+    (void)anim.now();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static support::Runtime runtime(support::Runtime::Options{.workers = 1, .max_blocking_threads = 1});
+  auto guard = runtime.enter();
+  Files files;
+  quil::parse::ExtraBuilder builder;
+  builder.effect = [](quil::parse::EffectSpec spec, quil::core::ChartExtra&) -> support::Result<void> {
+    for (auto& v : spec.variables) {
+      for (double t : {-1.0, 0.0, 0.5, 2.0, 1e9}) v->set_time(t);
+    }
+    return {};
+  };
+  builder.video = [](quil::parse::VideoSpec spec, quil::core::ChartExtra& out) -> support::Result<void> {
+    evaluate(spec.alpha);
+    evaluate(spec.dim);
+    out.videos.emplace_back(nullptr, spec.attach, spec.path);
+    return {};
+  };
+  auto task =
+      quil::parse::parse_extra(std::string(reinterpret_cast<const char*>(data), size), files, builder);
+  while (!task.poll()) std::this_thread::sleep_for(std::chrono::microseconds(20));
+  auto extra = task.take_result();
+  if (extra) {
+    std::vector<quil::core::JudgeLine> lines(2);
+    (void)quil::core::check_chart_links(lines, *extra);
+  }
+  return 0;
+}

@@ -1,0 +1,85 @@
+// Chart text through the whole RPE conversion, over a chart folder in memory that holds a
+// picture, a gif and a sound, with textures that are ids only: the reader, the builders'
+// loops, the loads and the parent checks all run on what the text asks for.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "chart/parse/rpe/convert.h"
+#include "chart/testing/resource.h"
+#include "support/frame_task.h"
+#include "support/runtime.h"
+
+namespace {
+
+using quil::fs::Bytes;
+
+// A 1 x 1 24-bit BMP.
+Bytes bmp() {
+  Bytes b = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  40,
+             0,   0,   0,  1, 0, 0, 0, 1, 0, 0, 0,  1, 0, 24, 0};
+  b.resize(54, 0);
+  for (std::uint8_t v : {0x20, 0x40, 0x60, 0x00}) b.push_back(v);
+  return b;
+}
+
+// A 1 x 1 gif of two frames of 50 ms.
+Bytes gif() {
+  Bytes b = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
+  for (int i = 0; i < 2; ++i) {
+    for (std::uint8_t v :
+         {0x21, 0xF9, 4, 0, 5, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0})
+      b.push_back(v);
+  }
+  b.push_back(0x3B);
+  return b;
+}
+
+class FuzzFs final : public quil::fs::FileSystem {
+ public:
+  FuzzFs() : files_{{"t.png", bmp()}, {"g.gif", gif()}, {"s.ogg", Bytes(16, 0)}} {}
+  asio::awaitable<support::Result<Bytes>> load_file(std::string path) override {
+    auto it = files_.find(path);
+    if (it == files_.end()) co_return support::fail("not found", support::ErrorKind::NotFound);
+    co_return it->second;
+  }
+  asio::awaitable<support::Result<bool>> exists(std::string path) override {
+    co_return files_.count(path) != 0;
+  }
+  support::Result<std::vector<std::string>> list_root() override { return std::vector<std::string>{}; }
+  std::unique_ptr<FileSystem> clone_box() const override { return std::make_unique<FuzzFs>(); }
+
+ private:
+  std::map<std::string, Bytes> files_;
+};
+
+quil::parse::RpeMedia fake_media() {
+  quil::parse::RpeMedia m;
+  m.make_texture = [](const framework::Image& image, bool) {
+    return quil::testing::fake_texture(1, image.width, image.height);
+  };
+  m.decode_sound = [](Bytes bytes) -> support::Result<audio::AudioClip> {
+    return audio::AudioClip::from_frames(std::vector<audio::StereoFrame>(bytes.size()), 48000);
+  };
+  return m;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static support::Runtime runtime;
+  static support::Runtime::EnterGuard guard = runtime.enter();
+  static FuzzFs fs;
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  for (bool speed : {false, true}) {
+    auto task = quil::parse::parse_rpe(text, fs, quil::core::ChartExtra(), speed, fake_media());
+    while (!task.poll()) {
+    }
+    auto model = task.take_result();
+    (void)model;
+  }
+  (void)quil::parse::rpe_feature_flags(text);
+  return 0;
+}

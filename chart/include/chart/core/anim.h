@@ -1,0 +1,427 @@
+// Keyframe animations: a value that changes over chart time.
+//
+// An anim keeps a cursor on the keyframe at or before its current time, so evaluating
+// while time moves forward smoothly costs a constant amount of work. Anims can be
+// chained: the values of the chained anims are added to the head's value (for the value
+// types that have a sum), which is how event layers stack. Chains read from files can be
+// long, so every walk over a chain is a loop, never a recursion.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "support/panic.h"
+
+#include "chart/core/tween.h"
+
+namespace quil::core {
+
+struct Vector {
+  float x = 0.0f;
+  float y = 0.0f;
+  friend bool operator==(const Vector&, const Vector&) = default;
+};
+
+struct Color {
+  float r = 0.0f;
+  float g = 0.0f;
+  float b = 0.0f;
+  float a = 0.0f;
+  friend bool operator==(const Color&, const Color&) = default;
+};
+
+// The text between a and b at eased fraction e. Lengths count code points; prefixes are
+// byte-wise; texts that both hold "%P%" interpolate as numbers.
+std::string tween_text(std::string_view a, std::string_view b, float e);
+
+// Interpolation, sum and default value of each value type. Colours and texts have no sum.
+template <class T>
+struct AnimTraits;
+
+template <>
+struct AnimTraits<float> {
+  static float interpolate(float a, float b, float e) { return a + (b - a) * e; }
+  static float sum(float a, float b) { return a + b; }
+  static float default_value() { return 0.0f; }
+};
+
+template <>
+struct AnimTraits<Vector> {
+  static Vector interpolate(const Vector& a, const Vector& b, float e) {
+    return {a.x + (b.x - a.x) * e, a.y + (b.y - a.y) * e};
+  }
+  static Vector sum(const Vector& a, const Vector& b) { return {a.x + b.x, a.y + b.y}; }
+  static Vector default_value() { return {}; }
+};
+
+template <>
+struct AnimTraits<Color> {
+  static Color interpolate(const Color& a, const Color& b, float e) {
+    return {a.r + (b.r - a.r) * e, a.g + (b.g - a.g) * e, a.b + (b.b - a.b) * e, a.a + (b.a - a.a) * e};
+  }
+  static Color default_value() { return {}; }
+};
+
+template <>
+struct AnimTraits<std::string> {
+  static std::string interpolate(const std::string& a, const std::string& b, float e) {
+    return tween_text(a, b, e);
+  }
+  static std::string default_value() { return {}; }
+};
+
+template <class T>
+concept Summable = requires(const T& a, const T& b) {
+  {AnimTraits<T>::sum(a, b)};
+};
+
+template <class T>
+struct Keyframe {
+  // Curve of the segment from this keyframe to the next; unused on the last keyframe.
+  Tween tween;
+  double time;
+  T value;
+
+  Keyframe(double time, T value, std::uint8_t easing)
+      : tween(static_tween(easing)), time(time), value(std::move(value)) {}
+  Keyframe(double time, T value, Easing easing)
+      : tween(static_tween(easing)), time(time), value(std::move(value)) {}
+  Keyframe(double time, T value, Tween tween)
+      : tween(std::move(tween)), time(time), value(std::move(value)) {}
+};
+
+template <class T>
+class Anim;
+
+// A read-only view of an anim's keyframes, in their order. Keyframes are given by value: a
+// constant float anim keeps only its value, and its one keyframe is made when asked for.
+template <class T>
+class KeyframeList {
+ public:
+  class iterator {
+   public:
+    using value_type = Keyframe<T>;
+    using reference = Keyframe<T>;
+    using pointer = void;
+    using difference_type = std::ptrdiff_t;
+    using iterator_category = std::random_access_iterator_tag;
+    using iterator_concept = std::random_access_iterator_tag;
+
+    iterator() = default;
+    iterator(const Anim<T>* anim, std::size_t i) : anim_(anim), i_(i) {}
+    Keyframe<T> operator*() const { return anim_->keyframe_at(i_); }
+    Keyframe<T> operator[](difference_type n) const { return anim_->keyframe_at(advanced(n)); }
+    iterator& operator++() { return ++i_, *this; }
+    iterator operator++(int) { return {anim_, i_++}; }
+    iterator& operator--() { return --i_, *this; }
+    iterator operator--(int) { return {anim_, i_--}; }
+    iterator& operator+=(difference_type n) { return i_ = advanced(n), *this; }
+    iterator& operator-=(difference_type n) { return i_ = advanced(-n), *this; }
+    friend iterator operator+(iterator it, difference_type n) { return it += n; }
+    friend iterator operator+(difference_type n, iterator it) { return it += n; }
+    friend iterator operator-(iterator it, difference_type n) { return it -= n; }
+    friend difference_type operator-(const iterator& a, const iterator& b) {
+      return static_cast<difference_type>(a.i_) - static_cast<difference_type>(b.i_);
+    }
+    friend bool operator==(const iterator& a, const iterator& b) { return a.i_ == b.i_; }
+    friend auto operator<=>(const iterator& a, const iterator& b) { return a.i_ <=> b.i_; }
+
+   private:
+    std::size_t advanced(difference_type n) const {
+      return static_cast<std::size_t>(static_cast<difference_type>(i_) + n);
+    }
+    const Anim<T>* anim_ = nullptr;
+    std::size_t i_ = 0;
+  };
+
+  explicit KeyframeList(const Anim<T>& anim) : anim_(&anim) {}
+
+  std::size_t size() const { return anim_->keyframe_count(); }
+  bool empty() const { return size() == 0; }
+  Keyframe<T> operator[](std::size_t i) const { return anim_->keyframe_at(i); }
+  Keyframe<T> at(std::size_t i) const {
+    if (i >= size()) throw std::out_of_range("keyframe index out of range");
+    return anim_->keyframe_at(i);
+  }
+  Keyframe<T> front() const { return anim_->keyframe_at(0); }
+  Keyframe<T> back() const { return anim_->keyframe_at(size() - 1); }
+  iterator begin() const { return {anim_, 0}; }
+  iterator end() const { return {anim_, size()}; }
+  // A copy of the keyframes.
+  std::vector<Keyframe<T>> to_vector() const { return std::vector<Keyframe<T>>(begin(), end()); }
+
+ private:
+  const Anim<T>* anim_;
+};
+
+// Keyframes, cursor and chained anim of an anim that has any of them.
+template <class T>
+struct AnimRep {
+  std::vector<Keyframe<T>> keyframes;
+  std::size_t cursor = 0;
+  std::unique_ptr<Anim<T>> next;
+};
+
+// An anim is two words: its time and one word that is either nothing (no keyframes, no
+// chain), a constant float held in place (`Anim<float>::fixed`: a note's position, say,
+// so the hundreds of thousands of notes of a chart allocate nothing for them), or the
+// keyframes, cursor and chain out of line.
+template <class T>
+class Anim {
+ public:
+  using Traits = AnimTraits<T>;
+
+  // No keyframes: the anim has no value.
+  Anim() = default;
+
+  // Keyframes are expected in non-decreasing time order; nothing sorts or checks them.
+  // An empty list is a programming error (builders return Anim() instead).
+  explicit Anim(std::vector<Keyframe<T>> keyframes) {
+    support::check(!keyframes.empty(), "assertion failed: !keyframes.is_empty()");
+    if constexpr (INLINE_FIXED) {
+      // What fixed() makes is kept in place whichever way it was built.
+      if (keyframes.size() == 1 && std::bit_cast<std::uint64_t>(keyframes[0].time) == 0 &&
+          keyframes[0].tween.get() == static_tween(Easing::Stay).get()) {
+        bits_ = fixed_bits(keyframes[0].value);
+        return;
+      }
+    }
+    bits_ = reinterpret_cast<std::uintptr_t>(new AnimRep<T>{std::move(keyframes), 0, nullptr});
+  }
+
+  // A constant: one keyframe at time 0 with the Stay tween.
+  static Anim fixed(T value) {
+    Anim a;
+    if constexpr (INLINE_FIXED) {
+      a.bits_ = fixed_bits(value);
+    } else {
+      std::vector<Keyframe<T>> k;
+      k.emplace_back(0.0, std::move(value), Easing::Stay);
+      a.bits_ = reinterpret_cast<std::uintptr_t>(new AnimRep<T>{std::move(k), 0, nullptr});
+    }
+    return a;
+  }
+
+  // The first element, with each element chained to the one before it; whatever the
+  // elements had chained before is discarded. An empty list gives Anim().
+  static Anim chain(std::vector<Anim> anims) {
+    if (anims.empty()) return Anim();
+    if (AnimRep<T>* r = anims.back().rep()) r->next.reset();
+    for (std::size_t i = anims.size() - 1; i > 0; --i) {
+      anims[i - 1].own_rep().next = std::make_unique<Anim>(std::move(anims[i]));
+    }
+    return std::move(anims.front());
+  }
+
+  Anim(const Anim& other) : bits_(shallow_copy_bits(other)), time_(other.time_) {
+    Anim* dst = this;
+    for (const Anim* src = other.next(); src; src = src->next()) {
+      auto copy = std::make_unique<Anim>();
+      copy->bits_ = shallow_copy_bits(*src);
+      copy->time_ = src->time_;
+      Anim* raw = copy.get();
+      dst->rep()->next = std::move(copy);
+      dst = raw;
+    }
+  }
+  Anim& operator=(const Anim& other) {
+    if (this != &other) *this = Anim(other);
+    return *this;
+  }
+  Anim(Anim&& o) noexcept : bits_(std::exchange(o.bits_, 0)), time_(o.time_) {}
+  Anim& operator=(Anim&& o) noexcept {
+    if (this != &o) {
+      // Taken before the old chain is freed: `o` may be part of it.
+      const std::uintptr_t bits = std::exchange(o.bits_, 0);
+      const double time = o.time_;
+      release();
+      bits_ = bits;
+      time_ = time;
+    }
+    return *this;
+  }
+
+  ~Anim() { release(); }
+
+  // Moves the cursor of this anim and of each chained anim to time t. The walk stops at
+  // an anim without keyframes or whose time already is t.
+  void set_time(double t) {
+    for (Anim* a = this; a;) {
+      AnimRep<T>* r = a->rep();
+      if (!r || r->keyframes.empty() || t == a->time_) {
+        a->time_ = t;
+        return;
+      }
+      const Keyframe<T>* k = r->keyframes.data();
+      const std::size_t n = r->keyframes.size();
+      std::size_t c = r->cursor;
+      while (c + 1 < n && k[c + 1].time <= t) ++c;
+      while (c > 0 && k[c].time > t) --c;
+      r->cursor = c;
+      a->time_ = t;
+      a = r->next.get();
+    }
+  }
+
+  // The value at the current time, or nothing without keyframes.
+  std::optional<T> now_opt() const {
+    if constexpr (INLINE_FIXED) {
+      if (is_fixed()) return fixed_value();
+    }
+    const AnimRep<T>* r = rep();
+    if (!r || r->keyframes.empty()) return std::nullopt;
+    if constexpr (Summable<T>) {
+      if (r->next && !r->next->empty()) return chain_sum();
+    }
+    // Colours and texts have no sum: a chain leaves the head's own value.
+    return own_value();
+  }
+
+  // now_opt, or the value type's default.
+  T now() const {
+    if (auto v = now_opt()) return std::move(*v);
+    return Traits::default_value();
+  }
+
+  bool empty() const { return keyframe_count() == 0; }
+  KeyframeList<T> keyframes() const { return KeyframeList<T>(*this); }
+  double time() const { return time_; }
+  std::size_t cursor() const {
+    const AnimRep<T>* r = rep();
+    return r ? r->cursor : 0;
+  }
+  const Anim* next() const {
+    const AnimRep<T>* r = rep();
+    return r ? r->next.get() : nullptr;
+  }
+  Anim* next() {
+    AnimRep<T>* r = rep();
+    return r ? r->next.get() : nullptr;
+  }
+
+ private:
+  friend class KeyframeList<T>;
+  friend class KeyframeList<T>::iterator;
+
+  // Only floats fit beside the tag in one word.
+  static constexpr bool INLINE_FIXED = std::is_same_v<T, float>;
+  static constexpr std::uintptr_t FIXED_TAG = 1;
+  static_assert(!INLINE_FIXED || sizeof(std::uintptr_t) == 8);
+
+  static std::uintptr_t fixed_bits(float v) {
+    return (static_cast<std::uintptr_t>(std::bit_cast<std::uint32_t>(v)) << 32) | FIXED_TAG;
+  }
+  bool is_fixed() const { return INLINE_FIXED && (bits_ & FIXED_TAG) != 0; }
+  float fixed_value() const { return std::bit_cast<float>(static_cast<std::uint32_t>(bits_ >> 32)); }
+  AnimRep<T>* rep() const { return is_fixed() ? nullptr : reinterpret_cast<AnimRep<T>*>(bits_); }
+
+  // The out-of-line part, made when there is none (a chain is being linked behind this).
+  AnimRep<T>& own_rep() {
+    if (AnimRep<T>* r = rep()) return *r;
+    auto* r = new AnimRep<T>;
+    if constexpr (INLINE_FIXED) {
+      if (is_fixed()) r->keyframes.emplace_back(0.0, fixed_value(), Easing::Stay);
+    }
+    bits_ = reinterpret_cast<std::uintptr_t>(r);
+    return *r;
+  }
+
+  // The word of a copy of `o` without its chain.
+  static std::uintptr_t shallow_copy_bits(const Anim& o) {
+    const AnimRep<T>* r = o.rep();
+    if (!r) return o.bits_;
+    return reinterpret_cast<std::uintptr_t>(new AnimRep<T>{r->keyframes, r->cursor, nullptr});
+  }
+
+  // Frees the out-of-line part and the chain, one anim at a time so that a long chain
+  // does not recurse.
+  void release() {
+    AnimRep<T>* r = rep();
+    bits_ = 0;
+    if (!r) return;
+    std::unique_ptr<Anim> p = std::move(r->next);
+    delete r;
+    while (p) {
+      AnimRep<T>* pr = p->rep();
+      std::unique_ptr<Anim> n = pr ? std::move(pr->next) : nullptr;
+      p = std::move(n);
+    }
+  }
+
+  std::size_t keyframe_count() const {
+    if (is_fixed()) return 1;
+    const AnimRep<T>* r = rep();
+    return r ? r->keyframes.size() : 0;
+  }
+  Keyframe<T> keyframe_at(std::size_t i) const {
+    if constexpr (INLINE_FIXED) {
+      if (is_fixed()) return Keyframe<T>(0.0, fixed_value(), Easing::Stay);
+    }
+    return rep()->keyframes[i];
+  }
+
+  T own_value() const {
+    if constexpr (INLINE_FIXED) {
+      if (is_fixed()) return fixed_value();
+    }
+    const AnimRep<T>& r = *rep();
+    const std::size_t c = r.cursor;
+    if (c + 1 >= r.keyframes.size()) return r.keyframes[c].value;
+    const Keyframe<T>& k = r.keyframes[c];
+    const Keyframe<T>& k1 = r.keyframes[c + 1];
+    const double span = k1.time - k.time;
+    // Two keyframes at one time: hold the first value rather than divide by zero.
+    const float x = span == 0.0 ? 0.0f : static_cast<float>((time_ - k.time) / span);
+    return Traits::interpolate(k.value, k1.value, k.tween->y(x));
+  }
+
+  // own + (next + (next's next + ...)), stopping at the first chained anim without
+  // keyframes, summed from the far end as the definition nests.
+  T chain_sum() const requires Summable<T> {
+    constexpr std::size_t LOCAL = 8;
+    std::array<T, LOCAL> local{};
+    std::vector<T> spill;
+    std::size_t n = 0;
+    for (const Anim* a = this; a && !a->empty(); a = a->next()) {
+      T v = a->own_value();
+      if (n < LOCAL) {
+        local[n] = std::move(v);
+      } else {
+        if (spill.empty()) spill.assign(local.begin(), local.end());
+        spill.push_back(std::move(v));
+      }
+      ++n;
+    }
+    const T* values = n <= LOCAL ? local.data() : spill.data();
+    T acc = values[n - 1];
+    for (std::size_t i = n - 1; i > 0; --i) acc = Traits::sum(values[i - 1], acc);
+    return acc;
+  }
+
+  std::uintptr_t bits_ = 0;
+  double time_ = 0.0;
+};
+
+using AnimFloat = Anim<float>;
+using AnimVector = Anim<Vector>;
+using AnimColor = Anim<Color>;
+using AnimText = Anim<std::string>;
+
+extern template class Anim<float>;
+extern template class Anim<Vector>;
+extern template class Anim<Color>;
+extern template class Anim<std::string>;
+
+}  // namespace quil::core

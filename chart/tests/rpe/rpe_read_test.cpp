@@ -1,0 +1,302 @@
+// Reading RPE chart text into its records: defaults, presences, value types, the version
+// reduction, positional forms and the reader's refusals.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "chart/parse/rpe/records.h"
+#include "support/json/read.h"
+
+using namespace quil;
+using parse::read_rpe_chart;
+
+namespace {
+
+const char* kLine = R"({"Name":"l","Texture":"line.png","isCover":1)";
+
+std::string chart(const std::string& lines, const std::string& meta = R"({"offset":0})") {
+  return R"({"META":)" + meta + R"(,"BPMList":[{"bpm":120,"startTime":[0,0,1]}],"judgeLineList":[)" + lines +
+         "]}";
+}
+// A chart of one line whose object ends with `more` (starting with a comma).
+std::string line_chart(const std::string& more, const std::string& layers = "[]") {
+  return chart(kLine + (R"(,"eventLayers":)" + layers) + more + "}");
+}
+std::string note_chart(const std::string& note) { return line_chart(R"(,"notes":[)" + note + "]"); }
+std::string event_chart(const std::string& event) {
+  return line_chart("", R"([{"alphaEvents":[)" + event + "]}]");
+}
+const char* kNote =
+    R"("type":1,"above":1,"startTime":[0,0,1],"endTime":[0,0,1],"positionX":0,"yOffset":0,"alpha":255,)"
+    R"("size":1,"speed":1,"isFake":0,"visibleTime":999)";
+std::string note_with(const std::string& more) { return std::string("{") + kNote + more + "}"; }
+const char* kEvent = R"("start":0,"end":1,"startTime":[0,0,1],"endTime":[1,0,1])";
+
+// "ok", or the reader's message.
+std::string outcome(const std::string& text) {
+  auto r = read_rpe_chart(text);
+  return r ? "ok" : r.error().message();
+}
+bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+
+TEST(RpeRead, SmallestChartAndDefaults) {
+  auto c = read_rpe_chart(R"({"META":{"offset":-300},"BPMList":[],"judgeLineList":[]})");
+  ASSERT_TRUE(c) << c.error().message();
+  EXPECT_EQ(c->meta.offset, -300);
+  EXPECT_EQ(c->meta.rpe_version.value, 160);
+  EXPECT_TRUE(c->bpm_list.empty());
+
+  auto l = read_rpe_chart(line_chart(""));
+  ASSERT_TRUE(l) << l.error().message();
+  const parse::RPEJudgeLine& line = l->judge_line_list.at(0);
+  EXPECT_EQ(line.z_order, 0);
+  EXPECT_FALSE(line.attach_ui || line.father || line.rotate_with_father || line.extended || line.notes);
+  EXPECT_TRUE(line.pos_control.empty() && line.size_control.empty() && line.alpha_control.empty() &&
+              line.y_control.empty());
+
+  auto n = read_rpe_chart(note_chart(note_with("")));
+  ASSERT_TRUE(n) << n.error().message();
+  const parse::RPENote& note = n->judge_line_list[0].notes->at(0);
+  EXPECT_FALSE(note.tint || note.tint_hit_effects || note.judge_area || note.hitsound);
+
+  auto e = read_rpe_chart(event_chart(std::string("{") + kEvent + "}"));
+  ASSERT_TRUE(e) << e.error().message();
+  const parse::RPEFloatEvent& ev = e->judge_line_list[0].event_layers[0]->alpha_events->at(0);
+  EXPECT_EQ(float(ev.easing_left), 0.0f);
+  EXPECT_EQ(float(ev.easing_right), 1.0f);
+  EXPECT_EQ(ev.easing_type, 1);
+  EXPECT_EQ(ev.bezier, 0);
+  for (float p : ev.bezier_points) EXPECT_EQ(p, 0.0f);
+  EXPECT_EQ(ev.end_time, (core::Triple{1, 0, 1}));
+}
+
+TEST(RpeRead, VersionReduction) {
+  struct Row {
+    std::string meta;
+    std::int32_t version;
+  };
+  const Row rows[] = {
+      {R"({"offset":0})", 160},
+      {R"({"offset":0,"RPEVersion":null})", 160},
+      {R"({"offset":0,"RPEVersion":150.5})", 160},
+      {R"({"offset":0,"RPEVersion":15e1})", 160},
+      {R"({"offset":0,"RPEVersion":"abc"})", 160},
+      {R"({"offset":0,"RPEVersion":"150"})", 150},
+      {R"({"offset":0,"RPEVersion":"+7"})", 7},
+      {R"({"offset":0,"RPEVersion":"-2147483648"})", -2147483647 - 1},
+      {R"({"offset":0,"RPEVersion":"2147483648"})", 160},
+      {R"({"offset":0,"RPEVersion":" 150"})", 160},
+      {R"({"offset":0,"RPEVersion":4294967446})", 150},
+      {R"({"offset":0,"RPEVersion":9223372036854775808})", 160},
+      {R"({"offset":0,"RPEVersion":-9223372036854775808})", 0},
+      {R"({"offset":0,"RPEVersion":-5})", -5},
+      {R"({"offset":0,"RPEVersion":true})", 160},
+      {R"({"offset":0,"RPEVersion":[170]})", 160},
+      {R"({"offset":0,"RPEVersion":{"v":170}})", 160},
+      {R"([0,171])", 171},
+  };
+  for (const Row& row : rows) {
+    auto c = read_rpe_chart(chart("", row.meta));
+    ASSERT_TRUE(c) << row.meta << ": " << c.error().message();
+    EXPECT_EQ(c->meta.rpe_version.value, row.version) << row.meta;
+  }
+  // Not a fault of the version's own, but the number rule holds there as everywhere.
+  EXPECT_TRUE(contains(outcome(chart("", R"({"offset":0,"RPEVersion":1e400})")), "number out of range"));
+}
+
+TEST(RpeRead, ValuesOfTheirTypes) {
+  auto c = read_rpe_chart(line_chart(
+      R"(,"attachUI":"combo","father":3,"rotateWithFather":true,"zOrder":-4,"notes":null,)"
+      R"("extended":{"colorEvents":[{"start":[1,2,3],"end":[4,5,6],)"
+      R"("startTime":[-1,0,1],"endTime":[0,1,2]}],"textEvents":[{"start":"a","end":"b","startTime":[0,0,1],)"
+      R"("endTime":[0,0,1]}]})",
+      R"([null,{"speedEvents":[]}])"));
+  ASSERT_TRUE(c) << c.error().message();
+  const auto& line = c->judge_line_list[0];
+  EXPECT_EQ(line.attach_ui, core::UIElement::Combo);
+  EXPECT_EQ(line.father, 3);
+  EXPECT_EQ(line.rotate_with_father, true);
+  EXPECT_EQ(line.z_order, -4);
+  EXPECT_FALSE(line.notes);
+  ASSERT_EQ(line.event_layers.size(), 2u);
+  EXPECT_FALSE(line.event_layers[0]);
+  ASSERT_TRUE(line.event_layers[1]);
+  EXPECT_TRUE(line.event_layers[1]->speed_events && line.event_layers[1]->speed_events->empty());
+  EXPECT_FALSE(line.event_layers[1]->alpha_events);
+  const auto& color = line.extended->color_events->at(0);
+  EXPECT_EQ(color.start, (parse::RGBColor{1, 2, 3}));
+  EXPECT_EQ(color.start_time, (core::Triple{-1, 0, 1}));
+  EXPECT_EQ(line.extended->text_events->at(0).end, "b");
+
+  auto empty = read_rpe_chart(line_chart(R"(,"notes":[])"));
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->judge_line_list[0].notes && empty->judge_line_list[0].notes->empty());
+
+  for (const char* ui : {R"({"level":null})", R"(null)"}) {
+    auto u = read_rpe_chart(line_chart(std::string(R"(,"attachUI":)") + ui));
+    ASSERT_TRUE(u) << ui;
+    EXPECT_EQ(u->judge_line_list[0].attach_ui,
+              *ui == 'n' ? std::nullopt : std::optional(core::UIElement::Level));
+  }
+
+  std::string note300 = kNote;
+  note300.replace(note300.find("255"), 3, "300");
+  auto m =
+      read_rpe_chart(note_chart("{" + note300 + R"(,"tint":[255,0,9],"tintHitEffects":null,"judgeArea":2})"));
+  ASSERT_TRUE(m) << m.error().message();
+  const auto& note = m->judge_line_list[0].notes->at(0);
+  EXPECT_EQ(note.alpha, 300);
+  EXPECT_EQ(note.tint, (parse::RGBColor{255, 0, 9}));
+  EXPECT_FALSE(note.tint_hit_effects);
+  EXPECT_EQ(note.judge_area, parse::RpeF32(2.0f));
+
+  auto ctrl =
+      read_rpe_chart(line_chart(R"(,"alphaControl":[{"easing":1,"alpha":1,"x":0,"alpha":0.5,"k":-2}])"));
+  ASSERT_TRUE(ctrl) << ctrl.error().message();
+  const auto& point = ctrl->judge_line_list[0].alpha_control.at(0);
+  EXPECT_EQ(point.easing, 1);
+  EXPECT_EQ(point.values.size(), 2u);
+  EXPECT_EQ(point.values.at("alpha"), parse::RpeF32(0.5f));  // the last of a repeated further key
+  EXPECT_EQ(point.values.at("k"), parse::RpeF32(-2.0f));
+}
+
+TEST(RpeRead, PositionalForms) {
+  // Every record but a control point reads from an array of its values in key order; only
+  // trailing keys with defaults may be left off.
+  const std::string note = R"([1,1,[0,0,1],[0,0,1],0,0,255,null,1,1,0,999])";
+  const std::string event = R"([0,1,0,[0,0,0,0],1,0,1,[0,0,1],[1,0,1]])";
+  const std::string line = R"(["l","line.png",null,null,[[[)" + event + R"(],null,null,null,null]],null,[)" +
+                           note + R"(],1,0,null])";
+  auto c = read_rpe_chart(R"([[0],[[120,[0,0,1]]],[)" + line + "]]");
+  ASSERT_TRUE(c) << c.error().message();
+  EXPECT_EQ(c->meta.rpe_version.value, 160);
+  EXPECT_EQ(c->bpm_list.at(0).bpm, 120.0);
+  EXPECT_EQ(c->judge_line_list.at(0).notes->at(0).visible_time, 999.0);
+  EXPECT_EQ(c->judge_line_list[0].event_layers[0]->alpha_events->at(0).end, parse::RpeF32(1.0f));
+
+  struct Row {
+    std::string text;
+    std::string message;
+  };
+  const Row rows[] = {
+      {R"([[0],[]])", "invalid length 2, expected struct RPEChart with 3 elements"},
+      {R"([[],[],[]])", "invalid length 0, expected struct RPEMetadata with 2 elements"},
+      {chart(R"(["l","line.png",null,null,[],null,null,1,0])"),
+       "invalid length 9, expected struct RPEJudgeLine with 14 elements"},
+      {R"({"META":{"offset":0},"BPMList":[[120]],"judgeLineList":[]})",
+       "invalid length 1, expected struct RPEBpmItem with 2 elements"},
+      {line_chart("", "[[null,null,null,null,null,null]]"),
+       "invalid length 6, expected struct RPEEventLayer with 5 elements"},
+      {line_chart(R"(,"extended":[null])"),
+       "invalid length 1, expected struct RPEExtendedEvents with 7 elements"},
+      {event_chart("[0,1,0,[0,0,0,0],1,0,1,[0,0,1]]"),
+       "invalid length 8, expected struct RPEEvent with 9 elements"},
+      {note_chart(R"([1,1,[0,0,1],[0,0,1],0,0,255,null,1,1,0])"),
+       "invalid length 11, expected struct RPENote with 15 elements"},
+      {event_chart(R"({"start":0,"end":1,"startTime":[0,0],"endTime":[1,0,1]})"),
+       "invalid length 2, expected tuple struct Triple with 3 elements"},
+      {event_chart(R"({"start":0,"end":1,"startTime":[0,0,1,1],"endTime":[1,0,1]})"),
+       "invalid length 4, expected tuple struct Triple with 3 elements"},
+      {note_chart(note_with(R"(,"tint":[1,2])")),
+       "invalid length 2, expected tuple struct RGBColor with 3 elements"},
+      {line_chart(R"(,"posControl":[[1,0]])"), "expected struct RPECtrlEvent"},
+      {line_chart(R"(,"attachUI":3)"), "expected enum UIElement"},
+  };
+  for (const Row& row : rows) EXPECT_TRUE(contains(outcome(row.text), row.message)) << outcome(row.text);
+}
+
+TEST(RpeRead, Refusals) {
+  struct Row {
+    const char* name;
+    std::string text;
+    std::string message;  // a part of the reader's message
+  };
+  std::string note_no_size = kNote;
+  note_no_size.replace(note_no_size.find(R"("size":1,)"), 9, "");
+  const Row rows[] = {
+      {"fractional offset", chart("", R"({"offset":12.5})"),
+       "invalid type: floating point `12.5`, expected i32"},
+      {"offset 12.0", chart("", R"({"offset":12.0})"), "expected i32"},
+      {"line without isCover", chart(R"({"Name":"l","Texture":"line.png","eventLayers":[]})"),
+       "missing field `isCover` in struct RPEJudgeLine"},
+      {"eventLayers null", line_chart("", "null"), "expected a sequence"},
+      {"control list null", line_chart(R"(,"yControl":null)"), "expected a sequence"},
+      {"attachUI with a capital", line_chart(R"(,"attachUI":"Combo")"),
+       "unknown variant `Combo`, expected one of `pause`, `combonumber`, `combo`, `score`, `bar`, `name`, "
+       "`level`"},
+      {"note alpha -1", note_chart(note_with("").replace(note_with("").find("255"), 3, "-1")),
+       "expected u16"},
+      {"note alpha 65536", note_chart(note_with("").replace(note_with("").find("255"), 3, "65536")),
+       "invalid value: integer `65536`, expected u16"},
+      {"isFake true",
+       note_chart(note_with("").replace(note_with("").find(R"("isFake":0)"), 10, R"("isFake":true)")),
+       "expected u8"},
+      {"rotateWithFather 1", line_chart(R"(,"rotateWithFather":1)"), "expected a boolean"},
+      {"note without size", note_chart("{" + note_no_size + "}"), "missing field `size` in struct RPENote"},
+      {"event without end", event_chart(R"({"start":0,"startTime":[0,0,1],"endTime":[1,0,1]})"),
+       "missing field `end` in struct RPEEvent"},
+      {"three bezier points", event_chart(std::string("{") + kEvent + R"(,"bezierPoints":[0,0,1]})"),
+       "invalid length 3"},
+      {"negative numerator", event_chart(R"({"start":0,"end":1,"startTime":[0,-1,2],"endTime":[1,0,1]})"),
+       "expected u32"},
+      {"control point with a string", line_chart(R"(,"sizeControl":[{"easing":1,"x":0,"note":"big"}])"),
+       "invalid type: string \"big\", expected f32"},
+      {"control point with null", line_chart(R"(,"sizeControl":[{"easing":1,"x":0,"size":null}])"),
+       "expected f32"},
+      {"control point without x", line_chart(R"(,"sizeControl":[{"easing":1,"size":1}])"),
+       "missing field `x` in struct RPECtrlEvent"},
+      {"control point with two easings", line_chart(R"(,"sizeControl":[{"easing":1,"x":0,"easing":2}])"),
+       "duplicate field `easing`"},
+      {"declared key twice", line_chart(R"(,"zOrder":1,"zOrder":2)"), "duplicate field `zOrder`"},
+      {"float beyond f32",
+       note_chart(note_with("").replace(note_with("").find(R"("positionX":0)"), 13, R"("positionX":1e39)")),
+       "number out of range"},
+      {"number beyond f64", line_chart(R"(,"zOrder":1e400)"), "number out of range"},
+      {"text after the chart", chart("") + " x", "trailing characters"},
+      {"byte-order mark", "\xEF\xBB\xBF" + chart(""), "expected"},
+      {"cut short", chart("").substr(0, 40), "EOF"},
+  };
+  for (const Row& row : rows) {
+    const std::string got = outcome(row.text);
+    EXPECT_TRUE(contains(got, row.message)) << row.name << ": " << got;
+    EXPECT_TRUE(contains(got, " at line ")) << row.name << ": " << got;
+  }
+}
+
+TEST(RpeRead, SkippedKeysAndWhiteSpace) {
+  // Unknown keys are skipped whatever they hold (even repeated, even numbers no float holds),
+  // in every record but a control point, which keeps them.
+  auto c = read_rpe_chart(line_chart(R"(,"Group":{"a":[1,{"b":null}]},"Group":[1e400],"bpmfactor":1.0)") +
+                          " \n\t\r");
+  ASSERT_TRUE(c) << c.error().message();
+
+  auto note = read_rpe_chart(note_chart(note_with(R"(,"extra":[[[]]],"extra":"x")")));
+  EXPECT_TRUE(note) << note.error().message();
+}
+
+TEST(RpeRead, Nesting) {
+  // The version is read into a value two levels down: its own levels may take the text to
+  // 127 levels and no further. Skipped values do not count.
+  auto nested = [](int levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+  EXPECT_EQ(outcome(chart("", R"({"offset":0,"RPEVersion":)" + nested(125) + "}")), "ok");
+  EXPECT_TRUE(contains(outcome(chart("", R"({"offset":0,"RPEVersion":)" + nested(126) + "}")),
+                       "recursion limit exceeded"));
+  EXPECT_EQ(outcome(chart("", R"({"offset":0,"skipped":)" + nested(400) + "}")), "ok");
+}
+
+TEST(RpeRead, TripleFromAHeldValue) {
+  // The extras read beats from values they already hold, by the same rules.
+  auto v = support::json::read_value("[4, 1, 2]");
+  ASSERT_TRUE(v);
+  auto t = support::json::read_from<core::Triple>(*v);
+  ASSERT_TRUE(t) << t.error().message();
+  EXPECT_EQ(*t, (core::Triple{4, 1, 2}));
+  EXPECT_EQ(t->beats(), 4.5);
+  auto zero = support::json::read_from<core::Triple>(*support::json::read_value("[1, 0, 0]"));
+  ASSERT_TRUE(zero);  // read as it stands; the beat conversion refuses it
+  EXPECT_EQ(zero->denominator, 0u);
+  for (const char* bad : {"[1, 2]", "[1.5, 0, 1]", "{\"bar\":1}", "[0, -1, 2]"})
+    EXPECT_FALSE(support::json::read_from<core::Triple>(*support::json::read_value(bad))) << bad;
+}
+
+}  // namespace

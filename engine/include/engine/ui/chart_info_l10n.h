@@ -1,6 +1,0 @@
-#pragma once
-// The chart-info editor's message catalog (engine/locales/chart_info).
-
-#include "l10n/local.h"
-
-QUIL_L10N_MODULE(quil::ui::chart_info, engine_chart_info)

@@ -1,0 +1,674 @@
+#include "log/log.h"
+#include "l10n/warn.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <thread>
+#include <variant>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "log/crash.h"
+#include "support/panic.h"
+#include "support/thread.h"
+#include "support/utf8.h"
+
+namespace quil::log {
+
+namespace {
+
+constexpr int kOff = 5;
+
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// Optional level parse that also accepts "off" (as kOff).
+std::optional<int> parse_level_or_off(std::string_view text) {
+  std::string lower;
+  for (char c : text) lower += ascii_lower(c);
+  if (lower == "off") return kOff;
+  if (auto l = parse_level(lower)) return int(*l);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string_view level_name(Level level) {
+  switch (level) {
+    case Level::Trace:
+      return "TRACE";
+    case Level::Debug:
+      return "DEBUG";
+    case Level::Info:
+      return "INFO";
+    case Level::Warn:
+      return "WARN";
+    case Level::Error:
+      return "ERROR";
+  }
+  return "?";
+}
+
+std::optional<Level> parse_level(std::string_view text) {
+  std::string lower;
+  for (char c : text) lower += ascii_lower(c);
+  if (lower == "trace") return Level::Trace;
+  if (lower == "debug") return Level::Debug;
+  if (lower == "info") return Level::Info;
+  if (lower == "warn") return Level::Warn;
+  if (lower == "error") return Level::Error;
+  return std::nullopt;
+}
+
+// ---- record ----
+
+LogRecord LogRecord::from_event(const Event& event) {
+  LogRecord r;
+  r.level = event.level;
+  r.target = std::string(event.target);
+  for (const Field& f : event.fields) {
+    if (f.name == "message") {
+      r.message = f.value;
+    } else if (f.name == "log.target" && f.is_text) {
+      r.target = f.value;
+    } else if (f.name.starts_with("log.")) {
+      // facility metadata, not shown
+    } else {
+      r.fields.emplace_back(std::string(f.name), f.value);
+    }
+  }
+  return r;
+}
+
+// ---- filter ----
+
+namespace {
+struct DirectiveLess {
+  template <class D>
+  bool operator()(const D& a, const D& b) const {
+    return a.prefix.size() > b.prefix.size();
+  }
+};
+}  // namespace
+
+Filter Filter::parse(std::string_view text) {
+  Filter f;
+  bool any = false;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t comma = text.find(',', start);
+    if (comma == std::string_view::npos) comma = text.size();
+    std::string_view d = trim(text.substr(start, comma - start));
+    start = comma + 1;
+    if (d.empty()) continue;
+    std::size_t eq = d.find('=');
+    if (eq == std::string_view::npos) {
+      if (auto lvl = parse_level_or_off(d)) f.fallback_ = *lvl, any = true;
+      continue;
+    }
+    std::string_view prefix = trim(d.substr(0, eq));
+    auto lvl = parse_level_or_off(trim(d.substr(eq + 1)));
+    if (prefix.empty() || !lvl) continue;
+    // A later directive for the same prefix replaces the earlier one.
+    std::erase_if(f.directives_, [&](const Directive& x) { return x.prefix == prefix; });
+    f.directives_.push_back(Directive{std::string(prefix), *lvl});
+    any = true;
+  }
+  // With nothing readable the filter lets errors through, as an empty one does.
+  if (!any) f.fallback_ = int(Level::Error);
+  std::stable_sort(f.directives_.begin(), f.directives_.end(), DirectiveLess{});
+  return f;
+}
+
+Filter Filter::default_filter() { return parse("debug,http=info,tls=info"); }
+
+Filter Filter::from_env(const char* variable) {
+  const char* v = std::getenv(variable);
+  if (v == nullptr || !support::is_valid_utf8(v)) return default_filter();
+  return parse(v);
+}
+
+bool Filter::enabled(Level level, std::string_view target) const {
+  for (const Directive& d : directives_)
+    if (target.starts_with(d.prefix)) return int(level) >= d.min_level;
+  return int(level) >= fallback_;
+}
+
+std::optional<Level> Filter::most_verbose() const {
+  int best = fallback_;
+  for (const Directive& d : directives_) best = std::min(best, d.min_level);
+  if (best >= kOff) return std::nullopt;
+  return Level(best);
+}
+
+// ---- subscriber ----
+
+namespace {
+
+struct Subscriber {
+  Filter filter;
+  LogLayer layer;
+  int most_verbose;
+};
+
+std::atomic<const Subscriber*> g_subscriber{nullptr};
+
+std::mutex g_capture_mutex;
+std::vector<LogCapture*> g_captures;
+std::atomic<int> g_capture_count{0};
+
+std::mutex g_sink_mutex;
+std::shared_ptr<LogWriter> g_sink;
+
+}  // namespace
+
+bool enabled(Level level, std::string_view target) {
+  if (g_capture_count.load(std::memory_order_relaxed) > 0) return true;
+  const Subscriber* s = g_subscriber.load(std::memory_order_acquire);
+  if (s == nullptr || int(level) < s->most_verbose) return false;
+  return s->filter.enabled(level, target);
+}
+
+std::optional<Level> max_level() {
+  const Subscriber* s = g_subscriber.load(std::memory_order_acquire);
+  if (s == nullptr) return std::nullopt;
+  return s->filter.most_verbose();
+}
+
+void dispatch(const Event& event) {
+  if (g_capture_count.load(std::memory_order_relaxed) > 0) {
+    std::lock_guard lock(g_capture_mutex);
+    if (!g_captures.empty()) {
+      LogRecord r = LogRecord::from_event(event);
+      for (LogCapture* c : g_captures) c->push(r);
+    }
+  }
+  const Subscriber* s = g_subscriber.load(std::memory_order_acquire);
+  if (s != nullptr && s->filter.enabled(event.level, event.target)) s->layer.on_event(event);
+}
+
+void log_bridge(std::string_view target, Level level, std::string_view text) {
+  if (!enabled(level, target)) return;
+  Field message{"message", std::string(text), true};
+  dispatch(Event{level, target, std::span<const Field>(&message, 1)});
+}
+
+LogCapture::LogCapture() {
+  std::lock_guard lock(g_capture_mutex);
+  g_captures.push_back(this);
+  g_capture_count.fetch_add(1);
+}
+
+LogCapture::~LogCapture() {
+  std::lock_guard lock(g_capture_mutex);
+  std::erase(g_captures, this);
+  g_capture_count.fetch_sub(1);
+}
+
+void LogCapture::push(LogRecord record) {
+  std::lock_guard lock(mutex_);
+  records_.push_back(std::move(record));
+}
+
+std::vector<LogRecord> LogCapture::records() const {
+  std::lock_guard lock(mutex_);
+  return records_;
+}
+
+bool LogCapture::contains(Level level, std::string_view text) const {
+  std::lock_guard lock(mutex_);
+  return std::any_of(records_.begin(), records_.end(), [&](const LogRecord& r) {
+    return r.level == level && r.message && r.message->find(text) != std::string::npos;
+  });
+}
+
+void LogCapture::clear() {
+  std::lock_guard lock(mutex_);
+  records_.clear();
+}
+
+// ---- lines ----
+
+std::string format_timestamp(std::chrono::system_clock::time_point when) {
+  using namespace std::chrono;
+  auto ns_total = duration_cast<nanoseconds>(when.time_since_epoch()).count();
+  std::time_t secs = static_cast<std::time_t>(ns_total / 1'000'000'000);
+  long ns = static_cast<long>(ns_total % 1'000'000'000);
+  if (ns < 0) ns += 1'000'000'000, --secs;
+  std::tm tm{};
+  localtime_r(&secs, &tm);
+  std::string out = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", tm.tm_year + 1900, tm.tm_mon + 1,
+                                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  if (ns == 0) {
+  } else if (ns % 1'000'000 == 0) {
+    out += fmt::format(".{:03}", ns / 1'000'000);
+  } else if (ns % 1000 == 0) {
+    out += fmt::format(".{:06}", ns / 1000);
+  } else {
+    out += fmt::format(".{:09}", ns);
+  }
+  long off = tm.tm_gmtoff;
+  char sign = off < 0 ? '-' : '+';
+  if (off < 0) off = -off;
+  out += fmt::format("{}{:02}:{:02}", sign, off / 3600, (off / 60) % 60);
+  if (off % 60 != 0) out += fmt::format(":{:02}", off % 60);
+  return out;
+}
+
+namespace {
+
+bool suppressed(const LogRecord& r) {
+  return r.target.starts_with("jni::") && int(r.level) < int(Level::Warn);
+}
+
+std::string padded_level(Level level) { return fmt::format("{:>5}", level_name(level)); }
+
+std::string plain_line(const LogRecord& r, std::string_view timestamp) {
+  std::string out = fmt::format("{} {} {}", timestamp, padded_level(r.level), r.target);
+  if (!r.fields.empty()) {
+    out += " {";
+    for (std::size_t i = 0; i < r.fields.size(); ++i) {
+      if (i) out += ' ';
+      out += r.fields[i].first;
+      out += '=';
+      out += r.fields[i].second;
+    }
+    out += '}';
+  }
+  if (r.message) {
+    out += ": ";
+    out += *r.message;
+  }
+  return out;
+}
+
+int level_colour(Level level) {
+  switch (level) {
+    case Level::Trace:
+      return 90;
+    case Level::Debug:
+      return 35;
+    case Level::Info:
+      return 32;
+    case Level::Warn:
+      return 33;
+    case Level::Error:
+      return 31;
+  }
+  return 0;
+}
+
+std::string console_line(const LogRecord& r, std::string_view timestamp, bool colour) {
+  auto paint = [&](std::string_view text, int code) {
+    return colour ? fmt::format("\x1b[{}m{}\x1b[0m", code, text) : std::string(text);
+  };
+  std::string out = paint(fmt::format("{} ", timestamp), 90);
+  out += paint(padded_level(r.level), level_colour(r.level));
+  out += ' ';
+  out += paint(r.target, 90);
+  if (!r.fields.empty()) {
+    out += paint("{", 1);
+    for (std::size_t i = 0; i < r.fields.size(); ++i) {
+      if (i) out += ' ';
+      out += paint(r.fields[i].first, 3);
+      out += '=';
+      out += r.fields[i].second;
+    }
+    out += paint("}", 1);
+  }
+  if (r.message) {
+    out += ": ";
+    out += *r.message;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string> format_log_line(const Event& event) {
+  LogRecord r = LogRecord::from_event(event);
+  if (suppressed(r)) return std::nullopt;
+  return plain_line(r, format_timestamp(std::chrono::system_clock::now()));
+}
+
+std::optional<std::string> format_console_line(const Event& event, bool colour) {
+  LogRecord r = LogRecord::from_event(event);
+  if (suppressed(r)) return std::nullopt;
+  return console_line(r, format_timestamp(std::chrono::system_clock::now()), colour);
+}
+
+bool console_colour() {
+  static const bool colour = [] {
+    if (!isatty(STDERR_FILENO)) return false;
+    if (std::getenv("NO_COLOR") != nullptr) return false;
+    const char* term = std::getenv("TERM");
+    return !(term != nullptr && std::string_view(term) == "dumb");
+  }();
+  return colour;
+}
+
+void write_stderr_line(std::string_view text) {
+  static std::mutex console_mutex;
+  std::string line(text);
+  line += '\n';
+  std::lock_guard lock(console_mutex);
+  std::size_t done = 0;
+  while (done < line.size()) {
+    ssize_t n = ::write(STDERR_FILENO, line.data() + done, line.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += std::size_t(n);
+  }
+}
+
+void print_log_line(const Event& event) {
+  if (auto line = format_console_line(event, console_colour())) write_stderr_line(*line);
+}
+
+void LogLayer::on_event(const Event& event) const {
+  print_log_line(event);
+  if (auto line = format_log_line(event); line && sink_) (void)sink_->write(*line);
+}
+
+// ---- day files ----
+
+std::string day_file_name(std::chrono::year_month_day date) {
+  return fmt::format("tarvo.{:04}-{:02}-{:02}.log", int(date.year()), unsigned(date.month()),
+                     unsigned(date.day()));
+}
+
+std::filesystem::path log_file_path(const std::filesystem::path& folder,
+                                    std::chrono::system_clock::time_point date) {
+  return folder / day_file_name(std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(date)));
+}
+
+std::optional<std::chrono::year_month_day> parse_day_file_name(std::string_view name) {
+  // tarvo.YYYY-MM-DD.log
+  if (name.size() != 20 || !name.starts_with("tarvo.") || !name.ends_with(".log")) return std::nullopt;
+  std::string_view d = name.substr(6, 10);
+  auto digits = [&](std::size_t pos, std::size_t n, int& out) {
+    out = 0;
+    for (std::size_t i = pos; i < pos + n; ++i) {
+      if (d[i] < '0' || d[i] > '9') return false;
+      out = out * 10 + (d[i] - '0');
+    }
+    return true;
+  };
+  int y, m, day;
+  if (d[4] != '-' || d[7] != '-' || !digits(0, 4, y) || !digits(5, 2, m) || !digits(8, 2, day))
+    return std::nullopt;
+  std::chrono::year_month_day ymd{std::chrono::year(y), std::chrono::month(unsigned(m)),
+                                  std::chrono::day(unsigned(day))};
+  if (!ymd.ok()) return std::nullopt;
+  return ymd;
+}
+
+namespace {
+
+// Appends lines to the day file of the current UTC date, starting a new file at the first
+// line after UTC midnight and keeping at most seven day files.
+class DayFileWriter {
+ public:
+  DayFileWriter(std::filesystem::path folder, WallClock clock)
+      : folder_(std::move(folder)), clock_(std::move(clock)) {}
+  ~DayFileWriter() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  support::Result<void> open_for_now() {
+    auto today = std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(clock_()));
+    if (fd_ >= 0 && today == date_) return {};
+    prune(day_file_name(today));
+    auto path = folder_ / day_file_name(today);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return support::failf("cannot open {}: {}", path.string(), std::strerror(errno));
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+    date_ = today;
+    return {};
+  }
+
+  support::Result<void> write(std::string_view text) {
+    if (auto r = open_for_now(); !r) return r;
+    std::size_t done = 0;
+    while (done < text.size()) {
+      ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return support::fail(std::strerror(errno), support::ErrorKind::Io);
+      if (n == 0) return support::fail("write accepted no bytes", support::ErrorKind::Io);
+      done += std::size_t(n);
+    }
+    return {};
+  }
+
+ private:
+  // Only exact day-file names count; everything else in the folder is left alone.
+  void prune(const std::string& keep) {
+    std::error_code ec;
+    std::vector<std::pair<std::chrono::year_month_day, std::filesystem::path>> files;
+    for (auto it = std::filesystem::directory_iterator(folder_, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+      std::string name = it->path().filename().string();
+      if (name == keep) continue;
+      auto date = parse_day_file_name(name);
+      if (!date) continue;
+      std::error_code sec;
+      if (!it->is_regular_file(sec) || it->is_symlink(sec)) continue;
+      files.emplace_back(*date, it->path());
+    }
+    std::sort(files.begin(), files.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    std::size_t excess = files.size() > std::size_t(LogWriter::kKeptDayFiles - 1)
+                             ? files.size() - std::size_t(LogWriter::kKeptDayFiles - 1)
+                             : 0;
+    for (std::size_t i = 0; i < excess; ++i) std::filesystem::remove(files[i].second, ec);
+  }
+
+  std::filesystem::path folder_;
+  WallClock clock_;
+  int fd_ = -1;
+  std::chrono::year_month_day date_{};
+};
+
+struct FlushReply {
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool done = false;
+};
+
+using Message = std::variant<std::string, std::shared_ptr<FlushReply>>;
+
+thread_local bool t_on_writer_thread = false;
+
+}  // namespace
+
+struct LogWriter::Channel {
+  std::mutex mutex;
+  std::condition_variable cv;
+  std::deque<Message> queue;
+  bool senders_closed = false;
+  bool receiver_gone = false;
+  bool receiver_waiting = false;  // only then does a send need to wake it
+
+  bool send(Message m) {
+    bool wake;
+    {
+      std::lock_guard lock(mutex);
+      if (receiver_gone) return false;
+      queue.push_back(std::move(m));
+      wake = receiver_waiting;
+    }
+    if (wake) cv.notify_one();
+    return true;
+  }
+};
+
+namespace {
+
+void log_writer_thread(std::unique_ptr<DayFileWriter> file, std::shared_ptr<LogWriter::Channel> channel) {
+  t_on_writer_thread = true;
+  support::install_thread_signal_stack();
+  support::set_thread_name("log-writer");
+  auto handle = [&](Message& m) {
+    if (auto* line = std::get_if<std::string>(&m)) {
+      if (auto r = file->write(*line); !r)
+        write_stderr_line(fmt::format("failed to write log line: {}", r.error()));
+      return;
+    }
+    auto& reply = std::get<std::shared_ptr<FlushReply>>(m);
+    {
+      std::lock_guard lock(reply->mutex);
+      reply->done = true;
+    }
+    reply->cv.notify_all();
+  };
+  // Takes everything queued at once, so a burst of lines costs one wake-up.
+  std::deque<Message> batch;
+  for (;;) {
+    {
+      std::unique_lock lock(channel->mutex);
+      channel->receiver_waiting = true;
+      channel->cv.wait(lock, [&] { return !channel->queue.empty() || channel->senders_closed; });
+      channel->receiver_waiting = false;
+      if (channel->queue.empty()) {
+        channel->receiver_gone = true;
+        return;
+      }
+      batch.swap(channel->queue);
+    }
+    for (Message& m : batch) handle(m);
+    batch.clear();
+  }
+}
+
+}  // namespace
+
+support::Result<std::shared_ptr<LogWriter>> LogWriter::open(std::filesystem::path folder, WallClock clock) {
+  if (!clock) clock = [] { return std::chrono::system_clock::now(); };
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) return support::failf("cannot create log folder {}: {}", folder.string(), ec.message());
+  auto file = std::make_unique<DayFileWriter>(folder, clock);
+  if (auto r = file->open_for_now(); !r) return std::unexpected(std::move(r).error());
+  auto channel = std::make_shared<Channel>();
+  // Without its thread the log goes to the console only; the caller goes on.
+  auto writer = TRY(support::with_context(support::spawn_thread([file = std::move(file), channel]() mutable {
+                                            log_writer_thread(std::move(file), channel);
+                                          }),
+                                          "cannot start log writer thread"));
+  writer.detach();
+  std::shared_ptr<LogWriter> w(new LogWriter());
+  w->folder_ = std::move(folder);
+  w->channel_ = std::move(channel);
+  return w;
+}
+
+LogWriter::~LogWriter() {
+  {
+    std::lock_guard lock(channel_->mutex);
+    channel_->senders_closed = true;
+  }
+  channel_->cv.notify_all();
+}
+
+support::Result<void> LogWriter::write(std::string_view text, bool try_tail) {
+  std::string line(text);
+  if (line.empty() || line.back() != '\n') line += '\n';
+  if (std::unique_lock lock(tail_mutex_, std::defer_lock); try_tail ? lock.try_lock() : (lock.lock(), true))
+    append_tail(line);
+  if (!channel_->send(std::move(line))) return support::fail("log writer thread has stopped");
+  return {};
+}
+
+// `line` ends with a line feed. Keeps the longest run of whole trailing lines of at most
+// kTailLimit - 1 bytes once the tail would pass kTailLimit.
+void LogWriter::append_tail(std::string_view line) {
+  if (tail_buffer_.size() + line.size() > 2 * kTailLimit && tail_start_ > 0) {
+    tail_buffer_.erase(0, tail_start_);
+    tail_start_ = 0;
+  }
+  tail_buffer_ += line;
+  std::size_t size = tail_buffer_.size() - tail_start_;
+  if (size > kTailLimit) {
+    std::size_t cut = tail_buffer_.find('\n', tail_buffer_.size() - kTailLimit);
+    tail_start_ = cut + 1;
+  }
+  if (tail_start_ == tail_buffer_.size()) {
+    tail_buffer_.clear();
+    tail_start_ = 0;
+  }
+}
+
+bool LogWriter::flush_for(std::chrono::milliseconds timeout) {
+  auto reply = std::make_shared<FlushReply>();
+  if (!channel_->send(reply)) return true;
+  std::unique_lock lock(reply->mutex);
+  return reply->cv.wait_for(lock, timeout, [&] { return reply->done; });
+}
+
+void LogWriter::flush() {
+  auto reply = std::make_shared<FlushReply>();
+  if (!channel_->send(reply)) return;
+  std::unique_lock lock(reply->mutex);
+  reply->cv.wait(lock, [&] { return reply->done; });
+}
+
+std::string LogWriter::tail() const {
+  std::lock_guard lock(tail_mutex_);
+  return std::string(tail_view());
+}
+
+void LogWriter::with_tail(const std::function<void(std::string_view)>& fn) const {
+  std::lock_guard lock(tail_mutex_);
+  fn(tail_view());
+}
+
+bool LogWriter::try_with_tail(const std::function<void(std::string_view)>& fn) const {
+  std::unique_lock lock(tail_mutex_, std::try_to_lock);
+  if (!lock.owns_lock()) return false;
+  fn(tail_view());
+  return true;
+}
+
+bool LogWriter::on_writer_thread() { return t_on_writer_thread; }
+
+// ---- set-up ----
+
+std::shared_ptr<LogWriter> global_log_writer() {
+  std::lock_guard lock(g_sink_mutex);
+  return g_sink;
+}
+
+void init_logging(const std::filesystem::path& folder) {
+  static std::once_flag once;
+  std::call_once(once, [&] {
+    std::shared_ptr<LogWriter> sink;
+    if (auto w = LogWriter::open(folder)) {
+      std::lock_guard lock(g_sink_mutex);
+      if (!g_sink) g_sink = *w;
+      sink = g_sink;
+    }
+    install_panic_hook();
+    Filter filter = Filter::from_env("TARVO_LOG");
+    auto verbose = filter.most_verbose();
+    auto* s = new Subscriber{std::move(filter), LogLayer(std::move(sink)), verbose ? int(*verbose) : kOff};
+    const Subscriber* expected = nullptr;
+    if (!g_subscriber.compare_exchange_strong(expected, s, std::memory_order_acq_rel)) delete s;
+    // The localisation library sits below logging and reports through this hook.
+    quil_l10n::set_warning_sink(
+        [](std::string_view target, std::string_view message) { log_bridge(target, Level::Warn, message); });
+  });
+}
+
+}  // namespace quil::log

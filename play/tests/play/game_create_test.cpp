@@ -1,0 +1,103 @@
+// GameScene::create as a whole, over a chart folder in memory, a small asset folder, the
+// recording GL table and a fake audio output: the autoplay override by mode, the record it
+// assembles, and the context of a failure to load the resources.
+
+#include <gtest/gtest.h>
+
+#include "chart/testing/resource.h"
+#include "road.h"
+
+namespace {
+
+using quil::config::Mods;
+using quil::scene::GameMode;
+using quil::scene::GameScene;
+
+class GameCreate : public uitest::UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    roadtest::write_play_assets(assets.path() / "assets");
+    framework::set_assets_folder((assets.path() / "assets").string());
+    quil::fs::set_assets_folder(assets.path() / "assets");
+    files = roadtest::chart_folder(info);
+  }
+
+  support::Result<std::unique_ptr<GameScene>> create(GameMode mode, quil::config::Config config,
+                                                     std::optional<quil::scene::PlayerInfo> player = {}) {
+    quil::scene::GameEnv env;
+    env.audio_host = host;
+    env.judge_poller = false;
+    return quil::testing::run_frames(GameScene::create(
+        std::move(player), info, std::move(config), std::make_unique<quil::testing::MemoryFs>(files),
+        quil::testing::fake_texture(0, 1, 1), quil::testing::fake_texture(0, 1, 1), nullptr, nullptr, nullptr,
+        mode, std::move(env)));
+  }
+
+  support::Runtime runtime;
+  support::Runtime::EnterGuard guard = runtime.enter();
+  support::testing::TempDir assets;
+  quil::ChartInfo info;
+  std::shared_ptr<quil::testing::MemoryFs::Shared> files;
+  std::shared_ptr<audio::testing::FakeHost> host =
+      std::make_shared<audio::testing::FakeHost>(std::make_shared<audio::testing::FakeDevice>(
+          std::vector<audio::ConfigRange>{{2, 8000, 192000, audio::SampleFormat::F32}}));
+};
+
+TEST_F(GameCreate, TheModeDecidesAutoplay) {
+  struct Case {
+    GameMode mode;
+    bool asked;
+    bool autoplay;
+  };
+  const Case cases[] = {
+      {GameMode::Normal, false, false},      {GameMode::Normal, true, true},
+      {GameMode::TweakOffset, false, true},  {GameMode::Exercise, true, false},
+      {GameMode::SingleAttempt, true, true}, {GameMode::Watch, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    quil::config::Config config;
+    if (c.asked) config.mods.insert(Mods::AUTOPLAY);
+    auto scene = create(c.mode, config);
+    ASSERT_TRUE(scene) << scene.error().display();
+    EXPECT_EQ((*scene)->res.config.mods.contains(Mods::AUTOPLAY), c.autoplay);
+    EXPECT_EQ((*scene)->mode, c.mode);
+  }
+}
+
+TEST_F(GameCreate, AssemblesTheRecord) {
+  info.offset = 0.25f;
+  quil::config::Config config;
+  config.offset = -0.125f;
+  config.mods.insert(Mods::NIGHTCORE);
+  quil::scene::PlayerInfo player;
+  player.rks = 12.5f;
+  player.best_score = 900000;
+  auto made = create(GameMode::Normal, config, player);
+  ASSERT_TRUE(made) << made.error().display();
+  GameScene& s = **made;
+  EXPECT_EQ(s.state, quil::scene::GameState::Starting);
+  EXPECT_EQ(s.format, quil::ChartFormat::Pec);
+  EXPECT_EQ(s.chart_bytes, files->files["chart.pec"]) << "the chart file exactly as read";
+  EXPECT_FLOAT_EQ(s.info_offset, 0.25f);
+  EXPECT_DOUBLE_EQ(s.exercise_start, 0.125);  // the chart's 0, the chart's 0.25, the setting's -0.125
+  EXPECT_NEAR(s.exercise_end, 3.0, 1e-3) << "the track's length";
+  EXPECT_FLOAT_EQ(s.res.config.speed, 1.5f) << "the speed-up is in the settings copy";
+  ASSERT_TRUE(s.player);
+  EXPECT_EQ(s.player->best_score, 900000u);
+  EXPECT_EQ(s.judge.num_of_notes, 3u);
+  EXPECT_TRUE(s.res.no_effect);
+  EXPECT_FALSE(s.best_result);
+  EXPECT_EQ(files->reads.front(), "extra.json");
+}
+
+TEST_F(GameCreate, AMissingSongFailsTheResources) {
+  files->files.erase("song.wav");
+  auto made = create(GameMode::Normal, {});
+  ASSERT_FALSE(made);
+  EXPECT_EQ(made.error().message(), "Failed to load resources");
+  EXPECT_EQ(made.error().kind(), support::ErrorKind::NotFound);
+}
+
+}  // namespace

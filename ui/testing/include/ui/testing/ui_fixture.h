@@ -1,0 +1,76 @@
+#pragma once
+// A framework context over the recording GL table and a fake 1600 × 900 window, with the
+// batcher's draw calls readable, and the fonts the UI tests lay text out with.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/text.h"
+#include "ui/ui.h"
+#include "framework/context.h"
+#include "support/panic.h"
+#include "support/testing.h"
+#include "window/graphics/context.h"
+#include "window/testing/fake_display.h"
+#include "window/testing/recording_gl.h"
+
+namespace uitest {
+
+// Debian's fonts-dejavu-core and fonts-wqy-microhei: a Latin main font and a CJK fallback.
+inline constexpr const char* kMainFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+inline constexpr const char* kFallbackFont = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+
+inline std::vector<std::uint8_t> read_font(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in.good()) << path;
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class UiTest : public ::testing::Test {
+ protected:
+  explicit UiTest(std::int32_t width = 1600, std::int32_t height = 900) : display(width, height) {}
+  void SetUp() override { start(); }
+  void TearDown() override {
+    painter.reset();
+    framework::reset_global_context_for_tests();
+  }
+
+  void start() {
+    framework::reset_global_context_for_tests();
+    quil::ui::forget_materials_for_tests();
+    ctx = std::make_unique<window::GraphicsContext>(false);
+    ctx->set_display(&display);
+    stage = framework::make_stage(*ctx);
+    painter.emplace(
+        support::must(quil::ui::TextPainter::create(read_font(kMainFont), std::nullopt), "painter"));
+    gl.clear();
+  }
+
+  framework::QuadGl& quad() { return framework::get_context().quad_gl; }
+  quil::ui::Ui make_ui() { return quil::ui::Ui(*painter); }
+
+  // Every vertex appended to the batcher so far, in order.
+  std::vector<framework::QuadVertex> batched() {
+    std::vector<framework::QuadVertex> out;
+    for (std::size_t i = 0; i < quad().draw_calls_count(); ++i) {
+      auto dc = quad().draw_call(i);
+      out.insert(out.end(), dc.vertices.begin(), dc.vertices.end());
+    }
+    return out;
+  }
+
+  support::testing::QuietPanics quiet;
+  window::testing::RecordingGl gl;
+  window::testing::FakeDisplay display;
+  std::unique_ptr<window::GraphicsContext> ctx;
+  std::unique_ptr<window::EventHandler> stage;
+  std::optional<quil::ui::TextPainter> painter;
+};
+
+}  // namespace uitest

@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ui/testing/ui_fixture.h"
+#include "ui/display.h"
+
+namespace {
+
+using namespace quil::ui;
+
+struct FakeEnumerator final : DisplayEnumerator {
+  std::vector<DisplayOutput> list;
+  std::vector<DisplayOutput> outputs() override { return list; }
+};
+
+TEST(DisplayList, NamesSizesAndBestRefreshAtTheCurrentSize) {
+  FakeEnumerator e;
+  e.list = {{1920, 1080, {{1920, 1080, 59.94}, {1280, 720, 144}, {1920, 1080, 60.02}, {1920, 1080, 29.97}}},
+            {2560, 1440, {{2560, 1440, 143.856}, {2560, 1440, 120}}},
+            {800, 600, {{1024, 768, 75}}}};
+  EXPECT_EQ(build_display_list(e), (std::vector<DisplayInfo>{{"DISPLAY1", 1920, 1080, 60, false},
+                                                             {"DISPLAY2", 2560, 1440, 144, false},
+                                                             {"DISPLAY3", 800, 600, 0, false}}));
+}
+
+TEST(DisplayList, AtMostTenDisplaysAndTheFirst301Modes) {
+  FakeEnumerator e;
+  DisplayOutput many{640, 480, {}};
+  for (int i = 0; i < 301; ++i) many.modes.push_back({640, 480, 50});
+  many.modes.push_back({640, 480, 240});  // mode 302: never looked at
+  e.list.assign(12, many);
+  const auto list = build_display_list(e);
+  ASSERT_EQ(list.size(), 10u);
+  EXPECT_EQ(list.back().name, "DISPLAY10");
+  EXPECT_EQ(list.back().refresh, 50u);
+  FakeEnumerator none;
+  EXPECT_TRUE(build_display_list(none).empty());
+}
+
+class Placeholder : public uitest::UiTest {};
+
+TEST_F(Placeholder, IsOneBlackPixelSharedByEveryone) {
+  const quil::SharedTexture a = placeholder_texture();
+  const quil::SharedTexture b = placeholder_texture();
+  EXPECT_EQ(a.id(), b.id());
+  EXPECT_EQ(a.width(), 1);
+  EXPECT_EQ(a.height(), 1);
+  EXPECT_EQ(gl.count("glTexImage2D"), 1u);
+}
+
+}  // namespace
