@@ -1,8 +1,10 @@
 #include "platform/fd.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/os_error.h"
@@ -22,8 +24,17 @@ support::Result<void> UniqueFd::close() {
   return {};
 }
 
-support::Result<std::string> read_capped(int fd, std::size_t limit) {
-  std::string out;
+namespace {
+
+template <class Buffer>
+support::Result<Buffer> read_to_end(int fd, std::size_t limit) {
+  Buffer out;
+  // The reported size only spares the buffer its regrowth (up to 64 MiB, so a sparse or
+  // lying file cannot set memory aside); what counts is what arrives.
+  constexpr std::size_t kMaxReserve = std::size_t{64} << 20;
+  struct stat st{};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    out.reserve(std::min({std::size_t(st.st_size), limit, kMaxReserve}));
   char buffer[65536];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -34,8 +45,18 @@ support::Result<std::string> read_capped(int fd, std::size_t limit) {
     if (n == 0) return out;
     if (std::size_t(n) > limit - out.size())
       return support::failf(support::ErrorKind::TooLarge, "file is larger than {} bytes", limit);
-    out.append(buffer, std::size_t(n));
+    out.insert(out.end(), buffer, buffer + n);
   }
+}
+
+}  // namespace
+
+support::Result<std::string> read_capped(int fd, std::size_t limit) {
+  return read_to_end<std::string>(fd, limit);
+}
+
+support::Result<std::vector<std::uint8_t>> read_capped_bytes(int fd, std::size_t limit) {
+  return read_to_end<std::vector<std::uint8_t>>(fd, limit);
 }
 
 support::Result<std::string> read_capped(const std::filesystem::path& path, std::size_t limit) {

@@ -11,6 +11,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/fd.h"
+
 namespace quil::log {
 
 namespace {
@@ -48,14 +50,7 @@ support::Result<void> add_entry(zip_t* archive, const std::string& name, std::st
 }
 
 support::Result<void> write_all(int fd, std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return support::failf("cannot write log archive: {}", std::strerror(errno));
-    done += std::size_t(n);
-  }
-  return {};
+  return support::with_context(::platform::write_all(fd, bytes), "cannot write log archive");
 }
 
 support::Result<void> export_into(LogWriter& writer, int fd, std::string_view crash_text,

@@ -2,10 +2,12 @@
 // An owned file descriptor and the whole-file reads and writes over one.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "support/error.h"
 
@@ -45,6 +47,8 @@ class UniqueFd {
 // once more than `limit` bytes have come. Interrupted reads are retried; a failed read is
 // an os_error without a "what".
 support::Result<std::string> read_capped(int fd, std::size_t limit);
+// The same into bytes, for readers that keep them so.
+support::Result<std::vector<std::uint8_t>> read_capped_bytes(int fd, std::size_t limit);
 // The same for the file at `path`, opened read-only and close-on-exec. The errors name no
 // file (an os_error without a "what"): the caller adds the path in its own words.
 support::Result<std::string> read_capped(const std::filesystem::path& path, std::size_t limit);
