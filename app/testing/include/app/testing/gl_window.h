@@ -25,13 +25,8 @@ namespace tarvo::testing {
 
 // Runs `body` in the first frame of a hidden 1280 × 720 window, then resets the context.
 inline void in_gl_window(std::function<void()> body) {
-  framework::testing::run_hidden_window(
-      [](std::function<void()> b) -> support::FrameTask<void> {
-        b();
-        co_return;
-      }(std::move(body)),
-      framework::testing::hidden_conf("app gl test"));
-  quil::ui::forget_materials_for_tests();
+  framework::testing::in_first_routine_frame(std::move(body), framework::testing::hidden_conf("app gl test"),
+                                             quil::ui::forget_materials_for_tests);
 }
 
 using Pixel = std::array<int, 4>;

@@ -4,6 +4,7 @@
 //
 //   in_first_frame([] { ...draw and read back... });   // one frame, then the window closes
 //   in_frames([](window::GraphicsContext&, int frame) { return frame < 10; });
+//   in_first_routine_frame([] { ... });                 // inside the main routine's first frame
 //   run_hidden_window(routine());                       // a main routine of several frames
 //
 // Tests that must skip outside xvfb-run check DISPLAY themselves.
@@ -42,13 +43,29 @@ inline window::Conf hidden_conf(std::string title, int width = 1280, int height 
   return conf;
 }
 
-// Runs `main` as the framework's main routine until it ends, then resets the global
-// context for the next test.
+// Runs `main` as the framework's main routine until it ends, then `forget` (what the
+// test's libraries keep of this context, dropped while it still exists), then resets the
+// global context for the next test.
 inline void run_hidden_window(support::FrameTask<void> main,
-                              const window::Conf& conf = hidden_conf("tarvo test")) {
+                              const window::Conf& conf = hidden_conf("tarvo test"),
+                              const std::function<void()>& forget = {}) {
   platform::testing::XServerHold keeper;
   framework::run_main_window(conf, std::move(main));
+  if (forget) forget();
   framework::reset_global_context_for_tests();
+}
+
+// Runs `body` in the first resumption of the main routine (inside the framework's first
+// frame), then as run_hidden_window.
+inline void in_first_routine_frame(std::function<void()> body,
+                                   const window::Conf& conf = hidden_conf("tarvo test"),
+                                   const std::function<void()>& forget = {}) {
+  run_hidden_window(
+      [](std::function<void()> b) -> support::FrameTask<void> {
+        b();
+        co_return;
+      }(std::move(body)),
+      conf, forget);
 }
 
 // Calls `body` in each frame's draw with the frame number until it returns false or

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/desktop_open.h"
+#include "platform/displays.h"
 #include "platform/gamepad.h"
 #include "platform/keyboard.h"
 #include "platform/screen_saver.h"
@@ -45,6 +46,13 @@ class FakeScreenSaver final : public ScreenSaverControl {
 
  private:
   std::vector<bool>& calls_;
+};
+
+// Reports the outputs the test sets.
+class FakeDisplays final : public DisplayEnumerator {
+ public:
+  std::vector<DisplayOutput> outputs() override { return list; }
+  std::vector<DisplayOutput> list;
 };
 
 // Records every target instead of starting a handler; fails with `failure` when it is set.
