@@ -1,7 +1,6 @@
 #include "engine/log_export.h"
 
 #include <cerrno>
-#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "platform/fd.h"
+#include "platform/os_error.h"
 
 namespace quil::log {
 
@@ -85,7 +85,8 @@ support::Result<void> export_into(LogWriter& writer, int fd, std::string_view cr
     std::error_code kind_ec;
     if (it->is_symlink(kind_ec) || !it->is_regular_file(kind_ec)) continue;
     std::ifstream in(it->path(), std::ios::binary);
-    if (!in.is_open()) return support::failf("cannot read {}: {}", it->path().string(), std::strerror(errno));
+    if (!in.is_open())
+      return std::unexpected(::platform::os_error("cannot read " + it->path().string(), errno));
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return support::failf("cannot read {}", it->path().string());
     contents.push_back(std::move(bytes));
@@ -121,9 +122,11 @@ support::Result<void> export_into(LogWriter& writer, int fd, std::string_view cr
 
 support::Result<void> export_logs(LogWriter& writer, int fd, std::string_view crash_text,
                                   std::chrono::year_month_day today) {
+  ::platform::UniqueFd archive(fd);
   auto result = export_into(writer, fd, crash_text, today);
-  if (fd >= 0 && ::close(fd) < 0 && result)
-    return support::failf("cannot close log archive: {}", std::strerror(errno));
+  auto closed = archive.close();
+  if (!closed && result)
+    return std::unexpected(std::move(closed).error().context("cannot close log archive"));
   return result;
 }
 
