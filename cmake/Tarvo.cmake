@@ -14,7 +14,8 @@
 #                             TEST_DEPS (support_testing comes with every library's tests)
 #   <lib>/bench/<t>_bench.cpp one Google Benchmark executable per file, <lib>_<t>_bench
 #   <lib>/fuzz/<t>_fuzz.cpp   one libFuzzer target per file (fuzz preset only),
-#                             <lib>_<t>_fuzz, seeded from <lib>/fuzz/corpus/<t>/
+#                             <lib>_<t>_fuzz, seeded from <lib>/fuzz/corpus/<t>/, run with
+#                             the flags in <lib>/fuzz/<t>.flags if there is one
 #                             (tests, benchmarks and fuzz targets see the library's src/)
 #
 # Target names carry the library, so two libraries may hold files of the same name.
@@ -141,8 +142,14 @@ function(tarvo_library name)
       target_include_directories(${fname} PRIVATE ${dir}/src)
       target_link_libraries(${fname} PRIVATE ${name} ${testing} ${ARG_TEST_DEPS})
       target_link_options(${fname} PRIVATE -fsanitize=fuzzer)
+      # libFuzzer flags of this target alone, one line in <topic>.flags (a tighter
+      # allocation limit, say).
+      set(fflags "")
+      if(EXISTS ${dir}/fuzz/${topic}.flags)
+        file(STRINGS ${dir}/fuzz/${topic}.flags fflags LIMIT_COUNT 1)
+      endif()
       set_property(GLOBAL APPEND PROPERTY TARVO_FUZZERS
-                   "${fname}\t$<TARGET_FILE:${fname}>\t${dir}/fuzz/corpus/${topic}")
+                   "${fname}\t$<TARGET_FILE:${fname}>\t${dir}/fuzz/corpus/${topic}\t${fflags}")
     endforeach()
   endif()
 endfunction()

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
 #include <vector>
@@ -52,8 +53,15 @@ int main(int argc, char** argv) {
   support::Runtime runtime;
   auto entered = runtime.enter();
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return tarvo::platform::run(args, [] {
-    tarvo::platform::launch_window([] { return empty_frames(); },
-                                   {.after_window = {}, .hidden = false, .icon = game_icon()});
+  int status = 0;
+  const int ran = tarvo::platform::run(args, [&status] {
+    auto shown = tarvo::platform::launch_window([] { return empty_frames(); },
+                                                {.after_window = {}, .hidden = false, .icon = game_icon()});
+    if (!shown) {
+      // One line a user can act on, not a panic's report and a core dump.
+      std::fprintf(stderr, "tarvo: %s\n", shown.error().message().c_str());
+      status = 1;
+    }
   });
+  return ran != 0 ? ran : status;
 }

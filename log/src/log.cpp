@@ -19,6 +19,7 @@
 #include "support/panic.h"
 #include "support/thread.h"
 #include "support/utf8.h"
+#include "window/diagnostics.h"
 
 namespace quil::log {
 
@@ -518,8 +519,6 @@ namespace {
 
 void log_writer_thread(std::unique_ptr<DayFileWriter> file, std::shared_ptr<LogWriter::Channel> channel) {
   t_on_writer_thread = true;
-  support::install_thread_signal_stack();
-  support::set_thread_name("log-writer");
   auto handle = [&](Message& m) {
     if (auto* line = std::get_if<std::string>(&m)) {
       if (auto r = file->write(*line); !r)
@@ -563,10 +562,12 @@ support::Result<std::shared_ptr<LogWriter>> LogWriter::open(std::filesystem::pat
   if (auto r = file->open_for_now(); !r) return std::unexpected(std::move(r).error());
   auto channel = std::make_shared<Channel>();
   // Without its thread the log goes to the console only; the caller goes on.
-  auto writer = TRY(support::with_context(support::spawn_thread([file = std::move(file), channel]() mutable {
-                                            log_writer_thread(std::move(file), channel);
-                                          }),
-                                          "cannot start log writer thread"));
+  auto writer =
+      TRY(support::with_context(support::spawn_named_thread("log-writer",
+                                                            [file = std::move(file), channel]() mutable {
+                                                              log_writer_thread(std::move(file), channel);
+                                                            }),
+                                "cannot start log writer thread"));
   writer.detach();
   std::shared_ptr<LogWriter> w(new LogWriter());
   w->folder_ = std::move(folder);
@@ -668,6 +669,13 @@ void init_logging(const std::filesystem::path& folder) {
     // The localisation library sits below logging and reports through this hook.
     quil_l10n::set_warning_sink(
         [](std::string_view target, std::string_view message) { log_bridge(target, Level::Warn, message); });
+    // So does the window layer, for its notes (the GL version of the context).
+    window::set_diagnostic_sink([](window::DiagnosticLevel level, std::string_view message) {
+      const Level to = level == window::DiagnosticLevel::Warn   ? Level::Warn
+                       : level == window::DiagnosticLevel::Info ? Level::Info
+                                                                : Level::Debug;
+      log_bridge("window", to, message);
+    });
   });
 }
 

@@ -1,5 +1,6 @@
 // Reading a generated chart-shaped JSON of about 20 MB straight into records, next to
-// simdjson's own DOM parse of the same bytes (which builds no records at all).
+// simdjson's own DOM parse of the same bytes (which builds no records at all); and a
+// service answer of about 20 MB (a page of chart records) read as a generic value.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -101,6 +102,46 @@ BENCHMARK(TypedRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void SimdjsonDom(benchmark::State& state) { simdjson_dom_parse(state, chart()); }
 BENCHMARK(SimdjsonDom)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A list answer of the online service: records of names, links, times, figures and tags.
+std::string make_answer(std::size_t target) {
+  Rng r;
+  std::string out = "{\"count\":0,\"results\":[";
+  for (int i = 0; out.size() < target; ++i) {
+    if (i > 0) out += ',';
+    out += fmt::format(
+        "{{\"id\":{},\"name\":\"Song number {}\",\"level\":\"IN Lv.{}\",\"difficulty\":{:.1f},"
+        "\"charter\":\"charter-{}\",\"composer\":\"Composer {}\",\"illustrator\":\"artist {}\","
+        "\"file\":\"https://files.example.org/chart/{:08x}.zip\","
+        "\"illustration\":\"https://files.example.org/illu/{:08x}.png\",\"ranked\":{},\"stable\":{},"
+        "\"rating\":{:.4f},\"ratingCount\":{},\"uploader\":{},\"tags\":[\"tag{}\",\"tag{}\"],"
+        "\"created\":\"2024-0{}-1{}T12:34:56.789Z\",\"updated\":null}}",
+        i, r.range(0, 99999), r.range(1, 16), r.real(1, 16), r.range(0, 999), r.range(0, 999),
+        r.range(0, 999), r.next(), r.next(), r.range(0, 1) ? "true" : "false",
+        r.range(0, 1) ? "true" : "false", r.real(0, 5), r.range(0, 5000), r.range(1, 200000), r.range(0, 50),
+        r.range(0, 50), r.range(1, 9), r.range(0, 9));
+  }
+  out += "]}";
+  return out;
+}
+
+void GenericValueAnswer(benchmark::State& state) {
+  static const std::string text = make_answer(20u << 20);
+  for (auto _ : state) {
+    auto v = support::json::read_value(text);
+    if (!v) {
+      state.SkipWithError(v.error().message().c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(v->find("results"));
+  }
+  state.SetBytesProcessed(std::int64_t(state.iterations() * text.size()));
+}
+BENCHMARK(GenericValueAnswer)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -2,14 +2,69 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <string_view>
+
+#include <fmt/format.h>
 
 #include "support/panic.h"
 #include "video/frame.h"
+#include "video/log.h"
 
 namespace video {
 
 namespace {
 constexpr int kMemoryBufferSize = 65536;
+
+// The most FFmpeg may allocate at once, process-wide: above the largest buffer a playable
+// file needs (an RGBA picture of 4096x4096 is 64 MiB), far below what a few bytes that
+// declare a huge chunk would have it zero.
+constexpr std::size_t kMaxFfmpegAllocation = std::size_t{128} << 20;
+
+void cap_ffmpeg_allocations() {
+  static std::once_flag once;
+  std::call_once(once, [] { av_max_alloc(kMaxFfmpegAllocation); });
+}
+
+std::uint32_t le32(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+         std::uint32_t{p[3]} << 24;
+}
+
+// The chunks of a RIFF text from `begin` to `end`: every chunk but the sample data must fit
+// in the bytes there are (FFmpeg allocates and zeroes what a LIST/INFO entry declares),
+// and a LIST chunk's entries are checked the same way. The data chunk's size is often
+// left unwritten by streaming recorders and is only read, never allocated.
+support::Result<void> check_riff_chunks(const std::vector<std::uint8_t>& bytes, std::size_t begin, std::size_t end,
+                                 int depth) {
+  std::size_t at = begin;
+  while (end - at >= 8) {
+    const std::uint8_t* head = bytes.data() + at;
+    const std::string_view id(reinterpret_cast<const char*>(head), 4);
+    const std::uint64_t size = le32(head + 4);
+    at += 8;
+    if (id == "data") return {};
+    if (size > end - at)
+      return std::unexpected(
+          AVError::io(fmt::format("damaged WAV: its \"{}\" chunk declares {} bytes, {} remain", id, size, end - at))
+              .to_error());
+    if (id == "LIST" && depth == 0 && size >= 4)
+      TRY(check_riff_chunks(bytes, at + 4, at + size, depth + 1));
+    at += size + (size & 1);  // chunks are padded to an even length
+    if (at > end) break;
+  }
+  return {};
+}
+
+// Only what a RIFF WAVE text declares is checked; every other container goes to FFmpeg as
+// it is.
+support::Result<void> check_declared_sizes(const std::vector<std::uint8_t>& bytes) {
+  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+      std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+    return {};
+  return check_riff_chunks(bytes, 12, bytes.size(), 0);
+}
+
 }  // namespace
 
 const char* container_whitelist(Containers containers) noexcept {
@@ -114,6 +169,8 @@ void FormatContext::release() noexcept {
 support::Result<void> FormatContext::open_whitelisted(const char* url, const char* protocols,
                                                       Containers containers) {
   support::check(ctx_ != nullptr && !opened_, "format context opened twice");
+  cap_ffmpeg_allocations();
+  route_ffmpeg_log();
   ctx_->protocol_whitelist = av_strdup(protocols);
   ctx_->format_whitelist = av_strdup(container_whitelist(containers));
   if (!ctx_->protocol_whitelist || !ctx_->format_whitelist)
@@ -142,6 +199,7 @@ support::Result<void> FormatContext::open_input(const std::string& path, Contain
 
 support::Result<void> FormatContext::open_memory(std::vector<std::uint8_t> bytes, Containers containers) {
   support::check(ctx_ != nullptr && !opened_, "format context opened twice");
+  if (auto checked = check_declared_sizes(bytes); !checked) return checked;
   auto memory = std::make_unique<MemoryInput>();
   memory->bytes = std::move(bytes);
   auto* buffer = static_cast<std::uint8_t*>(av_malloc(kMemoryBufferSize));

@@ -265,7 +265,8 @@ support::Result<std::unique_ptr<VideoDecoder>> VideoDecoder::create(const std::s
                                                                     AVPixelFormat out_format,
                                                                     DecoderOptions options) {
   auto [self, state] = TRY(prepare(path, out_format, std::move(options)));
-  self->thread_ = TRY(support::spawn_thread([state = std::move(state)]() mutable { state(); }));
+  self->thread_ =
+      TRY(support::spawn_named_thread("video-decoder", [state = std::move(state)]() mutable { state(); }));
   return std::move(self);
 }
 

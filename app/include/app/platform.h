@@ -71,8 +71,9 @@ struct LaunchHooks {
 };
 
 // Chooses the data root, enters the asset folder, reads the display settings and runs the
-// window with `main` until its message loop ends.
-void launch_window(MainRoutine main, LaunchHooks hooks = {});
+// window with `main` until its message loop ends. Without a display to open it is the
+// display's error, and nothing runs.
+support::Result<void> launch_window(MainRoutine main, LaunchHooks hooks = {});
 
 // Keeps the play resources' DPI value up to date from the window (every 30 frames).
 void refresh_dpi();

@@ -29,7 +29,8 @@ support::Error fetch_failure(const http::Response& response) {
     if (const auto* e = json->find("error"); e && e->is_string())
       text = support::utf8_lossy(std::string_view(e->as_string()).substr(0, kKept));
   }
-  return support::Error(fmt::format("request failed ({}): {}", response.status, text));
+  const char* cut = response.body_cut ? " (the answer's body was cut at 1 MiB)" : "";
+  return support::Error(fmt::format("request failed ({}): {}{}", response.status, text, cut));
 }
 
 }  // namespace detail

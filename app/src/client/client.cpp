@@ -179,6 +179,8 @@ Result<http::Response> check_response(http::Response response) {
   const bool unauthorized = response.status == 401;
   const std::string status = fmt::format("{}", response.status);
   std::string body = std::move(response.body);
+  // A cut body is seldom whole JSON; the error says it was cut, not only what it read.
+  const std::string cut = response.body_cut ? " (the answer's body was cut at 1 MiB)" : "";
 
   if (auto json = support::json::read_value(body)) {
     std::string message = "unknown error";
@@ -188,12 +190,12 @@ Result<http::Response> check_response(http::Response response) {
         message = body_for_message(e->as_string());
       if (const auto* c = json->find("code"); c && c->is_string()) code = c->as_string();
     }
-    Error error(fmt::format("request failed (HTTP {}): {}", status, message));
+    Error error(fmt::format("request failed (HTTP {}): {}{}", status, message, cut));
     if (code) return std::unexpected(with_code(std::move(error), std::move(*code)));
     if (unauthorized) return std::unexpected(with_code(std::move(error), "UNAUTHENTICATED"));
     return std::unexpected(std::move(error));
   }
-  Error error(fmt::format("request failed ({}): {}", status, body_for_message(body)));
+  Error error(fmt::format("request failed ({}): {}{}", status, body_for_message(body), cut));
   if (unauthorized) return std::unexpected(with_code(std::move(error), "UNAUTHENTICATED"));
   return std::unexpected(std::move(error));
 }

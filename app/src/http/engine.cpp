@@ -55,6 +55,7 @@ struct Transfer {
   std::size_t received = 0;
   bool length_told = false;
   bool too_large = false;
+  bool cut = false;  // an error answer's body reached kErrorBodyCap and the rest was dropped
   std::optional<Error> sink_error;
   char error_text[CURL_ERROR_SIZE] = {};
   std::move_only_function<void(Result<Response>)> done;
@@ -69,6 +70,11 @@ struct Transfer {
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
     return code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
   }
+  bool is_error_status() const {
+    long code = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+    return code >= 400;
+  }
 };
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
@@ -78,6 +84,17 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   const bool to_sink = t->hop.sink && !t->is_redirect_status();
   const std::size_t cap =
       t->is_redirect_status() ? std::min(t->hop.body_cap, kRedirectBodyCap) : t->hop.body_cap;
+  if (!to_sink && !t->is_redirect_status() && t->is_error_status()) {
+    // An error answer is only read for its message: what lies beyond the first MiB is
+    // dropped, and the transfer ends there.
+    const std::size_t kept = std::min(n, kErrorBodyCap - std::min(kErrorBodyCap, t->received));
+    t->response.body.append(data, kept);
+    t->received += kept;
+    if (kept == n) return n;
+    t->cut = true;
+    t->response.body_cut = true;
+    return CURL_WRITEFUNC_ERROR;
+  }
   if (n > cap - std::min(cap, t->received)) {
     t->too_large = true;
     return CURL_WRITEFUNC_ERROR;
@@ -165,13 +182,11 @@ class Engine {
   Engine() {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     multi_ = curl_multi_init();
-    thread_ = support::spawn_required_thread([this] { run(); });
+    thread_ = support::spawn_required_named_thread("http", [this] { run(); });
     thread_.detach();
   }
 
   void run() {
-    support::install_thread_signal_stack();
-    support::set_thread_name("http");
     while (true) {
       take_new();
       int running = 0;
@@ -209,7 +224,7 @@ class Engine {
     std::unique_ptr<Transfer> t = std::move(*it);
     active_.erase(it);
     auto done = std::move(t->done);
-    if (code != CURLE_OK) {
+    if (code != CURLE_OK && !(t->cut && code == CURLE_WRITE_ERROR)) {
       done(std::unexpected(transfer_error(*t, code)));
       return;
     }

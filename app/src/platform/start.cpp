@@ -21,6 +21,7 @@
 #include "support/saturate.h"
 #include "support/thread.h"
 #include "support/utf8.h"
+#include "window/run.h"
 
 namespace tarvo::platform {
 
@@ -30,7 +31,7 @@ std::mutex hook_lock;
 std::function<void()> crash_hook_installer;
 
 bool is_regular_file(const std::string& path) {
-  struct stat st {};
+  struct stat st{};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -86,7 +87,7 @@ std::optional<std::string> env(const char* name) {
 }
 
 bool metadata_readable(const std::filesystem::path& p) {
-  struct stat st {};
+  struct stat st{};
   return ::stat(p.c_str(), &st) == 0;
 }
 
@@ -137,7 +138,8 @@ InstanceRole single_instance_check(const std::optional<std::string>& text, Insta
 
 void spawn_pipe_listener() {
   if (!listener_folder) return;
-  std::thread t = support::spawn_required_thread([folder = *listener_folder] { pipe_listener(folder); });
+  std::thread t = support::spawn_required_named_thread(
+      "handover", [folder = *listener_folder] { pipe_listener(folder); });
   t.detach();
 }
 
@@ -191,7 +193,8 @@ window::Conf window_conf(const window::Icon& icon) {
   return window::launch_conf(saved, icon);
 }
 
-void launch_window(MainRoutine main, LaunchHooks hooks) {
+support::Result<void> launch_window(MainRoutine main, LaunchHooks hooks) {
+  TRY(window::check_display());
   choose_data_root();
   enter_asset_folder();
   window::Conf conf = window_conf(hooks.icon ? *hooks.icon : window::Icon::builtin());
@@ -199,6 +202,7 @@ void launch_window(MainRoutine main, LaunchHooks hooks) {
   conf.hidden = hooks.hidden;
   framework::run_main_window(conf, main());
   if (hooks.after_window) hooks.after_window();
+  return {};
 }
 
 void store_dpi(float dpi) {

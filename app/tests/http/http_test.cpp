@@ -7,6 +7,8 @@
 #include <string>
 #include <thread>
 
+#include <fmt/format.h>
+
 #include "app/client/client.h"
 #include "app/data/data.h"
 #include "app/testing/fake_service.h"
@@ -173,6 +175,38 @@ TEST(ResponseCap, CountsDecodedBytesWhileStreaming) {
   ASSERT_TRUE(whole.has_value()) << whole.error().one_line();
   EXPECT_EQ(sunk, 65 * kMiB);
   EXPECT_TRUE(whole->body.empty());
+}
+
+// An error answer is read only for its message: its body is kept up to 1 MiB, the rest is
+// dropped and the error that reports it says so. A success answer of the same size is whole.
+TEST(ResponseCap, AnErrorAnswersBodyIsCutAtOneMiB) {
+  constexpr std::size_t kMiB = 1u << 20;
+  struct Case {
+    int status;
+    std::size_t size;
+    std::size_t kept;
+    bool cut;
+  };
+  const Case cases[] = {{500, 3 * kMiB, kMiB, true},
+                        {404, kMiB, kMiB, false},
+                        {500, 10, 10, false},
+                        {200, 3 * kMiB, 3 * kMiB, false}};
+  support::Runtime rt;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(fmt::format("{} with {} bytes", c.status, c.size));
+    FakeService fake;
+    fake.route("GET", "/answer", FakeAnswer{c.status, std::string(c.size, '{'), "application/json"});
+    auto response = run_on(rt, plain_client()->get(fake.origin() + "/answer").send());
+    ASSERT_TRUE(response.has_value()) << response.error().one_line();
+    EXPECT_EQ(response->status, c.status);
+    EXPECT_EQ(response->body.size(), c.kept);
+    EXPECT_EQ(response->body_cut, c.cut);
+    if (c.status == 200) continue;
+    auto checked = tarvo::client::check_response(std::move(*response));
+    ASSERT_FALSE(checked.has_value());
+    EXPECT_EQ(checked.error().message().ends_with("(the answer's body was cut at 1 MiB)"), c.cut)
+        << checked.error().message();
+  }
 }
 
 TEST(StallGuard, EndsATransferThatStopsSending) {

@@ -35,10 +35,11 @@ TEST(LaunchWindow, OpensTheGameWindowAndLeavesTheStartFolderAlone) {
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(start.path());
   bool after = false;
-  tarvo::platform::launch_window(
+  auto shown = tarvo::platform::launch_window(
       [] { return three_frames(); },
       {.after_window = [&] { after = true; }, .hidden = true, .icon = std::nullopt});
   std::filesystem::current_path(previous);
+  EXPECT_TRUE(shown) << shown.error().message();
   EXPECT_EQ(frames, 3);
   EXPECT_FLOAT_EQ(width, 973);
   EXPECT_FLOAT_EQ(height, 608);

@@ -10,12 +10,14 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include "app/data/data.h"
 #include "app/platform.h"
 #include "chart/core/resource.h"
 #include "platform/single_instance.h"
+#include "support/frame_task.h"
 #include "support/testing/temp_dir.h"
 
 extern char** environ;
@@ -277,4 +279,38 @@ TEST(StartDpi, OnlyValuesOf96OrMoreAreKept) {
     tarvo::platform::store_dpi(dpi);
     EXPECT_EQ(quil::core::DPI_VALUE.load(), want) << dpi;
   }
+}
+
+// Without a display to open, the launch is one line the user can act on, and the main
+// routine never starts.
+TEST(LaunchWindow, WithoutADisplayTheLaunchIsAnErrorThatSaysWhatIsMissing) {
+  struct Case {
+    const char* display;  // nullptr: unset
+    const char* message;
+  };
+  const Case cases[] = {
+      {nullptr, "cannot open the X display (DISPLAY is not set): is a desktop session running?"},
+      {":4711", "cannot open the X display \":4711\": is a desktop session running?"},
+  };
+  const char* before = std::getenv("DISPLAY");
+  const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.display ? c.display : "unset");
+    if (c.display)
+      ::setenv("DISPLAY", c.display, 1);
+    else
+      ::unsetenv("DISPLAY");
+    bool started = false;
+    auto shown = tarvo::platform::launch_window([&]() -> support::FrameTask<void> {
+      started = true;
+      co_return;
+    });
+    ASSERT_FALSE(shown);
+    EXPECT_EQ(shown.error().message(), c.message);
+    EXPECT_FALSE(started);
+  }
+  if (saved)
+    ::setenv("DISPLAY", saved->c_str(), 1);
+  else
+    ::unsetenv("DISPLAY");
 }

@@ -29,12 +29,11 @@ support::Result<void> DummyBackend::start() {
     mixer_->mixer.sample_rate = kSampleRate;
   }
   // A refused thread is an output that failed to start; the caller decides what follows.
-  if (!thread_.joinable()) thread_ = TRY(support::spawn_thread([this] { run(); }));
+  if (!thread_.joinable()) thread_ = TRY(support::spawn_named_thread("audio-null", [this] { run(); }));
   return {};
 }
 
 void DummyBackend::run() {
-  support::set_thread_name("audio-null");
   using clock = std::chrono::steady_clock;
   constexpr auto period = std::chrono::microseconds(1'000'000 * kBlockFrames / kSampleRate);
   std::vector<float> block(2 * kBlockFrames);

@@ -13,6 +13,8 @@
 
 #include "audio/clip.h"
 #include "clip/decode.h"
+#include "support/testing/cost.h"
+#include "video/ffmpeg.h"
 
 using audio::AudioClip;
 using audio::StereoFrame;
@@ -101,9 +103,8 @@ TEST(ClipDecoding, ChannelsBecomeStereoFrames) {
   ASSERT_TRUE(mono) << mono.error().display();
   EXPECT_EQ(mono->sample_rate(), 22050u);
   EXPECT_EQ(mono->frame_count(), 4410u);
-  EXPECT_TRUE(std::ranges::all_of(mono->frames(), [](StereoFrame f) {
-    return f == StereoFrame{0.25f, 0.25f};
-  }));
+  EXPECT_TRUE(
+      std::ranges::all_of(mono->frames(), [](StereoFrame f) { return f == StereoFrame{0.25f, 0.25f}; }));
 
   // 5.1 holding 0.1 ... 0.6 per channel: only the front pair stays.
   auto six = AudioClip::create(read_fixture("six.wav"));
@@ -171,6 +172,66 @@ TEST(ClipDecoding, RefusesWhatItCannotOrMustNotDecode) {
     ASSERT_FALSE(clip);
     EXPECT_THAT(clip.error().message(), HasSubstr(c.message));
   }
+}
+
+// A WAV whose LIST/INFO entry declares far more bytes than the file has once made FFmpeg
+// allocate and zero that much (2 GB for 33 bytes). A chunk that overruns the file is
+// refused before FFmpeg sees it, and quickly; a LIST that fits still decodes.
+TEST(ClipDecoding, ChunksDeclaringMoreThanTheFileHoldsAreRefusedQuickly) {
+  auto riff = [](std::uint32_t list_size, std::uint32_t entry_size, std::string entry, bool with_audio) {
+    std::vector<std::uint8_t> body = text_bytes("WAVELIST");
+    put_le(body, list_size, 4);
+    const std::vector<std::uint8_t> info = text_bytes("INFOINAM");
+    body.insert(body.end(), info.begin(), info.end());
+    put_le(body, entry_size, 4);
+    body.insert(body.end(), entry.begin(), entry.end());
+    if (with_audio) {
+      const std::vector<std::uint8_t> tone = wav(1, 1, 8000, 16, {0, 0, 0x40, 0});
+      body.insert(body.end(), tone.begin() + 12, tone.end());
+    }
+    std::vector<std::uint8_t> out = text_bytes("RIFF");
+    put_le(out, static_cast<std::uint32_t>(body.size()), 4);
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    const char* message;  // empty: decodes
+  };
+  const Case cases[] = {
+      {"the fuzzer's 33 bytes", riff(0x7ffffff0u, 0x7fffff00u, "x", false), "its \"LIST\" chunk declares"},
+      {"an entry beyond its LIST", riff(13, 0x40000000u, "x", false), "its \"INAM\" chunk declares"},
+      {"a LIST that fits", riff(16, 4, "name", true), ""},
+  };
+  ASSERT_EQ(cases[0].bytes.size(), 33u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const support::testing::Cost cost = support::testing::measure_in_child([&] {
+      auto clip = AudioClip::create(c.bytes);
+      return clip ? std::string() : clip.error().message();
+    });
+    ASSERT_TRUE(cost.finished);
+    EXPECT_LT(cost.peak_bytes, std::uint64_t{16} << 20);
+    EXPECT_LT(cost.cpu_seconds, 1.0);
+    if (*c.message == '\0') {
+      EXPECT_EQ(cost.outcome, "");
+    } else {
+      EXPECT_THAT(cost.outcome, HasSubstr("damaged WAV"));
+      EXPECT_THAT(cost.outcome, HasSubstr(c.message));
+    }
+  }
+}
+
+// FFmpeg refuses any one allocation beyond the cap the first open sets, whatever asks.
+TEST(ClipDecoding, OneFfmpegAllocationIsCapped) {
+  ASSERT_TRUE(AudioClip::create(wav(1, 1, 8000, 16, {0, 0})));
+  void* big = av_malloc(std::size_t{512} << 20);
+  EXPECT_EQ(big, nullptr);
+  av_free(big);
+  void* small = av_malloc(std::size_t{1} << 20);
+  EXPECT_NE(small, nullptr);
+  av_free(small);
 }
 
 TEST(ClipDecoding, FrameCapRefusesLongerAudio) {

@@ -38,6 +38,7 @@ video-load-failed = Failed to read video from { $path }.
 # Refusals of input that cannot make a playable chart.
 bpm-missing = No bpm event (bp) appears before the first event or note.
 bpm-invalid = The bpm must be a finite number above 0.
+bp-backwards = Bpm events (bp) must not go back: beat { $beat } comes after beat { $previous }.
 time-not-finite = A time is not a finite number.
 line-number-too-large = Line number too large: { $number }.
 

@@ -61,6 +61,33 @@ TEST(BpmList, ResultsDoNotDependOnTheCursor) {
   }
 }
 
+// Lists whose beats or times fall somewhere: every conversion, whatever conversion came
+// before it, equals that of a fresh list, both ways.
+TEST(BpmList, ResultsDoNotDependOnTheCursorWhereKeysFall) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<double, double>> changes;
+  };
+  const Case cases[] = {
+      {"beats falling once", {{6, 1}, {0, 11}}},
+      {"beats falling in the middle", {{0, 60}, {8, 120}, {4, 60}, {12, 30}}},
+      {"a negative tempo: times fall", {{0, 120}, {4, -60}, {8, 120}}},
+  };
+  const double values[] = {-5, 0, 2, 4, 5, 6, 7, 9, 12, 20, 100};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (double before : values)
+      for (double v : values) {
+        BpmList moved(c.changes), fresh(c.changes);
+        (void)moved.time_of_beat(before);
+        EXPECT_EQ(moved.time_of_beat(v), fresh.time_of_beat(v)) << "beat " << v << " after " << before;
+        BpmList moved_t(c.changes), fresh_t(c.changes);
+        (void)moved_t.beat_at(before);
+        EXPECT_EQ(moved_t.beat_at(v), fresh_t.beat_at(v)) << "time " << v << " after " << before;
+      }
+  }
+}
+
 TEST(BpmList, NanLeavesTheCursorInPlace) {
   BpmList list({{0, 120}, {4, 60}, {8, 240}});
   list.time_of_beat(5);

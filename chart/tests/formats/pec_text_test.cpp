@@ -166,6 +166,8 @@ TEST_F(PecText, Failures) {
        "On line #10. | Expected f32. | invalid float literal"},
       {"line index not a number", head + "ca -1 0 1",
        "On line #3. | Expected usize. | invalid digit found in string"},
+      {"a tempo change before the one above it", "0\nbp 6 1\nbp 0 11\nn1 0 9 0 1 0",
+       "On line #3. | Bpm events (bp) must not go back: beat 0 comes after beat 6."},
   };
   for (const Row& row : rows) EXPECT_EQ(chain(parse::read_pec_text(row.text)), row.chain) << row.name;
 }
@@ -362,6 +364,9 @@ TEST_F(PecText, RunsReadAtOnceJoinAsAReadingInOrder) {
       "0\nbp 0 120\nbp 8 60\nn3 2 0 4 100 2 1 # 1.5\n\n\nca 0 1 2\ncp 1 2 3 4\nn1 0 5 6 1 0",
       long_text,
       long_text + "ca 0 0 1\nq\n" + long_text,
+      // Beats that go back down, with events and notes on both sides of the drop: refused
+      // alike however the text is cut.
+      "0\nbp 6 1\nbp 0 11\nn1 0 9 0 1 0\ncv 0 2 1\nn1 0 3 0 1 0\ncv 0 8 2\n",
   };
   for (const std::string& text : texts) {
     const auto in_order = parse::read_pec_text(text, 1);
@@ -380,6 +385,8 @@ TEST_F(PecText, RunsReadAtOnceJoinAsAReadingInOrder) {
   EXPECT_EQ(chain(parse::read_pec_text(texts[4], 4)), "On line #6. | Expected f32. | invalid float literal");
   EXPECT_EQ(chain(parse::read_pec_text(texts[6], 4)), "On line #5. | Expected f32. | invalid float literal");
   EXPECT_EQ(read(texts[0]).lines.at(1).notes.at(0).speed, 4.0);
+  EXPECT_EQ(chain(parse::read_pec_text(texts[12], 3)),
+            "On line #3. | Bpm events (bp) must not go back: beat 0 comes after beat 6.");
 }
 
 }  // namespace

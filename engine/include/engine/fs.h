@@ -69,7 +69,8 @@ class DirFileSystem final : public FileSystem {
 // paths are taken relative to it. Clones share the archive and its lock.
 class ZipFileSystem final : public FileSystem {
  public:
-  static Result<ZipFileSystem> open(Bytes bytes);
+  // `name` (the archive's path, say) names the archive in the errors of its entries.
+  static Result<ZipFileSystem> open(Bytes bytes, std::string name = "");
 
   asio::awaitable<Result<Bytes>> load_file(std::string path) override;
   asio::awaitable<Result<bool>> exists(std::string path) override;

@@ -378,9 +378,18 @@ struct ZipFileSystem::Archive {
   zip_t* zip = nullptr;
   std::vector<std::string> names;                       // archive order
   std::unordered_map<std::string, zip_uint64_t> index;  // exact name -> entry
+  std::string name;                                     // for errors; may be empty
 
   ~Archive() {
     if (zip) zip_discard(zip);
+  }
+
+  // An entry listed in the directory whose data libzip cannot read: the bare libzip text
+  // ("Invalid argument") would name neither the entry nor the archive.
+  std::unexpected<Error> damaged(const std::string& entry, std::string_view cause) const {
+    const std::string where = this->name.empty() ? "the archive" : fmt::format("the archive {}", this->name);
+    return fail(fmt::format("the entry {} of {} is damaged: {}", entry, where, cause),
+                ErrorKind::InvalidData);
   }
 
   // Under the lock.
@@ -389,7 +398,7 @@ struct ZipFileSystem::Archive {
     if (it == index.end()) return fail(fmt::format("No such file: {}", name), ErrorKind::NotFound);
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat_index(zip, it->second, 0, &st) < 0) return fail(zip_strerror(zip), ErrorKind::InvalidData);
+    if (zip_stat_index(zip, it->second, 0, &st) < 0) return damaged(name, zip_strerror(zip));
     if ((st.valid & ZIP_STAT_SIZE) && st.size > kMaxFileBytes)
       return fail(fmt::format("file too large: {}", name), ErrorKind::TooLarge);
     // Only these two: for them the stated size can be checked against the compressed
@@ -405,7 +414,7 @@ struct ZipFileSystem::Archive {
     const std::uint64_t most = st.comp_method == ZIP_CM_STORE ? compressed : compressed * 1032 + 64;
     if (st.size > most) return fail(fmt::format("size mismatch: {}", name), ErrorKind::InvalidData);
     zip_file_t* f = zip_fopen_index(zip, it->second, 0);
-    if (f == nullptr) return fail(zip_strerror(zip), ErrorKind::InvalidData);
+    if (f == nullptr) return damaged(name, zip_strerror(zip));
     // One buffer of the stated size and one byte more, so that data running past the
     // stated size shows; reading to the end checks the CRC.
     Bytes out(std::size_t(st.size) + 1);
@@ -421,7 +430,7 @@ struct ZipFileSystem::Archive {
       len += std::size_t(n);
     }
     zip_fclose(f);
-    if (!err.empty()) return fail(err, ErrorKind::InvalidData);
+    if (!err.empty()) return damaged(name, err);
     if (len != st.size) return fail(fmt::format("size mismatch: {}", name), ErrorKind::InvalidData);
     out.resize(len);
     return out;
@@ -441,10 +450,11 @@ struct ZipFileSystem::Archive {
   }
 };
 
-Result<ZipFileSystem> ZipFileSystem::open(Bytes bytes) {
+Result<ZipFileSystem> ZipFileSystem::open(Bytes bytes, std::string name) {
   if (bytes.size() > kMaxArchiveBytes) return fail("archive too large", ErrorKind::TooLarge);
   auto archive = std::make_shared<Archive>();
   archive->bytes = std::move(bytes);
+  archive->name = std::move(name);
   zip_error_t err;
   zip_error_init(&err);
   zip_source_t* src = zip_source_buffer_create(archive->bytes.data(), archive->bytes.size(), 0, &err);
@@ -621,7 +631,7 @@ Result<std::unique_ptr<FileSystem>> fs_from_path(const std::string& path) {
     return read_all(fd.get(), kMaxArchiveBytes, "", "archive too large");
   };
   auto bytes = TRY(with_context(read(), [&] { return fmt::format("failed to read from {}", path); }));
-  auto zip = TRY(with_context(ZipFileSystem::open(std::move(bytes)),
+  auto zip = TRY(with_context(ZipFileSystem::open(std::move(bytes), path),
                               [&] { return fmt::format("cannot open {} as zip archive", path); }));
   return std::unique_ptr<FileSystem>(std::make_unique<ZipFileSystem>(std::move(zip)));
 }

@@ -71,7 +71,6 @@ PolledInputQueue& global_queue() {
 }
 
 [[noreturn]] void input_poll_thread() {
-  support::install_thread_signal_stack();
   auto keys = make_key_source(platform::make_x11_keyboard());
   auto pads = platform::make_evdev_pad_source();
   InputPoller poller(global_queue(), keys.get(), pads.get(), window::performance_counter_seconds);
@@ -199,7 +198,8 @@ void set_input_polling(bool keyboard, bool gamepad) {
   g_gamepad.store(gamepad, std::memory_order_relaxed);
   if (!keyboard && !gamepad) return;
   static std::once_flag started;
-  std::call_once(started, [] { support::spawn_required_thread(input_poll_thread).detach(); });
+  std::call_once(started,
+                 [] { support::spawn_required_named_thread("input-poller", input_poll_thread).detach(); });
 }
 
 std::vector<PolledInputEvent> take_input_events() { return global_queue().take(); }

@@ -95,11 +95,8 @@ void discord_ipc_reader(::platform::PresenceSocket socket, std::shared_ptr<Ready
 
 // Every presence thread is required, and reports its own crashes.
 template <class F>
-std::thread spawn(F&& f) {
-  return support::spawn_required_thread([body = std::forward<F>(f)]() mutable {
-    support::install_thread_signal_stack();
-    body();
-  });
+std::thread spawn(std::string name, F&& f) {
+  return support::spawn_required_named_thread(std::move(name), std::forward<F>(f));
 }
 
 }  // namespace
@@ -164,7 +161,7 @@ std::optional<PresenceActivity> DiscordPresence::activity() {
 }
 
 void DiscordPresence::ensure_started() {
-  std::call_once(started_, [this] { thread_ = spawn([this] { run(); }); });
+  std::call_once(started_, [this] { thread_ = spawn("presence", [this] { run(); }); });
 }
 
 bool DiscordPresence::sleep(std::chrono::milliseconds d) {
@@ -200,7 +197,7 @@ void DiscordPresence::connection(::platform::PresenceSocket& socket) {
   auto reader_socket = socket.duplicate();
   if (!reader_socket) return;
   auto signal = std::make_shared<ReadySignal>();
-  std::thread reader = spawn([reader_socket = std::move(*reader_socket), signal]() mutable {
+  std::thread reader = spawn("presence-reader", [reader_socket = std::move(*reader_socket), signal]() mutable {
     discord_ipc_reader(std::move(reader_socket), signal);
   });
   struct JoinReader {

@@ -267,3 +267,46 @@ TEST(HostileZip, ExistsAnswersWhetherLoadFileCanRead) {
   EXPECT_TRUE(ask(*zip, "plain.txt"));
   EXPECT_FALSE(ask(*zip, "packed.bz2"));
 }
+
+// An entry the directory lists but whose data libzip cannot read: the error names the
+// entry and the archive and says the entry is damaged, over libzip's own text.
+TEST(HostileZip, ADamagedEntryIsNamedWithItsArchive) {
+  support::Runtime runtime;
+  auto guard = runtime.enter();
+  struct Case {
+    const char* name;
+    Bytes archive;
+    std::string entry;
+  };
+  std::vector<Case> cases;
+  {
+    ZipWriter w;
+    w.add("gone.txt", 0, text("hello"), crc_of(text("hello")), 5);
+    w.records[0].offset = 1'000'000;  // the local header lies past the archive's end
+    cases.push_back({"header past the end", w.finish(), "gone.txt"});
+  }
+  {
+    ZipWriter w;
+    w.add("crc.txt", 0, text("hello"), crc_of(text("hellp")), 5);
+    cases.push_back({"a wrong checksum", w.finish(), "crc.txt"});
+  }
+  {
+    ZipWriter w;
+    Bytes noise(64, 0xff);  // no deflate stream
+    w.add("noise.bin", 8, noise, 0, 64);
+    cases.push_back({"data that does not inflate", w.finish(), "noise.bin"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto zip = ZipFileSystem::open(c.archive, "/charts/pack.zip");
+    ASSERT_TRUE(zip) << zip.error().one_line();
+    auto present = asio::co_spawn(runtime.executor(), zip->exists(c.entry), asio::use_future).get();
+    ASSERT_TRUE(present && *present) << "the directory lists it";
+    auto bytes = asio::co_spawn(runtime.executor(), zip->load_file(c.entry), asio::use_future).get();
+    ASSERT_FALSE(bytes);
+    const std::string want =
+        fmt::format("the entry {} of the archive /charts/pack.zip is damaged: ", c.entry);
+    EXPECT_EQ(bytes.error().message().substr(0, want.size()), want) << bytes.error().message();
+    EXPECT_GT(bytes.error().message().size(), want.size()) << "libzip's cause follows";
+  }
+}

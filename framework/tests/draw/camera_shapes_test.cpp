@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "common/fixture.h"
 #include "framework/camera.h"
 #include "framework/shapes.h"
@@ -125,4 +127,82 @@ TEST_F(CameraTest, ClearRequestsAndCapacityGoToTheWindowAndBatcher) {
   set_drawcall_capacity(256, 384);
   EXPECT_EQ(quad().max_vertices(), 256u);
   EXPECT_EQ(quad().max_indices(), 384u);
+}
+
+// A view of scale s at (x, y): the world's x grows by s to the right, its y by s times the
+// screen's aspect downwards, and the world's origin sits at (x, -y) in clip space.
+TEST_F(CameraTest, AViewCameraScalesByTheScreensAspectAndSitsAtItsOffset) {
+  const Camera2D cam = Camera2D::from_view(0.25f, 0.5f, 0.5f);  // on the fixture's 1280x720
+  struct Case {
+    Vec2 world;
+    Vec2 clip;
+  };
+  for (const Case& c : {Case{{0, 0}, {0.25f, -0.5f}}, Case{{1, 1}, {0.75f, -0.5f - 0.5f * 16 / 9}},
+                        Case{{-2, 0.5f}, {-0.75f, -0.5f - 0.25f * 16 / 9}}}) {
+    const Vec4 p = apply(cam.matrix(), c.world.x, c.world.y);
+    EXPECT_NEAR(p.x, c.clip.x, 1e-5) << c.world.x << "," << c.world.y;
+    EXPECT_NEAR(p.y, c.clip.y, 1e-5) << c.world.x << "," << c.world.y;
+  }
+}
+
+// A polygon's outline is one line per side, from corner to corner; a hexagon is a filled
+// hexagon with its corners on the radius (a vertical one has a corner straight above its
+// centre) and a border in its own colour only when the border has a width.
+TEST_F(CameraTest, PolygonOutlinesAndHexagonsPlaceTheirCorners) {
+  // The centre of each line's quad is the middle of its side.
+  auto side_middles = [&] {
+    std::vector<std::array<float, 2>> out;
+    const auto p = positions();
+    for (std::size_t i = 0; i + 3 < p.size(); i += 4)
+      out.push_back({(p[i][0] + p[i + 1][0] + p[i + 2][0] + p[i + 3][0]) / 4,
+                     (p[i][1] + p[i + 1][1] + p[i + 2][1] + p[i + 3][1]) / 4});
+    return out;
+  };
+  const float h = 5;  // the middle of a side of the square with corners on the axes
+  struct Lines {
+    std::uint8_t sides;
+    float rotation;
+    std::vector<std::array<float, 2>> middles;
+  };
+  const float d = 10 * std::cos(3.14159265f / 4);  // 7.07: a side's middle after turning by 45°
+  for (const Lines& c : {Lines{4, 0, {{h, h}, {-h, h}, {-h, -h}, {h, -h}}},
+                         Lines{4, 45, {{0, d}, {-d, 0}, {0, -d}, {d, 0}}}}) {
+    SCOPED_TRACE(c.rotation);
+    quad().reset();
+    draw_poly_lines(0, 0, c.sides, 10, c.rotation, 2, WHITE);
+    const auto got = side_middles();
+    ASSERT_EQ(got.size(), c.middles.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_NEAR(got[i][0], c.middles[i][0], 1e-4) << i;
+      EXPECT_NEAR(got[i][1], c.middles[i][1], 1e-4) << i;
+    }
+  }
+  quad().reset();
+  draw_poly_lines(0, 0, 0, 10, 0, 2, WHITE);
+  EXPECT_EQ(quad().draw_calls_count(), 0u);
+
+  struct Hexagon {
+    bool vertical;
+    float border;
+    std::array<float, 2> corner;  // the first corner
+    std::size_t border_quads;
+  };
+  const Color fill{1, 0, 0, 1}, edge{0, 0, 1, 1};
+  for (const Hexagon& c :
+       {Hexagon{false, 2, {110, 50}, 6}, Hexagon{true, 2, {100, 60}, 6}, Hexagon{false, 0, {110, 50}, 0}}) {
+    SCOPED_TRACE(fmt::format("vertical {} border {}", c.vertical, c.border));
+    quad().reset();
+    draw_hexagon(100, 50, 10, c.border, c.vertical, edge, fill);
+    const auto& v = quad().draw_call(0).vertices;
+    ASSERT_EQ(v.size(), 8 + 4 * c.border_quads);
+    EXPECT_FLOAT_EQ(v[0].position[0], 100);  // the centre
+    EXPECT_FLOAT_EQ(v[0].position[1], 50);
+    EXPECT_NEAR(v[1].position[0], c.corner[0], 1e-4);
+    EXPECT_NEAR(v[1].position[1], c.corner[1], 1e-4);
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      const std::uint8_t want_red = i < 8 ? 255 : 0;
+      EXPECT_EQ(v[i].color[0], want_red) << i;
+      EXPECT_EQ(v[i].color[2], 255 - want_red) << i;
+    }
+  }
 }

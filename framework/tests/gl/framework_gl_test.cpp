@@ -8,12 +8,15 @@
 
 #include "framework/camera.h"
 #include "framework/context.h"
+#include "framework/file.h"
+#include "framework/image.h"
 #include "framework/material.h"
 #include "framework/shapes.h"
 #include "framework/testing/gl_window.h"
 #include "framework/text.h"
 #include "framework/texture.h"
 #include "window/native/gl/gl_functions.h"
+#include "support/testing/temp_dir.h"
 // Last: Xlib defines macros that clash with names above.
 #include <X11/Xlib.h>
 
@@ -205,4 +208,51 @@ TEST(FrameworkGl, DrawTextLandsInsideItsMeasuredBox) {
     EXPECT_GT(max_x - min_x, d.width / 2);  // the whole word, not one glyph
     rt.destroy();
   }());
+}
+
+// grab_screen copies the bound framebuffer from its bottom-left corner: a red square drawn
+// in the window's bottom-left corner lands in the texture's first rows.
+TEST(FrameworkGl, GrabScreenCopiesTheWindowsBottomLeftCorner) {
+  REQUIRE_DISPLAY();
+  run_app([]() -> support::FrameTask<void> {
+    clear_background({0, 0, 1, 1});
+    draw_rectangle(0, 720 - 8, 8, 8, {1, 0, 0, 1});
+    get_internal_gl().flush();
+    const Texture2D grabbed = Texture2D::from_image(Image::gen_image_color(16, 16, {0, 1, 0, 1}));
+    grabbed.grab_screen();
+    const Image copy = grabbed.get_texture_data();
+    // The texture's rows start at the framebuffer's bottom row.
+    auto at = [&](std::size_t x, std::size_t row) {
+      const std::uint8_t* p = &copy.bytes[(row * copy.width + x) * 4];
+      return Pixel{p[0], p[1], p[2], p[3]};
+    };
+    EXPECT_PRED2(near, at(2, 2), (Pixel{255, 0, 0, 255})) << str(at(2, 2));
+    EXPECT_PRED2(near, at(12, 2), (Pixel{0, 0, 255, 255})) << str(at(12, 2));
+    EXPECT_PRED2(near, at(2, 12), (Pixel{0, 0, 255, 255})) << str(at(2, 12));
+    grabbed.destroy();
+    co_return;
+  }());
+}
+
+// The asynchronous load reads the file over frames and gives its texture, or the file's
+// error for a file that is not there.
+TEST(FrameworkGl, LoadTextureGivesTheFilesTextureOrItsError) {
+  REQUIRE_DISPLAY();
+  support::testing::TempDir dir;
+  const std::string png = (dir.path() / "magenta.png").string();
+  ASSERT_TRUE(Image::gen_image_color(3, 5, {1, 0, 1, 1}).export_png(png));
+  run_app([](std::string png, std::string missing) -> support::FrameTask<void> {
+    auto loaded = co_await load_texture(png);
+    EXPECT_TRUE(loaded) << (loaded ? "" : loaded.error().display());
+    if (loaded) {
+      EXPECT_EQ(loaded->width(), 3);
+      EXPECT_EQ(loaded->height(), 5);
+      const Image back = loaded->get_texture_data();
+      EXPECT_PRED2(near, (Pixel{back.bytes[0], back.bytes[1], back.bytes[2], back.bytes[3]}),
+                   (Pixel{255, 0, 255, 255}));
+      loaded->destroy();
+    }
+    auto none = co_await load_texture(missing);
+    EXPECT_FALSE(none);
+  }(png, (dir.path() / "none.png").string()));
 }

@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 
 #include <array>
+#include <span>
+
+#include <fmt/format.h>
 
 #include "framework/ui/widgets/combobox.h"
 #include "framework/ui/widgets/editbox/text_editor.h"
@@ -80,6 +83,37 @@ TEST_F(ComboTest, APressOpensTheListAtOnceAndAReleaseOnARowSelectsIt) {
   release_at(10, 45);
   (void)combo_frame(selected);
   EXPECT_FALSE(list_shown());
+}
+
+// A combo box without variants never opens a list, and its box shows the placeholder, as
+// does one whose index is past its variants.
+TEST_F(ComboTest, AnEmptyComboBoxDoesNotOpenAndShowsItsPlaceholder) {
+  struct Case {
+    std::span<const std::string_view> variants;
+    std::size_t selected;
+    std::string_view placeholder;
+    std::size_t glyphs;  // the box's text and the label's five
+  };
+  const Case cases[] = {
+      {{}, 0, "none", 4 + 5}, {{}, 0, "", 5}, {VARIANTS, 7, "none", 4 + 5}, {VARIANTS, 2, "none", 5 + 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(fmt::format("{} variants, index {}, \"{}\"", c.variants.size(), c.selected, c.placeholder));
+    SetUp();
+    std::size_t selected = c.selected, glyphs = 0;
+    press_at(10, 10);  // on the box
+    frame([&](ToolkitState& s) {
+      ComboBox box = combo();
+      box.variants = c.variants;
+      box.placeholder = c.placeholder;
+      (void)box.ui(s, selected);
+      for (const PaintCommand& p : s.current_context().window->painter.commands())
+        glyphs += std::holds_alternative<cmd::Glyph>(p);
+    });
+    EXPECT_EQ(glyphs, c.glyphs);
+    EXPECT_EQ(selected, c.selected);
+    EXPECT_EQ(is_open(), !c.variants.empty());
+    EXPECT_EQ(list_shown(), !c.variants.empty());
+  }
 }
 
 TEST_F(ComboTest, EnterEscapeAndPressesOutsideTheListCloseIt) {

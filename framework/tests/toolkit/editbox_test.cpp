@@ -186,6 +186,16 @@ TEST_F(EditBoxTest, KeysMoveEditAndUndo) {
        2,
        {}},
       {"ctrl+x removes the selection", "abc", 0, Selection{1, 3}, {ctrl(ToolkitKey::X)}, "a", 1, {}},
+      // What an X keyboard types for Ctrl+C, Ctrl+X, Ctrl+Backspace and Escape when Ctrl was let
+      // go in the same frame: keys, not text.
+      {"control characters are not typed",
+       "ab",
+       1,
+       Selection{0, 1},
+       {typed(0x03), typed(0x18), typed(0x7f), typed(0x1b), typed('\t')},
+       "ab",
+       1,
+       Selection{0, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -269,6 +279,44 @@ TEST_F(EditBoxTest, TheSelectionIsOfferedToTheClipboardAndClampedToAChangedText)
   EXPECT_EQ(offered, "bc");
   EXPECT_EQ(editor(*ui).selection, (Selection{1, 3}));
   EXPECT_EQ(editor(*ui).cursor, 3u);
+}
+
+// Through the feed, as the keys arrive from the window: a password box offers nothing to
+// Ctrl+C or Ctrl+X (and Ctrl+X leaves its text), while Ctrl+V still pastes into it.
+TEST_F(EditBoxTest, APasswordBoxNeverReachesTheClipboardButTakesAPaste) {
+  struct Case {
+    bool password;
+    std::vector<std::string> copied;
+    std::string after_cut;
+  };
+  for (const Case& c : {Case{false, {"secret", "secret"}, ""}, Case{true, {}, "secret"}}) {
+    SCOPED_TRACE(c.password ? "password" : "plain");
+    SetUp();
+    EditBox box = box_at({10, 10});
+    box.password = c.password;
+    std::string text = "secret";
+    auto run = [&] {
+      ui->edit_focus.owner = BOX;
+      frame([&](ToolkitState& s) { (void)box.ui(s, text); });
+    };
+    in->down.insert(KeyCode::LeftControl);
+    editor(*ui).selection = Selection{0, 6};
+    run();
+    for (KeyCode k : {KeyCode::C, KeyCode::X}) {
+      in->down.clear();
+      in->down.insert(KeyCode::LeftControl);
+      key_goes_down(k);
+      run();
+    }
+    EXPECT_EQ(clip->sets, c.copied);
+    EXPECT_EQ(text, c.after_cut);
+    clip->text = "typed";
+    in->down.clear();
+    in->down.insert(KeyCode::LeftControl);
+    key_goes_down(KeyCode::V);
+    run();
+    EXPECT_EQ(text, "typed");
+  }
 }
 
 TEST_F(EditBoxTest, AFocusedBoxTakesEveryKeyAndNoKeysWithoutFocus) {

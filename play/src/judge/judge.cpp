@@ -176,6 +176,8 @@ void Judge::reset() {
   keys_down = 0;
   ghost_count = 0;
   good_offsets.clear();
+  hit_count = 0;
+  hit_mean = hit_m2 = 0;
   counts = {};
   early = {};
   late = {};
@@ -183,10 +185,17 @@ void Judge::reset() {
   max_combo = 0;
 }
 
-void Judge::commit(double t, Judgement judgement, std::uint32_t line, std::uint32_t note, double offset) {
+void Judge::commit(double t, Judgement judgement, std::uint32_t line, std::uint32_t note, double offset,
+                   bool timed) {
   log.borrow()->push_back({t, line, note, judgement});
   const auto j = static_cast<std::size_t>(judgement);
   if (judgement == Judgement::Good) good_offsets.push_back(offset);
+  if (timed && std::isfinite(offset) && (judgement == Judgement::Perfect || judgement == Judgement::Good)) {
+    ++hit_count;
+    const double d = offset - hit_mean;
+    hit_mean += d / hit_count;
+    hit_m2 += d * (offset - hit_mean);
+  }
   if (offset < 0) ++early[j];
   if (offset > 0) ++late[j];
   ++counts[j];
@@ -232,6 +241,7 @@ PlayResult Judge::result() const {
   r.max_combo = max_combo;
   r.num_of_notes = num_of_notes;
   for (double o : good_offsets) (o < 0 ? r.early_good : r.late_good) += 1;
+  r.error_spread = hit_count == 0 ? 0.0f : static_cast<float>(std::sqrt(hit_m2 / hit_count));
   return r;
 }
 
@@ -659,7 +669,7 @@ void Judge::update(PlayView& view, core::ChartModel& chart, std::vector<core::Ba
       offset = kMissOffset;
     else if (!is_flick_or_drag(n))
       offset = (p.time.value_or(t) - n.time) / speed;
-    commit(t, p.judgement, static_cast<std::uint32_t>(p.line), p.note, offset);
+    commit(t, p.judgement, static_cast<std::uint32_t>(p.line), p.note, offset, !is_flick_or_drag(n));
     if (n.kind.is_hold()) continue;
     switch (p.judgement) {
       case Judgement::Perfect:

@@ -164,10 +164,11 @@ support::Result<std::unique_ptr<EndingScene>> EndingScene::create(EndingInputs i
   if (scene->in_.upload_fn && scene->in_.upload_payload) {
     scene->start_upload();
     scene->rated_ = true;
-  } else {
+  } else if ((scene->in_.config.mods.bits & config::Mods::AUTOPLAY) == 0) {
     const std::uint32_t score = scene->in_.result.score, best = scene->in_.previous_best;
     scene->outcome_ = UploadOutcome{std::nullopt, score >= best ? score - best : 0, 0, score > best};
   }
+  // An unrated play (autoplay) records nothing, so it has no outcome: no "NEW BEST".
   return scene;
 }
 
@@ -319,13 +320,12 @@ void EndingScene::render_info(ui::Ui& ui, float t, float a) {
     }
   });
   const float p2 = angles(t).p2;
+  // Right-aligned left of the score, the line reaches into the illustration's panel at
+  // every aspect (at 16:9 the panel's edge crosses it at about x = -0.22, at 4:3 at about
+  // -0.18, left of its right end); it is drawn once the panel is.
   if (outcome_ && outcome_->new_best)
-    ui.text(tr("new-best") + "  " + format_improvement(outcome_->improvement))
-        .pos(x0 - 0.01f, y - 0.016f)
-        .anchor(1, 1)
-        .color(white(p2))
-        .size(0.5f)
-        .draw_using(bold);
+    new_best_ = NewBestLine{tr("new-best") + "  " + format_improvement(outcome_->improvement), x0 - 0.01f,
+                            y - 0.016f, p2};
 
   // Accuracy row: each item right after the previous one.
   float ax = x0 - 0.017f;
@@ -473,6 +473,8 @@ support::Result<void> EndingScene::render(TimeManager& clock, ui::Ui& ui) {
   draw_background(in_.background.texture());
 
   const Angles an = angles(t);
+  new_best_.reset();
+  new_best_rect_.reset();
   if (info_block_visible(t, a)) render_info(ui, t, a);
 
   const ui::Rect screen{-1, -a, 2, 2 * a};
@@ -480,6 +482,15 @@ support::Result<void> EndingScene::render(TimeManager& clock, ui::Ui& ui) {
   const float pp = std::max(1.4f * an.p1 - 0.3f, 0.0f);
   const float phi0 = -3.0972404f * pp - 0.06605949f;
   ui.texture_sector_grown(-0.55f, 1.2f, phi0, phi0 + 0.9f, screen, in_.illustration.texture());
+  if (new_best_) {
+    auto& bold = ui::bold_painter_slot();
+    new_best_rect_ = ui.text(new_best_->text)
+                         .pos(new_best_->x, new_best_->y)
+                         .anchor(1, 1)
+                         .color(white(new_best_->alpha))
+                         .size(0.5f)
+                         .draw_using(bold);
+  }
 
   const float saved_alpha = ui.alpha;
   ui.alpha *= an.p2;

@@ -442,6 +442,47 @@ TEST(JudgeKeys, SourcesAndOrder) {
   }
 }
 
+// The results' error figure: the standard deviation of the Perfect and Good hits' own
+// offsets, in milliseconds as the results screen rounds it; Bad and Miss judgements and
+// the untimed flicks and drags stay out of it.
+TEST(JudgeCounters, TheErrorSpreadIsTheDeviationOfTheHitOffsets) {
+  struct Hit {
+    Judgement judgement;
+    double offset;
+    bool timed = true;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Hit> hits;
+    std::int32_t shown_ms;
+  };
+  const Case cases[] = {
+      {"no hits", {}, 0},
+      {"one hit", {{Judgement::Good, 0.1}}, 0},
+      {"-20, 0, +20 ms", {{Judgement::Perfect, -0.02}, {Judgement::Perfect, 0}, {Judgement::Good, 0.02}}, 16},
+      {"bad and miss left out",
+       {{Judgement::Perfect, -0.02},
+        {Judgement::Perfect, 0.02},
+        {Judgement::Bad, 0.15},
+        {Judgement::Miss, 0.25}},
+       20},
+      {"a flick left out",
+       {{Judgement::Perfect, -0.02}, {Judgement::Perfect, 0.02}, {Judgement::Perfect, 0, false}},
+       20},
+      {"all early alike", {{Judgement::Good, -0.1}, {Judgement::Good, -0.1}}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Play p({{tap(1), tap(2), tap(3), tap(4)}});
+    std::uint32_t note = 0;
+    for (const Hit& h : c.hits) p.judge.commit(note + 1, h.judgement, 0, note, h.offset, h.timed), ++note;
+    const float spread = p.judge.result().error_spread;
+    EXPECT_EQ(static_cast<std::int32_t>(std::round(spread * 1000.0f)), c.shown_ms) << spread;
+    p.judge.reset();
+    EXPECT_EQ(p.judge.result().error_spread, 0.0f);
+  }
+}
+
 TEST(JudgeCounters, CommitScoreAccuracyResult) {
   Play p({{tap(1), tap(2), tap(3), tap(4)}});
   Judge& j = p.judge;

@@ -552,6 +552,10 @@ TEST_F(Hud, LineValuesThatAreNotNumbersDrawNothingToNowhere) {
       {"scale x not a number", [&](auto& l) { l.object.scale_x = AnimFloat::fixed(nan); }},
       {"scale y infinite", [&](auto& l) { l.object.scale_y = AnimFloat::fixed(kInf); }},
       {"alpha not a number", [&](auto& l) { l.object.alpha = AnimFloat::fixed(nan); }},
+      // Finite, yet no vertex it moves stays finite.
+      {"scale x huge", [&](auto& l) { l.object.scale_x = AnimFloat::fixed(1e38f); }},
+      {"scale y huge", [&](auto& l) { l.object.scale_y = AnimFloat::fixed(-3e38f); }},
+      {"x huge", [&](auto& l) { l.object.translation_x = AnimFloat::fixed(3e38f); }},
       {"colour not a number",
        [&](auto& l) {
          l.color = quil::core::AnimColor::fixed({nan, nan, nan, nan});

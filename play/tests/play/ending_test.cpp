@@ -194,6 +194,27 @@ TEST_F(EndingSceneTest, WithoutAPayloadNothingIsUploaded) {
   EXPECT_TRUE(payloads.empty());
 }
 
+// An autoplay records nothing: it has no outcome, so however far its score lies above the
+// best, no "NEW BEST" line is drawn; a play of its own beating the best draws one.
+TEST_F(EndingSceneTest, AnUnratedPlayShowsNoNewBest) {
+  for (bool autoplay : {false, true}) {
+    SCOPED_TRACE(autoplay ? "autoplay" : "played");
+    auto in = inputs();
+    in.result.score = 990000;
+    in.previous_best = 900000;
+    if (autoplay) in.config.mods.insert(config::Mods::AUTOPLAY);
+    auto made = EndingScene::create(std::move(in));
+    ASSERT_TRUE(made) << made.error().display();
+    auto& scene = **made;
+    EXPECT_EQ(scene.outcome().has_value(), !autoplay);
+    ASSERT_TRUE(scene.enter(clock, std::nullopt));
+    now = 3.4;
+    auto ui = make_ui();
+    ASSERT_TRUE(scene.render(clock, ui));
+    EXPECT_EQ(scene.new_best_rect().has_value(), !autoplay);
+  }
+}
+
 TEST_F(EndingSceneTest, UploadSucceeds) {
   auto in = inputs();
   in.upload_payload = "record";

@@ -89,3 +89,42 @@ TEST(HostileText, ExcerptsCutOnCharacterBoundaries) {
   EXPECT_EQ(excerpt(repeat("\u00e9", 70)), repeat("\u00e9", 64) + "\u2026");
   EXPECT_EQ(excerpt(""), "");
 }
+
+// A generic value holds at most about eight times its text: many small values (wide) and
+// long chains of one-element arrays (deep) fail with "document too large" while the reader
+// stays within that, and an ordinary service answer of records still reads whole.
+TEST(HostileText, GenericValuesHoldAtMostEightTimesTheirText) {
+  std::string answer = "{\"results\":[";
+  for (int i = 0; answer.size() < 4 * MiB; ++i)
+    answer += fmt::format(
+        "{}{{\"id\":{},\"name\":\"Song number {}\",\"level\":\"IN Lv.13\",\"difficulty\":13.7,"
+        "\"file\":\"https://files.example.org/chart/{:08x}.zip\",\"ranked\":true,\"rating\":4.25,"
+        "\"tags\":[\"tag{}\",\"tag\"],\"created\":\"2024-05-17T12:34:56.789Z\",\"updated\":null}}",
+        i ? "," : "", i, i * 7, i * 13, i % 50);
+  answer += "]}";
+  const std::string chain = repeat("[", 900) + repeat("]", 900);
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {"wide: empty arrays", "[" + repeat("[],", 8 * MiB) + "[]]"},
+      {"wide: zeros", "[" + repeat("0,", 8 * MiB) + "0]"},
+      {"wide: empty objects", "[" + repeat("{},", 8 * MiB) + "{}]"},
+      {"deep: chains of one-element arrays", "[" + repeat(chain + ",", 8 * MiB / chain.size()) + chain + "]"},
+      {"an ordinary service answer", answer},
+  };
+  for (const auto& [name, text] : rows) {
+    SCOPED_TRACE(name);
+    auto cost = support::testing::measure_in_child([&] {
+      auto v = support::json::read_value(text);
+      return v ? std::string("ok") : v.error().message();
+    });
+    ASSERT_TRUE(cost.finished);
+    if (text == answer)
+      EXPECT_EQ(cost.outcome, "ok");
+    else
+      EXPECT_EQ(cost.outcome.substr(0, 18), "document too large") << cost.outcome;
+    std::uint64_t bound = 8 * text.size() + 16 * MiB;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    bound *= 3;
+#endif
+    EXPECT_LT(cost.peak_bytes, bound);
+  }
+}

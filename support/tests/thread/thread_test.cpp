@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 
 #include "support/parallel.h"
 #include "support/runtime.h"
+#include "support/testing.h"
 #include "support/thread.h"
 
 namespace {
@@ -38,6 +40,36 @@ TEST(SpawnThread, StartsTheThread) {
   ASSERT_TRUE(t.has_value());
   t->join();
   EXPECT_EQ(seen, 7);
+}
+
+// A long-lived thread has its name and its own alternate signal stack before its body runs,
+// and a panic in the body ends that thread, not the process.
+TEST(SpawnNamedThread, NamesTheThreadGivesItASignalStackAndContainsAPanic) {
+  support::testing::QuietPanics quiet;
+  for (bool required : {false, true}) {
+    SCOPED_TRACE(required ? "required" : "optional");
+    std::optional<std::string> name;
+    bool own_stack = false, after_panic = false;
+    auto body = [&] {
+      name = support::thread_name();
+      stack_t ss{};
+      own_stack = sigaltstack(nullptr, &ss) == 0 && !(ss.ss_flags & SS_DISABLE);
+      support::panic("the body gave up");
+      after_panic = true;
+    };
+    std::thread t;
+    if (required) {
+      t = support::spawn_required_named_thread("named-required", body);
+    } else {
+      auto spawned = support::spawn_named_thread("named", body);
+      ASSERT_TRUE(spawned.has_value());
+      t = std::move(*spawned);
+    }
+    t.join();
+    EXPECT_EQ(name, required ? "named-required" : "named");
+    EXPECT_TRUE(own_stack);
+    EXPECT_FALSE(after_panic);
+  }
 }
 
 TEST(SpawnThreadDeathTest, ARefusedThreadIsAnErrorOrExactlyThePanicText) {

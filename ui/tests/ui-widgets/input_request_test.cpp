@@ -13,6 +13,8 @@
 #include "ui/testing/ui_fixture.h"
 #include "log/log.h"
 #include "ui/file_slot.h"
+#include "l10n/global.h"
+#include "l10n/langid.h"
 #include "ui/input.h"
 #include "ui/message.h"
 #include "framework/context.h"
@@ -419,6 +421,39 @@ TEST(RunProgram, GivesOutputAndStatusAndTellsAMissingProgramApart) {
   auto flood = run_program({"sh", "-c", "head -c 200000 /dev/zero"});
   ASSERT_FALSE(flood.has_value());
   EXPECT_EQ(flood.error().kind(), support::ErrorKind::TooLarge);
+}
+
+}  // namespace
+
+namespace {
+
+// An Indonesian player's text-input dialog speaks Indonesian: its catalog has a file of
+// its own, so nothing falls back to English.
+TEST_F(TextRequests, TheDialogsOwnTextsFollowTheLanguage) {
+  struct Case {
+    const char* locale;
+    const char* title;
+    const char* message;
+    const char* cancel;
+    const char* confirm;
+  };
+  const Case cases[] = {
+      {"en-US", "Input", "Please input text.", "Cancel", "Confirm"},
+      {"id-ID", "Masukan", "Silakan masukkan teks.", "Batal", "Konfirmasi"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    quil_l10n::set_preferred_locale(quil_l10n::LanguageIdentifier::parse(c.locale));
+    request_input("name", InputParams{});
+    const InputDialog* d = current_input_dialog();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->title, c.title);
+    EXPECT_EQ(d->message, c.message);
+    EXPECT_EQ(d->cancel_label, c.cancel);
+    EXPECT_EQ(d->confirm_label, c.confirm);
+    reset_requests_for_tests();
+  }
+  quil_l10n::set_preferred_locale(quil_l10n::LanguageIdentifier::parse("en-US"));
 }
 
 }  // namespace

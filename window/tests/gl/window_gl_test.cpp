@@ -22,6 +22,7 @@ namespace {
 using test::ScriptHandler;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 // The clipboard test talks to a second client from another thread.
 const bool x_threads = XInitThreads() != 0;
@@ -44,6 +45,7 @@ TEST(WindowGl, OpensTheGameWindowClearsFramesAndClosesOnRequest) {
   bool colour_ok = true;
   std::string name, wm_class;
   ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
   h.on_frame = [&](GraphicsContext& ctx, int frame) {
     ctx.begin_default_pass(PassAction::clear_color(0.0f, 1.0f, 0.0f, 1.0f));
     const auto p = test::read_pixel(10, 10);
@@ -78,9 +80,12 @@ TEST(WindowGl, OpensTheGameWindowClearsFramesAndClosesOnRequest) {
   };
   Conf conf = launch_conf(std::nullopt, Icon::builtin());
   test::run_window(conf, h);
+  const std::string err = ::testing::internal::GetCapturedStderr();
   const std::string out = ::testing::internal::GetCapturedStdout();
-  EXPECT_THAT(out, HasSubstr("GL_VERSION: "));
-  std::cout << out;
+  // A note for the log (standard error before logging starts), not program output.
+  EXPECT_THAT(err, HasSubstr("GL_VERSION: "));
+  EXPECT_THAT(out, Not(HasSubstr("GL_VERSION")));
+  std::cerr << err;
   EXPECT_TRUE(colour_ok);
   EXPECT_EQ(name, "DAVERA");
   EXPECT_EQ(wm_class, "RAVIVARURA");

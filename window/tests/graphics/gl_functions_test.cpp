@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "common/test_support.h"
+#include "window/diagnostics.h"
 #include "window/native/gl/gl_functions.h"
 #include "window/testing/recording_gl.h"
 
@@ -52,19 +53,35 @@ TEST(GlFunctions, Gl2ClassVersions) {
   }
 }
 
-TEST(GlFunctions, IsGl2ClassPrintsTheVersion) {
+std::vector<std::pair<DiagnosticLevel, std::string>> g_notes;
+void keep_note(DiagnosticLevel level, std::string_view message) { g_notes.emplace_back(level, message); }
+
+// The version goes to the log as a note, never to standard output, which is the program's.
+TEST(GlFunctions, IsGl2ClassNotesTheVersionForTheLog) {
   test::QuietPanics quiet;
   testing::RecordingGl gl;
+  g_notes.clear();
+  const DiagnosticSink previous = set_diagnostic_sink(keep_note);
   gl.version = "4.5 (Core Profile) Mesa 22.3.6";
   ::testing::internal::CaptureStdout();
   EXPECT_FALSE(is_gl2_class());
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "GL_VERSION: 4.5 (Core Profile) Mesa 22.3.6\n");
   gl.version.reset();  // no string at all counts as empty
-  ::testing::internal::CaptureStdout();
   EXPECT_TRUE(is_gl2_class());
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "GL_VERSION: \n");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  using Note = std::pair<DiagnosticLevel, std::string>;
+  EXPECT_EQ(g_notes, (std::vector<Note>{{DiagnosticLevel::Info, "GL_VERSION: 4.5 (Core Profile) Mesa 22.3.6"},
+                                        {DiagnosticLevel::Info, "GL_VERSION: "}}));
   gl.version = "2.1 \xc3";
   EXPECT_EQ(test::panic_message([] { is_gl2_class(); }), "called `Result::unwrap()` on an `Err` value");
+  // Without a sink a note goes to standard error.
+  set_diagnostic_sink(nullptr);
+  gl.version = "3.3";
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(is_gl2_class());
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "GL_VERSION: 3.3\n");
+  set_diagnostic_sink(previous);
 }
 
 // The recording keeps calls of up to six numbers in place and longer ones, or ones with a

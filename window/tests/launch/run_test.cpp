@@ -21,7 +21,8 @@ TEST(RunMainWindowDeathTest, WithoutADisplayStopsWithItsMessage) {
                           [](GraphicsContext&) -> std::unique_ptr<EventHandler> { return nullptr; });
         }();
       },
-      [](int status) { return !(WIFEXITED(status) && WEXITSTATUS(status) == 0); }, "cannot open X display");
+      [](int status) { return !(WIFEXITED(status) && WEXITSTATUS(status) == 0); },
+      "cannot open the X display \\(DISPLAY is not set\\): is a desktop session running\\?");
 }
 
 }  // namespace

@@ -106,6 +106,9 @@ using BodySink = std::function<support::Result<void>(std::string_view chunk)>;
 // before its first chunk reaches the sink; on the "http" thread.
 using LengthSink = std::function<void(std::optional<std::uint64_t> length)>;
 
+// The most of an error answer's body that is kept: it is read only for its message.
+inline constexpr std::size_t kErrorBodyCap = std::size_t{1} << 20;
+
 struct Limits {
   std::chrono::milliseconds connect_timeout{30'000};
   // A transfer slower than this many bytes per second for `stall_time` ends as timed out.
@@ -129,6 +132,9 @@ struct Response {
   Headers headers;
   std::string body;
   std::string url;  // where the answer came from, after redirects
+  // An error answer (status 400 and above) keeps at most kErrorBodyCap bytes of its body;
+  // this says the rest was dropped.
+  bool body_cut = false;
 
   bool success() const { return status >= 200 && status <= 299; }
 };

@@ -32,7 +32,10 @@ struct BpmEntry {
 
 // Tempo changes in the order given. Conversions move a cursor that remembers the entry
 // used last, so runs of conversions in one direction cost a step or two each; results do
-// not depend on where the cursor started.
+// not depend on where the cursor started. The entry used for a value is the one a walk
+// from the first entry reaches; the cursor only shortens that walk, which it can where
+// the keys (beats, or times) never fall. Where they do fall (a builder that keeps beats
+// out of order, a negative tempo) every conversion walks from the first entry.
 //
 // Converting on an empty list is a programming error and panics: readers check empty()
 // and reject such charts before they convert.
@@ -55,6 +58,8 @@ class BpmList {
  private:
   std::vector<BpmEntry> entries_;
   std::size_t cursor_ = 0;
+  bool beats_rise_ = true;  // no beat below the one before it, and none NaN
+  bool times_rise_ = true;
 };
 
 }  // namespace quil::core

@@ -144,6 +144,8 @@ class Reader {
     if (c0 == 'b' && c1 == 'p') {
       float beat = 0.0f, bpm = 0.0f;
       if (built_ || !s.f32(beat) || !s.f32(bpm) || !(next = s.line_end()) || !(bpm > 0.0f)) return nullptr;
+      // A falling beat is refused by the general reader, which names it.
+      if (!out_.tempo.empty() && !(beat >= out_.tempo.back().first)) return nullptr;
       out_.tempo.emplace_back(beat, bpm);
       return next;
     }
@@ -269,6 +271,14 @@ class Reader {
     const float bpm = TRY(pec_take_f32(tokens));
     if (built_) return fail_tl("bp-error");
     if (!(bpm > 0.0f)) return fail_tl("bpm-invalid");
+    // The tempo list keeps the file's order, and its lookups need beats that never fall:
+    // a tempo change before the one above it has no place in the chart's time.
+    if (!out_.tempo.empty() && !(beat >= out_.tempo.back().first)) {
+      quil_l10n::L10nArgs args;
+      args.set("beat", fmt::format("{}", beat));
+      args.set("previous", fmt::format("{}", out_.tempo.back().first));
+      return fail_tl("bp-backwards", args);
+    }
     out_.tempo.emplace_back(beat, bpm);
     return {};
   }

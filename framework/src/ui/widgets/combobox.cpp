@@ -27,8 +27,9 @@ std::size_t ComboBox::ui(ToolkitState& s, std::size_t& selected) const {
   s.last_clicked = hovered && s.clicked && !s.scroll_dragging;
 
   bool& open = s.bool_state(derive_id(id, "combobox_state"));
-  // A list whose window was not drawn last frame does not come back by itself.
-  if (!w.visible) open = false;
+  // A list whose window was not drawn last frame does not come back by itself, and a list
+  // of nothing is no list to open.
+  if (!w.visible || variants.empty()) open = false;
 
   ElementFlags flags = ctx.focused ? FLAG_FOCUSED : 0;
   if (hovered) {
@@ -37,13 +38,13 @@ std::size_t ComboBox::ui(ToolkitState& s, std::size_t& selected) const {
   }
   const Rect box{p.x, p.y, B - 15, h};
   w.painter.draw_element_background(skin.combo_box, box, flags);
-  const std::string_view shown = selected < variants.size() ? variants[selected] : std::string_view{};
+  const std::string_view shown = selected < variants.size() ? variants[selected] : placeholder;
   w.painter.draw_element_content(skin.label, box, shown, flags);
   w.painter.draw_label(skin.label, p.x + B, p.y, label, ctx.focused ? FLAG_FOCUSED : 0);
 
   const float n = static_cast<float>(variants.size());
   if (!open) {
-    if (!(ctx.focused && hovered && s.clicked)) return selected;
+    if (!(ctx.focused && hovered && s.clicked) || variants.empty()) return selected;
     open = true;
   } else {
     if (s.escape_pressed || s.enter_pressed) {

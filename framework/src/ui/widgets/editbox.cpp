@@ -37,7 +37,9 @@ void paste(ToolkitState& s, TextEditorState& st, std::string& text, CharFilter f
 void handle_key(ToolkitState& s, TextEditorState& st, std::string& text, const InputKey& k,
                 const EditBox& box) {
   if (const char32_t* c = std::get_if<char32_t>(&k.input)) {
-    if (*c == '\r' || *c == '\n' || *c >= 128 || (box.filter && !box.filter(*c))) return;
+    // Control characters are keys (the window types Ctrl+C as U+0003 when Ctrl was let go
+    // within the frame), never text; Enter inserts the line break itself.
+    if (*c < 0x20 || *c == 0x7f || *c >= 128 || (box.filter && !box.filter(*c))) return;
     if (st.selection) st.delete_selection(text);
     st.insert_char(text, *c);
     return;
@@ -116,8 +118,9 @@ void handle_key(ToolkitState& s, TextEditorState& st, std::string& text, const I
       if (k.ctrl) paste(s, st, text, box.filter);
       break;
     case ToolkitKey::X:
-      // The feed has already copied the selection.
-      if (k.ctrl) st.delete_selection(text);
+      // The feed has already copied the selection. A password box offers nothing to copy,
+      // so cutting there would only lose the text.
+      if (k.ctrl && !box.password) st.delete_selection(text);
       break;
     case ToolkitKey::Tab:  // cycles the keyboard between boxes, before the keys are handled
     case ToolkitKey::Unused:
@@ -160,7 +163,9 @@ bool EditBox::ui(ToolkitState& s, std::string& text) const {
     st.selection = Selection{0, n};
     st.click_mode = ClickMode::None;
   }
-  if (st.selection) s.clipboard_selection = char_range(text, st.selection->min(), st.selection->max());
+  // A password never leaves the box: nothing of it is offered to Ctrl+C or Ctrl+X.
+  if (st.selection && !password)
+    s.clipboard_selection = char_range(text, st.selection->min(), st.selection->max());
   st.cursor = std::min(st.cursor, n);
   const bool focused = focus.owner == id && ctx.focused;
 

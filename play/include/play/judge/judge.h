@@ -75,9 +75,11 @@ struct PlayResult {
   std::uint32_t score = 0;
   std::uint32_t max_combo = 0;
   std::uint32_t num_of_notes = 0;
-  std::uint32_t early_good = 0;   // recorded Good offsets below 0
-  std::uint32_t late_good = 0;    // the other recorded Good offsets
-  float error_spread = 0;         // nothing fills it yet
+  std::uint32_t early_good = 0;  // recorded Good offsets below 0
+  std::uint32_t late_good = 0;   // the other recorded Good offsets
+  // The standard deviation, in seconds, of the hit offsets of the notes judged Perfect or
+  // Good (flicks and drags, which have no hit time, left out); 0 without such hits.
+  float error_spread = 0;
   std::uint32_t ghost_count = 0;  // the game scene copies the judge's count in
   bool operator==(const PlayResult&) const = default;
 };
@@ -159,7 +161,9 @@ class Judge {
               const JudgeInput& input);
   // Marks every note before `t` Judged, counting and showing nothing.
   void fast_forward(core::ChartModel& chart, double t);
-  void commit(double t, Judgement judgement, std::uint32_t line, std::uint32_t note, double offset);
+  // `timed`: the offset is a hit's own (flicks and drags have none, and count 0).
+  void commit(double t, Judgement judgement, std::uint32_t line, std::uint32_t note, double offset,
+              bool timed = true);
 
   double accuracy() const;
   std::uint32_t score() const;
@@ -175,6 +179,10 @@ class Judge {
   std::set<std::uint64_t> held_keys;
   std::uint32_t ghost_count = 0;
   std::vector<double> good_offsets;
+  // The timed offsets of Perfect and Good hits, summed as they come (Welford's running
+  // mean and squared deviations), for the result's spread.
+  std::uint32_t hit_count = 0;
+  double hit_mean = 0, hit_m2 = 0;
   std::array<std::uint32_t, 4> counts{};
   std::array<std::uint32_t, 4> early{};
   std::array<std::uint32_t, 4> late{};

@@ -111,6 +111,8 @@ class EndingScene final : public Scene {
   const ui::ShadowButton& retry_button() const { return retry_btn_; }
   const ui::ShadowButton& proceed_button() const { return proceed_btn_; }
   const ui::RectButton& detail_button() const { return detail_btn_; }
+  // Where the "NEW BEST" line was last drawn; none while it is not shown.
+  const std::optional<ui::Rect>& new_best_rect() const { return new_best_rect_; }
 
  private:
   explicit EndingScene(EndingInputs inputs) : in_(std::move(inputs)) {}
@@ -128,6 +130,14 @@ class EndingScene final : public Scene {
   std::shared_ptr<UploadTask> upload_task_;
   std::optional<MessageHandle> uploading_toast_;
   std::optional<UploadOutcome> outcome_;
+  // The "NEW BEST" line's text and place, laid out with the info block and drawn after the
+  // illustration, whose panel would otherwise hide it.
+  struct NewBestLine {
+    std::string text;
+    float x, y, alpha;
+  };
+  std::optional<NewBestLine> new_best_;
+  std::optional<ui::Rect> new_best_rect_;
   float exit_time_ = std::numeric_limits<float>::quiet_NaN();
   bool rated_ = false;
   bool play_requested_ = false;

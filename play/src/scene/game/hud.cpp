@@ -45,9 +45,14 @@ Layout layout_of(const GameScene& scene, const TimeManager& clock) {
   return l;
 }
 
-bool finite(const ui::Mat3& m) {
+// Whether every entry of the transform is a number no larger than a billion. Beyond that
+// an element covers (or leaves) the screen many times over, and a float vertex it moves can
+// overflow (a scale of 1e38 takes a corner past the largest float); such a transform is
+// left out as one that is not a number.
+bool drawable(const ui::Mat3& m) {
+  constexpr float kLargest = 1e9f;
   for (float v : m.m)
-    if (!std::isfinite(v)) return false;
+    if (!(std::fabs(v) <= kLargest)) return false;
   return true;
 }
 
@@ -57,7 +62,8 @@ ui::Color with_alpha_factor(ui::Color c, float k) { return {c.r, c.g, c.b, c.a *
 // line's colour under the line's transform and alpha, which are put back afterwards.
 // `pivots` gives (rotation pivot, scaling pivot); it is asked only for an attached element,
 // since some pivots cost a text measurement. An element whose transform is not finite
-// (a line value that is not) is left out for the frame rather than drawn to nowhere.
+// (a line value that is not), or so large that its vertices could overflow, is left out
+// for the frame rather than drawn to nowhere.
 template <class Pivots, class Draw>
 void element(GameScene& scene, ui::Ui& ui, UIElement e, Pivots&& pivots, Draw&& draw) {
   const std::optional<LineLook> look = line_look(scene.chart, scene.res, e);
@@ -67,7 +73,7 @@ void element(GameScene& scene, ui::Ui& ui, UIElement e, Pivots&& pivots, Draw&& 
   }
   const auto [pr, ps] = pivots();
   const ui::Mat3 m = attach_matrix(*look, pr, ps);
-  if (!finite(m)) return;
+  if (!drawable(m)) return;
   const ui::Mat3 saved_transform = ui.transform;
   const float saved_alpha = ui.alpha;
   ui.transform = ui.transform * m;

@@ -136,8 +136,6 @@ auto_offset::OffsetEstimate estimate_from_music(const AnalysisJob& job) {
 }
 
 void run_offset_analysis(AnalysisJob job) {
-  support::install_thread_signal_stack();
-  support::set_thread_name("offset-analysis");
   // Whatever goes wrong here must end in the slot: an exception leaving the thread would
   // end the process, and a slot left empty would keep the panel computing for good.
   auto caught = support::catch_panic([&] {
@@ -159,7 +157,7 @@ void run_offset_analysis(AnalysisJob job) {
 }
 
 support::Result<void> start_detached(std::function<void()> body) {
-  auto thread = support::spawn_thread(std::move(body));
+  auto thread = support::spawn_named_thread("offset-analysis", std::move(body));
   if (!thread) return std::unexpected(std::move(thread).error());
   thread->detach();
   return {};

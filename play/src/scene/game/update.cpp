@@ -26,8 +26,6 @@ namespace quil::scene {
 
 namespace {
 
-constexpr const char* kTarget = "quil::scene::game";
-
 std::string text_of(std::string_view key) {
   return std::string(game_texts::module_l10n().format(key).view());
 }

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -35,6 +36,12 @@ using codec::Kind;
 // Nesting allowed inside skipped and buffered values, which the depth limit does not
 // cover; it only keeps the stack bounded.
 constexpr unsigned kSkipDepth = 1024;
+
+// Captured values (generic values, buffered alternatives) of a text hold at most this many
+// times its size, and this much more for small texts; beyond that the read fails with
+// "document too large".
+constexpr std::size_t kValueBudgetRatio = 8;
+constexpr std::size_t kValueBudgetFloor = std::size_t{1} << 20;
 
 // Bytes that end a run of plain string characters: the quote, the backslash, controls.
 inline constexpr auto kStringStop = [] {
@@ -68,7 +75,8 @@ class TextSource final : public codec::Source {
         last_start_(t.data()),
         lines_(t),
         max_depth_(max_depth),
-        count_skipped_(count_skipped) {}
+        count_skipped_(count_skipped),
+        budget_(kValueBudgetRatio * t.size() + kValueBudgetFloor) {}
 
   [[gnu::always_inline]] void ws() {
     while (p_ < end_ && is_ws(*p_)) ++p_;
@@ -168,11 +176,8 @@ class TextSource final : public codec::Source {
     return object(c, expected, fn);
   }
   template <class F>
-  requires(!std::is_same_v<std::remove_cvref_t<F>,
-                           codec::FnRef<bool(std::string_view, Cursor&)>>) bool read_object(Cursor& c,
-                                                                                            std::string_view
-                                                                                                expected,
-                                                                                            F&& fn) {
+    requires(!std::is_same_v<std::remove_cvref_t<F>, codec::FnRef<bool(std::string_view, Cursor&)>>)
+  bool read_object(Cursor& c, std::string_view expected, F&& fn) {
     return object(c, expected, fn);
   }
   // read_object for records: before scanning a key, checks in place whether it is the one
@@ -209,8 +214,7 @@ class TextSource final : public codec::Source {
     int state = kNextMember;
     [&]<std::size_t... I>(std::index_sequence<I...>) {
       (void)((state = member_in_order<I>(keys[I], field), state == kNextMember) && ...);
-    }
-    (std::make_index_sequence<N>{});
+    }(std::make_index_sequence<N>{});
     if (state == kFailed) return false;
     if (state != kObjectDone && !member_loop(fn, expect)) return false;
     --depth_;
@@ -232,8 +236,8 @@ class TextSource final : public codec::Source {
     return array(c, expected, fn);
   }
   template <class F>
-  requires(!std::is_same_v<std::remove_cvref_t<F>, codec::FnRef<bool(Cursor&)>>) bool read_array(
-      Cursor& c, std::string_view expected, F&& fn) {
+    requires(!std::is_same_v<std::remove_cvref_t<F>, codec::FnRef<bool(Cursor&)>>)
+  bool read_array(Cursor& c, std::string_view expected, F&& fn) {
     return array(c, expected, fn);
   }
   template <class F>
@@ -294,26 +298,33 @@ class TextSource final : public codec::Source {
       case '[': {
         if (!enter_skipped()) return false;
         ++skip_depth_;
+        // The elements gather on a stack shared by every level and move into a vector of
+        // their exact count when the container ends, so no vector holds spare room.
         bool ok;
         if (ch == '{') {
-          Value::Object obj;
+          const std::size_t base = held_members_.size();
           ok = members([&](std::string_view key, Cursor& vc) {
-            obj.push_back({std::string(key), {}});
-            return capture(vc, obj.back().value);
+            Member m{std::string(key), {}};
+            return charge_text(key.size()) && capture(vc, m.value) && hold(held_members_, std::move(m));
           });
-          out = Value(std::move(obj));
+          if (ok) out = Value(take_held<Value::Object>(held_members_, base));
+          held_members_.resize(base);
         } else {
-          Value::Array arr;
-          ok = elements([&](Cursor& ec) { return capture(ec, arr.emplace_back()); });
-          out = Value(std::move(arr));
+          const std::size_t base = held_values_.size();
+          ok = elements([&](Cursor& ec) {
+            Value v;
+            return capture(ec, v) && hold(held_values_, std::move(v));
+          });
+          if (ok) out = Value(take_held<Value::Array>(held_values_, base));
+          held_values_.resize(base);
         }
         --skip_depth_;
-        if (!ok) return false;
+        if (!ok || !within_budget()) return false;
         break;
       }
       case '"': {
         std::string_view s;
-        if (!string(s, scratch_)) return false;
+        if (!string(s, scratch_) || !charge_text(s.size())) return false;
         out = Value(s);
         break;
       }
@@ -329,7 +340,7 @@ class TextSource final : public codec::Source {
       default: {
         std::string_view lit;
         text::ScannedNumber n;
-        if (!number(c, "", lit, n)) return false;
+        if (!number(c, "", lit, n) || !charge_text(lit.size())) return false;
         out = Value::number(std::string(lit));
       }
     }
@@ -385,6 +396,46 @@ class TextSource final : public codec::Source {
   }
 
  private:
+  // What captured values may hold: a JSON text of empty arrays would otherwise take about
+  // 25 times its size. The estimate counts what the allocator hands out (the elements, a
+  // block header per heap block, the text of strings too long to stay inline, and the
+  // shared stacks' capacity), so a document that would exceed it fails as soon as it does.
+  static constexpr std::size_t kBlockHeader = 16;
+  static constexpr std::size_t kInlineText = 15;  // longest string kept inside std::string
+
+  std::size_t held_bytes() const {
+    return held_ + held_values_.capacity() * sizeof(Value) + held_members_.capacity() * sizeof(Member);
+  }
+  bool within_budget() { return held_bytes() <= budget_ || syntax("document too large"); }
+  bool charge_text(std::size_t size) {
+    if (size <= kInlineText) return true;
+    held_ += size + 1 + kBlockHeader;
+    return within_budget();
+  }
+  // Pushes onto a shared stack, growing it by doubling only within the budget (the old and
+  // the new storage live together while the elements move).
+  template <class T>
+  bool hold(std::vector<T>& stack, T&& item) {
+    if (stack.size() == stack.capacity()) {
+      const std::size_t grown = std::max<std::size_t>(64, 2 * stack.capacity());
+      if (held_bytes() + grown * sizeof(T) > budget_) return syntax("document too large");
+      stack.reserve(grown);
+    }
+    stack.push_back(std::move(item));
+    return true;
+  }
+  // The elements from `base` on, moved into a container of their exact count.
+  template <class C, class T>
+  C take_held(std::vector<T>& stack, std::size_t base) {
+    C out;
+    const std::size_t n = stack.size() - base;
+    if (n == 0) return out;
+    out.reserve(n);
+    for (std::size_t i = base; i < stack.size(); ++i) out.push_back(std::move(stack[i]));
+    held_ += n * sizeof(T) + kBlockHeader;
+    return out;
+  }
+
   bool eof(std::string message) { return fail_at(end_, std::move(message)); }
   // Malformed text: where the scanner stands.
   bool syntax(std::string message) { return fail_at(p_, std::move(message)); }
@@ -694,6 +745,10 @@ class TextSource final : public codec::Source {
   unsigned skip_depth_ = 0;
   unsigned max_depth_;
   bool count_skipped_;
+  std::size_t budget_;
+  std::size_t held_ = 0;              // bytes of the captured containers and long strings
+  std::vector<Value> held_values_;    // the elements of the arrays being captured
+  std::vector<Member> held_members_;  // the members of the objects being captured
 };
 
 }  // namespace support::json::detail

@@ -5,6 +5,7 @@
 
 #include "support/panic.h"
 
+#include "window/diagnostics.h"
 #include "window/text.h"
 
 namespace window::gl {
@@ -51,8 +52,8 @@ bool is_gl2_class() {
   std::string_view version;
   if (raw != nullptr) version = reinterpret_cast<const char*>(raw);
   support::check(is_valid_utf8(version), support::panic_text::unwrap_err);
-  std::printf("GL_VERSION: %.*s\n", static_cast<int>(version.size()), version.data());
-  std::fflush(stdout);
+  // A note for the log, not a line of the program's output.
+  diagnostic(DiagnosticLevel::Info, "GL_VERSION: " + std::string(version));
   return is_gl2_class_version(version);
 }
 

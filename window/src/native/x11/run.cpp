@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,13 @@ int log_x_error(::Display* display, XErrorEvent* event) {
                             static_cast<int>(event->request_code), static_cast<int>(event->minor_code),
                             event->resourceid));
   return 0;
+}
+
+std::string display_error_text() {
+  const char* name = std::getenv("DISPLAY");
+  if (name == nullptr || *name == '\0')
+    return "cannot open the X display (DISPLAY is not set): is a desktop session running?";
+  return fmt::format("cannot open the X display \"{}\": is a desktop session running?", name);
 }
 
 struct DisplayConnection {
@@ -81,9 +89,16 @@ void check_context_features(const x11::GlxLibrary& glx, bool gl2_class) {
 
 }  // namespace
 
+support::Result<void> check_display() {
+  ::Display* x = XOpenDisplay(nullptr);
+  if (x == nullptr) return support::fail(display_error_text());
+  XCloseDisplay(x);
+  return {};
+}
+
 void run_main_window(const Conf& conf, const HandlerFactory& make_handler) {
   ::Display* x = XOpenDisplay(nullptr);
-  if (x == nullptr) support::panic("cannot open X display");
+  if (x == nullptr) support::panic(display_error_text());
   DisplayConnection connection{x};
   XSetErrorHandler(log_x_error);
 

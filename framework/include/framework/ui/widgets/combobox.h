@@ -20,8 +20,11 @@ struct ComboBox {
   std::string_view label;  // drawn right of the box
   std::span<const std::string_view> variants;
   float ratio = 0.5f;  // share of the row taken by the box
+  // Shown in the box while no entry is selected (an index past the variants, or none at all).
+  std::string_view placeholder;
 
-  // The selected index after this frame. An index past the variants shows no entry.
+  // The selected index after this frame. An index past the variants shows the placeholder;
+  // without variants the list never opens.
   std::size_t ui(ToolkitState& state, std::size_t& selected) const;
 };
 
