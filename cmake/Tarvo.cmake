@@ -4,7 +4,8 @@
 #   <lib>/src/...             sources (all *.cpp, recursively)
 #   <lib>/tests/<group>/      one test executable per group, labelled <lib> and <group>;
 #                             a group named "gl" or ending in "-gl" needs a display and is
-#                             labelled "gl" (run under xvfb-run) instead of <lib>
+#                             labelled "gl" (run under xvfb-run) instead of <lib>; a
+#                             test suite named Hostile… is labelled "hostile" as well
 #   <lib>/tests/data/         fixtures, reachable as TARVO_TEST_DATA
 #   <lib>/testing/            fakes and helpers for tests: the library <lib>_testing
 #                             (headers in testing/include/<lib>/testing/, sources in
@@ -94,9 +95,19 @@ function(tarvo_library name)
         # life of the process is reported with stacks that no suppression can match.
         string(APPEND props " ENVIRONMENT \"ASAN_OPTIONS=detect_leaks=0\"")
       endif()
+      # A test whose suite name begins with "Hostile" (a table of inputs made by hand against
+      # the reader its group tests) is labelled "hostile" as well, so `ctest -L hostile`
+      # runs every such table while each stays beside the reader it attacks.
+      set(hostile_props "LABELS \"${labels};hostile\"")
+      if(labels STREQUAL "gl" AND CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*address")
+        string(APPEND hostile_props " ENVIRONMENT \"ASAN_OPTIONS=detect_leaks=0\"")
+      endif()
       set(label_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_labels.cmake)
       file(WRITE ${label_file}
-           "if(${exe}_TESTS)\n  set_tests_properties(\${${exe}_TESTS} PROPERTIES ${props})\nendif()\n")
+           "if(${exe}_TESTS)\n  set_tests_properties(\${${exe}_TESTS} PROPERTIES ${props})\n"
+           "  foreach(t IN LISTS ${exe}_TESTS)\n"
+           "    if(t MATCHES \"^Hostile\")\n      set_tests_properties(\"\${t}\" PROPERTIES ${hostile_props})\n    endif()\n"
+           "  endforeach()\nendif()\n")
       set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_file})
     endforeach()
   endif()

@@ -18,6 +18,7 @@
 #include "app/testing/fake_service.h"
 #include "app/testing/service_scope.h"
 #include "support/runtime.h"
+#include "support/testing/temp_dir.h"
 
 namespace {
 
@@ -73,12 +74,8 @@ void BM_ObjectCacheHit(benchmark::State& state) {
 BENCHMARK(BM_ObjectCacheHit)->Unit(benchmark::kNanosecond);
 
 void BM_DiskCacheHit256K(benchmark::State& state) {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "tarvo-cache-bench-XXXXXX").string();
-  if (!::mkdtemp(tmpl.data())) {
-    state.SkipWithError("no temporary folder");
-    return;
-  }
-  const tarvo::client::DiskCache cache(std::filesystem::path(tmpl) / "http-cache");
+  const support::testing::TempDir dir;
+  const tarvo::client::DiskCache cache(dir / "http-cache");
   std::string bytes(256 << 10, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 131 + (i >> 9));
   if (!cache.write("https://files.example/a.png", bytes)) state.SkipWithError("write failed");
@@ -87,7 +84,6 @@ void BM_DiskCacheHit256K(benchmark::State& state) {
     if (!hit || !*hit) state.SkipWithError("miss");
     benchmark::DoNotOptimize(hit);
   }
-  std::filesystem::remove_all(tmpl);
 }
 BENCHMARK(BM_DiskCacheHit256K)->Unit(benchmark::kMicrosecond);
 

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "app/data/data.h"
+#include "support/testing/temp_dir.h"
 
 namespace {
 
@@ -63,13 +64,11 @@ void BM_Deserialize5000(benchmark::State& state) {
 BENCHMARK(BM_Deserialize5000)->Unit(benchmark::kMillisecond);
 
 void BM_SaveData5000(benchmark::State& state) {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "tarvo-bench-XXXXXX").string();
-  const std::filesystem::path dir = ::mkdtemp(tmpl.data());
+  const support::testing::TempDir dir;
   const Data d = library(5000);
   for (auto _ : state) {
-    if (!tarvo::data::write_data_file(dir, d)) state.SkipWithError("save failed");
+    if (!tarvo::data::write_data_file(dir.path(), d)) state.SkipWithError("save failed");
   }
-  std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_SaveData5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

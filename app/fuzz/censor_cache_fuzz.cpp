@@ -9,26 +9,14 @@
 #include <string>
 
 #include "app/censor.h"
+#include "support/testing/temp_dir.h"
 
 namespace {
 
 // One folder for the whole run, removed when the fuzzer exits.
-struct Folder {
-  Folder() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "tarvo-censor-fuzz-XXXXXX").string();
-    if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
-    path = tmpl;
-  }
-  ~Folder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  std::filesystem::path path;
-};
-
 const std::filesystem::path& folder() {
-  static const Folder dir;
-  return dir.path;
+  static const support::testing::TempDir dir;
+  return dir.path();
 }
 
 }  // namespace

@@ -12,18 +12,15 @@
 #include <unistd.h>
 
 #include "app/client/disk_cache.h"
+#include "support/testing/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 const fs::path& folder() {
-  static const fs::path path = [] {
-    std::string tmpl = (fs::temp_directory_path() / "tarvo-disk-cache-fuzz-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) std::abort();
-    return fs::path(tmpl);
-  }();
-  return path;
+  static const support::testing::TempDir dir;
+  return dir.path();
 }
 
 void put(const fs::path& path, std::string_view bytes) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/updater.h"
+#include "support/testing/temp_dir.h"
 
 namespace {
 std::filesystem::path root;
@@ -17,12 +18,11 @@ std::filesystem::path outside;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string tmpl = "/tmp/tarvo-update-fuzz-XXXXXX";
-  if (!mkdtemp(tmpl.data())) std::abort();
-  outside = tmpl;
+  // Removed when the fuzzer exits.
+  static const support::testing::TempDir dir;
+  outside = dir.path();
   root = outside / "app";
   std::filesystem::create_directory(root);
-  std::atexit([] { std::filesystem::remove_all(outside); });
   return 0;
 }
 

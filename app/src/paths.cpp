@@ -2,24 +2,15 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
+#include "platform/os_error.h"
 #include "support/panic.h"
 
 namespace tarvo {
 
 namespace {
-
-support::Error os_error(const std::error_code& ec) {
-  const int e = ec.value();
-  support::ErrorKind kind = e == ENOENT || e == ENOTDIR ? support::ErrorKind::NotFound
-                            : e == EACCES || e == EPERM ? support::ErrorKind::PermissionDenied
-                                                        : support::ErrorKind::Io;
-  return support::Error(fmt::format("{} (os error {})", std::strerror(e), e), kind);
-}
 
 // Returns the path unchanged when anything exists there, else makes it with its parents.
 support::Result<std::string> existing_or_made(std::string path) {
@@ -28,7 +19,8 @@ support::Result<std::string> existing_or_made(std::string path) {
   std::error_code ec;
   std::filesystem::create_directories(path, ec);
   // Another thread may have made it meanwhile, which counts as made.
-  if (ec && !(::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) return std::unexpected(os_error(ec));
+  if (ec && !(::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+    return std::unexpected(::platform::os_error("", ec.value()));
   return path;
 }
 

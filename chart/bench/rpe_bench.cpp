@@ -11,6 +11,7 @@
 
 #include "chart/parse/rpe/convert.h"
 #include "chart/testing/resource.h"
+#include "engine/testing/memory_fs.h"
 #include "support/frame_task.h"
 #include "support/runtime.h"
 #include "support/testing/simdjson_dom.h"
@@ -133,16 +134,6 @@ quil::parse::RpeMedia media() {
   return m;
 }
 
-class NoFiles final : public quil::fs::FileSystem {
- public:
-  asio::awaitable<support::Result<quil::fs::Bytes>> load_file(std::string) override {
-    co_return support::fail("no files", support::ErrorKind::NotFound);
-  }
-  asio::awaitable<support::Result<bool>> exists(std::string) override { co_return false; }
-  support::Result<std::vector<std::string>> list_root() override { return std::vector<std::string>{}; }
-  std::unique_ptr<FileSystem> clone_box() const override { return std::make_unique<NoFiles>(); }
-};
-
 void RpeRead(benchmark::State& state) {
   const std::string& text = chart();
   for (auto _ : state) {
@@ -164,7 +155,7 @@ BENCHMARK(SimdjsonDom)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 void RpeReadAndConvert(benchmark::State& state) {
   support::Runtime runtime;
   auto guard = runtime.enter();
-  NoFiles fs;
+  quil::testing::MemoryFs fs;  // an empty folder: the chart names no file
   const std::string& text = chart();
   std::size_t notes = 0;
   for (auto _ : state) {

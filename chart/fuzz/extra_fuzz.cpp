@@ -13,15 +13,20 @@
 #include "chart/core/chart.h"
 #include "chart/core/video.h"
 #include "chart/parse/extra.h"
+#include "engine/testing/memory_fs.h"
 #include "support/panic.h"
 #include "support/runtime.h"
 
 namespace {
 
-class Files final : public quil::fs::FileSystem {
- public:
-  asio::awaitable<support::Result<quil::fs::Bytes>> load_file(std::string path) override {
-    if (path == "fx.glsl") co_return quil::fs::Bytes{'v', 'o', 'i', 'd'};
+// The effect's shader, a shader that is not text, and a video.
+quil::testing::MemoryFs files() {
+  quil::testing::MemoryFs fs;
+  fs.put_text("fx.glsl", "void");
+  fs.put("bad.glsl", quil::fs::Bytes{0xff});
+  fs.put("v.mp4", quil::fs::Bytes{0, 0, 0, 0});
+  return fs;
+}
     if (path == "bad.glsl") co_return quil::fs::Bytes{0xff};
     if (path == "v.mp4") co_return quil::fs::Bytes{0, 0, 0, 0};
     co_return support::fail("not found", support::ErrorKind::NotFound);
@@ -44,7 +49,7 @@ void evaluate(A& anim) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static support::Runtime runtime(support::Runtime::Options{.workers = 1, .max_blocking_threads = 1});
   auto guard = runtime.enter();
-  Files files;
+  quil::testing::MemoryFs folder = files();  // fresh each run: it remembers its reads
   quil::parse::ExtraBuilder builder;
   builder.effect = [](quil::parse::EffectSpec spec, quil::core::ChartExtra&) -> support::Result<void> {
     for (auto& v : spec.variables) {
@@ -59,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return {};
   };
   auto task =
-      quil::parse::parse_extra(std::string(reinterpret_cast<const char*>(data), size), files, builder);
+      quil::parse::parse_extra(std::string(reinterpret_cast<const char*>(data), size), folder, builder);
   while (!task.poll()) std::this_thread::sleep_for(std::chrono::microseconds(20));
   auto extra = task.take_result();
   if (extra) {

@@ -9,6 +9,7 @@
 
 #include "chart/parse/rpe/convert.h"
 #include "chart/testing/resource.h"
+#include "engine/testing/memory_fs.h"
 #include "support/frame_task.h"
 #include "support/runtime.h"
 
@@ -37,23 +38,14 @@ Bytes gif() {
   return b;
 }
 
-class FuzzFs final : public quil::fs::FileSystem {
- public:
-  FuzzFs() : files_{{"t.png", bmp()}, {"g.gif", gif()}, {"s.ogg", Bytes(16, 0)}} {}
-  asio::awaitable<support::Result<Bytes>> load_file(std::string path) override {
-    auto it = files_.find(path);
-    if (it == files_.end()) co_return support::fail("not found", support::ErrorKind::NotFound);
-    co_return it->second;
-  }
-  asio::awaitable<support::Result<bool>> exists(std::string path) override {
-    co_return files_.count(path) != 0;
-  }
-  support::Result<std::vector<std::string>> list_root() override { return std::vector<std::string>{}; }
-  std::unique_ptr<FileSystem> clone_box() const override { return std::make_unique<FuzzFs>(); }
-
- private:
-  std::map<std::string, Bytes> files_;
-};
+// A picture, an animated picture and a sound the chart may name.
+quil::testing::MemoryFs fuzz_fs() {
+  quil::testing::MemoryFs fs;
+  fs.put("t.png", bmp());
+  fs.put("g.gif", gif());
+  fs.put("s.ogg", Bytes(16, 0));
+  return fs;
+}
 
 quil::parse::RpeMedia fake_media() {
   quil::parse::RpeMedia m;
@@ -71,7 +63,7 @@ quil::parse::RpeMedia fake_media() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static support::Runtime runtime;
   static support::Runtime::EnterGuard guard = runtime.enter();
-  static FuzzFs fs;
+  quil::testing::MemoryFs fs = fuzz_fs();  // fresh each run: it remembers its reads
   const std::string text(reinterpret_cast<const char*>(data), size);
   for (bool speed : {false, true}) {
     auto task = quil::parse::parse_rpe(text, fs, quil::core::ChartExtra(), speed, fake_media());

@@ -7,16 +7,17 @@
 
 #include "engine/fs.h"
 #include "engine/unzip.h"
+#include "support/testing/temp_dir.h"
 
 namespace {
 
 namespace stdfs = std::filesystem;
 
 struct Place {
+  support::testing::TempDir folder;  // removed when the fuzzer exits
   stdfs::path root, target, canary;
   Place() {
-    std::string tmpl = (stdfs::temp_directory_path() / "fuzz-unzip-XXXXXX").string();
-    root = mkdtemp(tmpl.data());
+    root = folder.path();
     target = root / "target";
     canary = root / "canary";
     stdfs::create_directories(canary);

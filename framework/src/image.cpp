@@ -1,12 +1,16 @@
 #include "framework/image.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 
+#include "platform/fd.h"
+#include "platform/os_error.h"
 #include "support/panic.h"
 #include "image/decoders.h"
 #include "image/encoders.h"
@@ -115,16 +119,17 @@ void Image::update(std::span<const Color> colors) {
 namespace {
 
 support::Result<void> write_whole_file(const std::string& path, std::span<const std::uint8_t> data) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr)
-    return std::unexpected(
-        support::Error(fmt::format("cannot write {}: {}", path, std::strerror(errno)), ErrorKind::Io));
-  const bool written = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-  const int write_errno = errno;
-  if (std::fclose(f) != 0 || !written)
-    return std::unexpected(
-        support::Error(fmt::format("cannot write {}: {}", path, std::strerror(written ? errno : write_errno)),
-                       ErrorKind::Io));
+  // Whatever stopped it, a picture that was not written is an Io error: its one caller
+  // shows the text, and the kind tells a refused format (Unsupported) apart.
+  const auto failed = [&](support::Error e) {
+    return std::unexpected(std::move(e).context("cannot write " + path).set_kind(ErrorKind::Io));
+  };
+  platform::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (!fd) return failed(platform::os_error("", errno));
+  if (auto written = platform::write_all(fd.get(), {reinterpret_cast<const char*>(data.data()), data.size()});
+      !written)
+    return failed(std::move(written).error());
+  if (auto closed = fd.close(); !closed) return failed(std::move(closed).error());
   return {};
 }
 

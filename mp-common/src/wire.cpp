@@ -23,7 +23,7 @@ std::unexpected<support::Error> string_too_long() {
 }
 
 Result<std::string> read_string_bytes(WireReader& in, std::uint64_t length) {
-  auto bytes = TARVO_MP_TRY(in.take(length));
+  auto bytes = TRY(in.take(length));
   return support::utf8_lossy_subparts(
       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
@@ -56,7 +56,7 @@ void Wire<support::UtcTime>::encode(const support::UtcTime& v, WireBuffer& out) 
 }
 
 Result<support::UtcTime> Wire<support::UtcTime>::decode(WireReader& in) {
-  const auto ms = static_cast<std::int64_t>(TARVO_MP_TRY(in.little_endian<std::uint64_t>()));
+  const auto ms = static_cast<std::int64_t>(TRY(in.little_endian<std::uint64_t>()));
   const std::int64_t day = floor_div(ms, ms_per_day);
   if (day < first_day || day > last_day) {
     return support::fail(std::string(wire_error::invalid_timestamp), ErrorKind::InvalidData);

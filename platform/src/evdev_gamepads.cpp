@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "evdev_pad.h"
+#include "platform/fd.h"
 
 namespace platform {
 
@@ -86,7 +87,7 @@ bool read_axis(int fd, unsigned code, bool present, evdev::Axis& out) {
 
 struct OpenPad {
   std::string path;
-  int fd = -1;
+  UniqueFd fd;
   bool has_hat = false;
   bool has_z = false;
   bool has_rz = false;
@@ -95,36 +96,31 @@ struct OpenPad {
 class EvdevPadSource final : public PadSource {
  public:
   explicit EvdevPadSource(std::filesystem::path root) : root_(std::move(root)) {}
-  ~EvdevPadSource() override {
-    for (auto& slot : slots_) close_slot(slot);
-  }
 
   std::optional<PadState> read(std::uint32_t pad) override {
     if (pad >= slots_.size()) return std::nullopt;
     if (pad == 0) rescan_if_due();
     auto& slot = slots_[pad];
-    if (slot.fd < 0) return std::nullopt;
+    if (!slot.fd) return std::nullopt;
     evdev::Snapshot snap;
     std::array<unsigned long, longs_for(KEY_CNT)> keys{};
-    bool ok = ioctl(slot.fd, EVIOCGKEY(sizeof(keys)), keys.data()) >= 0;
-    ok = ok && read_axis(slot.fd, ABS_HAT0X, slot.has_hat, snap.hat_x) &&
-         read_axis(slot.fd, ABS_HAT0Y, slot.has_hat, snap.hat_y) &&
-         read_axis(slot.fd, ABS_Z, slot.has_z, snap.z) && read_axis(slot.fd, ABS_RZ, slot.has_rz, snap.rz);
+    bool ok = ioctl(slot.fd.get(), EVIOCGKEY(sizeof(keys)), keys.data()) >= 0;
+    ok = ok && read_axis(slot.fd.get(), ABS_HAT0X, slot.has_hat, snap.hat_x) &&
+         read_axis(slot.fd.get(), ABS_HAT0Y, slot.has_hat, snap.hat_y) &&
+         read_axis(slot.fd.get(), ABS_Z, slot.has_z, snap.z) &&
+         read_axis(slot.fd.get(), ABS_RZ, slot.has_rz, snap.rz);
     if (!ok) {  // unplugged
       close_slot(slot);
       return std::nullopt;
     }
-    drain(slot.fd);
+    drain(slot.fd.get());
     for (unsigned b = 0; b < KEY_CNT; ++b)
       if (test_bit(keys, b)) snap.keys.set(b);
     return evdev::pad_state(snap);
   }
 
  private:
-  static void close_slot(OpenPad& slot) {
-    if (slot.fd >= 0) ::close(slot.fd);
-    slot = OpenPad{};
-  }
+  static void close_slot(OpenPad& slot) { slot = OpenPad{}; }
 
   // The state is read by ioctl; queued events are only read away so the kernel buffer
   // does not keep overflowing.
@@ -135,18 +131,17 @@ class EvdevPadSource final : public PadSource {
   }
 
   static std::optional<OpenPad> open_pad(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    UniqueFd owned(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!owned) return std::nullopt;
+    const int fd = owned.get();
     std::array<unsigned long, longs_for(KEY_CNT)> keys{};
     std::array<unsigned long, longs_for(ABS_CNT)> abs{};
-    if (ioctl(fd, EVIOCGBIT(EV_KEY, sizeof(keys)), keys.data()) < 0 || !test_bit(keys, BTN_GAMEPAD)) {
-      ::close(fd);
+    if (ioctl(fd, EVIOCGBIT(EV_KEY, sizeof(keys)), keys.data()) < 0 || !test_bit(keys, BTN_GAMEPAD))
       return std::nullopt;
-    }
     if (ioctl(fd, EVIOCGBIT(EV_ABS, sizeof(abs)), abs.data()) < 0) abs.fill(0);
     OpenPad pad;
     pad.path = path;
-    pad.fd = fd;
+    pad.fd = std::move(owned);
     pad.has_hat = test_bit(abs, ABS_HAT0X) && test_bit(abs, ABS_HAT0Y);
     pad.has_z = test_bit(abs, ABS_Z);
     pad.has_rz = test_bit(abs, ABS_RZ);
@@ -172,13 +167,12 @@ class EvdevPadSource final : public PadSource {
     }
     std::sort(nodes.begin(), nodes.end());
     for (const auto& [n, path] : nodes) {
-      if (std::none_of(slots_.begin(), slots_.end(), [](const OpenPad& s) { return s.fd < 0; })) break;
-      if (std::any_of(slots_.begin(), slots_.end(),
-                      [&](const OpenPad& s) { return s.fd >= 0 && s.path == path; }))
+      if (std::none_of(slots_.begin(), slots_.end(), [](const OpenPad& s) { return !s.fd; })) break;
+      if (std::any_of(slots_.begin(), slots_.end(), [&](const OpenPad& s) { return s.fd && s.path == path; }))
         continue;
       auto pad = open_pad(path);
       if (!pad) continue;
-      auto free = std::find_if(slots_.begin(), slots_.end(), [](const OpenPad& s) { return s.fd < 0; });
+      auto free = std::find_if(slots_.begin(), slots_.end(), [](const OpenPad& s) { return !s.fd; });
       *free = std::move(*pad);
     }
   }

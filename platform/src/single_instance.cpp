@@ -13,24 +13,12 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/fd.h"
+#include "platform/os_error.h"
+
 namespace platform {
 
 namespace {
-
-support::Error system_error(std::string_view what, int code) {
-  return support::Error(fmt::format("{}: {}", what, std::strerror(code)), support::ErrorKind::Io);
-}
-
-struct Fd {
-  int fd = -1;
-  explicit Fd(int f) : fd(f) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-  int release() { return std::exchange(fd, -1); }
-};
 
 support::Result<sockaddr_un> socket_address(const std::filesystem::path& folder) {
   const std::string path = TRY(handover_socket_path(folder));
@@ -48,11 +36,11 @@ support::Result<std::filesystem::path> instance_folder() {
       runtime && *runtime ? std::filesystem::path(runtime) / "tarvo"
                           : std::filesystem::path("/tmp/tarvo-" + std::to_string(::geteuid()));
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-    return std::unexpected(system_error("create " + folder.string(), errno));
+    return std::unexpected(os_error("create " + folder.string(), errno));
   // /tmp is shared: a folder someone else made, or a link to one, is never used.
   struct stat st{};
   if (::lstat(folder.c_str(), &st) != 0)
-    return std::unexpected(system_error("inspect " + folder.string(), errno));
+    return std::unexpected(os_error("inspect " + folder.string(), errno));
   if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)
     return support::failf(support::ErrorKind::Io, "{} is not a private folder of this user", folder.string());
   return folder;
@@ -62,15 +50,14 @@ support::Result<InstanceLock> acquire_instance_lock(const std::filesystem::path&
   const auto path = folder / "instance.lock";
   // Close-on-exec: a program started later (the update script's restart) must not
   // inherit the held lock.
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return std::unexpected(system_error("open " + path.string(), errno));
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const int code = errno;
-    ::close(fd);
-    if (code == EWOULDBLOCK) return InstanceLock::Held;
-    return std::unexpected(system_error("lock " + path.string(), code));
+  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!fd) return std::unexpected(os_error("open " + path.string(), errno));
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) return InstanceLock::Held;
+    return std::unexpected(os_error("lock " + path.string(), errno));
   }
   // Kept open for the life of the process: the lock ends with it.
+  fd.release();
   return InstanceLock::Acquired;
 }
 
@@ -83,67 +70,51 @@ support::Result<std::string> handover_socket_path(const std::filesystem::path& f
 
 support::Result<void> send_handover(const std::filesystem::path& folder, const std::string& text) {
   const sockaddr_un addr = TRY(socket_address(folder));
-  Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (fd.fd < 0) return std::unexpected(system_error("socket", errno));
-  if (::connect(fd.fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0)
-    return std::unexpected(system_error("connect", errno));
+  UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!fd) return std::unexpected(os_error("socket", errno));
+  if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0)
+    return std::unexpected(os_error("connect", errno));
   ucred peer{};
   socklen_t len = sizeof peer;
-  if (::getsockopt(fd.fd, SOL_SOCKET, SO_PEERCRED, &peer, &len) != 0 || peer.uid != ::geteuid())
+  if (::getsockopt(fd.get(), SOL_SOCKET, SO_PEERCRED, &peer, &len) != 0 || peer.uid != ::geteuid())
     return support::fail("the listener runs as another user", support::ErrorKind::Io);
   std::size_t done = 0;
   while (done < text.size()) {
-    const ssize_t n = ::send(fd.fd, text.data() + done, text.size() - done, MSG_NOSIGNAL);
+    const ssize_t n = ::send(fd.get(), text.data() + done, text.size() - done, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return std::unexpected(system_error("send", n < 0 ? errno : EIO));
+    if (n <= 0) return std::unexpected(os_error("send", n < 0 ? errno : EIO));
     done += static_cast<std::size_t>(n);
   }
-  ::shutdown(fd.fd, SHUT_WR);
+  ::shutdown(fd.get(), SHUT_WR);
   return {};
 }
 
 support::Result<HandoverListener> HandoverListener::bind(const std::filesystem::path& folder,
                                                          HandoverLimits limits) {
   const sockaddr_un addr = TRY(socket_address(folder));
-  Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (fd.fd < 0) return std::unexpected(system_error("socket", errno));
+  UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!fd) return std::unexpected(os_error("socket", errno));
   // Only the lock holder gets here, so a socket file left behind is a dead instance's.
   ::unlink(addr.sun_path);
   const mode_t old = ::umask(0177);
-  const int bound = ::bind(fd.fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
+  const int bound = ::bind(fd.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
   const int code = errno;
   ::umask(old);
-  if (bound != 0) return std::unexpected(system_error("bind", code));
-  if (::listen(fd.fd, 8) != 0) return std::unexpected(system_error("listen", errno));
-  return HandoverListener(fd.release(), limits);
-}
-
-HandoverListener::HandoverListener(HandoverListener&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), limits_(other.limits_) {}
-
-HandoverListener& HandoverListener::operator=(HandoverListener&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-    limits_ = other.limits_;
-  }
-  return *this;
-}
-
-HandoverListener::~HandoverListener() {
-  if (fd_ >= 0) ::close(fd_);
+  if (bound != 0) return std::unexpected(os_error("bind", code));
+  if (::listen(fd.get(), 8) != 0) return std::unexpected(os_error("listen", errno));
+  return HandoverListener(std::move(fd), limits);
 }
 
 support::Result<std::optional<std::string>> HandoverListener::receive() {
   int accepted = -1;
   do {
-    accepted = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    accepted = ::accept4(fd_.get(), nullptr, nullptr, SOCK_CLOEXEC);
   } while (accepted < 0 && (errno == EINTR || errno == ECONNABORTED));
-  if (accepted < 0) return std::unexpected(system_error("accept", errno));
-  Fd peer_fd(accepted);
+  if (accepted < 0) return std::unexpected(os_error("accept", errno));
+  UniqueFd peer_fd(accepted);
   ucred peer{};
   socklen_t len = sizeof peer;
-  if (::getsockopt(peer_fd.fd, SOL_SOCKET, SO_PEERCRED, &peer, &len) != 0 || peer.uid != ::geteuid())
+  if (::getsockopt(peer_fd.get(), SOL_SOCKET, SO_PEERCRED, &peer, &len) != 0 || peer.uid != ::geteuid())
     return std::optional<std::string>();
   std::string message;
   char buffer[4096];
@@ -152,11 +123,11 @@ support::Result<std::optional<std::string>> HandoverListener::receive() {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return std::optional<std::string>();
-    pollfd p{peer_fd.fd, POLLIN, 0};
+    pollfd p{peer_fd.get(), POLLIN, 0};
     const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) return std::optional<std::string>();
-    const ssize_t n = ::recv(peer_fd.fd, buffer, sizeof buffer, 0);
+    const ssize_t n = ::recv(peer_fd.get(), buffer, sizeof buffer, 0);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return std::optional<std::string>();
     if (n == 0) break;

@@ -1,25 +1,17 @@
 #include "ui/file_slot.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <mutex>
 
 #include <fmt/format.h>
 
 #include "log/log.h"
+#include "platform/spawn.h"
 #include "ui/input.h"
 #include "requests.h"
 #include "support/runtime.h"
 #include "support/utf8.h"
-
-extern char** environ;
 
 namespace quil::scene {
 
@@ -44,26 +36,6 @@ ProgramRunner current_runner() {
   if (test_runner) return test_runner;
   return run_program;
 }
-
-std::string errno_text(int code) { return std::strerror(code); }
-
-// Closes a descriptor once, whichever way the function leaves.
-struct Fd {
-  int fd = -1;
-  ~Fd() { close_now(); }
-  void close_now() {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-  }
-};
-
-struct FileActions {
-  posix_spawn_file_actions_t actions;
-  FileActions() { posix_spawn_file_actions_init(&actions); }
-  ~FileActions() { posix_spawn_file_actions_destroy(&actions); }
-  FileActions(const FileActions&) = delete;
-  FileActions& operator=(const FileActions&) = delete;
-};
 
 // The dialog programs in the order they are tried, with the arguments that make each pick
 // one existing file.
@@ -142,58 +114,9 @@ void request_file(std::string id) {
 
 support::Result<DialogRun> run_program(const std::vector<std::string>& argv) {
   support::check(!argv.empty(), "run_program needs a program name");
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0)
-    return support::fail(fmt::format("pipe: {}", errno_text(errno)), support::ErrorKind::Io);
-  Fd read_end{fds[0]};
-  Fd write_end{fds[1]};
-
-  FileActions fa;
-  // Only the answer is read: no input, and the dialog's own diagnostics go nowhere. The
-  // program inherits no descriptor of ours beyond these three.
-  posix_spawn_file_actions_addopen(&fa.actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&fa.actions, write_end.fd, 1);
-  posix_spawn_file_actions_addopen(&fa.actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addclosefrom_np(&fa.actions, 3);
-
-  std::vector<char*> args;
-  args.reserve(argv.size() + 1);
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-
-  pid_t pid = 0;
-  const int rc = ::posix_spawnp(&pid, argv[0].c_str(), &fa.actions, nullptr, args.data(), environ);
-  write_end.close_now();
-  if (rc != 0) {
-    return support::fail(fmt::format("cannot start {}: {}", argv[0], errno_text(rc)),
-                         rc == ENOENT ? support::ErrorKind::NotFound : support::ErrorKind::Io);
-  }
-
-  DialogRun run;
-  bool too_large = false;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(read_end.fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    // Past the bound the rest is read and dropped, so the program never blocks on a full pipe.
-    const std::size_t room = kMaxDialogOutput - std::min(kMaxDialogOutput, run.output.size());
-    if (static_cast<std::size_t>(n) > room) too_large = true;
-    run.output.append(buffer, std::min(room, static_cast<std::size_t>(n)));
-  }
-  read_end.close_now();
-
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR)
-      return support::fail(fmt::format("waiting for {}: {}", argv[0], errno_text(errno)),
-                           support::ErrorKind::Io);
-  }
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  if (too_large)
-    return support::fail(fmt::format("{} wrote more than {} bytes", argv[0], kMaxDialogOutput),
-                         support::ErrorKind::TooLarge);
-  return run;
+  // Only the answer is read: no input, and the dialog's own diagnostics go nowhere.
+  auto run = TRY(::platform::run(argv, {.output_limit = kMaxDialogOutput, .search_path = true}));
+  return DialogRun{std::move(run.output), run.status};
 }
 
 void set_program_runner_for_tests(ProgramRunner runner) {

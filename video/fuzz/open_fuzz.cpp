@@ -9,6 +9,7 @@
 
 #include "video/decoder.h"
 #include "video/ffmpeg.h"
+#include "support/testing/temp_dir.h"
 
 namespace {
 std::string path;
@@ -16,12 +17,9 @@ std::string path;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   av_log_set_level(AV_LOG_QUIET);
-  std::string tmpl = "/tmp/tarvo-video-fuzz-XXXXXX";
-  const int fd = mkstemp(tmpl.data());
-  if (fd < 0) std::abort();
-  close(fd);
-  path = tmpl;
-  std::atexit([] { unlink(path.c_str()); });
+  // Its folder is removed when the fuzzer exits.
+  static const support::testing::TempDir dir;
+  path = (dir / "input").string();
   return 0;
 }
 

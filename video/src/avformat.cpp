@@ -35,7 +35,7 @@ std::uint32_t le32(const std::uint8_t* p) {
 // in the bytes there are (FFmpeg allocates and zeroes what a LIST/INFO entry declares),
 // and a LIST chunk's entries are checked the same way. The data chunk's size is often
 // left unwritten by streaming recorders and is only read, never allocated.
-AvResult<void> check_riff_chunks(const std::vector<std::uint8_t>& bytes, std::size_t begin, std::size_t end,
+support::Result<void> check_riff_chunks(const std::vector<std::uint8_t>& bytes, std::size_t begin, std::size_t end,
                                  int depth) {
   std::size_t at = begin;
   while (end - at >= 8) {
@@ -45,10 +45,11 @@ AvResult<void> check_riff_chunks(const std::vector<std::uint8_t>& bytes, std::si
     at += 8;
     if (id == "data") return {};
     if (size > end - at)
-      return std::unexpected(AVError::io(
-          fmt::format("damaged WAV: its \"{}\" chunk declares {} bytes, {} remain", id, size, end - at)));
+      return std::unexpected(
+          AVError::io(fmt::format("damaged WAV: its \"{}\" chunk declares {} bytes, {} remain", id, size, end - at))
+              .to_error());
     if (id == "LIST" && depth == 0 && size >= 4)
-      AV_TRY(check_riff_chunks(bytes, at + 4, at + size, depth + 1));
+      TRY(check_riff_chunks(bytes, at + 4, at + size, depth + 1));
     at += size + (size & 1);  // chunks are padded to an even length
     if (at > end) break;
   }
@@ -57,7 +58,7 @@ AvResult<void> check_riff_chunks(const std::vector<std::uint8_t>& bytes, std::si
 
 // Only what a RIFF WAVE text declares is checked; every other container goes to FFmpeg as
 // it is.
-AvResult<void> check_declared_sizes(const std::vector<std::uint8_t>& bytes) {
+support::Result<void> check_declared_sizes(const std::vector<std::uint8_t>& bytes) {
   if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
       std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
     return {};
@@ -128,9 +129,9 @@ struct FormatContext::MemoryInput {
 
 FormatContext::FormatContext(AVFormatContext* ctx) : ctx_(ctx) {}
 
-AvResult<FormatContext> FormatContext::create() {
+support::Result<FormatContext> FormatContext::create() {
   AVFormatContext* ctx = avformat_alloc_context();
-  if (!ctx) return std::unexpected(AVError::alloc_failed());
+  if (!ctx) return std::unexpected(AVError::alloc_failed().to_error());
   return FormatContext(ctx);
 }
 
@@ -165,14 +166,15 @@ void FormatContext::release() noexcept {
   memory_.reset();
 }
 
-AvResult<void> FormatContext::open_whitelisted(const char* url, const char* protocols,
-                                               Containers containers) {
+support::Result<void> FormatContext::open_whitelisted(const char* url, const char* protocols,
+                                                      Containers containers) {
   support::check(ctx_ != nullptr && !opened_, "format context opened twice");
   cap_ffmpeg_allocations();
   route_ffmpeg_log();
   ctx_->protocol_whitelist = av_strdup(protocols);
   ctx_->format_whitelist = av_strdup(container_whitelist(containers));
-  if (!ctx_->protocol_whitelist || !ctx_->format_whitelist) return std::unexpected(AVError::alloc_failed());
+  if (!ctx_->protocol_whitelist || !ctx_->format_whitelist)
+    return std::unexpected(AVError::alloc_failed().to_error());
   // Nothing the container says may widen the lists for the inputs it opens itself.
   AVDictionary* options = nullptr;
   av_dict_set(&options, "protocol_whitelist", protocols, 0);
@@ -183,30 +185,30 @@ AvResult<void> FormatContext::open_whitelisted(const char* url, const char* prot
     // avformat_open_input frees the context on failure; a fresh one keeps this handle usable.
     ctx_ = avformat_alloc_context();
     memory_.reset();
-    return std::unexpected(AVError::from_code(status));
+    return std::unexpected(AVError::from_code(status).to_error());
   }
   opened_ = true;
   return {};
 }
 
-AvResult<void> FormatContext::open_input(const std::string& path, Containers containers) {
+support::Result<void> FormatContext::open_input(const std::string& path, Containers containers) {
   support::check(path.find('\0') == std::string::npos, "path contains a NUL character");
   const std::string url = "file:" + path;
   return open_whitelisted(url.c_str(), "file", containers);
 }
 
-AvResult<void> FormatContext::open_memory(std::vector<std::uint8_t> bytes, Containers containers) {
+support::Result<void> FormatContext::open_memory(std::vector<std::uint8_t> bytes, Containers containers) {
   support::check(ctx_ != nullptr && !opened_, "format context opened twice");
   if (auto checked = check_declared_sizes(bytes); !checked) return checked;
   auto memory = std::make_unique<MemoryInput>();
   memory->bytes = std::move(bytes);
   auto* buffer = static_cast<std::uint8_t*>(av_malloc(kMemoryBufferSize));
-  if (!buffer) return std::unexpected(AVError::alloc_failed());
+  if (!buffer) return std::unexpected(AVError::alloc_failed().to_error());
   memory->io = avio_alloc_context(buffer, kMemoryBufferSize, 0, memory.get(), &MemoryInput::read, nullptr,
                                   &MemoryInput::seek);
   if (!memory->io) {
     av_free(buffer);
-    return std::unexpected(AVError::alloc_failed());
+    return std::unexpected(AVError::alloc_failed().to_error());
   }
   ctx_->pb = memory->io;
   ctx_->flags |= AVFMT_FLAG_CUSTOM_IO;
@@ -216,9 +218,9 @@ AvResult<void> FormatContext::open_memory(std::vector<std::uint8_t> bytes, Conta
   return open_whitelisted("", "", containers);
 }
 
-AvResult<void> FormatContext::find_stream_info() {
+support::Result<void> FormatContext::find_stream_info() {
   int status = avformat_find_stream_info(ctx_, nullptr);
-  if (status < 0) return std::unexpected(AVError::from_code(status));
+  if (status < 0) return std::unexpected(AVError::from_code(status).to_error());
   return {};
 }
 
@@ -229,16 +231,16 @@ std::vector<Stream> FormatContext::streams() const {
   return out;
 }
 
-AvResult<bool> FormatContext::read_frame(Packet& packet) {
+support::Result<bool> FormatContext::read_frame(Packet& packet) {
   int status = av_read_frame(ctx_, packet.raw());
   if (status == 0) return true;
   if (status == AVERROR_EOF) return false;
-  return std::unexpected(AVError::from_code(status));
+  return std::unexpected(AVError::from_code(status).to_error());
 }
 
-AvResult<void> FormatContext::seek(int stream_index, std::int64_t timestamp, int flags) {
+support::Result<void> FormatContext::seek(int stream_index, std::int64_t timestamp, int flags) {
   int status = av_seek_frame(ctx_, stream_index, timestamp, flags);
-  if (status < 0) return std::unexpected(AVError::from_code(status));
+  if (status < 0) return std::unexpected(AVError::from_code(status).to_error());
   return {};
 }
 

@@ -23,19 +23,19 @@ AVPixelFormat format_hook(AVCodecContext* ctx, const AVPixelFormat* offered) {
 }
 }  // namespace
 
-AvResult<const AVCodec*> find_decoder(AVCodecID codec_id) {
+support::Result<const AVCodec*> find_decoder(AVCodecID codec_id) {
   const AVCodec* codec = avcodec_find_decoder(codec_id);
-  if (!codec) return std::unexpected(AVError::decoder_not_found(static_cast<int>(codec_id)));
+  if (!codec) return std::unexpected(AVError::decoder_not_found(static_cast<int>(codec_id)).to_error());
   return codec;
 }
 
-AvResult<CodecContext> CodecContext::create(const AVCodec* codec, const AVCodecParameters* parameters,
-                                            Options options) {
+support::Result<CodecContext> CodecContext::create(const AVCodec* codec, const AVCodecParameters* parameters,
+                                                   Options options) {
   AVCodecContext* raw = avcodec_alloc_context3(codec);
-  if (!raw) return std::unexpected(AVError::alloc_failed());
+  if (!raw) return std::unexpected(AVError::alloc_failed().to_error());
   CodecContext ctx(raw);
   if (int status = avcodec_parameters_to_context(raw, parameters); status < 0)
-    return std::unexpected(AVError::from_code(status));
+    return std::unexpected(AVError::from_code(status).to_error());
   if (options.thread_count > 0) raw->thread_count = options.thread_count;
   std::unique_lock<std::mutex> lock;
   if (options.use_format_hook) {
@@ -44,7 +44,7 @@ AvResult<CodecContext> CodecContext::create(const AVCodec* codec, const AVCodecP
     raw->get_format = &format_hook;
   }
   if (int status = avcodec_open2(raw, codec, nullptr); status < 0)
-    return std::unexpected(AVError::from_code(status));
+    return std::unexpected(AVError::from_code(status).to_error());
   return ctx;
 }
 
@@ -58,15 +58,15 @@ CodecContext& CodecContext::operator=(CodecContext&& other) noexcept {
 
 CodecContext::~CodecContext() { avcodec_free_context(&ctx_); }
 
-AvResult<void> CodecContext::send_packet(const Packet* packet) {
+support::Result<void> CodecContext::send_packet(const Packet* packet) {
   return check_status(avcodec_send_packet(ctx_, packet ? packet->raw() : nullptr));
 }
 
-AvResult<bool> CodecContext::receive_frame(Frame& frame) {
+support::Result<bool> CodecContext::receive_frame(Frame& frame) {
   int status = avcodec_receive_frame(ctx_, frame.raw());
   if (status == 0) return true;
   if (status == AVERROR(EAGAIN)) return false;
-  return std::unexpected(AVError::from_code(status));
+  return std::unexpected(AVError::from_code(status).to_error());
 }
 
 void CodecContext::flush() { avcodec_flush_buffers(ctx_); }

@@ -46,19 +46,19 @@ struct VideoDecoder::Thread {
   // or after this many pictures.
   std::optional<int> picture_limit;
 
-  AvResult<void> publish(std::int64_t pts);
-  AvResult<void> run();
+  support::Result<void> publish(std::int64_t pts);
+  support::Result<void> run();
   void operator()();
 };
 
-AvResult<void> VideoDecoder::Thread::publish(std::int64_t pts) {
+support::Result<void> VideoDecoder::Thread::publish(std::int64_t pts) {
   // A picture of another size or format than the last one gets a scaler of its own; the
   // output size never changes, so neither do the textures it feeds.
   const AVFrame* in = decoded.raw();
   const auto format_now = static_cast<AVPixelFormat>(in->format);
   if (!scaler || in->width != scaler_width || in->height != scaler_height || format_now != scaler_format) {
     scaler.reset();
-    scaler = AV_TRY(SwsContext::create(in->width, in->height, format_now, out_width, out_height, out_format));
+    scaler = TRY(SwsContext::create(in->width, in->height, format_now, out_width, out_height, out_format));
     scaler_width = in->width;
     scaler_height = in->height;
     scaler_format = format_now;
@@ -74,8 +74,8 @@ AvResult<void> VideoDecoder::Thread::publish(std::int64_t pts) {
 }
 
 // The thread's loop. The lead is how far the last decoded picture lies ahead of the target.
-AvResult<void> VideoDecoder::Thread::run() {
-  Packet packet = AV_TRY(Packet::create());
+support::Result<void> VideoDecoder::Thread::run() {
+  Packet packet = TRY(Packet::create());
   bool seeking = false;
   std::int64_t seek_target = 0;
   // Set when a seek lands more than the lead after its target (no key picture before it):
@@ -117,7 +117,7 @@ AvResult<void> VideoDecoder::Thread::run() {
     if (!picture_limit && !overshot && lead > kLeadSeconds &&
         (!seeking ||
          std::abs(static_cast<double>(target - seek_target)) * seconds_per_unit >= kLeadSeconds)) {
-      AV_TRY(format.seek(stream_index, target, AVSEEK_FLAG_BACKWARD));
+      TRY(format.seek(stream_index, target, AVSEEK_FLAG_BACKWARD));
       counters->seeks.fetch_add(1, std::memory_order_relaxed);
       codec.flush();
       seeking = true;
@@ -125,7 +125,7 @@ AvResult<void> VideoDecoder::Thread::run() {
       last = -1;
       continue;
     }
-    const bool got = AV_TRY(format.read_frame(packet));
+    const bool got = TRY(format.read_frame(packet));
     if (!got) {
       counters->ends.fetch_add(1, std::memory_order_relaxed);
       if (picture_limit) return {};
@@ -145,7 +145,7 @@ AvResult<void> VideoDecoder::Thread::run() {
     for (;;) {
       auto received = codec.receive_frame(decoded);
       if (!received) {
-        if (received.error().is(AVError::Kind::EndOfFile)) break;
+        if (is_av(received.error(), AVError::Kind::EndOfFile)) break;
         return std::unexpected(received.error());
       }
       if (!*received) break;
@@ -157,10 +157,10 @@ AvResult<void> VideoDecoder::Thread::run() {
       last = pts;
       if (first_after_seek && lead_of(seek_target) > kLeadSeconds) overshot = true;
       if (picture_limit) {
-        AV_TRY(publish(pts));
+        TRY(publish(pts));
         if (++pictures >= *picture_limit) return {};
       } else if (pts >= target && !published) {
-        AV_TRY(publish(pts));
+        TRY(publish(pts));
         published = true;
       }
     }
@@ -174,14 +174,18 @@ void VideoDecoder::Thread::operator()() {
     std::lock_guard lock(output->lock);
     output->pts = -1;
   }
-  if (on_error) on_error(result.error());
+  if (on_error) {
+    // Every step of the loop is an FFmpeg call, so its failure carries the FFmpeg record.
+    const AVError* av = av_error(result.error());
+    on_error(av ? *av : AVError::io(result.error().one_line()));
+  }
 }
 
 support::Result<std::pair<std::unique_ptr<VideoDecoder>, VideoDecoder::Thread>> VideoDecoder::prepare(
     const std::string& path, AVPixelFormat out_format, DecoderOptions options) {
-  auto format = TRY(to_result(FormatContext::create()));
-  TRY(to_result(format.open_input(path, Containers::Media)));
-  TRY(to_result(format.find_stream_info()));
+  auto format = TRY(FormatContext::create());
+  TRY(format.open_input(path, Containers::Media));
+  TRY(format.find_stream_info());
   std::optional<Stream> stream;
   for (const Stream& s : format.streams()) {
     if (s.codec_type() == AVMEDIA_TYPE_VIDEO) {
@@ -204,21 +208,21 @@ support::Result<std::pair<std::unique_ptr<VideoDecoder>, VideoDecoder::Thread>> 
   }
   if (duration == AV_NOPTS_VALUE || duration <= 0) return support::fail("video duration unknown");
 
-  const AVCodec* decoder = TRY(to_result(find_decoder(stream->codec_id())));
+  const AVCodec* decoder = TRY(find_decoder(stream->codec_id()));
   // One decoding thread: the video thread is already apart from the window, and FFmpeg's
   // own worker threads would only multiply for every video of a chart.
-  auto codec = TRY(to_result(CodecContext::create(
+  auto codec = TRY(CodecContext::create(
       decoder, stream->parameters(),
-      {.use_format_hook = true, .preferred_pixel_format = out_format, .thread_count = 1})));
+      {.use_format_hook = true, .preferred_pixel_format = out_format, .thread_count = 1}));
   TRY(check_size(codec.width(), codec.height(), options.max_side));
 
-  auto decoded = TRY(to_result(Frame::create()));
+  auto decoded = TRY(Frame::create());
   auto make_output = [&]() -> support::Result<Frame> {
-    auto frame = TRY(to_result(Frame::create()));
+    auto frame = TRY(Frame::create());
     frame->width = codec.width();
     frame->height = codec.height();
     frame->format = out_format;
-    TRY(to_result(frame.get_buffer()));
+    TRY(frame.get_buffer());
     return frame;
   };
   Frame spare = TRY(make_output());
@@ -270,7 +274,7 @@ support::Result<void> VideoDecoder::check_file(const std::string& path, AVPixelF
                                                int picture_limit, DecoderOptions options) {
   auto [self, state] = TRY(prepare(path, out_format, std::move(options)));
   state.picture_limit = std::max(picture_limit, 1);
-  return to_result(state.run());
+  return state.run();
 }
 
 void VideoDecoder::set_target(std::int64_t timestamp) {

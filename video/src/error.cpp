@@ -73,12 +73,12 @@ std::string AVError::display() const {
 support::Error AVError::to_error() const {
   support::Error e(display(), kind_ == Kind::Io ? support::ErrorKind::Io : support::ErrorKind::Other);
   if (kind_ == Kind::Ffmpeg && code_ == AVERROR_INVALIDDATA) e.set_kind(support::ErrorKind::InvalidData);
-  return e;
+  return std::move(e).attach(*this);
 }
 
-AvResult<void> check_status(int status) {
+support::Result<void> check_status(int status) {
   if (status == 0) return {};
-  return std::unexpected(AVError::from_code(status));
+  return std::unexpected(AVError::from_code(status).to_error());
 }
 
 }  // namespace video

@@ -6,9 +6,9 @@
 
 namespace video {
 
-AvResult<Frame> Frame::create() {
+support::Result<Frame> Frame::create() {
   AVFrame* frame = av_frame_alloc();
-  if (!frame) return std::unexpected(AVError::alloc_failed());
+  if (!frame) return std::unexpected(AVError::alloc_failed().to_error());
   return Frame(frame);
 }
 
@@ -22,7 +22,7 @@ Frame& Frame::operator=(Frame&& other) noexcept {
 
 Frame::~Frame() { av_frame_free(&frame_); }
 
-AvResult<void> Frame::get_buffer() { return check_status(av_frame_get_buffer(frame_, 0)); }
+support::Result<void> Frame::get_buffer() { return check_status(av_frame_get_buffer(frame_, 0)); }
 
 void Frame::copy_rows(int plane, int width, int height, std::vector<std::uint8_t>& out) const {
   support::check(plane >= 0 && plane <= 7, "plane index out of range");
@@ -46,9 +46,9 @@ void Frame::copy_half_plane(int plane, std::vector<std::uint8_t>& out) const {
   copy_rows(plane, (frame_->width + 1) / 2, (frame_->height + 1) / 2, out);
 }
 
-AvResult<Packet> Packet::create() {
+support::Result<Packet> Packet::create() {
   AVPacket* packet = av_packet_alloc();
-  if (!packet) return std::unexpected(AVError::alloc_failed());
+  if (!packet) return std::unexpected(AVError::alloc_failed().to_error());
   return Packet(packet);
 }
 
@@ -62,11 +62,11 @@ Packet& Packet::operator=(Packet&& other) noexcept {
 
 Packet::~Packet() { av_packet_free(&packet_); }
 
-AvResult<SwsContext> SwsContext::create(int src_width, int src_height, AVPixelFormat src_format,
-                                        int dst_width, int dst_height, AVPixelFormat dst_format) {
+support::Result<SwsContext> SwsContext::create(int src_width, int src_height, AVPixelFormat src_format,
+                                               int dst_width, int dst_height, AVPixelFormat dst_format) {
   auto* ctx = sws_getContext(src_width, src_height, src_format, dst_width, dst_height, dst_format,
                              SWS_BICUBIC, nullptr, nullptr, nullptr);
-  if (!ctx) return std::unexpected(AVError::alloc_failed());
+  if (!ctx) return std::unexpected(AVError::alloc_failed().to_error());
   return SwsContext(ctx);
 }
 

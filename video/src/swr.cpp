@@ -5,7 +5,7 @@
 
 namespace video {
 
-AvResult<SwrContext> SwrContext::create(const AudioFormat& input, const AudioFormat& output) {
+support::Result<SwrContext> SwrContext::create(const AudioFormat& input, const AudioFormat& output) {
   struct ::SwrContext* ctx = nullptr;
   int status =
       swr_alloc_set_opts2(&ctx, const_cast<AVChannelLayout*>(&output.channel_layout),
@@ -14,9 +14,9 @@ AvResult<SwrContext> SwrContext::create(const AudioFormat& input, const AudioFor
                           static_cast<AVSampleFormat>(input.sample_format), input.sample_rate, 0, nullptr);
   if (status < 0) {
     swr_free(&ctx);
-    return std::unexpected(AVError::from_code(status));
+    return std::unexpected(AVError::from_code(status).to_error());
   }
-  if (!ctx) return std::unexpected(AVError::alloc_failed());
+  if (!ctx) return std::unexpected(AVError::alloc_failed().to_error());
   return SwrContext(ctx);
 }
 
@@ -30,18 +30,18 @@ SwrContext& SwrContext::operator=(SwrContext&& other) noexcept {
 
 SwrContext::~SwrContext() { swr_free(&ctx_); }
 
-AvResult<void> SwrContext::init() {
+support::Result<void> SwrContext::init() {
   int status = swr_init(ctx_);
-  if (status < 0) return std::unexpected(AVError::from_code(status));
+  if (status < 0) return std::unexpected(AVError::from_code(status).to_error());
   return {};
 }
 
-AvResult<int> SwrContext::convert(std::uint8_t** output, int capacity, const Frame& input) {
+support::Result<int> SwrContext::convert(std::uint8_t** output, int capacity, const Frame& input) {
   std::uint8_t* const first = output[0];
   int n = swr_convert(ctx_, output, capacity, const_cast<const std::uint8_t**>(input->extended_data),
                       input->nb_samples);
   support::check(output[0] == first, "reallocation ocurred");
-  if (n < 0) return std::unexpected(AVError::from_code(n));
+  if (n < 0) return std::unexpected(AVError::from_code(n).to_error());
   return n;
 }
 

@@ -1,19 +1,19 @@
 #include "window/file.h"
 
 #include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
-#include <unistd.h>
+#include <limits>
 
 #include <fmt/format.h>
+
+#include "platform/fd.h"
+#include "platform/os_error.h"
 
 namespace window {
 
 std::string FileError::display() const {
   switch (kind) {
     case Kind::IOError:
-      return fmt::format("IOError({} (os error {}))", std::strerror(os_error), os_error);
+      return fmt::format("IOError({})", platform::os_error("", os_error).message());
     case Kind::DownloadFailed:
       return "DownloadFailed";
     case Kind::AndroidAssetLoadingError:
@@ -28,15 +28,7 @@ std::string FileError::display() const {
 
 support::ErrorKind FileError::error_kind() const {
   if (kind != Kind::IOError) return support::ErrorKind::Io;
-  switch (os_error) {
-    case ENOENT:
-      return support::ErrorKind::NotFound;
-    case EACCES:
-    case EPERM:
-      return support::ErrorKind::PermissionDenied;
-    default:
-      return support::ErrorKind::Io;
-  }
+  return platform::os_error_kind(os_error);
 }
 
 namespace {
@@ -47,23 +39,13 @@ std::unexpected<support::Error> failed(FileError error) {
 }  // namespace
 
 support::Result<std::vector<std::uint8_t>> load_file_native(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return failed(FileError{FileError::Kind::IOError, errno});
-  std::vector<std::uint8_t> bytes;
-  std::uint8_t chunk[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      return failed(FileError{FileError::Kind::IOError, err});
-    }
-    if (n == 0) break;
-    bytes.insert(bytes.end(), chunk, chunk + n);
+  // Native files are the program's own (assets, settings): no size limit is theirs to set.
+  auto bytes = platform::read_capped(path, std::numeric_limits<std::size_t>::max());
+  if (!bytes) {
+    const auto* system = bytes.error().payload<platform::SystemError>();
+    return failed(FileError{FileError::Kind::IOError, system ? system->code : EIO});
   }
-  ::close(fd);
-  return bytes;
+  return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
 }
 
 }  // namespace window

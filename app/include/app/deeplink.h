@@ -16,6 +16,7 @@
 #include "app/scene/import.h"
 #include "engine/task.h"
 #include "ui/buttons.h"
+#include "platform/temp_file.h"
 #include "ui/ui.h"
 #include "support/error.h"
 #include "support/url.h"
@@ -67,13 +68,11 @@ struct DownloadProgress {
 
 inline constexpr std::uint64_t kMaxDeeplinkBytes = 104'857'600;
 
-// An anonymous temporary file (gone when closed), readable by its owner only.
-support::Result<int> anonymous_temp_file();
-
-// Downloads `src` into an anonymous temporary file and returns it open at its start; the
-// caller closes it. At most 100 MiB, counted while it arrives.
-asio::awaitable<support::Result<int>> download_deeplink(support::Url src,
-                                                        std::weak_ptr<DownloadProgress> progress);
+// Downloads `src` into an anonymous temporary file of `files` and returns it open at its
+// start; the caller closes it. At most 100 MiB, counted while it arrives.
+asio::awaitable<support::Result<int>> download_deeplink(
+    support::Url src, std::weak_ptr<DownloadProgress> progress,
+    ::platform::TempFiles& files = ::platform::system_temp_files());
 
 // The service's chart `id` for a chart link: the cached record when there is one, else
 // asked of the service and cached; "entry not found" when the service has no such chart.

@@ -15,6 +15,7 @@
 
 #include <asio/awaitable.hpp>
 
+#include "platform/spawn.h"
 #include "support/error.h"
 
 namespace tarvo::updater {
@@ -54,6 +55,8 @@ struct InstallerLaunch {
   std::filesystem::path exe;
   std::vector<std::string> args;
   std::function<void()> exit;
+  // What starts the script; tests record instead.
+  ::platform::DetachedStarter* starter = &::platform::detached_starter();
 };
 // This process, its executable and arguments, ending with _exit(0).
 InstallerLaunch this_process(std::vector<std::string> args);

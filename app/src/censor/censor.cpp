@@ -12,6 +12,8 @@
 #include "app/censor.h"
 #include "log/log.h"
 #include "l10n/local.h"
+#include "platform/fd.h"
+#include "platform/os_error.h"
 #include "support/panic.h"
 #include "support/utf8.h"
 
@@ -29,50 +31,8 @@ constexpr std::size_t kHeader = 5;
 // not come from save_cache, and would make the decoder set that much aside.
 constexpr int kMaxWindowLog = 24;
 
-support::Error os_error(int e) {
-  const auto kind = e == ENOENT || e == ENOTDIR ? support::ErrorKind::NotFound
-                    : e == EACCES || e == EPERM ? support::ErrorKind::PermissionDenied
-                                                : support::ErrorKind::Io;
-  return support::Error(fmt::format("{} (os error {})", std::strerror(e), e), kind);
-}
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() { close(); }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  int close() {
-    if (fd_ < 0) return 0;
-    const int r = ::close(fd_);
-    fd_ = -1;
-    return r;
-  }
-
- private:
-  int fd_;
-};
-
-// The whole file, or TooLarge once it holds more than `limit` bytes. Reads to the end
-// rather than trusting the size the file system reports, which may change meanwhile.
-support::Result<std::string> read_capped(const std::filesystem::path& path, std::size_t limit) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return std::unexpected(os_error(errno));
-  std::string out;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(os_error(errno));
-    }
-    if (n == 0) return out;
-    if (out.size() + std::size_t(n) > limit)
-      return support::fail("cache file is too large", support::ErrorKind::TooLarge);
-    out.append(buffer, std::size_t(n));
-  }
-}
+using ::platform::os_error;
+using ::platform::UniqueFd;
 
 support::Result<std::string> decompress(std::string_view in) {
   const auto above = [] {
@@ -114,18 +74,6 @@ support::Result<std::string> decompress(std::string_view in) {
   return out;
 }
 
-support::Result<void> write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(os_error(errno));
-    }
-    bytes.remove_prefix(std::size_t(n));
-  }
-  return {};
-}
-
 // A fresh file beside the target, written and synced, then renamed over it: a reader or a
 // crash sees the old file or the new one, never a part of either.
 support::Result<void> replace_file(const std::filesystem::path& path, std::string_view bytes) {
@@ -138,18 +86,19 @@ support::Result<void> replace_file(const std::filesystem::path& path, std::strin
       r = std::uint64_t(::getpid()) * 1000003u + std::uint64_t(attempt);
     temp = (folder / fmt::format(".{}.{:016x}.tmp", path.filename().string(), r)).string();
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0 && (errno != EEXIST || attempt >= 16)) return std::unexpected(os_error(errno));
+    if (fd < 0 && (errno != EEXIST || attempt >= 16)) return std::unexpected(os_error("", errno));
   }
-  Fd file(fd);
+  UniqueFd file(fd);
   const auto undo = [&](support::Error e) -> support::Result<void> {
     ::unlink(temp.c_str());
     return std::unexpected(std::move(e));
   };
-  if (auto w = write_all(file.get(), bytes); !w) return undo(std::move(w).error());
-  if (::fsync(file.get()) != 0 || file.close() != 0) return undo(os_error(errno));
-  if (::rename(temp.c_str(), path.c_str()) != 0) return undo(os_error(errno));
+  if (auto w = ::platform::write_all(file.get(), bytes); !w) return undo(std::move(w).error());
+  if (::fsync(file.get()) != 0) return undo(os_error("", errno));
+  if (auto closed = file.close(); !closed) return undo(std::move(closed).error());
+  if (::rename(temp.c_str(), path.c_str()) != 0) return undo(os_error("", errno));
   // The rename reaches the disk with the folder's own entry list.
-  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() >= 0) ::fsync(dir.get());
   return {};
 }
@@ -178,9 +127,10 @@ support::Result<std::string> cache_path(const DataRoot& root) {
 }
 
 support::Result<Automaton> load_cache(const std::filesystem::path& path) {
-  auto read = read_capped(path, kMaxCacheFile);
+  auto read = ::platform::read_capped(path, kMaxCacheFile);
   if (!read) {
-    if (read.error().is(support::ErrorKind::TooLarge)) return std::unexpected(std::move(read).error());
+    if (read.error().is(support::ErrorKind::TooLarge))
+      return support::fail("cache file is too large", support::ErrorKind::TooLarge);
     return std::unexpected(
         std::move(read).error().context(fmt::format("failed to read cache file {}", path.string())));
   }
@@ -220,7 +170,7 @@ support::Result<void> save_cache(const std::filesystem::path& path, const Automa
     std::filesystem::create_directories(path.parent_path(), ec);
     if (ec)
       return std::unexpected(
-          os_error(ec.value())
+          os_error("", ec.value())
               .context(fmt::format("failed to create cache dir {}", path.parent_path().string())));
   }
   return support::with_context(replace_file(path, buffer),

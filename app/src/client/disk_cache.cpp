@@ -15,6 +15,8 @@
 #include "app/paths.h"
 #include "engine/atomic_file.h"
 #include "log/log.h"
+#include "platform/fd.h"
+#include "platform/os_error.h"
 #include "support/panic.h"
 #include "support/runtime.h"
 #include "support/sha256.h"
@@ -60,31 +62,21 @@ std::optional<Index> parse_index(std::string_view text) {
 // none with no error; every other failure is an error.
 Result<std::optional<std::string>> read_bounded(const std::filesystem::path& path, std::size_t max,
                                                 std::optional<std::size_t> exact) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) {
+  ::platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (!fd) {
     if (errno == ENOENT) return std::optional<std::string>();
-    return support::failf(support::ErrorKind::Other, "cannot open {}: {}", path.string(),
-                          std::error_code(errno, std::system_category()).message());
+    return std::unexpected(::platform::os_error("cannot open " + path.string(), errno));
   }
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat st{};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return support::fail("not a regular file");
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return support::fail("not a regular file");
   const auto size = static_cast<std::size_t>(st.st_size);
   if (size > max) return support::fail("file is too large");
-  if (exact && size != *exact)
-    return support::failf(support::ErrorKind::Other, "length {} where {} was stored", size, *exact);
-  std::string bytes(size, '\0');
-  std::size_t done = 0;
-  while (done < size) {
-    const auto n = ::read(fd, bytes.data() + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return support::fail("read failed");
-    if (n == 0) return support::fail("file shrank while read");
-    done += static_cast<std::size_t>(n);
-  }
+  auto read = ::platform::read_capped(fd.get(), max);
+  if (!read && read.error().is(support::ErrorKind::TooLarge)) return support::fail("file is too large");
+  std::string bytes = TRY(support::with_context(std::move(read), "read failed"));
+  if (bytes.size() < size) return support::fail("file shrank while read");
+  if (exact && bytes.size() != *exact)
+    return support::failf(support::ErrorKind::Other, "length {} where {} was stored", bytes.size(), *exact);
   return std::optional<std::string>(std::move(bytes));
 }
 

@@ -19,6 +19,8 @@
 #include "engine/atomic_file.h"
 #include "engine/config.h"
 #include "log/log.h"
+#include "platform/fd.h"
+#include "platform/os_error.h"
 #include "support/json/read.h"
 #include "support/json/write.h"
 #include "support/panic.h"
@@ -34,38 +36,25 @@ using support::Result;
 constexpr std::string_view kTarget = "tarvo::data";
 constexpr std::string_view kFileName = "data.json";
 
-Error os_error(std::string_view what, int e) {
-  const ErrorKind kind = e == ENOENT || e == ENOTDIR ? ErrorKind::NotFound
-                         : e == EACCES || e == EPERM ? ErrorKind::PermissionDenied
-                                                     : ErrorKind::Io;
-  return Error(fmt::format("{}: {} (os error {})", what, std::strerror(e), e), kind);
+using ::platform::os_error;
+
+// The file's bytes; a failure names the file. TooLarge once it holds more than a settings
+// file may (counted while reading, so a growing or lying file cannot get past it).
+Result<std::string> read_whole(const std::filesystem::path& path) {
+  auto bytes = ::platform::read_capped(path, quil::config::kMaxSettingsBytes);
+  if (bytes) return bytes;
+  if (bytes.error().is(ErrorKind::TooLarge))
+    return std::unexpected(Error(fmt::format("file too large: {}", path.string()), ErrorKind::TooLarge));
+  const auto* system = bytes.error().payload<::platform::SystemError>();
+  if (!system)
+    return std::unexpected(std::move(bytes).error().context(fmt::format("cannot read {}", path.string())));
+  return std::unexpected(os_error(fmt::format("cannot read {}", path.string()), system->code));
 }
 
-// The whole file, or the errno of the failure.
-// The file's bytes, or the errno that stopped the read; EFBIG once it holds more than a
-// settings file may (counted while reading, so a growing or lying file cannot get past it).
-std::variant<std::string, int> read_whole(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  std::string out;
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int e = errno;
-      ::close(fd);
-      return e;
-    }
-    if (n == 0) break;
-    if (out.size() + std::size_t(n) > quil::config::kMaxSettingsBytes) {
-      ::close(fd);
-      return EFBIG;
-    }
-    out.append(buf, std::size_t(n));
-  }
-  ::close(fd);
-  return out;
+// Whether `error` is the system's "no such file" (not a missing folder on the path).
+bool no_such_file(const Error& error) {
+  const auto* system = error.payload<::platform::SystemError>();
+  return system && system->code == ENOENT;
 }
 
 void remove_stale_temps(const std::filesystem::path& folder) {
@@ -194,13 +183,11 @@ Result<Data> load_data_file(const std::filesystem::path& folder) {
   const std::filesystem::path path = folder / kFileName;
   auto bytes = read_whole(path);
   Error failure("");
-  if (auto* e = std::get_if<int>(&bytes)) {
-    if (*e == ENOENT) return Data{};
-    failure = *e == EFBIG
-                  ? Error(fmt::format("file too large: {}", path.string()), support::ErrorKind::TooLarge)
-                  : os_error(fmt::format("cannot read {}", path.string()), *e);
+  if (!bytes) {
+    if (no_such_file(bytes.error())) return Data{};
+    failure = std::move(bytes).error();
   } else {
-    auto data = Data::deserialize(std::get<std::string>(bytes));
+    auto data = Data::deserialize(*bytes);
     if (data) return std::move(data).value();
     failure = std::move(data).error();
   }
@@ -232,10 +219,8 @@ Result<std::filesystem::path> collection_path(const support::Uuid& id, const Dat
 
 Result<LocalCollection> load_collection(const support::Uuid& id, const DataRoot& root) {
   const auto path = TRY(collection_path(id, root));
-  auto bytes = read_whole(path);
-  if (auto* e = std::get_if<int>(&bytes))
-    return std::unexpected(os_error(fmt::format("cannot read {}", path.string()), *e));
-  return support::json::read<LocalCollection>(std::get<std::string>(bytes));
+  const std::string bytes = TRY(read_whole(path));
+  return support::json::read<LocalCollection>(bytes);
 }
 
 Result<CollectionCache::Entry> Data::collection(const support::Uuid& id, const DataRoot& root) const {

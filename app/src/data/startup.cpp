@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "log/log.h"
+#include "platform/os_error.h"
 #include "support/utf8.h"
 #include "text/decimal.h"
 
@@ -49,10 +50,7 @@ Result<std::vector<std::string>> list(const std::string& folder) {
     std::string name = it->path().filename().string();
     if (support::is_valid_utf8(name)) out.push_back(std::move(name));
   }
-  if (ec)
-    return std::unexpected(
-        Error(fmt::format("cannot list {}: {}", folder, ec.message()),
-              ec == std::errc::no_such_file_or_directory ? ErrorKind::NotFound : ErrorKind::Io));
+  if (ec) return std::unexpected(::platform::os_error(fmt::format("cannot list {}", folder), ec.value()));
   return out;
 }
 
@@ -187,7 +185,7 @@ asio::awaitable<Result<void>> init_data(Data& data, StartupContext ctx) {
     const Presence p = presence(*charts + "/" + c.local_path, &e);
     if (p == Presence::unknown)
       QUIL_WARN(kTarget, "cannot tell whether chart {} still exists, keeping it: {}", c.local_path,
-                std::strerror(e));
+                ::platform::os_error("", e).message());
     return p == Presence::gone;
   });
 

@@ -4,40 +4,20 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 
 #include "app/client/client.h"
 #include "app/deeplink.h"
 #include "app/scene/l10n.h"
 #include "app/updater.h"
+#include "platform/fd.h"
+#include "platform/os_error.h"
 
 namespace tarvo::deeplink {
 
 namespace {
 
-support::Error os_error(std::string_view what, int code) {
-  return support::Error(fmt::format("{}: {}", what, std::strerror(code)), support::ErrorKind::Io);
-}
-
-// Closes the file unless it is handed on.
-struct OwnedFd {
-  int fd = -1;
-  ~OwnedFd() {
-    if (fd >= 0) ::close(fd);
-  }
-  int release() { return std::exchange(fd, -1); }
-};
-
-support::Result<void> write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return std::unexpected(os_error("write temporary file", n < 0 ? errno : EIO));
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return {};
-}
+using ::platform::os_error;
 
 support::Result<void> with_cause(support::Error cause, const char* message) {
   cause.context(message);
@@ -46,25 +26,12 @@ support::Result<void> with_cause(support::Error cause, const char* message) {
 
 }  // namespace
 
-support::Result<int> anonymous_temp_file() {
-  const char* env = std::getenv("TMPDIR");
-  const std::filesystem::path dir = env && *env ? env : "/tmp";
-  const int fd = ::open(dir.c_str(), O_TMPFILE | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
-  if (fd >= 0) return fd;
-  // File systems without unnamed files: a new name (mkostemp: O_CREAT | O_EXCL, 0600),
-  // removed at once.
-  std::string tmpl = (dir / "tarvo-download-XXXXXX").string();
-  const int named = ::mkostemp(tmpl.data(), O_CLOEXEC);
-  if (named < 0) return std::unexpected(os_error("create temporary file", errno));
-  ::unlink(tmpl.c_str());
-  return named;
-}
-
 asio::awaitable<support::Result<int>> download_deeplink(support::Url src,
-                                                        std::weak_ptr<DownloadProgress> progress) {
-  auto made = anonymous_temp_file();
+                                                        std::weak_ptr<DownloadProgress> progress,
+                                                        ::platform::TempFiles& files) {
+  auto made = files.create();
   if (!made) co_return std::unexpected(std::move(made).error());
-  OwnedFd file{*made};
+  ::platform::UniqueFd file = std::move(made).value();
   std::shared_ptr<DownloadProgress> cell = progress.lock();
   if (!cell) co_return support::fail("cancelled");
   auto client = client::http_client_builder().build();
@@ -86,9 +53,9 @@ asio::awaitable<support::Result<int>> download_deeplink(support::Url src,
           return std::unexpected(*stopped);
         }
         total += chunk.size();
-        if (auto written = write_all(file.fd, chunk); !written) {
-          stopped = written.error();
-          return written;
+        if (auto written = ::platform::write_all(file.get(), chunk); !written) {
+          stopped = std::move(written).error().context("write temporary file");
+          return std::unexpected(*stopped);
         }
         // A length of 0 gives no fraction: there is nothing to divide by.
         if (length && *length > 0) {
@@ -112,7 +79,8 @@ asio::awaitable<support::Result<int>> download_deeplink(support::Url src,
   if (response->status >= 400 && response->status <= 599) {
     co_return support::failf("HTTP status {} for {}", updater::status_text(response->status), url);
   }
-  if (::lseek(file.fd, 0, SEEK_SET) != 0) co_return std::unexpected(os_error("seek temporary file", errno));
+  if (::lseek(file.get(), 0, SEEK_SET) != 0)
+    co_return std::unexpected(os_error("seek temporary file", errno));
   co_return file.release();
 }
 

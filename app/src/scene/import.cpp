@@ -16,6 +16,7 @@
 #include "chart/parse/l10n.h"
 #include "chart/parse/rpe/records.h"
 #include "engine/unzip.h"
+#include "platform/os_error.h"
 #include "support/runtime.h"
 #include "support/utf8.h"
 
@@ -35,14 +36,6 @@ using support::Result;
 
 constexpr std::string_view kTarget = "tarvo::scene";
 
-support::Error os_error(int e) {
-  const ErrorKind kind = e == ENOENT || e == ENOTDIR ? ErrorKind::NotFound
-                         : e == EEXIST               ? ErrorKind::AlreadyExists
-                         : e == EACCES || e == EPERM ? ErrorKind::PermissionDenied
-                                                     : ErrorKind::Io;
-  return Error(fmt::format("{} (os error {})", std::strerror(e), e), kind);
-}
-
 // A built-in name is one plain file name: it is put into an asset path, and a separator
 // or a "." / ".." would reach another song's files or other assets.
 bool plain_name(std::string_view name) {
@@ -58,20 +51,6 @@ std::string text_of(std::string_view key) { return module_l10n().format(key).str
 }  // namespace
 
 // ---- files ----
-
-OwnedFile& OwnedFile::operator=(OwnedFile&& o) noexcept {
-  if (this != &o) {
-    reset();
-    fd_ = o.release();
-  }
-  return *this;
-}
-
-int OwnedFile::release() { return std::exchange(fd_, -1); }
-
-void OwnedFile::reset() {
-  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-}
 
 // ---- built-in charts ----
 
@@ -142,7 +121,7 @@ Result<CustomChartDir> create_custom_chart_dir(const DataRoot& root) {
     std::string path = custom + "/" + uuid.to_text();
     struct stat st;
     if (::lstat(path.c_str(), &st) == 0) continue;
-    if (::mkdir(path.c_str(), 0755) != 0) return std::unexpected(os_error(errno));
+    if (::mkdir(path.c_str(), 0755) != 0) return std::unexpected(::platform::os_error("", errno));
     return CustomChartDir{std::move(path), uuid};
   }
 }

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <openssl/evp.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,10 +11,11 @@
 
 #include "app/http/http.h"
 #include "engine/unzip.h"
+#include "platform/fd.h"
+#include "platform/os_error.h"
 #include "platform/single_instance.h"
+#include "platform/spawn.h"
 #include "support/utf8.h"
-
-extern char** environ;
 
 namespace tarvo::updater {
 
@@ -23,9 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-support::Error os_error(std::string_view what, int code) {
-  return support::Error(fmt::format("{}: {}", what, std::strerror(code)), support::ErrorKind::Io);
-}
+using ::platform::os_error;
 
 // Fixed text: nothing from outside enters it; every expansion is quoted and "--" ends the
 // options of each command.
@@ -99,12 +97,13 @@ support::Result<fs::path> write_new(const fs::path& folder, const std::string& n
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return std::unexpected(os_error("create " + temp.string(), errno));
+    ::platform::UniqueFd file(fd);
     auto filled = fill(fd);
-    const int closed = ::close(fd);
-    if (!filled || closed != 0) {
+    auto closed = file.close();
+    if (!filled || !closed) {
       ::unlink(temp.c_str());
       if (!filled) return std::unexpected(filled.error());
-      return std::unexpected(os_error("write " + temp.string(), errno));
+      return std::unexpected(std::move(closed).error().context("write " + temp.string()));
     }
     const fs::path target = folder / name;
     if (::rename(temp.c_str(), target.c_str()) != 0) {
@@ -118,14 +117,7 @@ support::Result<fs::path> write_new(const fs::path& folder, const std::string& n
 }
 
 support::Result<void> write_all(int fd, std::span<const char> bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return std::unexpected(os_error("write", n < 0 ? errno : EIO));
-    done += static_cast<std::size_t>(n);
-  }
-  return {};
+  return ::platform::write_all(fd, {bytes.data(), bytes.size()});
 }
 
 bool is_candidate(const quil::ext::ZipReader::Member& m) {
@@ -316,26 +308,9 @@ support::Result<void> launch_update_installer(const fs::path& staged, const Inst
   std::vector<std::string> args{"/bin/sh",       script.string(),     std::to_string(launch.pid),
                                 staged.string(), launch.exe.string(), script.string()};
   args.insert(args.end(), launch.args.begin(), launch.args.end());
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  for (int fd : {0, 1, 2})
-    posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  // A session of its own: the script outlives the program and its terminal.
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
-  pid_t pid = 0;
-  const int code = ::posix_spawn(&pid, "/bin/sh", &actions, &attr, argv.data(), environ);
-  posix_spawnattr_destroy(&attr);
-  posix_spawn_file_actions_destroy(&actions);
-  if (code != 0) {
-    support::Error e = os_error("spawn /bin/sh", code);
-    e.context("failed to launch update helper");
-    return std::unexpected(std::move(e));
-  }
+  // The script outlives the program: the starter gives it a session of its own.
+  if (auto started = launch.starter->start(args); !started)
+    return std::unexpected(std::move(started).error().context("failed to launch update helper"));
   if (launch.exit) launch.exit();
   return {};
 }

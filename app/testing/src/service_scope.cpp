@@ -7,6 +7,7 @@
 #include "app/data/data.h"
 #include "app/paths.h"
 #include "app/testing/fake_service.h"
+#include "support/testing/temp_dir.h"
 
 namespace tarvo::testing {
 
@@ -17,9 +18,8 @@ void prepare_process() {
   std::call_once(once, [] {
     // One data root per test process, never removed: the process may still be saving
     // into it while it ends.
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarvo-client-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    data_root().set(pattern);
+    static const auto* const dir = new support::testing::TempDir;  // deliberately never destroyed
+    data_root().set(dir->path().string());
     if (!data::DATA.installed()) data::install_data(data::Data{});
   });
 }

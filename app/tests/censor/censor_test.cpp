@@ -19,6 +19,7 @@
 #include "l10n/global.h"
 #include "l10n/langid.h"
 #include "support/testing.h"
+#include "support/testing/temp_dir.h"
 #include "support/utf8.h"
 
 namespace stdfs = std::filesystem;
@@ -30,11 +31,7 @@ const std::string kBanned = "Your input contains banned words. Please check and 
 
 class CensorTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (stdfs::temp_directory_path() / "tarvo-censor-XXXXXX").string();
-    dir_ = mkdtemp(tmpl.data());
-  }
-  void TearDown() override { stdfs::remove_all(dir_); }
+  void SetUp() override { dir_ = temp_.path(); }
 
   stdfs::path write(const std::string& name, const std::string& bytes) const {
     const auto path = dir_ / name;
@@ -46,6 +43,7 @@ class CensorTest : public testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
+  support::testing::TempDir temp_;
   stdfs::path dir_;
 };
 

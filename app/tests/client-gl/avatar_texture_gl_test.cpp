@@ -17,46 +17,14 @@
 #include "app/testing/fake_service.h"
 #include "app/testing/service_scope.h"
 #include "framework/context.h"
-#include "platform/testing/x_server.h"
+#include "framework/testing/gl_window.h"
 #include "support/panic.h"
 #include "support/runtime.h"
 #include "support/testing/temp_dir.h"
-#include "window/conf.h"
-#include "window/graphics/context.h"
-#include "window/run.h"
 
 namespace {
 
-class Script final : public window::EventHandler {
- public:
-  Script(window::GraphicsContext& ctx, std::function<void()> body) : body_(std::move(body)) {
-    framework::create_global_context(ctx);
-  }
-  void update(window::GraphicsContext&) override {}
-  void draw(window::GraphicsContext& ctx) override {
-    if (!ran_) body_();
-    ran_ = true;
-    ctx.order_quit();
-  }
-
- private:
-  std::function<void()> body_;
-  bool ran_ = false;
-};
-
-void in_frame(std::function<void()> body) {
-  window::Conf conf = window::launch_conf(std::nullopt, window::Icon::builtin());
-  conf.hidden = true;
-  bool ran = false;
-  platform::testing::XServerHold keeper;
-  window::run_main_window(conf, [&](window::GraphicsContext& ctx) {
-    return std::make_unique<Script>(ctx, [&] {
-      body();
-      ran = true;
-    });
-  });
-  EXPECT_TRUE(ran);
-}
+using framework::testing::in_first_frame;
 
 // The driver's own view of a texture's minifying filter (the engine's table has no getter).
 int min_filter_of(unsigned texture) {
@@ -92,7 +60,7 @@ TEST(AvatarTextureGl, ARealAvatarBecomesAMipmappedTexture) {
                                  api.origin())});
   support::Runtime rt;
 
-  in_frame([&] {
+  in_first_frame([&] {
     auto entered = rt.enter();
     tarvo::client::UserCache cache;
     cache.request(31);

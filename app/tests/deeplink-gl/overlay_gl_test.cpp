@@ -11,10 +11,10 @@
 
 #include "app/common_l10n.h"
 #include "app/deeplink.h"
-#include "engine/testing/frame_harness.h"
 #include "ui/text.h"
 #include "framework/camera.h"
 #include "framework/context.h"
+#include "framework/testing/gl_window.h"
 #include "support/runtime.h"
 #include "support/url.h"
 
@@ -87,7 +87,7 @@ void expect_overlay(const framework::Image& img, const Rect& button) {
 TEST(DeeplinkOverlayGl, DownloadingDimsTheScreenAndEasesTheProgress) {
   support::Runtime runtime;
   auto guard = runtime.enter();
-  servicestest::in_frame([] {
+  framework::testing::in_first_frame([] {
     quil::ui::TextPainter painter =
         support::must(quil::ui::TextPainter::create(font(), std::nullopt), "font");
     // A download that cannot connect: only its progress cell and button are drawn here.
@@ -114,7 +114,7 @@ TEST(DeeplinkOverlayGl, DownloadingDimsTheScreenAndEasesTheProgress) {
 TEST(DeeplinkOverlayGl, OpeningDrawsTheSameLayoutWithoutProgress) {
   support::Runtime runtime;
   auto guard = runtime.enter();
-  servicestest::in_frame([] {
+  framework::testing::in_first_frame([] {
     quil::ui::TextPainter painter =
         support::must(quil::ui::TextPainter::create(font(), std::nullopt), "font");
     quil::ui::ShadowButton cancel;

@@ -11,7 +11,10 @@
 #include "app/scene/l10n.h"
 #include "app/testing/fake_service.h"
 #include "app/testing/run.h"
+#include "platform/fd.h"
+#include "platform/testing/temp_files.h"
 #include "support/runtime.h"
+#include "support/testing/temp_dir.h"
 
 namespace {
 
@@ -165,4 +168,32 @@ TEST(DeeplinkDownload, FailuresNameTheirCause) {
   ASSERT_FALSE(gone);
   EXPECT_EQ(gone.error().message(), "cancelled");
   EXPECT_EQ(open_temp_files(), before);
+}
+
+TEST(DeeplinkDownload, TheFileComesFirstAndNoRequestIsSentWithout) {
+  tarvo::testing::isolate_from_proxies();
+  support::Runtime rt;
+  FakeService fake;
+  serve(fake, "/small", 3000, false);
+  support::testing::TempDir dir;
+  platform::testing::FakeTempFiles files(dir.path());
+
+  files.failure = "no room for a temporary file";
+  auto refused = run_on(rt, tarvo::deeplink::download_deeplink(url(fake, "/small"),
+                                                               std::make_shared<DownloadProgress>(), files));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), "no room for a temporary file");
+  EXPECT_TRUE(fake.requests_to("/small").empty());
+
+  files.failure.reset();
+  auto got = run_on(rt, tarvo::deeplink::download_deeplink(url(fake, "/small"),
+                                                           std::make_shared<DownloadProgress>(), files));
+  ASSERT_TRUE(got) << got.error().one_line();
+  platform::UniqueFd file(*got);
+  EXPECT_EQ(files.asked, 2);
+  EXPECT_EQ(fake.requests_to("/small").size(), 1u);
+  auto bytes = platform::read_capped(file.get(), 3000);
+  ASSERT_TRUE(bytes) << bytes.error().one_line();
+  EXPECT_EQ(bytes->size(), 3000u);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));  // the file has no name in its folder
 }

@@ -12,6 +12,7 @@
 
 #include "app/paths.h"
 #include "support/testing.h"
+#include "support/testing/temp_dir.h"
 
 namespace stdfs = std::filesystem;
 using tarvo::DataRoot;
@@ -22,15 +23,12 @@ namespace {
 class DataRootTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (stdfs::temp_directory_path() / "tarvo-paths-XXXXXX").string();
-    dir_ = mkdtemp(tmpl.data());
+    dir_ = temp_.path();
     old_ = stdfs::current_path();
     stdfs::current_path(dir_);
   }
-  void TearDown() override {
-    stdfs::current_path(old_);
-    stdfs::remove_all(dir_);
-  }
+  void TearDown() override { stdfs::current_path(old_); }
+  support::testing::TempDir temp_;
   stdfs::path dir_, old_;
 };
 

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "engine/testing/zip_writer.h"
+#include "platform/testing/fakes.h"
 #include "support/testing/temp_dir.h"
 
 namespace {
@@ -221,4 +222,37 @@ TEST(Updater, TheInstallerReplacesTheProgramAfterItEnds) {
   EXPECT_EQ(read(record), dir.path().string() + "\n[a b]\n[-x]\n[\n]\n['\"]\n[$(touch pwned)]\n");
   EXPECT_FALSE(fs::exists(dir.path() / "pwned"));
   EXPECT_FALSE(fs::exists(fs::current_path() / "pwned"));
+}
+
+TEST(Updater, TheInstallerIsTheFixedScriptGivenItsArgumentsOnly) {
+  TempDir dir;
+  const fs::path exe = dir.path() / "tarvo";
+  std::ofstream(exe) << "#!/bin/sh\necho old\n";
+  auto staged = stage_update(bytes("#!/bin/sh\necho new\n"), exe);
+  ASSERT_TRUE(staged);
+  platform::testing::RecordingStarter starter;
+  bool exited = false;
+  const std::vector<std::string> args{"a b", "$(touch pwned)"};
+  auto launched = tarvo::updater::launch_update_installer(
+      *staged, {.pid = 4242, .exe = exe, .args = args, .exit = [&] { exited = true; }, .starter = &starter});
+  ASSERT_TRUE(launched) << launched.error().one_line();
+  EXPECT_TRUE(exited);
+  const fs::path script = dir.path() / "update-staged" / "install-update.sh";
+  ASSERT_EQ(starter.started.size(), 1u);
+  EXPECT_EQ(starter.started[0],
+            (std::vector<std::string>{"/bin/sh", script.string(), "4242", staged->string(), exe.string(),
+                                      script.string(), "a b", "$(touch pwned)"}));
+  struct stat st{};
+  ASSERT_EQ(::stat(script.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+  // A script that cannot be started keeps the program running.
+  starter.failure = "no processes left";
+  exited = false;
+  auto refused = tarvo::updater::launch_update_installer(
+      *staged, {.pid = 4242, .exe = exe, .args = args, .exit = [&] { exited = true; }, .starter = &starter});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().chain(),
+            (std::vector<std::string_view>{"failed to launch update helper", "no processes left"}));
+  EXPECT_FALSE(exited);
 }

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "audio/testing/fake_host.h"
-#include "engine/testing/frame_harness.h"
+#include "framework/testing/gl_window.h"
 #include "chart/core/resource.h"
 #include "chart/core/respack.h"
 #include "engine/fs.h"
@@ -51,7 +51,7 @@ class BuiltInPackGl : public testing::Test {
 };
 
 TEST_F(BuiltInPackGl, LoadsWithBothNoteSkinsValid) {
-  servicestest::in_frame([] {
+  framework::testing::in_first_frame([] {
     point_framework_at_assets();
     auto pack = poll_frames(ResourcePack::load(quil::fs::fs_from_assets("respack/")));
     ASSERT_TRUE(pack) << pack.error().one_line();
@@ -83,7 +83,7 @@ TEST_F(BuiltInPackGl, LoadsWithBothNoteSkinsValid) {
 TEST_F(BuiltInPackGl, PlayResourcesWithoutAChosenPack) {
   auto host = std::make_shared<audio::testing::FakeHost>(std::make_shared<audio::testing::FakeDevice>(
       std::vector<audio::ConfigRange>{{2, 8000, 192000, audio::SampleFormat::F32}}));
-  servicestest::in_frame([&] {
+  framework::testing::in_first_frame([&] {
     point_framework_at_assets();
     quil::config::Config config;
     ASSERT_EQ(config.res_pack_path, std::nullopt);

@@ -30,10 +30,11 @@ support::Result<void> check_length(std::size_t have, std::size_t more, std::size
 
 // The MPEG-audio decoders report a frame whose bit reservoir points before the stream's
 // start (a file cut mid-stream) as invalid data; such a packet is skipped.
-bool skippable(AVCodecID codec, const video::AVError& error) {
+bool skippable(AVCodecID codec, const support::Error& error) {
   const bool mpeg_audio = codec == AV_CODEC_ID_MP1 || codec == AV_CODEC_ID_MP2 || codec == AV_CODEC_ID_MP3 ||
                           codec == AV_CODEC_ID_MP3ADU || codec == AV_CODEC_ID_MP3ON4;
-  return mpeg_audio && error.code() == AVERROR_INVALIDDATA;
+  const video::AVError* av = video::av_error(error);
+  return mpeg_audio && av && av->code() == AVERROR_INVALIDDATA;
 }
 
 template <class T>
@@ -113,11 +114,6 @@ support::Result<void> convert_frame(const AVFrame* frame, std::vector<StereoFram
   return {};
 }
 
-template <class T>
-support::Result<T> av(video::AvResult<T> r) {
-  return video::to_result(std::move(r));
-}
-
 }  // namespace
 
 AudioClip AudioClip::from_frames(std::vector<StereoFrame> frames, std::uint32_t sample_rate) {
@@ -144,9 +140,9 @@ support::Result<std::optional<AudioClip>> decode_audio_with_ffmpeg(const std::st
 namespace detail {
 
 support::Result<AudioClip> decode_clip(std::vector<std::uint8_t> bytes, std::size_t max_frames) {
-  auto input = TRY(av(video::FormatContext::create()));
-  TRY(av(input.open_memory(std::move(bytes), video::Containers::Audio)));
-  TRY(av(input.find_stream_info()));
+  auto input = TRY(video::FormatContext::create());
+  TRY(input.open_memory(std::move(bytes), video::Containers::Audio));
+  TRY(input.find_stream_info());
   const int index = av_find_best_stream(input.raw(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
   if (index < 0) return support::fail("default track not found", ErrorKind::InvalidData);
   const video::Stream stream(input.raw()->streams[index]);
@@ -154,10 +150,10 @@ support::Result<AudioClip> decode_clip(std::vector<std::uint8_t> bytes, std::siz
   TRY(check_rate(params->sample_rate));
   const auto rate = static_cast<std::uint32_t>(params->sample_rate);
 
-  const AVCodec* codec = TRY(av(video::find_decoder(stream.codec_id())));
-  auto decoder = TRY(av(video::CodecContext::create(codec, params, {.thread_count = 1})));
-  auto packet = TRY(av(video::Packet::create()));
-  auto frame = TRY(av(video::Frame::create()));
+  const AVCodec* codec = TRY(video::find_decoder(stream.codec_id()));
+  auto decoder = TRY(video::CodecContext::create(codec, params, {.thread_count = 1}));
+  auto packet = TRY(video::Packet::create());
+  auto frame = TRY(video::Frame::create());
 
   std::vector<StereoFrame> frames;
   std::array<std::vector<float>, 2> planes;
@@ -166,9 +162,9 @@ support::Result<AudioClip> decode_clip(std::vector<std::uint8_t> bytes, std::siz
     for (;;) {
       auto got = decoder.receive_frame(frame);
       if (!got) {
-        if (got.error().is(video::AVError::Kind::EndOfFile)) return false;
+        if (video::is_av(got.error(), video::AVError::Kind::EndOfFile)) return false;
         if (skippable(stream.codec_id(), got.error())) continue;
-        return std::unexpected(got.error().to_error());
+        return std::unexpected(std::move(got).error());
       }
       if (!*got) return true;
       TRY(convert_frame(frame.raw(), frames, planes, max_frames));
@@ -176,7 +172,7 @@ support::Result<AudioClip> decode_clip(std::vector<std::uint8_t> bytes, std::siz
   };
 
   for (;;) {
-    const bool more = TRY(av(input.read_frame(packet)));
+    const bool more = TRY(input.read_frame(packet));
     if (!more) break;
     // Only the chosen track reaches the decoder: cover art and other streams would not decode.
     if (packet.stream_index() != index) {
@@ -185,7 +181,7 @@ support::Result<AudioClip> decode_clip(std::vector<std::uint8_t> bytes, std::siz
     }
     auto sent = decoder.send_packet(&packet);
     packet.unref();
-    if (!sent && !skippable(stream.codec_id(), sent.error())) return std::unexpected(sent.error().to_error());
+    if (!sent && !skippable(stream.codec_id(), sent.error())) return std::unexpected(std::move(sent).error());
     TRY(receive_all());
   }
   // Decoders may still hold frames at the end of the input.
@@ -196,9 +192,9 @@ support::Result<AudioClip> decode_clip(std::vector<std::uint8_t> bytes, std::siz
 support::Result<std::optional<AudioClip>> decode_media_audio(const std::string& path,
                                                              std::size_t max_frames) {
   constexpr int kOutRate = 44100;
-  auto input = TRY(av(video::FormatContext::create()));
-  TRY(av(input.open_input(path, video::Containers::Media)));
-  TRY(av(input.find_stream_info()));
+  auto input = TRY(video::FormatContext::create());
+  TRY(input.open_input(path, video::Containers::Media));
+  TRY(input.find_stream_info());
   std::optional<video::Stream> stream;
   for (const auto& s : input.streams()) {
     if (s.codec_type() == AVMEDIA_TYPE_AUDIO) {
@@ -207,8 +203,8 @@ support::Result<std::optional<AudioClip>> decode_media_audio(const std::string& 
     }
   }
   if (!stream) return std::optional<AudioClip>();
-  const AVCodec* codec = TRY(av(video::find_decoder(stream->codec_id())));
-  auto decoder = TRY(av(video::CodecContext::create(codec, stream->parameters(), {.thread_count = 1})));
+  const AVCodec* codec = TRY(video::find_decoder(stream->codec_id()));
+  auto decoder = TRY(video::CodecContext::create(codec, stream->parameters(), {.thread_count = 1}));
 
   video::AudioFormat out_format;
   av_channel_layout_default(&out_format.channel_layout, 2);  // native order, mask 3
@@ -226,12 +222,12 @@ support::Result<std::optional<AudioClip>> decode_media_audio(const std::string& 
            av_channel_layout_compare(&f->ch_layout, &in_format.channel_layout) == 0;
   };
 
-  auto frame = TRY(av(video::Frame::create()));
-  auto packet = TRY(av(video::Packet::create()));
+  auto frame = TRY(video::Frame::create());
+  auto packet = TRY(video::Packet::create());
   std::vector<StereoFrame> frames;
   std::size_t count = 0;
   for (;;) {
-    const bool more = TRY(av(input.read_frame(packet)));
+    const bool more = TRY(input.read_frame(packet));
     if (!more) {
       frames.resize(count);
       return std::optional(AudioClip::from_frames(std::move(frames), kOutRate));
@@ -242,9 +238,9 @@ support::Result<std::optional<AudioClip>> decode_media_audio(const std::string& 
     }
     auto sent = decoder.send_packet(&packet);
     packet.unref();
-    TRY(av(std::move(sent)));
+    TRY(std::move(sent));
     for (;;) {
-      const bool got = TRY(av(decoder.receive_frame(frame)));
+      const bool got = TRY(decoder.receive_frame(frame));
       if (!got) break;
       const AVFrame* f = frame.raw();
       TRY(check_rate(f->sample_rate));
@@ -255,8 +251,8 @@ support::Result<std::optional<AudioClip>> decode_media_audio(const std::string& 
           return std::unexpected(video::AVError::alloc_failed().to_error());
         in_format.sample_format = f->format;
         in_format.sample_rate = f->sample_rate;
-        auto made = TRY(av(video::SwrContext::create(in_format, out_format)));
-        TRY(av(made.init()));
+        auto made = TRY(video::SwrContext::create(in_format, out_format));
+        TRY(made.init());
         resampler.emplace(std::move(made));
       }
       const std::int64_t out = av_rescale_rnd(resampler->delay(f->sample_rate) + f->nb_samples, kOutRate,
@@ -265,7 +261,7 @@ support::Result<std::optional<AudioClip>> decode_media_audio(const std::string& 
       TRY(check_length(count, static_cast<std::size_t>(out), max_frames));
       frames.resize(count + static_cast<std::size_t>(out));
       auto* dst = reinterpret_cast<std::uint8_t*>(frames.data() + count);
-      const int n = TRY(av(resampler->convert(&dst, static_cast<int>(out), frame)));
+      const int n = TRY(resampler->convert(&dst, static_cast<int>(out), frame));
       const std::size_t before = count;
       count = std::min(count + static_cast<std::size_t>(n), frames.size());
       frames.resize(count);

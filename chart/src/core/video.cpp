@@ -14,6 +14,8 @@
 #include "framework/atlas.h"
 #include "framework/context.h"
 #include "framework/quad_gl.h"
+#include "platform/fd.h"
+#include "platform/os_error.h"
 #include "support/saturate.h"
 
 namespace quil::core {
@@ -22,10 +24,6 @@ namespace {
 
 // Halves away from zero, saturating.
 std::int64_t nearest(double v) { return support::saturating_cast<std::int64_t>(std::round(v)); }
-
-support::Error io_error(std::string_view what, int code) {
-  return support::Error(fmt::format("{}: {}", what, std::strerror(code)), support::ErrorKind::Io);
-}
 
 }  // namespace
 
@@ -50,21 +48,13 @@ support::Result<TempFile> TempFile::write(std::span<const std::uint8_t> bytes) {
   const char* dir = std::getenv("TMPDIR");
   std::string tmpl = (std::filesystem::path(dir && *dir ? dir : "/tmp") / "tarvo-video-XXXXXX").string();
   // mkstemp makes the file with mode 0600.
-  const int fd = mkstemp(tmpl.data());
-  if (fd < 0) return std::unexpected(io_error("create temporary file", errno));
+  ::platform::UniqueFd fd(mkstemp(tmpl.data()));
+  if (!fd) return std::unexpected(::platform::os_error("create temporary file", errno));
   TempFile file{std::filesystem::path(tmpl)};
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int code = n < 0 ? errno : EIO;
-      ::close(fd);
-      return std::unexpected(io_error("write temporary file", code));
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0) return std::unexpected(io_error("write temporary file", errno));
+  TRY(support::with_context(
+      ::platform::write_all(fd.get(), {reinterpret_cast<const char*>(bytes.data()), bytes.size()}),
+      "write temporary file"));
+  TRY(support::with_context(fd.close(), "write temporary file"));
   return file;
 }
 

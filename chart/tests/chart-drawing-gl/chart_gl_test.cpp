@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "chart-model/fixtures.h"
-#include "engine/testing/frame_harness.h"
+#include "framework/testing/gl_window.h"
 #include "chart/core/chart.h"
 #include "chart/core/render.h"
 #include "chart/core/resource.h"
@@ -29,7 +29,7 @@ quil::SharedTexture solid(std::uint16_t w, std::uint16_t h, Color c) {
 }
 
 TEST(ChartGl, AFixtureChartDrawsFrames) {
-  servicestest::in_frame([] {
+  framework::testing::in_first_frame([] {
     auto info = quil::testing::test_pack_info();
     info.hold_repeat = true;
     quil::core::ResourcePack pack = quil::testing::test_pack(info);
@@ -100,7 +100,7 @@ double red_column(const Image& picture) {
 }
 
 TEST(ChartGl, FlipXMirrorsLinesAndNotes) {
-  servicestest::in_frame([] {
+  framework::testing::in_first_frame([] {
     for (bool flip : {false, true}) {
       SCOPED_TRACE(flip);
       quil::core::ResourcePack pack = quil::testing::test_pack();

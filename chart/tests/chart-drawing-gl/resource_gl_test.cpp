@@ -8,7 +8,7 @@
 
 #include "audio/testing/fake_host.h"
 #include "chart/testing/draw_harness.h"
-#include "engine/testing/frame_harness.h"
+#include "framework/testing/gl_window.h"
 #include "chart/core/effect.h"
 #include "chart/core/resource.h"
 #include "chart/core/respack.h"
@@ -28,8 +28,8 @@ using drawtest::png_of_size;
 using drawtest::run_frames;
 using framework::Color;
 using framework::Image;
+using framework::testing::in_first_frame;
 using quil::core::ResourcePack;
-using servicestest::in_frame;
 using testing::HasSubstr;
 
 void expect_no_gl_error(const char* where) { EXPECT_EQ(window::gl::glGetError(), 0u) << where; }
@@ -81,7 +81,7 @@ TEST(ResourceGl, PacksLoadFromTheAssetsAndFromAZip) {
   quil::testing::ZipWriter zip;
   for (const auto& [name, bytes] : pack_files(INFO)) zip.add({name, std::string(bytes.begin(), bytes.end())});
   support::testing::write_file(dir.path() / "pack.zip", zip.finish());
-  in_frame([&] {
+  in_first_frame([&] {
     framework::set_assets_folder((dir.path() / "assets").string());
     quil::fs::set_assets_folder(dir.path() / "assets");
     auto builtin = run_frames(ResourcePack::from_path(std::nullopt));
@@ -115,7 +115,7 @@ TEST(ResourceGl, ResourceNewOverTheAssetFolder) {
   write_assets(dir.path() / "assets");
   auto host = std::make_shared<audio::testing::FakeHost>(std::make_shared<audio::testing::FakeDevice>(
       std::vector<audio::ConfigRange>{{2, 8000, 192000, audio::SampleFormat::F32}}));
-  in_frame([&] {
+  in_first_frame([&] {
     framework::set_assets_folder((dir.path() / "assets").string());
     quil::fs::set_assets_folder(dir.path() / "assets");
     auto chart = std::make_shared<drawtest::MemoryFs::Shared>();
@@ -157,7 +157,7 @@ TEST(ResourceGl, ResourceNewOverTheAssetFolder) {
 
 TEST(ResourceGl, HoldBodyIsTheMiddleRows) {
   GlRuntime rt;
-  in_frame([&] {
+  in_first_frame([&] {
     // Red tail rows at the top, green body, blue head rows at the bottom.
     Image hold = Image::gen_image_color(6, 10, Color{0, 1, 0, 1});
     for (int y = 0; y < 10; ++y)
@@ -216,7 +216,7 @@ Image run_effect(std::string_view preset, const Image& pattern) {
 
 TEST(ResourceGl, PresetsCompileAndGrayscaleAndPixelGiveTheirPixels) {
   GlRuntime rt;
-  in_frame([&] {
+  in_first_frame([&] {
     for (std::string_view name : quil::core::preset_names()) {
       auto e = quil::core::Effect::create(0, 1, *quil::core::preset_shader(name), {}, false);
       EXPECT_TRUE(e) << name << ": " << e.error().one_line();
@@ -251,7 +251,7 @@ TEST(ResourceGl, PresetsCompileAndGrayscaleAndPixelGiveTheirPixels) {
 
 TEST(ResourceGl, AHitEffectShowsAtItsPosition) {
   GlRuntime rt;
-  in_frame([&] {
+  in_first_frame([&] {
     framework::srand(1);
     auto pack = quil::testing::test_pack();
     pack.hit_fx = quil::SharedTexture::from_image(Image::gen_image_color(32, 16, Color{1, 1, 1, 1}));

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/testing/frame_harness.h"
+#include "framework/testing/gl_window.h"
 #include "chart/core/chart.h"
 #include "chart/core/effect.h"
 #include "chart/core/render.h"
@@ -35,7 +35,7 @@ std::vector<std::uint8_t> fixture(const char* name) {
 // The chart's update hands its time to every video: a video starting at 0.5 s shows the
 // picture 0.25 s in at chart time 0.75 (at 0.2 it would show none).
 TEST(ChartModelGl, UpdateMovesVideosToTheChartTime) {
-  servicestest::in_frame([] {
+  framework::testing::in_first_frame([] {
     auto v = Video::create(fixture("tiny30.mkv"), 0.5, quil::ScaleType::Fit, AnimFloat::fixed(1.0f),
                            AnimFloat::fixed(0.0f));
     ASSERT_TRUE(v) << v.error().message();
@@ -63,7 +63,7 @@ TEST(ChartModelGl, UpdateMovesVideosToTheChartTime) {
 // The chart's own effects follow the chart time; the global ones are the game scene's to
 // move.
 TEST(ChartModelGl, UpdateMovesTheChartsEffects) {
-  servicestest::in_frame([] {
+  framework::testing::in_first_frame([] {
     auto own = Effect::create(0, 10, *preset_shader("grayscale"), {}, false);
     auto global = Effect::create(0, 10, *preset_shader("grayscale"), {}, true);
     ASSERT_TRUE(own && global);
@@ -82,7 +82,7 @@ TEST(ChartModelGl, UpdateMovesTheChartsEffects) {
 
 // A video without a line fills the chart area with its picture.
 TEST(ChartModelGl, AVideoIsDrawnOverTheChartArea) {
-  servicestest::in_frame([] {
+  framework::testing::in_first_frame([] {
     // 0.3 s of the colour (48, 128, 192).
     auto v = Video::create(fixture("solid.mkv"), 0.0, quil::ScaleType::Fit, AnimFloat::fixed(1.0f),
                            AnimFloat::fixed(0.0f));

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <vector>
 
-#include "engine/testing/frame_harness.h"
+#include "framework/testing/gl_window.h"
 #include "chart/core/chart.h"
 #include "chart/core/effect.h"
 #include "chart/core/video.h"
@@ -29,7 +29,7 @@ std::vector<std::uint8_t> video_fixture(const char* name) {
 // With the real builder the extras become a compiled effect and a decoding video, timed
 // by the extras' tempo and attached as written.
 TEST(ExtraGl, PresetEffectAndAttachedVideo) {
-  servicestest::in_frame([] {
+  framework::testing::in_first_frame([] {
     support::Runtime runtime;
     auto guard = runtime.enter();
     extra_test::MemoryFs fs;

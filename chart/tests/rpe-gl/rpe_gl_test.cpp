@@ -7,7 +7,7 @@
 #include <iterator>
 #include <variant>
 
-#include "engine/testing/frame_harness.h"
+#include "framework/testing/gl_window.h"
 #include "chart/core/effect.h"
 #include "chart/core/video.h"
 #include "chart/parse/extra.h"
@@ -27,7 +27,7 @@ quil::fs::Bytes video_fixture() {
 
 TEST(RpeGl, FolderLoadsWithTexturesEffectAndVideo) {
   quil_l10n::set_preferred_locale(quil_l10n::LanguageIdentifier::parse("en-US"));
-  servicestest::in_frame([] {
+  framework::testing::in_first_frame([] {
     support::Runtime runtime;
     auto guard = runtime.enter();
     MemoryFs fs;

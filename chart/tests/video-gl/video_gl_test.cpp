@@ -8,7 +8,7 @@
 #include <iterator>
 #include <thread>
 
-#include "engine/testing/frame_harness.h"
+#include "framework/testing/gl_window.h"
 #include "chart/core/video.h"
 #include "framework/camera.h"
 #include "framework/context.h"
@@ -18,8 +18,8 @@
 namespace {
 
 using namespace std::chrono_literals;
+using framework::testing::in_first_frame;
 using quil::core::Video;
-using servicestest::in_frame;
 
 std::vector<std::uint8_t> fixture(const char* name) {
   // The decoder's fixtures, beside the video library.
@@ -49,7 +49,7 @@ bool wait_for_picture(Video& v, double t) {
 }  // namespace
 
 TEST(VideoGl, OddSizesGiveHalfSizedChromaAndUpload) {
-  in_frame([] {
+  in_first_frame([] {
     Video v = make("odd.mkv");
     EXPECT_EQ(v.tex_y().raw.width, 101u);
     EXPECT_EQ(v.tex_y().raw.height, 75u);
@@ -64,7 +64,7 @@ TEST(VideoGl, OddSizesGiveHalfSizedChromaAndUpload) {
 }
 
 TEST(VideoGl, UpdatesOnlyWithinItsTimeAndSteersByPicture) {
-  in_frame([] {
+  in_first_frame([] {
     Video v = make("tiny30.mkv", 10.0);
     EXPECT_DOUBLE_EQ(v.duration(), 3.0);
     EXPECT_DOUBLE_EQ(v.frame_interval(), 1.0 / 30.0);
@@ -88,7 +88,7 @@ TEST(VideoGl, UpdatesOnlyWithinItsTimeAndSteersByPicture) {
 }
 
 TEST(VideoGl, TheMaterialTurnsTheDecodedPlanesIntoColour) {
-  in_frame([] {
+  in_first_frame([] {
     Video v = make("solid.mkv");
     ASSERT_TRUE(wait_for_picture(v, 0.0));
     std::array<std::uint8_t, 3> yuv{};
@@ -129,7 +129,7 @@ TEST(VideoGl, TheMaterialTurnsTheDecodedPlanesIntoColour) {
 }
 
 TEST(VideoGl, TheDropStopsTheDecoderAndRemovesTheFile) {
-  in_frame([] {
+  in_first_frame([] {
     std::filesystem::path path;
     {
       Video v = make("tiny30.mkv");

@@ -49,31 +49,8 @@ std::uint32_t get_u32(const unsigned char* p) {
          std::uint32_t(p[3]) << 24;
 }
 
-bool write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-bool read_all(int fd, unsigned char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::recv(fd, data, size, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-bool write_frame(int fd, std::uint32_t opcode, std::string_view payload) {
-  const std::string frame = presence_frame(opcode, payload);
-  return write_all(fd, frame.data(), frame.size());
+bool write_frame(::platform::PresenceSocket& socket, std::uint32_t opcode, std::string_view payload) {
+  return socket.send(presence_frame(opcode, payload));
 }
 
 bool blank(std::string_view s) {
@@ -91,16 +68,16 @@ struct ReadySignal {
 
 // Reads frames until the stream ends, fails or brings a frame above the size cap; signals
 // the first READY. Owns its own descriptor of the socket.
-void discord_ipc_reader(int fd, std::shared_ptr<ReadySignal> signal) {
+void discord_ipc_reader(::platform::PresenceSocket socket, std::shared_ptr<ReadySignal> signal) {
   bool signalled = false;
   std::string payload;
   for (;;) {
     unsigned char header[8];
-    if (!read_all(fd, header, sizeof header)) break;
+    if (!socket.receive(header, sizeof header)) break;
     const std::uint32_t length = get_u32(header + 4);
     if (length > kMaxPresenceFrame) break;  // "discord frame too large"
     payload.resize(length);
-    if (!read_all(fd, reinterpret_cast<unsigned char*>(payload.data()), length)) break;
+    if (!socket.receive(payload.data(), length)) break;
     if (signalled) continue;
     auto value = support::json::read_value(payload);
     if (!value) continue;
@@ -114,7 +91,6 @@ void discord_ipc_reader(int fd, std::shared_ptr<ReadySignal> signal) {
       signalled = true;
     }
   }
-  ::close(fd);
 }
 
 // Every presence thread is required, and reports its own crashes.
@@ -208,31 +184,30 @@ void DiscordPresence::run() {
       if (!sleep(timings_.no_client_id)) return;
       continue;
     }
-    const int fd = connect_presence_socket();
-    if (fd >= 0) {
-      if (write_frame(fd, 0, presence_handshake(id))) connection(fd);
+    if (auto socket = ::platform::PresenceSocket::connect()) {
+      if (write_frame(*socket, 0, presence_handshake(id))) connection(*socket);
       // Shutting the socket down ends the reader's blocking read as well.
-      ::shutdown(fd, SHUT_RDWR);
-      ::close(fd);
+      socket->shut_down();
     }
     if (!sleep(timings_.backoff)) return;
   }
 }
 
-void DiscordPresence::connection(int fd) {
-  const int reader_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  if (reader_fd < 0) return;
+void DiscordPresence::connection(::platform::PresenceSocket& socket) {
+  auto reader_socket = socket.duplicate();
+  if (!reader_socket) return;
   auto signal = std::make_shared<ReadySignal>();
-  std::thread reader =
-      spawn("presence-reader", [reader_fd, signal] { discord_ipc_reader(reader_fd, signal); });
+  std::thread reader = spawn("presence-reader", [reader_socket = std::move(*reader_socket), signal]() mutable {
+    discord_ipc_reader(std::move(reader_socket), signal);
+  });
   struct JoinReader {
-    int fd;
+    ::platform::PresenceSocket& socket;
     std::thread& t;
     ~JoinReader() {
-      ::shutdown(fd, SHUT_RDWR);
+      socket.shut_down();
       t.join();
     }
-  } join_reader{fd, reader};
+  } join_reader{socket, reader};
 
   // Wait for READY, but go on sending after the full wait whether or not it came.
   const auto deadline = std::chrono::steady_clock::now() + timings_.ready_wait;
@@ -261,7 +236,7 @@ void DiscordPresence::connection(int fd) {
     const std::uint64_t nonce = ++nonce_;
     // The pid never changes within a connection, so the activity alone tells commands apart.
     if (!last_sent || *last_sent != activity) {
-      if (!write_frame(fd, 1, presence_command(activity, pid, nonce))) return;
+      if (!write_frame(socket, 1, presence_command(activity, pid, nonce))) return;
       last_sent = std::move(activity);
     }
     if (!sleep(timings_.send_interval)) return;

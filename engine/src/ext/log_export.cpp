@@ -1,7 +1,6 @@
 #include "engine/log_export.h"
 
 #include <cerrno>
-#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +9,9 @@
 #include <zip.h>
 
 #include <fmt/format.h>
+
+#include "platform/fd.h"
+#include "platform/os_error.h"
 
 namespace quil::log {
 
@@ -48,14 +50,7 @@ support::Result<void> add_entry(zip_t* archive, const std::string& name, std::st
 }
 
 support::Result<void> write_all(int fd, std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return support::failf("cannot write log archive: {}", std::strerror(errno));
-    done += std::size_t(n);
-  }
-  return {};
+  return support::with_context(::platform::write_all(fd, bytes), "cannot write log archive");
 }
 
 support::Result<void> export_into(LogWriter& writer, int fd, std::string_view crash_text,
@@ -90,7 +85,8 @@ support::Result<void> export_into(LogWriter& writer, int fd, std::string_view cr
     std::error_code kind_ec;
     if (it->is_symlink(kind_ec) || !it->is_regular_file(kind_ec)) continue;
     std::ifstream in(it->path(), std::ios::binary);
-    if (!in.is_open()) return support::failf("cannot read {}: {}", it->path().string(), std::strerror(errno));
+    if (!in.is_open())
+      return std::unexpected(::platform::os_error("cannot read " + it->path().string(), errno));
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return support::failf("cannot read {}", it->path().string());
     contents.push_back(std::move(bytes));
@@ -126,9 +122,11 @@ support::Result<void> export_into(LogWriter& writer, int fd, std::string_view cr
 
 support::Result<void> export_logs(LogWriter& writer, int fd, std::string_view crash_text,
                                   std::chrono::year_month_day today) {
+  ::platform::UniqueFd archive(fd);
   auto result = export_into(writer, fd, crash_text, today);
-  if (fd >= 0 && ::close(fd) < 0 && result)
-    return support::failf("cannot close log archive: {}", std::strerror(errno));
+  auto closed = archive.close();
+  if (!closed && result)
+    return std::unexpected(std::move(closed).error().context("cannot close log archive"));
   return result;
 }
 

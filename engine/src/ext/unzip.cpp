@@ -17,6 +17,8 @@
 
 #include "log/log.h"
 #include "fs/zip_names.h"
+#include "platform/fd.h"
+#include "platform/os_error.h"
 
 namespace quil::ext {
 
@@ -29,30 +31,7 @@ namespace {
 
 constexpr std::string_view kTarget = "quil::ext";
 
-Error os_error(int e) {
-  ErrorKind kind = e == ENOENT || e == ENOTDIR ? ErrorKind::NotFound
-                   : e == EACCES || e == EPERM ? ErrorKind::PermissionDenied
-                                               : ErrorKind::Io;
-  return Error(fmt::format("{} (os error {})", std::strerror(e), e), kind);
-}
-
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  Fd(Fd&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
-  Fd& operator=(Fd&& o) noexcept {
-    std::swap(fd_, o.fd_);
-    return *this;
-  }
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
+using Fd = ::platform::UniqueFd;
 
 struct ZipCloser {
   void operator()(zip_t* z) const { zip_discard(z); }
@@ -72,7 +51,7 @@ Result<Fd> open_beneath(int root, const std::string& relative, std::uint64_t fla
   } while (fd < 0 && (errno == EINTR || errno == EAGAIN));
   if (fd >= 0) return Fd(int(fd));
   if (errno == EXDEV) return fail("path traversal", ErrorKind::InvalidInput);
-  return std::unexpected(os_error(errno));
+  return std::unexpected(::platform::os_error("", errno));
 }
 
 std::vector<std::string_view> names_of(std::string_view relative) {
@@ -90,7 +69,7 @@ Result<void> make_dirs(int root, std::string_view relative) {
   for (std::string_view name : names_of(relative)) {
     const std::string n(name);
     if (::mkdirat(parent.get(), n.c_str(), 0777) != 0 && errno != EEXIST)
-      return std::unexpected(os_error(errno));
+      return std::unexpected(::platform::os_error("", errno));
     if (!so_far.empty()) so_far += '/';
     so_far += n;
     parent = TRY(open_beneath(root, so_far, O_PATH | O_DIRECTORY));
@@ -102,7 +81,7 @@ Result<void> make_dirs(int root, std::string_view relative) {
 // followed: it could point anywhere.
 Result<Fd> create_file(int root, std::string_view relative) {
   auto names = names_of(relative);
-  if (names.empty()) return std::unexpected(os_error(EISDIR));
+  if (names.empty()) return std::unexpected(::platform::os_error("", EISDIR));
   std::string parent_path;
   for (std::size_t i = 0; i + 1 < names.size(); ++i) {
     if (i) parent_path += '/';
@@ -112,19 +91,12 @@ Result<Fd> create_file(int root, std::string_view relative) {
   const std::string last(names.back());
   int fd = ::openat(parent.get(), last.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0 && errno == ELOOP) return fail("path traversal", ErrorKind::InvalidInput);
-  if (fd < 0) return std::unexpected(os_error(errno));
+  if (fd < 0) return std::unexpected(::platform::os_error("", errno));
   return Fd(fd);
 }
 
 Result<void> write_all(int fd, const char* data, std::size_t len) {
-  while (len > 0) {
-    ssize_t n = ::write(fd, data, len);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::unexpected(os_error(errno));
-    data += n;
-    len -= std::size_t(n);
-  }
-  return {};
+  return ::platform::write_all(fd, {data, len});
 }
 
 std::string zip_error_text(zip_error_t* err) {
@@ -198,7 +170,7 @@ class Extractor {
     if (count < 0) return fail(zip_strerror(zip_.get()), ErrorKind::InvalidData);
     if (std::uint64_t(count) > limits_.entries) return fail("too many entries", ErrorKind::TooLarge);
     Fd root(::open(target_.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (root.get() < 0) return std::unexpected(os_error(errno));
+    if (root.get() < 0) return std::unexpected(::platform::os_error("", errno));
     root_fd_ = root.get();
 
     std::vector<std::string> names(static_cast<std::size_t>(count));
@@ -260,7 +232,7 @@ class Extractor {
     TRY(fs::join_inside(target_.path(), rel));
     Fd out = TRY(create_file(root_fd_, rel));
     TRY(copy(i, file.get(), out.get(), rel));
-    if (::close(out.release()) != 0) return std::unexpected(os_error(errno));
+    if (::close(out.release()) != 0) return std::unexpected(::platform::os_error("", errno));
     return {};
   }
 
@@ -308,7 +280,7 @@ Result<void> unzip_into(std::span<const std::uint8_t> archive, const fs::Dir& ta
 
 Result<void> unzip_into(int fd, const fs::Dir& target, bool strip_root, const UnzipLimits& limits) {
   struct stat st;
-  if (::fstat(fd, &st) != 0) return std::unexpected(os_error(errno));
+  if (::fstat(fd, &st) != 0) return std::unexpected(::platform::os_error("", errno));
   auto nul = fs::detail::names_with_nul(
       [&](std::uint64_t at, void* out, std::size_t len) {
         auto* p = static_cast<char*>(out);
@@ -325,9 +297,9 @@ Result<void> unzip_into(int fd, const fs::Dir& target, bool strip_root, const Un
       std::uint64_t(st.st_size));
   // libzip reads through its own stream, which it closes; the caller's descriptor stays open.
   Fd own(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
-  if (own.get() < 0) return std::unexpected(os_error(errno));
+  if (own.get() < 0) return std::unexpected(::platform::os_error("", errno));
   std::FILE* file = ::fdopen(own.get(), "rb");
-  if (file == nullptr) return std::unexpected(os_error(errno));
+  if (file == nullptr) return std::unexpected(::platform::os_error("", errno));
   own.release();
   std::setvbuf(file, nullptr, _IOFBF, 8192);
   zip_error_t err;

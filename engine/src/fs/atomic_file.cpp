@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include <fmt/format.h>
+
+#include "platform/fd.h"
+#include "platform/os_error.h"
 
 namespace quil {
 
@@ -17,41 +19,14 @@ namespace {
 using support::Error;
 using support::ErrorKind;
 
-Error os_error(std::string_view what, int e) {
-  const ErrorKind kind = e == ENOENT || e == ENOTDIR ? ErrorKind::NotFound
-                         : e == EACCES || e == EPERM ? ErrorKind::PermissionDenied
-                                                     : ErrorKind::Io;
-  return Error(fmt::format("{}: {} (os error {})", what, std::strerror(e), e), kind);
-}
+using ::platform::os_error;
+using ::platform::UniqueFd;
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() { close(); }
-  int get() const { return fd_; }
-  int close() {
-    if (fd_ < 0) return 0;
-    const int r = ::close(fd_);
-    fd_ = -1;
-    return r;
-  }
-
- private:
-  int fd_;
-};
-
-int write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes.remove_prefix(std::size_t(n));
-  }
-  return 0;
+// The errno of a failed step, 0 for success.
+int code_of(const support::Result<void>& step) {
+  if (step) return 0;
+  const auto* system = step.error().payload<::platform::SystemError>();
+  return system ? system->code : EIO;
 }
 
 }  // namespace
@@ -59,7 +34,7 @@ int write_all(int fd, std::string_view bytes) {
 support::Result<void> write_file_atomic(const std::filesystem::path& folder, std::string_view name,
                                         std::string_view bytes, mode_t mode) {
   const std::string target(name);
-  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() < 0) return std::unexpected(os_error(fmt::format("cannot open {}", folder.string()), errno));
 
   // A fresh name beside the target, so the rename stays within one file system.
@@ -74,15 +49,14 @@ support::Result<void> write_file_atomic(const std::filesystem::path& folder, std
     if (fd < 0 && (errno != EEXIST || attempt >= 16))
       return std::unexpected(os_error(fmt::format("cannot create a temporary file for {}", target), errno));
   }
-  Fd file(fd);
+  UniqueFd file(fd);
   auto cleanup = [&] { ::unlinkat(dir.get(), temp.c_str(), 0); };
 
-  if (const int e = write_all(file.get(), bytes); e != 0) {
+  if (const int e = code_of(::platform::write_all(file.get(), bytes)); e != 0) {
     cleanup();
     return std::unexpected(os_error(fmt::format("cannot write {}", target), e));
   }
-  if (::fsync(file.get()) != 0 || file.close() != 0) {
-    const int e = errno;
+  if (const int e = ::fsync(file.get()) != 0 ? errno : code_of(file.close()); e != 0) {
     cleanup();
     return std::unexpected(os_error(fmt::format("cannot write {}", target), e));
   }

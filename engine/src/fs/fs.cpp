@@ -18,6 +18,8 @@
 
 #include "log/log.h"
 #include "fs/zip_names.h"
+#include "platform/fd.h"
+#include "platform/os_error.h"
 #include "support/panic.h"
 #include "support/runtime.h"
 #include "support/utf8.h"
@@ -33,35 +35,7 @@ namespace {
 
 constexpr std::string_view kTarget = "quil::fs";
 
-Error errno_error(int e) {
-  ErrorKind kind = e == ENOENT || e == ENOTDIR ? ErrorKind::NotFound
-                   : e == EACCES || e == EPERM ? ErrorKind::PermissionDenied
-                                               : ErrorKind::Io;
-  return Error(fmt::format("{} (os error {})", std::strerror(e), e), kind);
-}
-
-class UniqueFd {
- public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  UniqueFd(UniqueFd&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
-  UniqueFd& operator=(UniqueFd&& o) noexcept {
-    if (this != &o) {
-      reset();
-      fd_ = std::exchange(o.fd_, -1);
-    }
-    return *this;
-  }
-  ~UniqueFd() { reset(); }
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_ = -1;
-};
+using ::platform::UniqueFd;
 
 bool is_sep(char c) { return c == '/' || c == '\\'; }
 
@@ -129,7 +103,7 @@ std::string relative_text(const std::vector<std::string>& parts) {
 // An escape is "path traversal".
 Result<UniqueFd> open_beneath(const std::filesystem::path& root, const std::string& relative, int flags) {
   UniqueFd dir(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() < 0) return std::unexpected(errno_error(errno));
+  if (dir.get() < 0) return std::unexpected(::platform::os_error("", errno));
   open_how how{};
   how.flags = std::uint64_t(flags | O_CLOEXEC);
   how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
@@ -139,18 +113,18 @@ Result<UniqueFd> open_beneath(const std::filesystem::path& root, const std::stri
   } while (fd < 0 && (errno == EINTR || errno == EAGAIN));
   if (fd >= 0) return UniqueFd(int(fd));
   if (errno == EXDEV) return fail("path traversal", ErrorKind::InvalidInput);
-  if (errno != ENOSYS) return std::unexpected(errno_error(errno));
+  if (errno != ENOSYS) return std::unexpected(::platform::os_error("", errno));
 
   // Kernels without openat2: resolve and check that the result stays under the root.
   char real_root[PATH_MAX], real_path[PATH_MAX];
-  if (::realpath(root.c_str(), real_root) == nullptr) return std::unexpected(errno_error(errno));
+  if (::realpath(root.c_str(), real_root) == nullptr) return std::unexpected(::platform::os_error("", errno));
   std::string full = (root / relative).string();
-  if (::realpath(full.c_str(), real_path) == nullptr) return std::unexpected(errno_error(errno));
+  if (::realpath(full.c_str(), real_path) == nullptr) return std::unexpected(::platform::os_error("", errno));
   std::string_view r(real_root), p(real_path);
   if (!(p == r || (p.starts_with(r) && (r == "/" || p[r.size()] == '/'))))
     return fail("path traversal", ErrorKind::InvalidInput);
   int plain = ::open(real_path, flags | O_CLOEXEC);
-  if (plain < 0) return std::unexpected(errno_error(errno));
+  if (plain < 0) return std::unexpected(::platform::os_error("", errno));
   return UniqueFd(plain);
 }
 
@@ -159,8 +133,8 @@ Result<UniqueFd> open_regular(const std::filesystem::path& root, std::string_vie
   auto parts = TRY(split_inside(path));
   UniqueFd fd = TRY(open_beneath(root, relative_text(parts), O_RDONLY | O_NONBLOCK | O_NOCTTY));
   struct stat st;
-  if (::fstat(fd.get(), &st) < 0) return std::unexpected(errno_error(errno));
-  if (S_ISDIR(st.st_mode)) return std::unexpected(errno_error(EISDIR));
+  if (::fstat(fd.get(), &st) < 0) return std::unexpected(::platform::os_error("", errno));
+  if (S_ISDIR(st.st_mode)) return std::unexpected(::platform::os_error("", EISDIR));
   if (!S_ISREG(st.st_mode)) return fail("not a regular file", ErrorKind::InvalidInput);
   if (std::uint64_t(st.st_size) > kMaxFileBytes)
     return fail(fmt::format("file too large: {}", path), ErrorKind::TooLarge);
@@ -169,20 +143,9 @@ Result<UniqueFd> open_regular(const std::filesystem::path& root, std::string_vie
 
 // Reads to the end; more than `limit` bytes (the file grew) is too large.
 Result<Bytes> read_all(int fd, std::uint64_t limit, std::string_view what, std::string_view too_large) {
-  Bytes out;
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && st.st_size > 0)
-    out.reserve(std::min<std::uint64_t>(std::uint64_t(st.st_size), limit));
-  std::uint8_t buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::unexpected(errno_error(errno));
-    if (n == 0) break;
-    if (out.size() + std::size_t(n) > limit)
-      return fail(fmt::format("{}{}", too_large, what), ErrorKind::TooLarge);
-    out.insert(out.end(), buf, buf + n);
-  }
+  auto out = ::platform::read_capped_bytes(fd, std::size_t(std::min<std::uint64_t>(limit, SIZE_MAX)));
+  if (!out && out.error().is(ErrorKind::TooLarge))
+    return fail(fmt::format("{}{}", too_large, what), ErrorKind::TooLarge);
   return out;
 }
 
@@ -293,7 +256,7 @@ asio::awaitable<Result<bool>> DirFileSystem::exists(std::string path) {
 
 Result<std::vector<std::string>> DirFileSystem::list_root() {
   DIR* dir = ::opendir(root_->c_str());
-  if (dir == nullptr) return std::unexpected(errno_error(errno));
+  if (dir == nullptr) return std::unexpected(::platform::os_error("", errno));
   std::vector<std::string> names;
   while (dirent* e = ::readdir(dir)) {
     std::string_view name(e->d_name);
@@ -617,7 +580,7 @@ std::optional<std::filesystem::path> find_assets_root() {
 bool enter_assets_root(const std::filesystem::path& root) {
   if (::chdir(root.c_str()) == 0) return true;
   // Start-up goes on in the previous working folder rather than stopping.
-  QUIL_WARN(kTarget, {log::field("err", errno_error(errno))}, "cannot enter the assets root {}",
+  QUIL_WARN(kTarget, {log::field("err", ::platform::os_error("", errno))}, "cannot enter the assets root {}",
             root.string());
   return false;
 }
@@ -656,7 +619,7 @@ std::unique_ptr<FileSystem> OverlayFileSystem::clone_box() const {
 Result<std::unique_ptr<FileSystem>> fs_from_path(const std::string& path) {
   struct stat st;
   if (path.find('\0') != std::string::npos) return fail("invalid path", ErrorKind::InvalidInput);
-  if (::stat(path.c_str(), &st) != 0) return std::unexpected(errno_error(errno));
+  if (::stat(path.c_str(), &st) != 0) return std::unexpected(::platform::os_error("", errno));
   if (!S_ISREG(st.st_mode)) {
     auto dir = TRY(DirFileSystem::open(path));
     return std::unique_ptr<FileSystem>(std::make_unique<DirFileSystem>(std::move(dir)));
@@ -664,7 +627,7 @@ Result<std::unique_ptr<FileSystem>> fs_from_path(const std::string& path) {
   auto read = [&]() -> Result<Bytes> {
     if (std::uint64_t(st.st_size) > kMaxArchiveBytes) return fail("archive too large", ErrorKind::TooLarge);
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (fd.get() < 0) return std::unexpected(errno_error(errno));
+    if (fd.get() < 0) return std::unexpected(::platform::os_error("", errno));
     return read_all(fd.get(), kMaxArchiveBytes, "", "archive too large");
   };
   auto bytes = TRY(with_context(read(), [&] { return fmt::format("failed to read from {}", path); }));

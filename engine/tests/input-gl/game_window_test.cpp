@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "engine/testing/frame_harness.h"
+#include "framework/testing/gl_window.h"
 #include "engine/desktop/input.h"
 #include "framework/context.h"
 
@@ -11,7 +11,7 @@ namespace {
 TEST(PolledInputWindow, TheGameWindowGatesTheKeyboardOnceKeyboardPollingIsOn) {
   quil::set_polled_input_window(0);
   std::uint64_t expected = 0;
-  servicestest::in_frame([&] {
+  framework::testing::in_first_frame([&] {
     expected = framework::get_quad_context().display().native_window_id();
     quil::set_input_polling(false, false);
     EXPECT_EQ(quil::polled_input_window(), 0u);

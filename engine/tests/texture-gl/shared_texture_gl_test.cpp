@@ -6,7 +6,7 @@
 
 #include "engine/ext/shared_texture.h"
 #include "engine/ext/viewport.h"
-#include "engine/testing/frame_harness.h"
+#include "framework/testing/gl_window.h"
 #include "framework/context.h"
 #include "framework/texture.h"
 #include "window/graphics/context.h"
@@ -15,8 +15,8 @@
 namespace {
 
 using namespace window::gl;
+using framework::testing::in_first_frame;
 using quil::SharedTexture;
-using servicestest::in_frame;
 
 // The driver's own answer on whether a texture name is alive (the engine's table has no
 // glIsTexture; the test asks GLX for it).
@@ -40,7 +40,7 @@ bool listed(const framework::Texture2D& t) {
 }
 
 TEST(SharedTextureGl, LastReleaseOnAWorkerIsDeletedAtTheNextFrameEnd) {
-  in_frame([] {
+  in_first_frame([] {
     quil::delete_pending_textures();
     auto a = std::make_unique<SharedTexture>(
         SharedTexture::from_image(framework::Image::gen_image_color(4, 2, framework::WHITE)));
@@ -75,7 +75,7 @@ TEST(SharedTextureGl, LastReleaseOnAWorkerIsDeletedAtTheNextFrameEnd) {
 }
 
 TEST(SharedTextureGl, FiltersAndMipmapsLeaveTheBindingAlone) {
-  in_frame([] {
+  in_first_frame([] {
     auto t = SharedTexture::from_image(framework::Image::gen_image_color(8, 8, framework::WHITE));
     auto other = SharedTexture::from_image(framework::Image::gen_image_color(2, 2, framework::WHITE));
     glActiveTexture(GL_TEXTURE0);
@@ -103,7 +103,7 @@ TEST(SharedTextureGl, FiltersAndMipmapsLeaveTheBindingAlone) {
 }
 
 TEST(SharedTextureGl, ViewportFollowsOverrideThenTargetThenScreen) {
-  in_frame([] {
+  in_first_frame([] {
     framework::QuadGl& gl = framework::get_context().quad_gl;
     const quil::Viewport screen{0, 0, static_cast<std::int32_t>(framework::screen_width()),
                                 static_cast<std::int32_t>(framework::screen_height())};

@@ -12,10 +12,10 @@
 #include "framework/image.h"
 #include "framework/material.h"
 #include "framework/shapes.h"
+#include "framework/testing/gl_window.h"
 #include "framework/text.h"
 #include "framework/texture.h"
 #include "window/native/gl/gl_functions.h"
-#include "platform/testing/x_server.h"
 #include "support/testing/temp_dir.h"
 // Last: Xlib defines macros that clash with names above.
 #include <X11/Xlib.h>
@@ -30,14 +30,7 @@ namespace {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display"
 
 void run_app(support::FrameTask<void> main) {
-  platform::testing::XServerHold keeper;
-  window::Conf conf;
-  conf.title = "framework test";
-  conf.width = 1280;
-  conf.height = 720;
-  conf.hidden = true;
-  framework::run_main_window(conf, std::move(main));
-  reset_global_context_for_tests();
+  framework::testing::run_hidden_window(std::move(main), framework::testing::hidden_conf("framework test"));
 }
 
 // Top-left origin over the read-back rows (which start at the bottom).

@@ -38,7 +38,7 @@ struct Wire<RoomId> {
   static void encode(const RoomId& v, WireBuffer& out) { put_string(out, v.str()); }
   // Read like a Varchar<20>, then the characters of the lossy text are tested.
   static Result<RoomId> decode(WireReader& in) {
-    return RoomId::try_from(TARVO_MP_TRY(Wire<Varchar<RoomId::max_bytes>>::decode(in)).str());
+    return RoomId::try_from(TRY(Wire<Varchar<RoomId::max_bytes>>::decode(in)).str());
   }
 };
 
@@ -196,8 +196,8 @@ struct Wire<CompactPos> {
     put_little_endian(out, v.y_bits());
   }
   static Result<CompactPos> decode(WireReader& in) {
-    const std::uint16_t x = TARVO_MP_TRY(in.little_endian<std::uint16_t>());
-    return CompactPos::from_bits(x, TARVO_MP_TRY(in.little_endian<std::uint16_t>()));
+    const std::uint16_t x = TRY(in.little_endian<std::uint16_t>());
+    return CompactPos::from_bits(x, TRY(in.little_endian<std::uint16_t>()));
   }
 };
 
@@ -220,7 +220,7 @@ struct Wire<TouchPoint> {
     Wire<CompactPos>::encode(p.second, out);
   }
   static Result<TouchPoint> decode(WireReader& in) {
-    const auto b = TARVO_MP_TRY(in.take(5));
+    const auto b = TRY(in.take(5));
     const auto u16 = [&](std::size_t i) { return static_cast<std::uint16_t>(b[i] | (b[i + 1] << 8)); };
     return TouchPoint(static_cast<std::int8_t>(b[0]), CompactPos::from_bits(u16(1), u16(3)));
   }

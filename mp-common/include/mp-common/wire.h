@@ -35,15 +35,6 @@
 #include "support/error.h"
 #include "support/uuid.h"
 
-// TRY of support/error.h, but reading the value unchecked: the failure has just been
-// tested, and the throwing path of value() keeps the small decoders from being inlined.
-#define TARVO_MP_TRY(...)                                                                           \
-  ({                                                                                                \
-    auto&& tarvo_mp_try_ = (__VA_ARGS__);                                                           \
-    if (!tarvo_mp_try_) return std::unexpected<::support::Error>(std::move(tarvo_mp_try_).error()); \
-    *std::move(tarvo_mp_try_);                                                                      \
-  })
-
 namespace tarvo_mp_common {
 
 using support::Result;
@@ -150,9 +141,9 @@ struct Wire<T> {
   }
   static Result<T> decode(WireReader& in) {
     if constexpr (sizeof(T) == 1) {
-      return static_cast<T>(TARVO_MP_TRY(in.byte()));
+      return static_cast<T>(TRY(in.byte()));
     } else {
-      return static_cast<T>(TARVO_MP_TRY(in.template little_endian<U>()));
+      return static_cast<T>(TRY(in.template little_endian<U>()));
     }
   }
 };
@@ -161,7 +152,7 @@ struct Wire<T> {
 template <>
 struct Wire<bool> {
   static void encode(bool v, WireBuffer& out) { out.push_back(v ? 1 : 0); }
-  static Result<bool> decode(WireReader& in) { return TARVO_MP_TRY(in.byte()) == 1; }
+  static Result<bool> decode(WireReader& in) { return TRY(in.byte()) == 1; }
 };
 
 // The binary32 bit pattern as it stands: NaNs and infinities pass.
@@ -169,7 +160,7 @@ template <>
 struct Wire<float> {
   static void encode(float v, WireBuffer& out) { put_little_endian(out, std::bit_cast<std::uint32_t>(v)); }
   static Result<float> decode(WireReader& in) {
-    return std::bit_cast<float>(TARVO_MP_TRY(in.little_endian<std::uint32_t>()));
+    return std::bit_cast<float>(TRY(in.little_endian<std::uint32_t>()));
   }
 };
 
@@ -207,11 +198,11 @@ std::unexpected<support::Error> leb128_too_long();
 inline Result<std::uint64_t> read_leb128(WireReader& in) {
   std::uint64_t v = 0;
   for (int shift = 0; shift < 63; shift += 7) {
-    const std::uint8_t b = TARVO_MP_TRY(in.byte());
+    const std::uint8_t b = TRY(in.byte());
     v |= static_cast<std::uint64_t>(b & 0x7F) << shift;
     if (!(b & 0x80)) return v;
   }
-  const std::uint8_t last = TARVO_MP_TRY(in.byte());
+  const std::uint8_t last = TRY(in.byte());
   if (last > 0x01) return leb128_too_long();
   return v | (static_cast<std::uint64_t>(last) << 63);
 }
@@ -230,9 +221,7 @@ inline void put_string(WireBuffer& out, std::string_view text) {
 template <>
 struct Wire<std::string> {
   static void encode(const std::string& v, WireBuffer& out) { put_string(out, v); }
-  static Result<std::string> decode(WireReader& in) {
-    return read_string_bytes(in, TARVO_MP_TRY(read_leb128(in)));
-  }
+  static Result<std::string> decode(WireReader& in) { return read_string_bytes(in, TRY(read_leb128(in))); }
 };
 
 std::unexpected<support::Error> string_too_long();
@@ -263,9 +252,9 @@ struct Wire<Varchar<N>> {
   static void encode(const Varchar<N>& v, WireBuffer& out) { put_string(out, v.str()); }
   // The bound is checked on the declared length before any text byte is read.
   static Result<Varchar<N>> decode(WireReader& in) {
-    const std::uint64_t length = TARVO_MP_TRY(read_leb128(in));
+    const std::uint64_t length = TRY(read_leb128(in));
     if (length > N) return string_too_long();
-    return Varchar<N>::try_from(TARVO_MP_TRY(read_string_bytes(in, length)));
+    return Varchar<N>::try_from(TRY(read_string_bytes(in, length)));
   }
 };
 
@@ -280,9 +269,9 @@ struct Wire<std::vector<T>> {
     for (const T& e : v) Wire<T>::encode(e, out);
   }
   static Result<std::vector<T>> decode(WireReader& in) {
-    const std::uint64_t count = TARVO_MP_TRY(read_leb128(in));
+    const std::uint64_t count = TRY(read_leb128(in));
     std::vector<T> out;
-    for (std::uint64_t i = 0; i < count; ++i) out.push_back(TARVO_MP_TRY(Wire<T>::decode(in)));
+    for (std::uint64_t i = 0; i < count; ++i) out.push_back(TRY(Wire<T>::decode(in)));
     return out;
   }
 };
@@ -299,7 +288,7 @@ struct Wire<std::shared_ptr<const std::vector<T>>> {
     Wire<std::vector<T>>::encode(*v, out);
   }
   static Result<std::shared_ptr<const std::vector<T>>> decode(WireReader& in) {
-    return std::make_shared<const std::vector<T>>(TARVO_MP_TRY(Wire<std::vector<T>>::decode(in)));
+    return std::make_shared<const std::vector<T>>(TRY(Wire<std::vector<T>>::decode(in)));
   }
 };
 
@@ -314,11 +303,11 @@ struct Wire<std::map<K, V>> {
     }
   }
   static Result<std::map<K, V>> decode(WireReader& in) {
-    const std::uint64_t count = TARVO_MP_TRY(read_leb128(in));
+    const std::uint64_t count = TRY(read_leb128(in));
     std::map<K, V> out;
     for (std::uint64_t i = 0; i < count; ++i) {
-      K key = TARVO_MP_TRY(Wire<K>::decode(in));
-      out.insert_or_assign(std::move(key), TARVO_MP_TRY(Wire<V>::decode(in)));
+      K key = TRY(Wire<K>::decode(in));
+      out.insert_or_assign(std::move(key), TRY(Wire<V>::decode(in)));
     }
     return out;
   }
@@ -332,8 +321,8 @@ struct Wire<std::optional<T>> {
     if (v) Wire<T>::encode(*v, out);
   }
   static Result<std::optional<T>> decode(WireReader& in) {
-    if (TARVO_MP_TRY(in.byte()) != 1) return std::optional<T>();
-    return std::optional<T>(TARVO_MP_TRY(Wire<T>::decode(in)));
+    if (TRY(in.byte()) != 1) return std::optional<T>();
+    return std::optional<T>(TRY(Wire<T>::decode(in)));
   }
 };
 
@@ -353,8 +342,8 @@ struct Wire<Answer<T>> {
     }
   }
   static Result<Answer<T>> decode(WireReader& in) {
-    if (TARVO_MP_TRY(in.byte()) == 1) return Answer<T>(TARVO_MP_TRY(Wire<T>::decode(in)));
-    return Answer<T>(std::unexpect, TARVO_MP_TRY(Wire<std::string>::decode(in)));
+    if (TRY(in.byte()) == 1) return Answer<T>(TRY(Wire<T>::decode(in)));
+    return Answer<T>(std::unexpect, TRY(Wire<std::string>::decode(in)));
   }
 };
 
@@ -365,8 +354,8 @@ struct Wire<Answer<void>> {
     if (!v) put_string(out, v.error());
   }
   static Result<Answer<void>> decode(WireReader& in) {
-    if (TARVO_MP_TRY(in.byte()) == 1) return Answer<void>();
-    return Answer<void>(std::unexpect, TARVO_MP_TRY(Wire<std::string>::decode(in)));
+    if (TRY(in.byte()) == 1) return Answer<void>();
+    return Answer<void>(std::unexpect, TRY(Wire<std::string>::decode(in)));
   }
 };
 
@@ -377,8 +366,8 @@ struct Wire<std::pair<A, B>> {
     Wire<B>::encode(v.second, out);
   }
   static Result<std::pair<A, B>> decode(WireReader& in) {
-    A a = TARVO_MP_TRY(Wire<A>::decode(in));
-    return std::pair<A, B>(std::move(a), TARVO_MP_TRY(Wire<B>::decode(in)));
+    A a = TRY(Wire<A>::decode(in));
+    return std::pair<A, B>(std::move(a), TRY(Wire<B>::decode(in)));
   }
 };
 
@@ -400,7 +389,7 @@ struct Wire<support::Uuid> {
     out.insert(out.end(), v.bytes.begin(), v.bytes.end());
   }
   static Result<support::Uuid> decode(WireReader& in) {
-    auto bytes = TARVO_MP_TRY(in.take(16));
+    auto bytes = TRY(in.take(16));
     support::Uuid id;
     std::memcpy(id.bytes.data(), bytes.data(), 16);
     return id;
@@ -495,7 +484,7 @@ struct Wire<T> {
     std::visit([&](const auto& alt) { Wire<std::remove_cvref_t<decltype(alt)>>::encode(alt, out); }, v.value);
   }
   static Result<T> decode(WireReader& in) {
-    const std::uint8_t tag = TARVO_MP_TRY(in.byte());
+    const std::uint8_t tag = TRY(in.byte());
     if (tag >= std::variant_size_v<V>) return invalid_enum(tag);
     return table(std::make_index_sequence<std::variant_size_v<V>>())[tag](in);
   }
@@ -505,7 +494,7 @@ struct Wire<T> {
   template <std::size_t I>
   static Result<T> decode_alt(WireReader& in) {
     using Alt = std::variant_alternative_t<I, V>;
-    Alt alt = TARVO_MP_TRY(Wire<Alt>::decode(in));
+    Alt alt = TRY(Wire<Alt>::decode(in));
     return T{V(std::in_place_index<I>, std::move(alt))};
   }
   template <std::size_t... I>
@@ -524,7 +513,7 @@ template <WireEnum E>
 struct Wire<E> {
   static void encode(E v, WireBuffer& out) { out.push_back(static_cast<std::uint8_t>(v)); }
   static Result<E> decode(WireReader& in) {
-    const std::uint8_t tag = TARVO_MP_TRY(in.byte());
+    const std::uint8_t tag = TRY(in.byte());
     if (tag >= wire_variants(E{})) return invalid_enum(tag);
     return static_cast<E>(tag);
   }

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "platform/fd.h"
 #include "support/error.h"
 
 namespace platform {
@@ -45,20 +47,14 @@ class HandoverListener {
   // Replaces a stale socket file, binds (0600) and listens.
   static support::Result<HandoverListener> bind(const std::filesystem::path& folder,
                                                 HandoverLimits limits = {});
-  HandoverListener(HandoverListener&& other) noexcept;
-  HandoverListener& operator=(HandoverListener&& other) noexcept;
-  HandoverListener(const HandoverListener&) = delete;
-  HandoverListener& operator=(const HandoverListener&) = delete;
-  ~HandoverListener();
-
   // Waits for the next peer and reads its message to the end. Nothing for a peer of another
   // user (closed unread), one that sends nothing, one over the size limit or one slower
   // than the peer time; an error only when accepting itself fails.
   support::Result<std::optional<std::string>> receive();
 
  private:
-  HandoverListener(int fd, HandoverLimits limits) : fd_(fd), limits_(limits) {}
-  int fd_ = -1;
+  HandoverListener(UniqueFd fd, HandoverLimits limits) : fd_(std::move(fd)), limits_(limits) {}
+  UniqueFd fd_;
   HandoverLimits limits_;
 };
 

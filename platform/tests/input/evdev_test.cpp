@@ -12,6 +12,7 @@
 
 #include "evdev_pad.h"
 #include "platform/gamepad.h"
+#include "support/testing/temp_dir.h"
 
 namespace {
 
@@ -21,23 +22,8 @@ namespace xi = platform::xinput;
 PadState buttons(std::uint16_t b) { return {b, 0, 0}; }
 PadState triggers(std::uint8_t l, std::uint8_t r) { return {0, l, r}; }
 
-// A fresh folder standing in for /dev/input, removed with its contents.
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "tarvo-test-XXXXXX").string();
-    path_ = ::mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
+// A fresh folder stands in for /dev/input.
+using support::testing::TempDir;
 
 void write_file(const std::filesystem::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary) << bytes;

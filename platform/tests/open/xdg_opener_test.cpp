@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/desktop_open.h"
+#include "support/testing/temp_dir.h"
 
 namespace {
 
@@ -20,19 +21,14 @@ namespace {
 class XdgOpenerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "tarvo-test-XXXXXX").string();
-    dir_ = ::mkdtemp(tmpl.data());
+    dir_ = temp_.path();
     if (const char* p = std::getenv("PATH")) saved_path_ = p;
     std::ofstream(dir_ / "xdg-open")
         << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args\"\n";
     ::chmod((dir_ / "xdg-open").c_str(), 0755);
     ::setenv("PATH", (dir_.string() + ":" + saved_path_).c_str(), 1);
   }
-  void TearDown() override {
-    ::setenv("PATH", saved_path_.c_str(), 1);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
+  void TearDown() override { ::setenv("PATH", saved_path_.c_str(), 1); }
 
   std::optional<std::string> arguments() {
     const auto file = dir_ / "xdg-open.args";
@@ -49,6 +45,7 @@ class XdgOpenerTest : public ::testing::Test {
     return std::nullopt;
   }
 
+  support::testing::TempDir temp_;
   std::filesystem::path dir_;
   std::string saved_path_;
 };

@@ -9,12 +9,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/presence_socket.h"
 #include "platform/testing/socket_listener.h"
+#include "support/testing/temp_dir.h"
 
 namespace {
 
@@ -47,18 +50,16 @@ TEST(PresenceSocketDir, FollowsTheEnvironment) {
 class PresenceSocketTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "tarvo-test-XXXXXX").string();
-    dir_ = ::mkdtemp(tmpl.data());
+    dir_ = temp_.path();
     if (const char* v = std::getenv("XDG_RUNTIME_DIR")) saved_ = v;
     ::setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
   }
   void TearDown() override {
     saved_ ? ::setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1) : ::unsetenv("XDG_RUNTIME_DIR");
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
   std::string socket(int n) const { return (dir_ / ("discord-ipc-" + std::to_string(n))).string(); }
 
+  support::testing::TempDir temp_;
   std::filesystem::path dir_;
   std::optional<std::string> saved_;
 };
@@ -72,20 +73,52 @@ TEST_F(PresenceSocketTest, ConnectsToTheFirstListeningSocketPastFilesAndStaleOne
   platform::testing::SocketListener client(socket(3));
   ASSERT_TRUE(client.ok());
 
-  const int fd = platform::connect_presence_socket();
-  ASSERT_GE(fd, 0);
-  EXPECT_TRUE(::fcntl(fd, F_GETFD) & FD_CLOEXEC) << "a started handler must not inherit it";
+  auto conn = platform::PresenceSocket::connect();
+  ASSERT_TRUE(conn);
+  EXPECT_TRUE(::fcntl(conn->fd(), F_GETFD) & FD_CLOEXEC) << "a started handler must not inherit it";
   ASSERT_TRUE(client.accept(2s));
-  ASSERT_EQ(::send(fd, "hi", 2, MSG_NOSIGNAL), 2);
+  ASSERT_TRUE(conn->send("hi"));
   EXPECT_EQ(client.read_bytes(2, 2s), "hi");
-  ::close(fd);
+  conn.reset();  // the object owns the descriptor: dropping it closes the connection
   EXPECT_TRUE(client.sees_end(2s));
 }
 
+TEST_F(PresenceSocketTest, AReaderOnASecondDescriptorEndsWhenTheConnectionIsShutDown) {
+  platform::testing::SocketListener client(socket(0));
+  ASSERT_TRUE(client.ok());
+  auto conn = platform::PresenceSocket::connect();
+  ASSERT_TRUE(conn);
+  ASSERT_TRUE(client.accept(2s));
+  auto reader = conn->duplicate();
+  ASSERT_TRUE(reader);
+  EXPECT_NE(reader->fd(), conn->fd());
+
+  ASSERT_TRUE(client.send("frame"));
+  char got[5] = {};
+  ASSERT_TRUE(reader->receive(got, sizeof got));
+  EXPECT_EQ(std::string(got, sizeof got), "frame");
+
+  // A read blocked on the reader's descriptor returns once the other is shut down.
+  std::promise<bool> ended;
+  std::thread blocked([&] {
+    char more = 0;
+    ended.set_value(reader->receive(&more, 1));
+  });
+  std::this_thread::sleep_for(50ms);
+  conn->shut_down();
+  auto result = ended.get_future();
+  const bool in_time = result.wait_for(2s) == std::future_status::ready;
+  if (!in_time) client.send("x");  // unblock the thread rather than hang the test
+  blocked.join();
+  ASSERT_TRUE(in_time);
+  EXPECT_FALSE(result.get());
+  EXPECT_FALSE(conn->send("late"));
+}
+
 TEST_F(PresenceSocketTest, NoSocketIsNoConnection) {
-  EXPECT_EQ(platform::connect_presence_socket(), -1);
+  EXPECT_FALSE(platform::PresenceSocket::connect());
   std::ofstream(socket(0)) << "";
-  EXPECT_EQ(platform::connect_presence_socket(), -1);
+  EXPECT_FALSE(platform::PresenceSocket::connect());
 }
 
 }  // namespace

@@ -15,16 +15,10 @@
 #include "ui/text.h"
 #include "ui/ui.h"
 #include "framework/context.h"
+#include "platform/testing/x_input.h"
 #include "platform/testing/x_server.h"
 #include "support/frame_task.h"
 #include "window/conf.h"
-// Last: Xlib defines macros that clash with names above.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
-// The scene transitions have a None of their own.
-#undef None
-
 using namespace quil;
 
 namespace {
@@ -106,27 +100,14 @@ support::FrameTask<void> routine(Seen* seen, Play play) {
   StandIn* stand_in = first.get();
   if (play == Play::KeyD) stand_in->use_keyboard();
   scene::SceneStack stack(std::move(first));
-  ::Display* xd = XOpenDisplay(nullptr);
-  const auto win = static_cast<::Window>(framework::get_quad_context().display().native_window_id());
+  platform::testing::XInput input;
+  const std::uint64_t win = framework::get_quad_context().display().native_window_id();
   for (int frame = 0; frame < 200 && !seen->done; ++frame) {
-    if (frame == 10) {
-      int rx = 0, ry = 0;
-      ::Window child;
-      XTranslateCoordinates(xd, win, DefaultRootWindow(xd), 0, 0, &rx, &ry, &child);
-      XTestFakeMotionEvent(xd, DefaultScreen(xd), rx + 200, ry + 150, 0);
-      XSetInputFocus(xd, win, RevertToParent, CurrentTime);
-      XSync(xd, False);
-    }
-    const KeyCode d = XKeysymToKeycode(xd, XK_d);
-    if (frame == 15) {
-      if (play == Play::Click) XTestFakeButtonEvent(xd, 1, True, 0);
-      if (play == Play::KeyD) XTestFakeKeyEvent(xd, d, True, 0);
-      XSync(xd, False);
-    }
-    if (frame == 20) {
-      if (play == Play::Click) XTestFakeButtonEvent(xd, 1, False, 0);
-      if (play == Play::KeyD) XTestFakeKeyEvent(xd, d, False, 0);
-      XSync(xd, False);
+    if (frame == 10) input.point_into(win, 200, 150);
+    if (frame == 15 || frame == 20) {
+      const bool down = frame == 15;
+      if (play == Play::Click) input.button(1, down);
+      if (play == Play::KeyD) input.key('d', down);
     }
     if (frame > 20) {
       if (play == Play::Click && !seen->phases.empty() && seen->phases.back() == framework::TouchPhase::Ended)
@@ -136,7 +117,6 @@ support::FrameTask<void> routine(Seen* seen, Play play) {
     if (auto r = stack.update(); r) (void)stack.render(painter);
     co_await support::next_frame();
   }
-  XCloseDisplay(xd);
   seen->ran = true;
 }
 

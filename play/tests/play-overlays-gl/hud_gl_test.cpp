@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/testing/frame_harness.h"
+#include "framework/testing/gl_window.h"
 #include "play/judge/judge.h"
 #include "chart/parse/pec/pec.h"
 #include "play/scene/game.h"
@@ -44,7 +44,7 @@ bool near(Pixel p, Pixel want) {
 
 TEST(HudGl, TheProgressBarAtHalfTheTrack) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
-  servicestest::in_frame([] {
+  framework::testing::in_first_frame([] {
     constexpr int w = 1280, h = 720;
     auto chart =
         support::must(quil::parse::parse_pec("0\nbp 0 60\ncp 0 0 1024 700\nca 0 0 1\n", {}), "chart");

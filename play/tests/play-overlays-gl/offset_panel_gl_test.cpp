@@ -11,7 +11,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/testing/frame_harness.h"
+#include "framework/testing/gl_window.h"
 #include "ui/testing/ui_fixture.h"
 #include "chart/parse/pec/pec.h"
 #include "play/scene/offset_overlay.h"
@@ -49,7 +49,7 @@ auto_offset::OffsetEstimate estimate() {
 
 TEST(OffsetPanelGl, ThePanelWithItsPlot) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
-  servicestest::in_frame([] {
+  framework::testing::in_first_frame([] {
     quil::ui::forget_materials_for_tests();
     auto painter = support::must(
         quil::ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "font");

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "engine/testing/frame_harness.h"
+#include "framework/testing/gl_window.h"
 #include "ui/testing/ui_fixture.h"
 #include "play/judge/judge.h"
 #include "play/scene/game.h"
@@ -61,7 +61,7 @@ int red(const Image& p, float x, float y) {
 }
 
 TEST(PauseGl, IconsStandOutOfTheDimLayer) {
-  servicestest::in_frame([] {
+  framework::testing::in_first_frame([] {
     quil::ui::forget_materials_for_tests();
     auto painter =
         support::must(quil::ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "p");

@@ -246,12 +246,14 @@ Result<typename std::remove_cvref_t<R>::value_type> with_context(R&& result, M&&
 }  // namespace support
 
 // Evaluates a Result expression; on failure returns its error from the enclosing
-// function (which returns any Result), otherwise yields the value.
+// function (which returns any Result), otherwise yields the value. The value is read
+// unchecked: the failure has just been tested, and the throwing path of value() would
+// keep small decoders that TRY every field from being inlined.
 #define TRY(...)                                                                                            \
   ({                                                                                                        \
     auto&& tarvo_try_result_ = (__VA_ARGS__);                                                               \
     if (!tarvo_try_result_) return std::unexpected<::support::Error>(std::move(tarvo_try_result_).error()); \
-    std::move(tarvo_try_result_).value();                                                                   \
+    *std::move(tarvo_try_result_);                                                                          \
   })
 
 // TRY for coroutines whose result is a Result. g++ 12 fails on CO_TRY(co_await ...):
@@ -261,7 +263,7 @@ Result<typename std::remove_cvref_t<R>::value_type> with_context(R&& result, M&&
     auto&& tarvo_try_result_ = (__VA_ARGS__);                                            \
     if (!tarvo_try_result_)                                                              \
       co_return std::unexpected<::support::Error>(std::move(tarvo_try_result_).error()); \
-    std::move(tarvo_try_result_).value();                                                \
+    *std::move(tarvo_try_result_);                                                       \
   })
 
 template <>

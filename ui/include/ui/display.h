@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/ext/shared_texture.h"
+#include "platform/displays.h"
 
 namespace quil::ui {
 
@@ -22,31 +23,14 @@ struct DisplayInfo {
   bool operator==(const DisplayInfo&) const = default;
 };
 
-// One display output as the system reports it.
-struct DisplayOutput {
-  std::uint32_t width = 0, height = 0;  // of the current mode
-  struct Mode {
-    std::uint32_t width = 0, height = 0;
-    double refresh = 0;  // Hz, unrounded
-  };
-  std::vector<Mode> modes;  // in the system's order
-};
-
-// What the display list asks of the system: the active outputs in their order. A system
-// without displays (or that cannot be asked) gives none.
-class DisplayEnumerator {
- public:
-  virtual ~DisplayEnumerator() = default;
-  virtual std::vector<DisplayOutput> outputs() = 0;
-};
-
-// The connected XRandR outputs that drive a CRTC, on a display connection of its own.
-std::unique_ptr<DisplayEnumerator> make_xrandr_enumerator();
+// What the display list asks of the system (faked in tests).
+using ::platform::DisplayEnumerator;
+using ::platform::DisplayOutput;
 
 // At most 10 entries "DISPLAY1" …, each with the best rounded refresh rate among the first
 // 301 modes of the current size.
 std::vector<DisplayInfo> build_display_list(DisplayEnumerator& enumerator);
-// The process's list, built with the XRandR enumerator on first use.
+// The process's list, built with the system's (XRandR) enumerator on first use.
 const std::vector<DisplayInfo>& display_list();
 
 // A 1 × 1 opaque black texture shared by everything waiting for a picture. Window thread.

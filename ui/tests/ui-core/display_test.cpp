@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/testing/fakes.h"
 #include "ui/testing/ui_fixture.h"
 #include "ui/display.h"
 
@@ -9,10 +10,7 @@ namespace {
 
 using namespace quil::ui;
 
-struct FakeEnumerator final : DisplayEnumerator {
-  std::vector<DisplayOutput> list;
-  std::vector<DisplayOutput> outputs() override { return list; }
-};
+using FakeEnumerator = platform::testing::FakeDisplays;
 
 TEST(DisplayList, NamesSizesAndBestRefreshAtTheCurrentSize) {
   FakeEnumerator e;

@@ -22,9 +22,7 @@
 #include "support/frame_task.h"
 #include "support/utf8.h"
 #include "window/native/gl/gl_functions.h"
-#include "platform/testing/x_server.h"
-// Last: Xlib defines macros that clash with names above.
-#include <X11/Xlib.h>
+#include "framework/testing/gl_window.h"
 
 using namespace quil::ui;
 using framework::Color;
@@ -45,18 +43,8 @@ constexpr const char* kFallback = "/usr/share/fonts/truetype/wqy/wqy-microhei.tt
 
 // Runs `body` in the first frame of a hidden 1280 × 720 window.
 void in_window(std::function<void()> body) {
-  platform::testing::XServerHold keeper;
-  window::Conf conf;
-  conf.title = "ui test";
-  conf.width = 1280;
-  conf.height = 720;
-  conf.hidden = true;
-  framework::run_main_window(conf, [](std::function<void()> b) -> support::FrameTask<void> {
-    b();
-    co_return;
-  }(std::move(body)));
-  forget_materials_for_tests();
-  framework::reset_global_context_for_tests();
+  framework::testing::in_first_routine_frame(std::move(body), framework::testing::hidden_conf("ui test"),
+                                             forget_materials_for_tests);
 }
 
 // A render target seen in UI units: x from −1 to 1, y from −h/w to h/w downward.

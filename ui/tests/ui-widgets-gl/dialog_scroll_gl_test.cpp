@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/testing/frame_harness.h"
+#include "framework/testing/gl_window.h"
 #include "ui/dialog.h"
 #include "ui/scroll.h"
 #include "ui/text.h"
@@ -83,7 +83,7 @@ bool near(Pixel p, Pixel want, int tol = 3) {
 std::string str(Pixel p) { return fmt::format("({}, {}, {}, {})", p[0], p[1], p[2], p[3]); }
 
 TEST(DialogGl, AnErrorDialogDrawsItsThreeCausesLineByLine) {
-  servicestest::in_frame([] {
+  framework::testing::in_first_frame([] {
     TextPainter painter = make_painter();
     support::Error error("the disk is full");
     error.context("writing the chart");
@@ -153,7 +153,7 @@ TEST(DialogGl, AnErrorDialogDrawsItsThreeCausesLineByLine) {
 }
 
 TEST(ScrollGl, MaskedScrollsClipToTheirOwnRectangles) {
-  servicestest::in_frame([] {
+  framework::testing::in_first_frame([] {
     TextPainter painter = make_painter();
     Target target(256, 256);  // UI y runs from -1 to 1
     Scroll left, right;

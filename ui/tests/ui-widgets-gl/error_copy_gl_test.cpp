@@ -3,61 +3,21 @@
 #include <optional>
 #include <string>
 
-#include "engine/testing/frame_harness.h"
+#include "framework/testing/gl_window.h"
 #include "ui/testing/ui_fixture.h"
 #include "ui/message.h"
 #include "ui/dialog.h"
 #include "ui/sound.h"
 #include "ui/text.h"
 #include "ui/ui.h"
+#include "platform/testing/x_input.h"
 #include "support/panic.h"
-
-// Last: Xlib's macros (None, Bool, Status) clash with the headers above.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 
 namespace {
 
 using namespace quil::ui;
 
-// Another X client: asks for CLIPBOARD as UTF-8 text and reads the answer when it comes.
-class ClipboardReader {
- public:
-  ClipboardReader() : display_(XOpenDisplay(nullptr)) {
-    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
-    clipboard_ = XInternAtom(display_, "CLIPBOARD", False);
-    utf8_ = XInternAtom(display_, "UTF8_STRING", False);
-    property_ = XInternAtom(display_, "TARVO_TEST_CLIP", False);
-  }
-  ~ClipboardReader() {
-    XDestroyWindow(display_, window_);
-    XCloseDisplay(display_);
-  }
-  void ask() {
-    XConvertSelection(display_, clipboard_, utf8_, property_, window_, CurrentTime);
-    XFlush(display_);
-  }
-  // The text once the owner has answered; none before, or when it refused.
-  std::optional<std::string> poll() {
-    XEvent ev;
-    if (!XCheckTypedWindowEvent(display_, window_, SelectionNotify, &ev)) return std::nullopt;
-    if (ev.xselection.property == None) return std::string("<refused>");
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(display_, window_, property_, 0, 1 << 20, True, AnyPropertyType, &type, &format,
-                       &count, &after, &data);
-    std::string text(reinterpret_cast<char*>(data), count);
-    XFree(data);
-    return text;
-  }
-
- private:
-  ::Display* display_;
-  ::Window window_;
-  Atom clipboard_, utf8_, property_;
-};
+using platform::testing::ClipboardReader;
 
 TEST(ErrorDialogGl, CopyErrorPutsTheFullTextOnTheClipboardForOtherClients) {
   support::Error error("failed to import the chart pack");
@@ -68,7 +28,7 @@ TEST(ErrorDialogGl, CopyErrorPutsTheFullTextOnTheClipboardForOtherClients) {
   std::optional<TextPainter> painter;
   std::optional<ClipboardReader> reader;
   Vec2 centre{};
-  servicestest::in_frames([&](window::GraphicsContext&, int frame) {
+  framework::testing::in_frames([&](window::GraphicsContext&, int frame) {
     if (frame == 0) {
       painter.emplace(
           support::must(TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "font"));

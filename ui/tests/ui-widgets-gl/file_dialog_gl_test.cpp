@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/testing/frame_harness.h"
+#include "framework/testing/gl_window.h"
 #include "ui/file_slot.h"
 #include "ui/input.h"
 #include "ui/testing/ui_audio.h"
@@ -58,7 +58,7 @@ Outcome pick_with(const StandInZenity& zenity) {
     support::Runtime runtime(support::Runtime::Options{.workers = 1, .max_blocking_threads = 2});
     auto entered = runtime.enter();
     int settled = -1;
-    servicestest::in_frames([&](window::GraphicsContext&, int frame) {
+    framework::testing::in_frames([&](window::GraphicsContext&, int frame) {
       if (frame == 0) {
         quil::scene::request_file("pick");
         return true;

@@ -51,7 +51,7 @@ class Packet;
 class FormatContext {
  public:
   // avformat_alloc_context; AllocFailed when it gives nothing.
-  static AvResult<FormatContext> create();
+  static support::Result<FormatContext> create();
 
   FormatContext(FormatContext&& other) noexcept;
   FormatContext& operator=(FormatContext&& other) noexcept;
@@ -61,23 +61,24 @@ class FormatContext {
 
   // Opens a local file the program wrote itself, as "file:" + path. A path holding a NUL
   // character is a programming error.
-  AvResult<void> open_input(const std::string& path, Containers containers = Containers::Media);
+  support::Result<void> open_input(const std::string& path, Containers containers = Containers::Media);
   // Opens bytes held in memory, read through a 65536-byte buffer and probed without a
   // file name.
-  AvResult<void> open_memory(std::vector<std::uint8_t> bytes, Containers containers = Containers::Audio);
+  support::Result<void> open_memory(std::vector<std::uint8_t> bytes,
+                                    Containers containers = Containers::Audio);
 
-  AvResult<void> find_stream_info();
+  support::Result<void> find_stream_info();
   std::vector<Stream> streams() const;
   // True when a packet was read, false at the end of the input.
-  AvResult<bool> read_frame(Packet& packet);
-  AvResult<void> seek(int stream_index, std::int64_t timestamp, int flags);
+  support::Result<bool> read_frame(Packet& packet);
+  support::Result<void> seek(int stream_index, std::int64_t timestamp, int flags);
 
   AVFormatContext* raw() const noexcept { return ctx_; }
 
  private:
   struct MemoryInput;
   explicit FormatContext(AVFormatContext* ctx);
-  AvResult<void> open_whitelisted(const char* url, const char* protocols, Containers containers);
+  support::Result<void> open_whitelisted(const char* url, const char* protocols, Containers containers);
   void release() noexcept;
 
   AVFormatContext* ctx_ = nullptr;

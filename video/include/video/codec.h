@@ -12,7 +12,7 @@ class Frame;
 class Packet;
 
 // avcodec_find_decoder; DecoderNotFound with the id when FFmpeg has none.
-AvResult<const AVCodec*> find_decoder(AVCodecID codec_id);
+support::Result<const AVCodec*> find_decoder(AVCodecID codec_id);
 
 class CodecContext {
  public:
@@ -25,8 +25,8 @@ class CodecContext {
     int thread_count = 0;
   };
 
-  static AvResult<CodecContext> create(const AVCodec* codec, const AVCodecParameters* parameters,
-                                       Options options);
+  static support::Result<CodecContext> create(const AVCodec* codec, const AVCodecParameters* parameters,
+                                              Options options);
 
   CodecContext(CodecContext&& other) noexcept : ctx_(std::exchange(other.ctx_, nullptr)) {}
   CodecContext& operator=(CodecContext&& other) noexcept;
@@ -35,10 +35,10 @@ class CodecContext {
   ~CodecContext();
 
   // A null packet starts draining.
-  AvResult<void> send_packet(const Packet* packet);
+  support::Result<void> send_packet(const Packet* packet);
   // True for a frame, false when the decoder needs more input; the decoder's end of
   // stream is the error EndOfFile.
-  AvResult<bool> receive_frame(Frame& frame);
+  support::Result<bool> receive_frame(Frame& frame);
   void flush();
 
   int width() const noexcept { return ctx_->width; }

@@ -1,5 +1,6 @@
 #pragma once
-// AVError: the error of every FFmpeg operation of the program.
+// AVError: what an FFmpeg operation of the program failed with, carried as the payload of
+// its support::Error.
 
 #include <cstdint>
 #include <expected>
@@ -61,7 +62,7 @@ class AVError {
 
   // "failed to allocate", "AVError #-2: Some(\"No such file or directory\")", ...
   std::string display() const;
-  // The program's generic error value, with the display text as its message.
+  // The program's error value: the display text as its message, this record attached.
   support::Error to_error() const;
 
   bool operator==(const AVError&) const = default;
@@ -74,30 +75,15 @@ class AVError {
   std::optional<std::string> message_;
 };
 
-template <class T>
-using AvResult = std::expected<T, AVError>;
+// 0 is success; any other status becomes the error of its AVError.
+support::Result<void> check_status(int status);
 
-// 0 is success; any other status becomes its AVError.
-AvResult<void> check_status(int status);
-
-// Converts an FFmpeg result into the program's generic one.
-template <class T>
-support::Result<T> to_result(AvResult<T> r) {
-  if (!r) return std::unexpected(r.error().to_error());
-  if constexpr (std::is_void_v<T>) {
-    return {};
-  } else {
-    return std::move(*r);
-  }
+// The AVError an FFmpeg failure carries; null for an error from elsewhere.
+inline const AVError* av_error(const support::Error& error) noexcept { return error.payload<AVError>(); }
+// Whether `error` is an FFmpeg failure of that kind (the end of a stream, say).
+inline bool is_av(const support::Error& error, AVError::Kind kind) noexcept {
+  const AVError* av = av_error(error);
+  return av && av->is(kind);
 }
 
 }  // namespace video
-
-// TRY for functions that return an AvResult.
-#define AV_TRY(...)                                                                      \
-  ({                                                                                     \
-    auto&& tarvo_av_try_result_ = (__VA_ARGS__);                                         \
-    if (!tarvo_av_try_result_)                                                           \
-      return std::unexpected<::video::AVError>(std::move(tarvo_av_try_result_).error()); \
-    std::move(tarvo_av_try_result_).value();                                             \
-  })

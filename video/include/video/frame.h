@@ -12,7 +12,7 @@ namespace video {
 
 class Frame {
  public:
-  static AvResult<Frame> create();
+  static support::Result<Frame> create();
   Frame(Frame&& other) noexcept : frame_(std::exchange(other.frame_, nullptr)) {}
   Frame& operator=(Frame&& other) noexcept;
   Frame(const Frame&) = delete;
@@ -20,7 +20,7 @@ class Frame {
   ~Frame();
 
   // After the caller has set width, height and format.
-  AvResult<void> get_buffer();
+  support::Result<void> get_buffer();
   // Clears `out` and appends the first width bytes of each of the height rows.
   void copy_plane(int plane, std::vector<std::uint8_t>& out) const;
   // The same for a subsampled chroma plane: ceil(width / 2) bytes of ceil(height / 2) rows.
@@ -37,7 +37,7 @@ class Frame {
 
 class Packet {
  public:
-  static AvResult<Packet> create();
+  static support::Result<Packet> create();
   Packet(Packet&& other) noexcept : packet_(std::exchange(other.packet_, nullptr)) {}
   Packet& operator=(Packet&& other) noexcept;
   Packet(const Packet&) = delete;
@@ -56,8 +56,8 @@ class Packet {
 class SwsContext {
  public:
   // Bicubic, no filters.
-  static AvResult<SwsContext> create(int src_width, int src_height, AVPixelFormat src_format, int dst_width,
-                                     int dst_height, AVPixelFormat dst_format);
+  static support::Result<SwsContext> create(int src_width, int src_height, AVPixelFormat src_format,
+                                            int dst_width, int dst_height, AVPixelFormat dst_format);
   SwsContext(SwsContext&& other) noexcept : ctx_(std::exchange(other.ctx_, nullptr)) {}
   SwsContext& operator=(SwsContext&& other) noexcept;
   SwsContext(const SwsContext&) = delete;

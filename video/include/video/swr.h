@@ -19,17 +19,17 @@ struct AudioFormat {
 
 class SwrContext {
  public:
-  static AvResult<SwrContext> create(const AudioFormat& input, const AudioFormat& output);
+  static support::Result<SwrContext> create(const AudioFormat& input, const AudioFormat& output);
   SwrContext(SwrContext&& other) noexcept : ctx_(std::exchange(other.ctx_, nullptr)) {}
   SwrContext& operator=(SwrContext&& other) noexcept;
   SwrContext(const SwrContext&) = delete;
   SwrContext& operator=(const SwrContext&) = delete;
   ~SwrContext();
 
-  AvResult<void> init();
+  support::Result<void> init();
   // Converts the frame's samples into `output` (at most `capacity` samples per channel);
   // the number of samples written.
-  AvResult<int> convert(std::uint8_t** output, int capacity, const Frame& input);
+  support::Result<int> convert(std::uint8_t** output, int capacity, const Frame& input);
   std::int64_t delay(std::int64_t base) const;
 
  private:

@@ -83,7 +83,8 @@ TEST(Demuxing, EndOfInputIsFalseButDecoderEndIsAnError) {
   ASSERT_TRUE(decoder->send_packet(nullptr));
   auto end = decoder->receive_frame(*frame);
   ASSERT_FALSE(end);
-  EXPECT_EQ(end.error().kind(), AVError::Kind::EndOfFile);
+  ASSERT_NE(video::av_error(end.error()), nullptr);
+  EXPECT_EQ(video::av_error(end.error())->kind(), AVError::Kind::EndOfFile);
 }
 
 TEST(Demuxing, OpensOnlyWhitelistedSources) {
@@ -92,7 +93,8 @@ TEST(Demuxing, OpensOnlyWhitelistedSources) {
   ASSERT_TRUE(input);
   auto opened = input->open_input("http://127.0.0.1:9/x.mp3");
   ASSERT_FALSE(opened);
-  EXPECT_EQ(opened.error().code(), AVERROR(ENOENT));
+  ASSERT_NE(video::av_error(opened.error()), nullptr);
+  EXPECT_EQ(video::av_error(opened.error())->code(), AVERROR(ENOENT));
 
   // Memory sources may name no protocol at all.
   const std::string playlist = "#EXTM3U\n#EXTINF:1.0,\nfile:" + std::string(TARVO_TEST_DATA) + "/short.wav\n";

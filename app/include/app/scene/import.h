@@ -19,6 +19,7 @@
 #include "app/paths.h"
 #include "engine/fs.h"
 #include "chart/info.h"
+#include "platform/fd.h"
 #include "support/error.h"
 #include "support/uuid.h"
 
@@ -26,23 +27,7 @@ namespace tarvo::scene {
 
 // An open file whose owner closes it: the importers take it and close it on every path,
 // also when their coroutine is dropped before it runs.
-class OwnedFile {
- public:
-  OwnedFile() = default;
-  explicit OwnedFile(int fd) : fd_(fd) {}
-  OwnedFile(OwnedFile&& o) noexcept : fd_(o.release()) {}
-  OwnedFile& operator=(OwnedFile&& o) noexcept;
-  OwnedFile(const OwnedFile&) = delete;
-  OwnedFile& operator=(const OwnedFile&) = delete;
-  ~OwnedFile() { reset(); }
-
-  int get() const { return fd_; }
-  int release();
-  void reset();
-
- private:
-  int fd_ = -1;
-};
+using OwnedFile = ::platform::UniqueFd;
 
 // The description of the built-in chart about to be played, set by the screens that start
 // one and read by its source as ":info". One per process; each access copies under a lock.

@@ -42,8 +42,7 @@ std::string presence_handshake(std::string_view client_id);
 std::string presence_command(const std::optional<PresenceActivity>& activity, std::int64_t pid,
                              std::uint64_t nonce);
 
-// Where the client's socket is looked for, and the connection to it.
-using platform::connect_presence_socket;
+// Where the client's socket is looked for.
 using platform::presence_socket_dir;
 
 class DiscordPresence {
@@ -74,7 +73,7 @@ class DiscordPresence {
  private:
   void ensure_started();
   void run();
-  void connection(int fd);
+  void connection(::platform::PresenceSocket& socket);
   // Sleeps up to d; false when the instance is being destroyed.
   bool sleep(std::chrono::milliseconds d);
 

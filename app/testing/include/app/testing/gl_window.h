@@ -17,7 +17,7 @@
 #include "framework/camera.h"
 #include "framework/context.h"
 #include "framework/texture.h"
-#include "platform/testing/x_server.h"
+#include "framework/testing/gl_window.h"
 #include "support/frame_task.h"
 #include "window/conf.h"
 
@@ -25,18 +25,8 @@ namespace tarvo::testing {
 
 // Runs `body` in the first frame of a hidden 1280 × 720 window, then resets the context.
 inline void in_gl_window(std::function<void()> body) {
-  platform::testing::XServerHold keeper;
-  window::Conf conf;
-  conf.title = "app gl test";
-  conf.width = 1280;
-  conf.height = 720;
-  conf.hidden = true;
-  framework::run_main_window(conf, [](std::function<void()> b) -> support::FrameTask<void> {
-    b();
-    co_return;
-  }(std::move(body)));
-  quil::ui::forget_materials_for_tests();
-  framework::reset_global_context_for_tests();
+  framework::testing::in_first_routine_frame(std::move(body), framework::testing::hidden_conf("app gl test"),
+                                             quil::ui::forget_materials_for_tests);
 }
 
 using Pixel = std::array<int, 4>;

@@ -1,10 +1,9 @@
 #pragma once
-// Chart folders in memory for tests of the readers and loaders, and the window thread's way
-// of driving a frame task to its end.
-
-#include <gtest/gtest.h>
+// Chart folders in memory for tests, benchmarks and fuzz targets of the readers and
+// loaders, and the window thread's way of driving a frame task to its end.
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -74,7 +73,7 @@ T run_frames(support::FrameTask<T> task) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!task.poll()) {
     if (std::chrono::steady_clock::now() > until) {
-      ADD_FAILURE() << "frame task did not complete";
+      std::fputs("frame task did not complete within 20 s\n", stderr);
       std::abort();
     }
     std::this_thread::sleep_for(std::chrono::microseconds(200));

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "platform/desktop_open.h"
+#include "platform/displays.h"
 #include "platform/gamepad.h"
 #include "platform/keyboard.h"
 #include "platform/screen_saver.h"
+#include "platform/spawn.h"
 
 namespace platform::testing {
 
@@ -46,6 +48,13 @@ class FakeScreenSaver final : public ScreenSaverControl {
   std::vector<bool>& calls_;
 };
 
+// Reports the outputs the test sets.
+class FakeDisplays final : public DisplayEnumerator {
+ public:
+  std::vector<DisplayOutput> outputs() override { return list; }
+  std::vector<DisplayOutput> list;
+};
+
 // Records every target instead of starting a handler; fails with `failure` when it is set.
 class RecordingOpener final : public DesktopOpener {
  public:
@@ -55,6 +64,19 @@ class RecordingOpener final : public DesktopOpener {
     return {};
   }
   std::vector<std::string> opened;
+  std::optional<std::string> failure;
+};
+
+// Records every argument vector instead of starting a program; fails with `failure` when
+// it is set.
+class RecordingStarter final : public DetachedStarter {
+ public:
+  support::Result<void> start(std::span<const std::string> argv) override {
+    if (failure) return support::fail(*failure, support::ErrorKind::Io);
+    started.emplace_back(argv.begin(), argv.end());
+    return {};
+  }
+  std::vector<std::vector<std::string>> started;
   std::optional<std::string> failure;
 };
 

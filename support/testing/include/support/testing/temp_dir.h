@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 
 namespace support::testing {
@@ -15,7 +16,10 @@ class TempDir {
  public:
   TempDir() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "tarvo-test-XXXXXX").string();
-    path_ = ::mkdtemp(tmpl.data());
+    // Without its folder a test, benchmark or fuzz target cannot run at all.
+    if (::mkdtemp(tmpl.data()) == nullptr)
+      throw std::runtime_error("cannot make a temporary folder in " + tmpl);
+    path_ = tmpl;
   }
   ~TempDir() {
     std::error_code ec;

@@ -25,7 +25,7 @@ std::string vbk(const std::string& data) {
   return outcome(quil::parse::read_binary_lines(r));
 }
 
-TEST(HostileCharts, ReadersEndQuicklyInProportionToTheirInput) {
+TEST(HostileChartReaders, EndQuicklyInProportionToTheirInput) {
   constexpr std::uint64_t MiB = 1 << 20;
   struct Row {
     const char* name;
