@@ -35,8 +35,8 @@ std::uint32_t le32(const std::uint8_t* p) {
 // in the bytes there are (FFmpeg allocates and zeroes what a LIST/INFO entry declares),
 // and a LIST chunk's entries are checked the same way. The data chunk's size is often
 // left unwritten by streaming recorders and is only read, never allocated.
-support::Result<void> check_riff_chunks(const std::vector<std::uint8_t>& bytes, std::size_t begin, std::size_t end,
-                                 int depth) {
+support::Result<void> check_riff_chunks(const std::vector<std::uint8_t>& bytes, std::size_t begin,
+                                        std::size_t end, int depth) {
   std::size_t at = begin;
   while (end - at >= 8) {
     const std::uint8_t* head = bytes.data() + at;
@@ -46,10 +46,10 @@ support::Result<void> check_riff_chunks(const std::vector<std::uint8_t>& bytes, 
     if (id == "data") return {};
     if (size > end - at)
       return std::unexpected(
-          AVError::io(fmt::format("damaged WAV: its \"{}\" chunk declares {} bytes, {} remain", id, size, end - at))
+          AVError::io(
+              fmt::format("damaged WAV: its \"{}\" chunk declares {} bytes, {} remain", id, size, end - at))
               .to_error());
-    if (id == "LIST" && depth == 0 && size >= 4)
-      TRY(check_riff_chunks(bytes, at + 4, at + size, depth + 1));
+    if (id == "LIST" && depth == 0 && size >= 4) TRY(check_riff_chunks(bytes, at + 4, at + size, depth + 1));
     at += size + (size & 1);  // chunks are padded to an even length
     if (at > end) break;
   }

@@ -67,7 +67,7 @@ Result<std::optional<std::string>> read_bounded(const std::filesystem::path& pat
     if (errno == ENOENT) return std::optional<std::string>();
     return std::unexpected(::platform::os_error("cannot open " + path.string(), errno));
   }
-  struct stat st {};
+  struct stat st{};
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return support::fail("not a regular file");
   const auto size = static_cast<std::size_t>(st.st_size);
   if (size > max) return support::fail("file is too large");

@@ -197,9 +197,10 @@ void DiscordPresence::connection(::platform::PresenceSocket& socket) {
   auto reader_socket = socket.duplicate();
   if (!reader_socket) return;
   auto signal = std::make_shared<ReadySignal>();
-  std::thread reader = spawn("presence-reader", [reader_socket = std::move(*reader_socket), signal]() mutable {
-    discord_ipc_reader(std::move(reader_socket), signal);
-  });
+  std::thread reader =
+      spawn("presence-reader", [reader_socket = std::move(*reader_socket), signal]() mutable {
+        discord_ipc_reader(std::move(reader_socket), signal);
+      });
   struct JoinReader {
     ::platform::PresenceSocket& socket;
     std::thread& t;
