@@ -27,15 +27,6 @@ quil::testing::MemoryFs files() {
   fs.put("v.mp4", quil::fs::Bytes{0, 0, 0, 0});
   return fs;
 }
-if (path == "bad.glsl") co_return quil::fs::Bytes{0xff};
-if (path == "v.mp4") co_return quil::fs::Bytes{0, 0, 0, 0};
-co_return support::fail("not found", support::ErrorKind::NotFound);
-}
-asio::awaitable<support::Result<bool>> exists(std::string) override { co_return false; }
-support::Result<std::vector<std::string>> list_root() override { return std::vector<std::string>{}; }
-std::unique_ptr<FileSystem> clone_box() const override { return std::make_unique<Files>(); }
-}
-;
 
 template <class A>
 void evaluate(A& anim) {
