@@ -1,7 +1,6 @@
 #include "app/updater.h"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include "platform/os_error.h"
 #include "platform/single_instance.h"
 #include "platform/spawn.h"
+#include "support/sha256.h"
 #include "support/utf8.h"
 
 namespace tarvo::updater {
@@ -56,19 +56,6 @@ std::string lower_ascii(std::string_view s) {
   std::string out(s);
   for (char& c : out)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-std::string sha256_hex(std::span<const std::uint8_t> bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest, &len, EVP_sha256(), nullptr);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned i = 0; i < len; ++i) {
-    out += kHex[digest[i] >> 4];
-    out += kHex[digest[i] & 15];
-  }
   return out;
 }
 
@@ -209,7 +196,7 @@ support::Result<void> check_update_body(std::span<const std::uint8_t> body,
   if (body.size() > kMaxUpdateBytes) return support::fail("update is too large");
   if (!body.empty() && body[0] == '<') return support::fail("update URL did not return a binary file");
   const std::string want = sha256 ? lower_ascii(support::trim_white_space(*sha256)) : std::string();
-  if (want.empty() || want != sha256_hex(body)) return support::fail("update SHA-256 mismatch");
+  if (want.empty() || want != support::sha256_hex(body)) return support::fail("update SHA-256 mismatch");
   return {};
 }
 
