@@ -53,6 +53,11 @@ support::Result<std::string> DataRoot::image_cache_dir() const {
   return existing_or_made(cache + "/image");
 }
 
+support::Result<std::string> DataRoot::bold_font_path() const {
+  auto data = TRY(data_dir());
+  return data + "/bold.ttf";
+}
+
 const std::string& DataRoot::http_cache_dir() const {
   std::call_once(http_once_, [this] {
     auto cache = cache_dir();

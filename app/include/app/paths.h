@@ -38,6 +38,9 @@ class DataRoot {
   // be made. Fixed at the first call, whichever thread makes it; not made here (the HTTP
   // cache makes it).
   const std::string& http_cache_dir() const;
+  // The downloaded bold font: data_dir() followed by "/bold.ttf". The folder is made; the
+  // file need not exist.
+  support::Result<std::string> bold_font_path() const;
 
  private:
   mutable std::mutex mutex_;
@@ -61,5 +64,6 @@ inline support::Result<std::string> respack_dir() { return data_root().respack_d
 inline support::Result<std::string> cache_dir() { return data_root().cache_dir(); }
 inline support::Result<std::string> image_cache_dir() { return data_root().image_cache_dir(); }
 inline const std::string& http_cache_dir() { return data_root().http_cache_dir(); }
+inline support::Result<std::string> bold_font_path() { return data_root().bold_font_path(); }
 
 }  // namespace tarvo

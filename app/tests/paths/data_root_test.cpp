@@ -71,6 +71,12 @@ TEST_F(DataRootTest, FoldersBelowTheRoot) {
     EXPECT_TRUE(is_dir(dir_ / (base + c.relative))) << c.relative;
   }
   EXPECT_EQ(stdfs::directory_iterator(dir_)->path().filename(), base);
+
+  // A file path: its folder is made, the file is not.
+  auto bold = root.bold_font_path();
+  ASSERT_TRUE(bold) << bold.error().one_line();
+  EXPECT_EQ(*bold, base + "/data/bold.ttf");
+  EXPECT_FALSE(stdfs::exists(dir_ / *bold));
 }
 
 TEST_F(DataRootTest, SetOnce) {
