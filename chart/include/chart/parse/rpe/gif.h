@@ -1,7 +1,7 @@
 #pragma once
 // Animated GIF line textures: every frame composited into a full RGBA picture, with its
-// delay. Decoding is our own compositing over giflib's record reader (disposal methods,
-// transparency), bounded so that a small file cannot make the decoder set aside more
+// delay. The framework's GIF reader composites the frames (disposal methods, transparency);
+// the limits here bound it so that a small file cannot make the decoder set aside more
 // than the frames could really need.
 
 #include <cstdint>
