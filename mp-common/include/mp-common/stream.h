@@ -36,6 +36,7 @@
 
 #include "log/log.h"
 #include "mp-common/wire.h"
+#include "platform/os_error.h"
 #include "support/error.h"
 #include "support/panic.h"
 #include "support/runtime.h"
@@ -100,7 +101,7 @@ class MpStream {
     // Reading and writing go through two descriptors of the one connection, so the send
     // task and the receive loop never share a socket object.
     const int copy = ::dup(socket.native_handle());
-    if (copy < 0) co_return stream_detail::io_error(std::error_code(errno, std::system_category()));
+    if (copy < 0) co_return std::unexpected(platform::os_error("dup", errno));
     auto executor = socket.get_executor();
     asio::ip::tcp::socket writer(executor);
     writer.assign(socket.local_endpoint(ec).protocol(), copy, ec);
