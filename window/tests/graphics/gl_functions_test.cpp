@@ -23,9 +23,14 @@ TEST(GlFunctions, LoadsEveryNameInOrderAndReportsTheMissingOnes) {
     if (std::strcmp(name, "glClearDepthf") == 0) return nullptr;
     return reinterpret_cast<void*>(&fake_clear);
   };
+  quil::log::LogCapture log;
   ::testing::internal::CaptureStdout();
   load_gl_functions(lookup, table);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Load GL func \"glClearDepthf\" failed.\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  std::vector<std::string> warnings;
+  for (const quil::log::LogRecord& r : log.records())
+    if (r.target == "window" && r.level == quil::log::Level::Warn) warnings.push_back(r.message.value_or(""));
+  EXPECT_EQ(warnings, (std::vector<std::string>{"Load GL func \"glClearDepthf\" failed."}));
   ASSERT_EQ(asked.size(), 120u);
   EXPECT_EQ(asked.front(), "glGetString");
   EXPECT_EQ(asked[63], "glClearDepthf");

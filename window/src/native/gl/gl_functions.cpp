@@ -1,6 +1,5 @@
 #include "window/native/gl/gl_functions.h"
 
-#include <cstdio>
 #include <string>
 
 #include "log/log.h"
@@ -32,10 +31,10 @@ void load_gl_functions(const GlProcLookup& lookup, GlFunctions& table) {
   auto load = [&](auto& entry, std::string_view name) {
     std::string zname(name);
     void* proc = lookup(zname.c_str());
-    if (proc == nullptr) {
-      std::printf("Load GL func \"%s\" failed.\n", zname.c_str());
-      std::fflush(stdout);
-    }
+    // Drivers leave out entry points of versions or extensions they lack; one that is
+    // missing matters only if it is called, which stops the program. A note for the log,
+    // as standard output is the program's.
+    if (proc == nullptr) QUIL_WARN("window", "Load GL func \"{}\" failed.", zname);
     entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(proc);
   };
 #define TARVO_GL_LOAD(ret, name, params, args) load(table.name, #name);

@@ -219,8 +219,8 @@ GlFunctions* install_gl_table(GlFunctions* table);
 using GlProcLookup = std::function<void*(const char* name)>;
 
 // Fills `table` (the process table by default) with each of the 120 names, in load order.
-// A name the lookup cannot find prints "Load GL func "<name>" failed." on standard output and
-// leaves its entry empty.
+// A name the lookup cannot find is logged (warning, target "window": "Load GL func "<name>"
+// failed.") and leaves its entry empty.
 void load_gl_functions(const GlProcLookup& lookup, GlFunctions& table = process_gl_table());
 
 // Reads GL_VERSION through the table, prints "GL_VERSION: <text>" on standard output and tells
