@@ -25,6 +25,7 @@
 #include "support/panic.h"
 #include "ui/text.h"
 #include "ui/ui.h"
+#include "ui/testing/fonts.h"
 
 namespace {
 
@@ -42,9 +43,7 @@ void BM_PageFrame(benchmark::State& state) {
   quil::ui::forget_materials_for_tests();  // the shadow material of an earlier context is gone
   {
     auto painter =
-        support::must(quil::ui::TextPainter::create(
-                          read_font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), std::nullopt),
-                      "painter");
+        support::must(quil::ui::TextPainter::create(read_font(uitest::kMainFont), std::nullopt), "painter");
     tarvo::popup::Fader fader = tarvo::popup::Fader::make(0.2f, 0.7f);
     tarvo::popup::Popup popup;
     std::vector<std::string> labels;

@@ -26,6 +26,7 @@
 #include "support/panic.h"
 #include "window/testing/fake_display.h"
 #include "window/testing/recording_gl.h"
+#include "ui/testing/fonts.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ void BM_HudFrameAllAttached(benchmark::State& state) {
   quil::testing::HeadlessContext headless(1280, 720);
   auto& gl = headless.gl;
   {
-    const auto font = read_font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    const auto font = read_font(uitest::kMainFont);
     auto painter = support::must(quil::ui::TextPainter::create(font, std::nullopt), "painter");
     quil::ui::install_hud_painter(support::must(quil::ui::TextPainter::create(font, std::nullopt), "hud"));
 
@@ -110,9 +111,7 @@ void BM_OffsetOverlayComputing(benchmark::State& state) {
   auto& gl = headless.gl;
   {
     auto painter =
-        support::must(quil::ui::TextPainter::create(
-                          read_font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), std::nullopt),
-                      "font");
+        support::must(quil::ui::TextPainter::create(read_font(uitest::kMainFont), std::nullopt), "font");
     auto chart =
         support::must(quil::parse::parse_pec("0\nbp 0 60\ncp 0 0 1024 700\nca 0 0 1\n", {}), "chart");
     auto res = quil::testing::test_resource();

@@ -22,6 +22,7 @@
 #include "framework/context.h"
 #include "support/runtime.h"
 #include "window/testing/recording_gl.h"
+#include "ui/testing/fonts.h"
 
 namespace {
 
@@ -54,9 +55,7 @@ void BM_AutoplayFrame2000(benchmark::State& state) {
 void run_frames(benchmark::State& state) {
   window::testing::RecordingGl& gl = window::testing::RecordingGl::active();
   auto painter =
-      support::must(quil::ui::TextPainter::create(
-                        read_font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), std::nullopt),
-                    "painter");
+      support::must(quil::ui::TextPainter::create(read_font(uitest::kMainFont), std::nullopt), "painter");
   double now = 100.0;
   quil::TimeManager clock = quil::TimeManager::manual([&now] { return now; });
 

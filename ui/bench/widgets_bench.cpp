@@ -20,6 +20,7 @@
 #include "support/panic.h"
 #include "window/testing/fake_display.h"
 #include "window/testing/recording_gl.h"
+#include "ui/testing/fonts.h"
 
 using namespace quil::ui;
 
@@ -41,9 +42,7 @@ struct Screen {
     ctx = std::make_unique<window::GraphicsContext>(false);
     ctx->set_display(&display);
     stage = framework::make_stage(*ctx);
-    painter.emplace(support::must(
-        TextPainter::create(read_font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), std::nullopt),
-        "font"));
+    painter.emplace(support::must(TextPainter::create(read_font(uitest::kMainFont), std::nullopt), "font"));
   }
   ~Screen() {
     clear_shown_dialog();

@@ -15,6 +15,7 @@
 #include "framework/context.h"
 #include "window/testing/fake_display.h"
 #include "window/testing/recording_gl.h"
+#include "ui/testing/fonts.h"
 
 namespace {
 
@@ -33,8 +34,7 @@ struct World {
     ctx = std::make_unique<window::GraphicsContext>(false);
     ctx->set_display(&display);
     stage = framework::make_stage(*ctx);
-    auto p = quil::ui::TextPainter::create(read_font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"),
-                                           read_font("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"));
+    auto p = quil::ui::TextPainter::create(read_font(uitest::kBoldFont), read_font(uitest::kMainFont));
     if (!p) std::abort();
     painter.emplace(std::move(*p));
   }

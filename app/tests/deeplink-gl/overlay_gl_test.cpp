@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <numbers>
 
@@ -17,6 +17,7 @@
 #include "framework/testing/gl_window.h"
 #include "support/runtime.h"
 #include "support/url.h"
+#include "ui/testing/fonts.h"
 
 namespace {
 
@@ -25,10 +26,7 @@ using quil::ui::Rect;
 
 constexpr int kWidth = 640, kHeight = 360;
 
-std::vector<std::uint8_t> font() {
-  std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::vector<std::uint8_t> font() { return uitest::read_font(uitest::kMainFont); }
 
 // A white render target seen in UI units: x from -1 to 1, y from -h/w to h/w downward.
 struct WhiteTarget {
@@ -72,16 +70,42 @@ Rect cancel_rect(quil::ui::Ui& ui) {
   return {text.x - 0.02f, text.y - 0.02f, text.w + 0.04f, text.h + 0.04f};
 }
 
+int darkest_in(const framework::Image& img, const Rect& r) {
+  int darkest = 255;
+  for (float x = r.x; x < r.x + r.w; x += 0.002f)
+    for (float y = r.y; y < r.y + r.h; y += 0.002f) darkest = std::min(darkest, at(img, x, y)[0]);
+  return darkest;
+}
+
+// The darkest a grey label (0.3 of white) can be over white: how fully the font's glyphs
+// cover a pixel at the label's size is the font's own, so it is read off the same text
+// drawn in black.
+int darkest_grey_label(quil::ui::Ui& ui, const Rect& button) {
+  const std::string label = tarvo::common::module_l10n().format("cancel").str();
+  const float size = quil::ui::ShadowButton::text_label(label, button, true, 0.6f, button.h).text_size();
+  WhiteTarget reference;
+  ui.text(label)
+      .pos(button.x + button.w / 2, button.y + button.h / 2)
+      .anchor(0.5f, 0.5f)
+      .max_width(button.w)
+      .size(size)
+      .color(quil::ui::Color{0, 0, 0, 1})
+      .baseline(false)
+      .draw();
+  const int black = darkest_in(reference.pixels(), button);
+  EXPECT_LT(black, 128) << "the label's glyphs should cover some pixel mostly";
+  return 255 - static_cast<int>(std::lround((255 - black) * (1 - 0.3)));
+}
+
 // Dimmed to 40 % of white outside the button; the button white with its label in grey.
-void expect_overlay(const framework::Image& img, const Rect& button) {
+void expect_overlay(const framework::Image& img, quil::ui::Ui& ui, const Rect& button) {
   for (const auto& [x, y] : {std::pair{-0.9f, -0.5f}, std::pair{0.9f, 0.5f}, std::pair{0.5f, 0.0f}})
     EXPECT_TRUE(grey_near(at(img, x, y), 102, 2)) << x << ", " << y << ": " << at(img, x, y)[0];
   EXPECT_TRUE(grey_near(at(img, button.x + 0.008f, button.y + button.h / 2), 255, 2));
-  int darkest = 255;
-  for (float x = button.x; x < button.x + button.w; x += 0.002f)
-    for (float y = button.y; y < button.y + button.h; y += 0.002f)
-      darkest = std::min(darkest, at(img, x, y)[0]);
-  EXPECT_TRUE(grey_near({darkest, darkest, darkest, 255}, 77, 12)) << "darkest label pixel " << darkest;
+  const int darkest = darkest_in(img, button);
+  const int want = darkest_grey_label(ui, button);
+  EXPECT_TRUE(grey_near({darkest, darkest, darkest, 255}, want, 6))
+      << "darkest label pixel " << darkest << ", a grey label at most " << want;
 }
 
 TEST(DeeplinkOverlayGl, DownloadingDimsTheScreenAndEasesTheProgress) {
@@ -102,7 +126,7 @@ TEST(DeeplinkOverlayGl, DownloadingDimsTheScreenAndEasesTheProgress) {
     const Rect button = cancel_rect(ui);
     tarvo::deeplink::render_deeplink_downloading(download, ui, 1.0f);
     EXPECT_NEAR(download.shown_progress / (2 * std::numbers::pi_v<float>), 0.1f, 1e-5f);
-    expect_overlay(target.pixels(), button);
+    expect_overlay(target.pixels(), ui, button);
     ASSERT_TRUE(download.cancel.inner.quad);
     EXPECT_TRUE(download.cancel.inner.contains(ui.to_global(0, button.y + button.h / 2)));
 
@@ -122,7 +146,7 @@ TEST(DeeplinkOverlayGl, OpeningDrawsTheSameLayoutWithoutProgress) {
     quil::ui::Ui ui(painter, quil::Viewport{0, 0, kWidth, kHeight});
     const Rect button = cancel_rect(ui);
     tarvo::deeplink::render_deeplink_opening(cancel, ui, 0.5f);
-    expect_overlay(target.pixels(), button);
+    expect_overlay(target.pixels(), ui, button);
     EXPECT_TRUE(cancel.inner.quad);
   });
 }

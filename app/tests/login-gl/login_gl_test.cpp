@@ -39,7 +39,7 @@ TEST(LoginGl, PanelAndBackdropAtRest) {
   tt::in_gl_window([] {
     auto painter = support::must(quil::ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "painter");
     quil::ui::install_bold_painter(
-        support::must(quil::ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "bold"));
+        support::must(quil::ui::TextPainter::create(tt::read_bold_font(), tt::read_ui_font()), "bold"));
     {
       // A clear colour of 0.2, 0.4, 0.6: black at 0.7 over it leaves 0.3 of each.
       tt::GlTarget target(800, 600, Color{0.2f, 0.4f, 0.6f, 1});

@@ -12,6 +12,7 @@
 #include "app/testing/page_harness.h"
 #include "ui/text.h"
 #include "support/sha256.h"
+#include "ui/testing/fonts.h"
 
 namespace {
 
@@ -40,17 +41,17 @@ class HelpersTest : public ::testing::Test {
 };
 
 TEST_F(HelpersTest, FontCheckAgreesWithThePainter) {
-  const auto dejavu = file_bytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  const auto tarvo_sans = uitest::read_font(uitest::kMainFont);
   struct Case {
     const char* name;
     std::vector<std::uint8_t> bytes;
     bool usable;
   };
   const std::vector<Case> cases = {
-      {"TrueType", dejavu, true},
+      {"TrueType", tarvo_sans, true},
       {"OpenType with CFF outlines", file_bytes("/usr/share/fonts/opentype/jura/Jura-Regular.otf"), true},
       {"bitmap font", text_bytes(kBdf), false},
-      {"truncated", {dejavu.begin(), dejavu.begin() + 2000}, false},
+      {"truncated", {tarvo_sans.begin(), tarvo_sans.begin() + 2000}, false},
       {"no font", text_bytes("definitely not a font"), false},
       {"empty", {}, false},
   };
@@ -69,14 +70,14 @@ TEST_F(HelpersTest, FontCheckAgreesWithThePainter) {
 TEST_F(HelpersTest, ChecksumIsStableAndBadBytesLeaveTheSlots) {
   EXPECT_EQ(support::sha256_hex(std::string_view("abc")),
             "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-  const auto dejavu = file_bytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-  auto first = tarvo::page::parse_font_with_cksum(dejavu);
-  auto second = tarvo::page::parse_font_with_cksum(dejavu);
+  const auto tarvo_sans = uitest::read_font(uitest::kMainFont);
+  auto first = tarvo::page::parse_font_with_cksum(tarvo_sans);
+  auto second = tarvo::page::parse_font_with_cksum(tarvo_sans);
   ASSERT_TRUE(first && second);
   EXPECT_EQ(first->second.size(), 64u);
   EXPECT_EQ(first->second, second->second);
   EXPECT_EQ(first->second.find_first_not_of("0123456789abcdef"), std::string::npos);
-  EXPECT_EQ(*first->first, dejavu);
+  EXPECT_EQ(*first->first, tarvo_sans);
 
   ASSERT_TRUE(tarvo::page::set_bold_font(first->first).has_value());
   tarvo::page::set_bold_font_cksum(first->second);
@@ -88,8 +89,7 @@ TEST_F(HelpersTest, ChecksumIsStableAndBadBytesLeaveTheSlots) {
 
 TEST_F(HelpersTest, BoldPainterFallsBackOnTheMainFont) {
   auto bold = tarvo::page::parse_font_with_cksum(file_bytes("/usr/share/fonts/opentype/jura/Jura-Bold.otf"));
-  auto main =
-      tarvo::page::parse_font_with_cksum(file_bytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+  auto main = tarvo::page::parse_font_with_cksum(uitest::read_font(uitest::kMainFont));
   ASSERT_TRUE(bold && main);
   ASSERT_TRUE(tarvo::page::set_bold_font(bold->first).has_value());
   {

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 
 #include "framework/testing/gl_window.h"
@@ -19,15 +18,11 @@
 #include "framework/context.h"
 #include "framework/texture.h"
 #include "scene/game/hud.h"
+#include "ui/testing/fonts.h"
 
 namespace {
 
 using Pixel = std::array<int, 4>;
-
-std::vector<std::uint8_t> font(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // (x, y) with y counted from the top, over rows read back from the bottom.
 Pixel at(const framework::Image& img, int x, int y) {
@@ -59,8 +54,7 @@ TEST(HudGl, TheProgressBarAtHalfTheTrack) {
     quil::TimeManager clock;
 
     auto painter = support::must(
-        quil::ui::TextPainter::create(font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), std::nullopt),
-        "font");
+        quil::ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "font");
     framework::RenderTarget rt = framework::render_target(w, h);
     framework::Camera2D cam;
     cam.zoom = {1, -static_cast<float>(w) / h};

@@ -312,7 +312,7 @@ TEST_F(Hud, ThePlaysFadeDimsAllOfIt) {
 
 TEST_F(Hud, TextsOfTheHudPainter) {
   quil::ui::install_hud_painter(support::must(
-      quil::ui::TextPainter::create(uitest::read_font(uitest::kFallbackFont), std::nullopt), "hud painter"));
+      quil::ui::TextPainter::create(uitest::read_font(uitest::kBoldFont), std::nullopt), "hud painter"));
   auto s = play();
   s->judge.combo = 7;
   const auto all = hud(*s);

@@ -20,7 +20,7 @@ class TextTest : public uitest::UiTest {
   TextTest() : UiTest(1920, 1080) {}
   TextPainter with_fallback() {
     return support::must(
-        TextPainter::create(uitest::read_font(uitest::kMainFont), uitest::read_font(uitest::kFallbackFont)),
+        TextPainter::create(uitest::read_font(uitest::kBoldFont), uitest::read_font(uitest::kMainFont)),
         "painter");
   }
 };
@@ -63,7 +63,7 @@ TEST_F(TextTest, BaselineSwitchDropsTheDescent) {
     const float with = ui.text("Type").multiline(multiline).measure().h;
     const float without = ui.text("Type").multiline(multiline).baseline(false).measure().h;
     EXPECT_GT(without, with) << multiline;
-    EXPECT_NEAR(without, 0.08f, 1e-5) << multiline;  // DejaVu's ascent − descent is its em
+    EXPECT_NEAR(without, 0.08f, 1e-5) << multiline;  // ascent − descent is scaled to the pixel size
   }
 }
 
@@ -176,8 +176,7 @@ TEST_F(TextTest, PainterSlotsAreBorrowedOnce) {
   Ui ui = make_ui();
   PainterSlot slot;
   EXPECT_EQ(ui.text("abc").measure_using(slot), ui.text("abc").measure());  // empty: the Ui's
-  slot.install(
-      support::must(TextPainter::create(uitest::read_font(uitest::kFallbackFont), std::nullopt), "p"));
+  slot.install(support::must(TextPainter::create(uitest::read_font(uitest::kBoldFont), std::nullopt), "p"));
   EXPECT_NE(ui.text("abc").measure_using(slot).w, ui.text("abc").measure().w);
   PainterSlot::Borrow held = slot.borrow();
   EXPECT_NE(
@@ -185,7 +184,7 @@ TEST_F(TextTest, PainterSlotsAreBorrowedOnce) {
       std::string::npos);
   EXPECT_TRUE(bold_painter_slot().empty());
   install_bold_painter(
-      support::must(TextPainter::create(uitest::read_font(uitest::kFallbackFont), std::nullopt), "p"));
+      support::must(TextPainter::create(uitest::read_font(uitest::kBoldFont), std::nullopt), "p"));
   EXPECT_NE(ui.text("abc").measure_using(bold_painter_slot()).w, ui.text("abc").measure().w);
   bold_painter_slot().clear();
   EXPECT_TRUE(hud_painter_slot().empty());

@@ -6,7 +6,6 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <numbers>
 #include <string>
@@ -23,6 +22,7 @@
 #include "support/utf8.h"
 #include "window/native/gl/gl_functions.h"
 #include "framework/testing/gl_window.h"
+#include "ui/testing/fonts.h"
 
 using namespace quil::ui;
 using framework::Color;
@@ -34,12 +34,8 @@ namespace {
 #define REQUIRE_DISPLAY() \
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display"
 
-std::vector<std::uint8_t> font(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-constexpr const char* kMain = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr const char* kFallback = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+using uitest::read_font;
+constexpr const char* kMain = uitest::kMainFont;
 
 // Runs `body` in the first frame of a hidden 1280 × 720 window.
 void in_window(std::function<void()> body) {
@@ -89,7 +85,7 @@ constexpr Pixel kBlack{0, 0, 0, 255}, kWhite{255, 255, 255, 255};
 TEST(UiGl, RoundedRectGradientAndCroppedTexture) {
   REQUIRE_DISPLAY();
   in_window([] {
-    TextPainter painter = support::must(TextPainter::create(font(kMain), std::nullopt), "font");
+    TextPainter painter = support::must(TextPainter::create(read_font(kMain), std::nullopt), "font");
     {
       Target t(256, 256);
       Ui ui(painter, t.viewport());
@@ -129,7 +125,7 @@ TEST(UiGl, RoundedRectGradientAndCroppedTexture) {
 TEST(UiGl, ScissorOnTheWindowAndInATargetOfAnotherHeight) {
   REQUIRE_DISPLAY();
   in_window([] {
-    TextPainter painter = support::must(TextPainter::create(font(kMain), std::nullopt), "font");
+    TextPainter painter = support::must(TextPainter::create(read_font(kMain), std::nullopt), "font");
     {
       framework::Camera2D cam;
       cam.zoom = {1, -1280.0f / 720.0f};
@@ -166,7 +162,7 @@ TEST(UiGl, ScissorOnTheWindowAndInATargetOfAnotherHeight) {
 TEST(UiGl, TextStaysInsideItsMeasuredBoxAndTheCacheGrowsWithinOneDraw) {
   REQUIRE_DISPLAY();
   in_window([] {
-    TextPainter painter = support::must(TextPainter::create(font(kMain), font(kFallback)), "font");
+    TextPainter painter = support::must(TextPainter::create(read_font(kMain), std::nullopt), "font");
     {
       Target t(512, 256);
       Ui ui(painter, t.viewport());
@@ -207,7 +203,7 @@ TEST(UiGl, TextStaysInsideItsMeasuredBoxAndTheCacheGrowsWithinOneDraw) {
 TEST(UiGl, ShadowFallsBelowClipIsExactAndAnEmptySectorShowsNothing) {
   REQUIRE_DISPLAY();
   in_window([] {
-    TextPainter painter = support::must(TextPainter::create(font(kMain), std::nullopt), "font");
+    TextPainter painter = support::must(TextPainter::create(read_font(kMain), std::nullopt), "font");
     {
       Target t(256, 256);
       framework::clear_background({1, 1, 1, 1});
@@ -278,7 +274,7 @@ TEST(UiGl, TheSystemsDisplaysAreListedWithoutError) {
 TEST(UiGl, TheOffsetPlotPaintsThroughTheUi) {
   REQUIRE_DISPLAY();
   in_window([] {
-    TextPainter painter = support::must(TextPainter::create(font(kMain), std::nullopt), "font");
+    TextPainter painter = support::must(TextPainter::create(read_font(kMain), std::nullopt), "font");
     Target t(256, 256);
     Ui ui(painter, t.viewport());
     UiPlotPainter plot(ui);

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "framework/camera.h"
 #include "framework/context.h"
 #include "support/error.h"
+#include "ui/testing/fonts.h"
 
 namespace {
 
@@ -24,12 +24,8 @@ using framework::Vec2;
 using namespace quil::ui;
 using Pixel = std::array<int, 4>;
 
-constexpr const char* kMainFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
 TextPainter make_painter() {
-  std::ifstream in(kMainFont, std::ios::binary);
-  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  return support::must(TextPainter::create(std::move(bytes), std::nullopt), "painter");
+  return support::must(TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "painter");
 }
 
 // A render target seen in UI units (x from −1 to 1, y from −h/w to h/w downward), cleared

@@ -1,12 +1,10 @@
 #pragma once
 // A framework context over the recording GL table and a fake 1600 × 900 window, for app
-// tests that draw UI headless: a text painter over a Debian font, also installed as the
-// bold painter.
+// tests that draw UI headless: a text painter over the game's main font, and the bold
+// painter over its bold font with the main one as the fallback, as the game installs them.
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -16,20 +14,15 @@
 #include "framework/context.h"
 #include "support/error.h"
 #include "support/testing.h"
+#include "ui/testing/fonts.h"
 #include "window/graphics/context.h"
 #include "window/testing/fake_display.h"
 #include "window/testing/recording_gl.h"
 
 namespace tarvo::testing {
 
-// Debian's fonts-dejavu-core.
-inline constexpr const char* kUiFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-inline std::vector<std::uint8_t> read_ui_font() {
-  std::ifstream in(kUiFont, std::ios::binary);
-  EXPECT_TRUE(in.good()) << kUiFont;
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+inline std::vector<std::uint8_t> read_ui_font() { return uitest::read_font(uitest::kMainFont); }
+inline std::vector<std::uint8_t> read_bold_font() { return uitest::read_font(uitest::kBoldFont); }
 
 class HeadlessUi {
  public:
@@ -41,7 +34,7 @@ class HeadlessUi {
     stage = framework::make_stage(*ctx);
     painter.emplace(support::must(quil::ui::TextPainter::create(read_ui_font(), std::nullopt), "painter"));
     quil::ui::install_bold_painter(
-        support::must(quil::ui::TextPainter::create(read_ui_font(), std::nullopt), "bold painter"));
+        support::must(quil::ui::TextPainter::create(read_bold_font(), read_ui_font()), "bold painter"));
   }
   ~HeadlessUi() {
     quil::ui::bold_painter_slot().clear();

@@ -1,11 +1,9 @@
 #pragma once
 // A framework context over the recording GL table and a fake 1600 × 900 window, with the
-// batcher's draw calls readable, and the fonts the UI tests lay text out with.
+// batcher's draw calls readable, laying text out with the game's main font.
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,21 +14,12 @@
 #include "framework/context.h"
 #include "support/panic.h"
 #include "support/testing.h"
+#include "ui/testing/fonts.h"
 #include "window/graphics/context.h"
 #include "window/testing/fake_display.h"
 #include "window/testing/recording_gl.h"
 
 namespace uitest {
-
-// Debian's fonts-dejavu-core and fonts-wqy-microhei: a Latin main font and a CJK fallback.
-inline constexpr const char* kMainFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-inline constexpr const char* kFallbackFont = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
-
-inline std::vector<std::uint8_t> read_font(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in.good()) << path;
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class UiTest : public ::testing::Test {
  protected:
