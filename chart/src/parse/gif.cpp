@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include <fmt/format.h>
-
 #include "framework/gif.h"
 
 #include "support/runtime.h"
