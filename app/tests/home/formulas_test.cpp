@@ -116,5 +116,32 @@ TEST_F(FlyIn, NameSizeIsTheFirstStepOfFivePercentThatFits) {
   }
 }
 
+TEST_F(HomeTest, TheClosedPanelLeavesTheWholeLeftHalfToTheToggle) {
+  build();
+  page->illu_texture.reset();
+  draw();
+  // v = 0: the toggle covers the character area and the panel's link is never placed.
+  const float aspect = h.ui().aspect;
+  const auto& q = *page->char_toggle.quad;
+  EXPECT_NEAR(q[0].x, -1, 1e-6f);
+  EXPECT_NEAR(q[0].y, 0.12f - aspect, 1e-6f);
+  EXPECT_NEAR(q[2].x, 0, 1e-6f);
+  EXPECT_NEAR(q[2].y, 1.82f - aspect, 1e-6f);
+  EXPECT_FALSE(page->btn_change_char.quad);
+
+  // Open: the name's size is fitted once and then kept, whatever it is.
+  page->char_panel = home::Tweened::resting(1);
+  draw();
+  EXPECT_TRUE(page->btn_change_char.quad);
+  const float fitted = page->char_name_size;
+  EXPECT_GT(fitted, 0);
+  page->char_name_size = 0.5f;
+  draw();
+  EXPECT_EQ(page->char_name_size, 0.5f);
+  page->char_name_size = 0;
+  draw();
+  EXPECT_EQ(page->char_name_size, fitted);
+}
+
 }  // namespace
 }  // namespace hometest
