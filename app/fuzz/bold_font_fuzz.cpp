@@ -7,34 +7,23 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "app/page/home.h"
 #include "support/testing/temp_dir.h"
 
-namespace {
-
-std::string read_file(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   static const auto* const dir = new support::testing::TempDir;  // deliberately never destroyed
   const std::filesystem::path path = dir->path() / "bold.ttf";
   constexpr std::string_view kOld = "the installed font";
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << kOld;
+  support::testing::write_file(path, std::string(kOld));
 
   const int status = 100 + ((data[0] << 8) | data[1]) % 500;
   std::vector<std::uint8_t> body(data + 2, data + size);
   auto result = tarvo::page::home::take_bold_font_answer(status, body, path.string());
-  const std::string on_disk = read_file(path);
+  const std::string on_disk = support::testing::read_file(path);
   if (result && *result) {
     if (status < 200 || status > 299) std::abort();
     if (on_disk != std::string(body.begin(), body.end())) std::abort();

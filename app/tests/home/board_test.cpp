@@ -7,15 +7,13 @@
 #include <fstream>
 
 #include "fixture.h"
+#include "support/testing/temp_dir.h"
 #include "framework/image.h"
 
 namespace hometest {
 namespace {
 
-void write_file(const std::filesystem::path& path, std::string_view bytes) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using support::testing::write_file;
 
 class Board : public HomeTest {
  public:

@@ -9,15 +9,13 @@
 
 #include "app/testing/ui_fixture.h"
 #include "fixture.h"
+#include "support/testing/temp_dir.h"
 #include "support/sha256.h"
 
 namespace hometest {
 namespace {
 
-std::string read_file(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using support::testing::read_file;
 
 std::vector<std::uint8_t> bytes_of(std::string_view s) { return {s.begin(), s.end()}; }
 

@@ -14,10 +14,7 @@
 namespace hometest {
 namespace {
 
-void write_file(const std::filesystem::path& path, std::string_view bytes) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using support::testing::write_file;
 
 // One start on a root of its own: the data file and the start-up pass, as the main
 // routine runs them, and the notes they returned.
