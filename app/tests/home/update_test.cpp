@@ -6,6 +6,10 @@
 #include <atomic>
 #include <mutex>
 
+#include <asio/steady_timer.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
+
 #include "fixture.h"
 
 namespace hometest {
@@ -242,6 +246,18 @@ TEST_F(PendingDeletion, ConfirmRefreshesWithTheDeletionCancelled) {
   EXPECT_NE(logins[1].find(R"("cancelDeleteRequest":true)"), std::string::npos);
   EXPECT_EQ(tarvo::data::get_data()->me->name, "mira");
   EXPECT_FALSE(dialog_title());
+}
+
+TEST_F(PendingDeletion, ConfirmWithoutStoredTokensStartsNothingAndDropsARunningRefresh) {
+  start({403, R"({"error":"pending deletion","code":"PENDING_DELETE_REQUEST"})"});
+  tarvo::data::get_data_mut()->tokens.reset();
+  // A refresh still in the slot, which the confirmation drops.
+  page->me_task.emplace(
+      []() -> asio::awaitable<home::MeResult> { co_return support::fail("still running"); });
+  answer_dialog(1);
+  frame();
+  EXPECT_FALSE(page->me_task);
+  EXPECT_EQ(logins.size(), 1u);
 }
 
 TEST_F(PendingDeletion, CancelLogsOut) {
