@@ -49,11 +49,11 @@ int main(int argc, char** argv) {
   auto d = tarvo::data::load_data_file(*folder);
   if (!d) return 3;
   support::Runtime rt;
-  auto job = tarvo::data::init_data(*d, {root, loader, "Favorites"});
+  auto job = tarvo::data::init_data(d->data, {root, loader, "Favorites"});
   auto r = asio::co_spawn(rt.executor(), std::move(job), asio::use_future).get();
   if (!r) {
     std::fprintf(stderr, "start-up pass failed: %s\n", r.error().one_line().c_str());
     return 4;
   }
-  return tarvo::data::write_data_file(*folder, *d) ? 0 : 5;
+  return tarvo::data::write_data_file(*folder, d->data) ? 0 : 5;
 }

@@ -39,6 +39,13 @@ struct TweenedValue {
     return v;
   }
   float now(float t) const;
+  // From wherever the value is at t towards `target`, over `duration`.
+  void set(float target, float t, float duration = 0.5f) {
+    from = now(t);
+    to = target;
+    start = t;
+    end = t + duration;
+  }
 };
 
 // The title pass and the touch handling, shared by every content type.

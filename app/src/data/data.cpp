@@ -178,17 +178,17 @@ Result<void> write_data_file(const std::filesystem::path& folder, const Data& da
   return quil::write_file_atomic(folder, kFileName, buf, 0600);
 }
 
-Result<Data> load_data_file(const std::filesystem::path& folder) {
+Result<LoadedData> load_data_file(const std::filesystem::path& folder) {
   remove_stale_temps(folder);
   const std::filesystem::path path = folder / kFileName;
   auto bytes = read_whole(path);
   Error failure("");
   if (!bytes) {
-    if (no_such_file(bytes.error())) return Data{};
+    if (no_such_file(bytes.error())) return LoadedData{};
     failure = std::move(bytes).error();
   } else {
     auto data = Data::deserialize(*bytes);
-    if (data) return std::move(data).value();
+    if (data) return LoadedData{std::move(data).value(), std::nullopt};
     failure = std::move(data).error();
   }
   auto moved = move_aside(folder);
@@ -199,10 +199,10 @@ Result<Data> load_data_file(const std::filesystem::path& folder) {
   }
   QUIL_ERROR(kTarget, "{} is unreadable: {}; moved it aside as {} and started from the defaults",
              path.string(), failure.one_line(), *moved);
-  return Data{};
+  return LoadedData{Data{}, std::move(moved).value()};
 }
 
-Result<Data> load_data_file() {
+Result<LoadedData> load_data_file() {
   auto folder = data_dir();
   if (!folder) return std::unexpected(std::move(folder).error());
   return load_data_file(*folder);

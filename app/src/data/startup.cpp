@@ -60,7 +60,7 @@ struct Scan {
 };
 
 asio::awaitable<Result<void>> scan(Data& data, const StartupContext& ctx, const Scan& kind,
-                                   const std::unordered_set<std::string>& known) {
+                                   const std::unordered_set<std::string>& known, StartupNotes& notes) {
   auto folder_r = dir(ctx.root, kind.download ? "data/charts/download" : "data/charts/custom");
   if (!folder_r) co_return std::unexpected(std::move(folder_r).error());
   auto names_r = list(*folder_r);
@@ -81,6 +81,7 @@ asio::awaitable<Result<void>> scan(Data& data, const StartupContext& ctx, const 
       // Kept on disk: a failure twice may still be passing (a full disk, a file in use),
       // and the folder is the player's.
       QUIL_WARN(kTarget, "skip startup import scan after retry limit reached: {}", key);
+      notes.skipped_charts.push_back(key);
       continue;
     }
     const std::uint8_t before = data.import_scan_retry.contains(key) ? data.import_scan_retry[key] : 0;
@@ -97,6 +98,7 @@ asio::awaitable<Result<void>> scan(Data& data, const StartupContext& ctx, const 
     auto fs = ctx.loader.open(path);
     if (!fs) {
       if (kind.download) QUIL_WARN(kTarget, "failed to open file system for downloaded chart: {}", key);
+      notes.skipped_charts.push_back(key);
       continue;
     }
     auto info = co_await ctx.loader.load_info(**fs);
@@ -104,6 +106,7 @@ asio::awaitable<Result<void>> scan(Data& data, const StartupContext& ctx, const 
       QUIL_WARN(kTarget, {quil::log::field("err", info.error().one_line())},
                 "failed to parse startup {} import candidate: {}", kind.download ? "downloaded" : "custom",
                 key);
+      notes.skipped_charts.push_back(key);
       continue;
     }
     data.import_scan_retry.erase(key);
@@ -148,7 +151,8 @@ bool persist_import_retry(const Data& data, const DataRoot& root) {
   return false;
 }
 
-asio::awaitable<Result<void>> init_data(Data& data, StartupContext ctx) {
+asio::awaitable<Result<StartupNotes>> init_data(Data& data, StartupContext ctx) {
+  StartupNotes notes;
   // Legacy collections kept inside the record move into files of their own.
   auto collections = dir(ctx.root, "data/collections");
   if (!collections) co_return std::unexpected(std::move(collections).error());
@@ -173,7 +177,10 @@ asio::awaitable<Result<void>> init_data(Data& data, StartupContext ctx) {
     }
     QUIL_WARN(kTarget, {quil::log::field("err", c.error().one_line())},
               "failed to load collection info during migration, skipping: {}", id.to_text());
-    if (!c.error().is(ErrorKind::NotFound)) kept.push_back(id);
+    if (!c.error().is(ErrorKind::NotFound)) {
+      kept.push_back(id);
+      notes.unreadable_collections.push_back(id);
+    }
   }
   data.collection_uuids = std::move(kept);
 
@@ -192,10 +199,10 @@ asio::awaitable<Result<void>> init_data(Data& data, StartupContext ctx) {
   std::unordered_set<std::string> known;
   for (const LocalChart& c : data.charts) known.insert(c.local_path);
 
-  auto custom = co_await scan(data, ctx, {"custom/", false}, known);
-  if (!custom) co_return custom;
-  auto download = co_await scan(data, ctx, {"download/", true}, known);
-  if (!download) co_return download;
+  auto custom = co_await scan(data, ctx, {"custom/", false}, known, notes);
+  if (!custom) co_return std::unexpected(std::move(custom).error());
+  auto download = co_await scan(data, ctx, {"download/", true}, known, notes);
+  if (!download) co_return std::unexpected(std::move(download).error());
 
   // Counts of candidates that are definitely gone are of no use.
   std::erase_if(data.import_scan_retry,
@@ -252,7 +259,7 @@ asio::awaitable<Result<void>> init_data(Data& data, StartupContext ctx) {
     else
       data.config.mods.bits &= ~quil::config::Mods::AUTOPLAY;
   }
-  co_return Result<void>{};
+  co_return notes;
 }
 
 }  // namespace tarvo::data

@@ -18,6 +18,7 @@ const Catalog& app_common();
 const Catalog& app_login();
 const Catalog& app_scene();
 const Catalog& app_resource();
+const Catalog& app_page_home();
 }  // namespace quil_l10n::catalogs
 
 namespace {
@@ -25,8 +26,9 @@ namespace {
 using namespace quil_l10n;
 
 TEST(AppCatalogs, EveryLocaleHasEveryEnglishMessage) {
-  for (const Catalog* catalog : {&catalogs::app_censor(), &catalogs::app_client(), &catalogs::app_common(),
-                                 &catalogs::app_login(), &catalogs::app_scene()}) {
+  for (const Catalog* catalog :
+       {&catalogs::app_censor(), &catalogs::app_client(), &catalogs::app_common(), &catalogs::app_login(),
+        &catalogs::app_scene(), &catalogs::app_page_home()}) {
     SCOPED_TRACE(std::string(catalog->module));
     auto english = parse_resource(catalog->texts[EN_US]);
     ASSERT_TRUE(english) << english.error().one_line();

@@ -48,8 +48,9 @@ TEST(DataFile, MissingFileGivesNewRecordSilently) {
   quil::log::LogCapture cap;
   auto d = tarvo::data::load_data_file(dir.path());
   ASSERT_TRUE(d) << d.error().one_line();
-  EXPECT_EQ(*d, Data{});
-  EXPECT_EQ(d->rilo_gateway, "");
+  EXPECT_EQ(d->data, Data{});
+  EXPECT_EQ(d->data.rilo_gateway, "");
+  EXPECT_FALSE(d->moved_aside);
   EXPECT_TRUE(cap.records().empty());
   EXPECT_TRUE(names_in(dir.path()).empty());
 }
@@ -61,17 +62,18 @@ TEST(DataFile, UnreadableFileIsMovedAsideNotOverwritten) {
   quil::log::LogCapture cap;
   auto d = tarvo::data::load_data_file(dir.path());
   ASSERT_TRUE(d) << d.error().one_line();
-  EXPECT_EQ(*d, Data{});
+  EXPECT_EQ(d->data, Data{});
 
   auto names = names_in(dir.path());
   ASSERT_EQ(names.size(), 1u);
   EXPECT_TRUE(std::regex_match(names[0], std::regex(R"(data\.json\.broken-\d{8}T\d{6}Z)"))) << names[0];
+  EXPECT_EQ(d->moved_aside, names[0]);
   EXPECT_EQ(read_file(dir / names[0]), old);
   EXPECT_EQ(count_level(cap, quil::log::Level::Error), 1u);
   EXPECT_TRUE(cap.contains(quil::log::Level::Error, names[0]));
   EXPECT_TRUE(cap.contains(quil::log::Level::Error, "duplicate field `me`"));
 
-  ASSERT_TRUE(tarvo::data::write_data_file(dir.path(), *d));
+  ASSERT_TRUE(tarvo::data::write_data_file(dir.path(), d->data));
   EXPECT_EQ(read_file(dir / names[0]), old);
   auto again = Data::deserialize(read_file(dir / "data.json"));
   ASSERT_TRUE(again);
@@ -97,7 +99,7 @@ TEST(DataFile, FileAboveTheSettingsLimitIsRefusedUnparsedAndMovedAside) {
   quil::log::LogCapture cap;
   auto d = tarvo::data::load_data_file(dir.path());
   ASSERT_TRUE(d) << d.error().one_line();
-  EXPECT_EQ(*d, Data{});
+  EXPECT_EQ(d->data, Data{});
   EXPECT_TRUE(cap.contains(quil::log::Level::Error, "file too large: "));
   EXPECT_FALSE(stdfs::exists(dir / "data.json"));
   auto names = names_in(dir.path());
@@ -109,7 +111,7 @@ TEST(DataFile, FileAboveTheSettingsLimitIsRefusedUnparsedAndMovedAside) {
   write_file(dir / "data.json", big);
   auto at_limit = tarvo::data::load_data_file(dir.path());
   ASSERT_TRUE(at_limit);
-  EXPECT_EQ(at_limit->language, "fr-FR");
+  EXPECT_EQ(at_limit->data.language, "fr-FR");
 }
 
 TEST(DataFile, InvalidUtf8IsUnreadableToo) {
@@ -139,7 +141,7 @@ TEST(DataFile, SavedFileIsPrivateAndLeavesNoTemporaries) {
   write_file(dir / ".data.json.keep", "x");
   auto loaded = tarvo::data::load_data_file(dir.path());
   ASSERT_TRUE(loaded);
-  EXPECT_EQ(loaded->tokens, d.tokens);
+  EXPECT_EQ(loaded->data.tokens, d.tokens);
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{".data.json.keep", "data.json"}));
 
   auto missing = tarvo::data::write_data_file(dir / "gone", d);

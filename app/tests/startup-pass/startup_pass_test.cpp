@@ -55,19 +55,25 @@ struct Root {
   Root() { root.set(dir.path().string()); }
   stdfs::path operator/(const std::string& rel) const { return dir / rel; }
 
+  // The notes of the last pass that succeeded.
+  tarvo::data::StartupNotes notes;
+
   support::Result<void> init(Data& d) {
     support::Runtime rt;
     auto job = tarvo::data::init_data(d, {root, loader, "Favorites"});
-    return asio::co_spawn(rt.executor(), std::move(job), asio::use_future).get();
+    auto r = asio::co_spawn(rt.executor(), std::move(job), asio::use_future).get();
+    if (!r) return std::unexpected(std::move(r).error());
+    notes = std::move(r).value();
+    return {};
   }
   // One start: the record as data.json holds it, the pass, and the save that follows.
   Data start() {
     auto d = tarvo::data::load_data_file(dir / "data");
     EXPECT_TRUE(d);
-    auto r = init(*d);
+    auto r = init(d->data);
     EXPECT_TRUE(r) << r.error().one_line();
-    EXPECT_TRUE(tarvo::data::write_data_file(dir / "data", *d));
-    return std::move(*d);
+    EXPECT_TRUE(tarvo::data::write_data_file(dir / "data", d->data));
+    return std::move(d->data);
   }
 };
 
@@ -126,8 +132,9 @@ TEST(StartupPass, BringsTheRecordInLineWithTheFolders) {
                     collection_file(named("mine", true)));
          d.collection_uuids = {gone, broken, fine};
        },
-       [](Root&, const Data& d, const auto& log) {
+       [](Root& r, const Data& d, const auto& log) {
          ASSERT_EQ(d.collection_uuids.size(), 2u);  // the default exists: none is made
+         EXPECT_EQ(r.notes.unreadable_collections, std::vector<support::Uuid>{d.collection_uuids[0]});
          EXPECT_FALSE(d.collection_cache.get(d.collection_uuids[0]));
          EXPECT_TRUE(d.collection_cache.get(d.collection_uuids[1]));
          std::size_t warns = 0;
@@ -263,6 +270,7 @@ TEST(StartupPass, ACandidateThatNeverLoadsIsTriedTwiceThenKept) {
           log.contains(Level::Warn, "skip startup import scan after retry limit reached: custom/bad"));
     }
     EXPECT_EQ(r.loader.opened.size(), std::size_t(std::min(run, 2)));
+    EXPECT_EQ(r.notes.skipped_charts, std::vector<std::string>{"custom/bad"});
   }
   EXPECT_EQ(read_file(r / "data/charts/custom/bad/info.yml"), "name: [unclosed\n");
 }

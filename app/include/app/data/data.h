@@ -163,15 +163,21 @@ std::string default_fav_folder_name();
 // private to the user (it holds the session tokens).
 support::Result<void> write_data_file(const std::filesystem::path& folder, const Data& data);
 
+// What load_data_file found: the record, and the name a broken file was moved aside to.
+struct LoadedData {
+  Data data;
+  std::optional<std::string> moved_aside;
+};
+
 // The record of "data.json" in `folder` at start-up. A missing file gives the new record
 // silently. A file that cannot be read or parsed is renamed to
 // "data.json.broken-<UTC YYYYMMDDTHHMMSSZ>" (a free name; an existing file is never
-// replaced), logged at ERROR with the error and the new name, and the new record is used;
-// when it cannot be moved aside the error is returned, so it is never overwritten.
-// Temporary files of saves that were killed are removed.
-support::Result<Data> load_data_file(const std::filesystem::path& folder);
+// replaced), logged at ERROR with the error and the new name, and the new record is used
+// with that name returned beside it; when it cannot be moved aside the error is returned,
+// so it is never overwritten. Temporary files of saves that were killed are removed.
+support::Result<LoadedData> load_data_file(const std::filesystem::path& folder);
 // The same below the data root's data folder.
-support::Result<Data> load_data_file();
+support::Result<LoadedData> load_data_file();
 
 // "<collections folder>/<uuid>.json", or the folder's error.
 support::Result<std::filesystem::path> collection_path(const support::Uuid& id,

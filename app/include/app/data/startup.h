@@ -8,8 +8,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <asio/awaitable.hpp>
 
@@ -44,9 +46,24 @@ struct StartupContext {
   std::string default_collection_name;
 };
 
+// What the start-up left alone and the player should hear about once; nothing in it was
+// deleted. The main routine gathers it and hands it to the first page.
+struct StartupNotes {
+  // The "data.json.broken-…" name the unreadable data file was moved aside to.
+  std::optional<std::string> moved_aside;
+  // Candidate chart folders ("custom/x", "download/12") left unregistered: past the retry
+  // limit, no file system could be opened, or the description was unreadable.
+  std::vector<std::string> skipped_charts;
+  // Collections kept listed whose file failed to load.
+  std::vector<support::Uuid> unreadable_collections;
+
+  bool empty() const { return !moved_aside && skipped_charts.empty() && unreadable_collections.empty(); }
+};
+
 // Runs on the unpublished record (no lock). A folder that cannot be made or listed, a
-// legacy collection or the default collection that cannot be written end it.
-asio::awaitable<support::Result<void>> init_data(Data& data, StartupContext ctx);
+// legacy collection or the default collection that cannot be written end it. The notes
+// name what it skipped (moved_aside is the caller's to fill, from load_data_file).
+asio::awaitable<support::Result<StartupNotes>> init_data(Data& data, StartupContext ctx);
 
 // Adds one attempt to the candidate's count, never beyond 2.
 void note_import_attempt(std::unordered_map<std::string, std::uint8_t>& retry, const std::string& key);

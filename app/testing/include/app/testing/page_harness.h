@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/page/page.h"
 #include "app/paths.h"
 #include "app/testing/ui_fixture.h"
 #include "log/log.h"
@@ -71,6 +72,12 @@ class PageHarness {
   PageHarness& operator=(const PageHarness&) = delete;
 
   void advance(float dt) { clock.advance(dt); }
+  // The state lent to the page, its times set from the clock.
+  page::SharedState& state() {
+    shared.t = clock.t;
+    shared.rt = clock.rt;
+    return shared;
+  }
 
   // A fresh frame's Ui; its vertices and indices are what the drawing recorded.
   quil::ui::Ui ui() { return ui_host.make_ui(); }
@@ -111,6 +118,7 @@ class PageHarness {
   support::Runtime runtime;
   support::Runtime::EnterGuard enter;
   PageClock clock;
+  page::SharedState shared;
   std::filesystem::path root_dir;
   DataRoot root;
   platform::testing::RecordingOpener opener;

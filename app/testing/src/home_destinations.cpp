@@ -1,0 +1,65 @@
+#include "app/testing/home_destinations.h"
+
+#include <algorithm>
+
+#include "play/scene/scene.h"
+
+namespace tarvo::testing {
+
+namespace {
+
+class StandInScene final : public quil::scene::Scene {
+ public:
+  support::Result<void> enter(quil::TimeManager&, std::optional<framework::RenderTarget>) override {
+    return {};
+  }
+  support::Result<void> update(quil::TimeManager&) override { return {}; }
+  support::Result<void> render(quil::TimeManager&, quil::ui::Ui&) override { return {}; }
+  quil::scene::NextScene next_scene(quil::TimeManager&) override { return quil::scene::next::None{}; }
+};
+
+}  // namespace
+
+page::home::HomeDestinations RecordingDestinations::only(const std::vector<std::string>& names) const {
+  const auto wanted = [&](const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
+  auto log = opened;
+  const auto maker = [&](const std::string& name) -> page::home::PageMaker {
+    if (!wanted(name)) return {};
+    return [log, name](page::SharedState&) -> support::Result<std::unique_ptr<page::Page>> {
+      log->push_back(name);
+      return std::make_unique<StandInPage>(name);
+    };
+  };
+  page::home::HomeDestinations d;
+  d.play = maker("play");
+  d.library = maker("library");
+  d.search = maker("search");
+  d.events = maker("events");
+  d.messages = maker("messages");
+  d.friends = maker("friends");
+  d.settings = maker("settings");
+  d.respacks = maker("respacks");
+  if (wanted("profile")) {
+    d.profile = [log](std::int32_t id,
+                      page::SharedState&) -> support::Result<std::unique_ptr<quil::scene::Scene>> {
+      log->push_back("profile " + std::to_string(id));
+      return std::make_unique<StandInScene>();
+    };
+  }
+  return d;
+}
+
+page::home::HomeDestinations RecordingDestinations::all() const {
+  return only(
+      {"play", "library", "search", "events", "messages", "friends", "settings", "respacks", "profile"});
+}
+
+std::string pushed_name(page::NextPage next) {
+  auto* push = std::get_if<page::next_page::Push>(&next);
+  if (!push || !push->page) return "";
+  return std::string(push->page->label().text());
+}
+
+}  // namespace tarvo::testing

@@ -1,0 +1,177 @@
+// Touches of the home page: a newcomer's first screen, the fades, the character panel and
+// the actions the terms gate holds back.
+
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+
+namespace hometest {
+namespace {
+
+using ButtonOf = quil::ui::ShadowButton home::HomePage::*;
+
+struct Entry {
+  const char* name;
+  ButtonOf button;
+  // What a logged-out player gets online and offline: a page name, "login", or a toast.
+  const char* online;
+  const char* offline;
+};
+
+const Entry kEntries[] = {
+    {"play", &home::HomePage::btn_play, "play", "play"},
+    {"search", &home::HomePage::btn_search, "search", "Not available offline."},
+    {"events", &home::HomePage::btn_event, "login", "Not available offline."},
+    {"messages", &home::HomePage::btn_message, "messages", "Not available offline."},
+    {"friends", &home::HomePage::btn_friends, "login", "Not available offline."},
+    {"settings", &home::HomePage::btn_settings, "settings", "settings"},
+    {"respacks", &home::HomePage::btn_respack, "respacks", "respacks"},
+    {"user card", &home::HomePage::btn_user, "login", "login"},
+};
+
+// What a tap on the entry led to.
+std::string outcome(HomeTest& t, home::HomePage& page) {
+  const std::string pushed = tt::pushed_name(page.next_page());
+  if (!pushed.empty()) return pushed;
+  if (page.login->panel_anim.start) return "login";
+  auto toasts = t.h.toasts();
+  return toasts.empty() ? "nothing" : toasts.back().text;
+}
+
+class Newcomer : public HomeTest {
+ public:
+  void TestBody() override {}
+};
+
+TEST(HomeTouch, ANewcomerReachesEveryEntryOrIsToldWhyNot) {
+  for (const bool offline : {false, true}) {
+    for (const Entry& e : kEntries) {
+      SCOPED_TRACE(std::string(e.name) + (offline ? " offline" : " online"));
+      Newcomer t;
+      tarvo::data::get_data_mut()->config.offline_mode = offline;
+      t.build();
+      t.frame();
+      t.tap((*t.page).*e.button);
+      EXPECT_EQ(outcome(t, *t.page), offline ? e.offline : e.online);
+      // Nothing else was opened.
+      const bool pushed = std::string(offline ? e.offline : e.online) != "login" &&
+                          std::string(offline ? e.offline : e.online).find(' ') == std::string::npos;
+      EXPECT_EQ(t.dest.opened->size(), pushed ? 1u : 0u);
+    }
+  }
+}
+
+TEST(HomeTouch, AnEmptySlotSaysItIsNotAvailableYet) {
+  for (const Entry& e : kEntries) {
+    if (std::string(e.online) == "login") continue;
+    SCOPED_TRACE(e.name);
+    Newcomer t;
+    t.build(t.dest.only({}));
+    t.frame();
+    t.tap((*t.page).*e.button);
+    EXPECT_EQ(outcome(t, *t.page), "Not available yet.");
+  }
+}
+
+TEST_F(HomeTest, TouchesDuringTheSceneFadesAreSwallowed) {
+  log_in();
+  build();
+  frame();
+  tap(page->btn_user);
+  EXPECT_EQ(*dest.opened, std::vector<std::string>{"profile 7"});
+  EXPECT_TRUE(page->returning_from_scene);
+
+  // During the fade out the Play card does nothing, and the scene waits 0.35 s.
+  h.advance(0.2f);
+  draw();
+  EXPECT_EQ(tap(centre(page->btn_play.inner)), std::make_pair(true, true));
+  EXPECT_EQ(tt::pushed_name(page->next_page()), "");
+  EXPECT_TRUE(std::holds_alternative<quil::scene::next::None>(page->next_scene(h.state())));
+  h.advance(0.16f);
+  EXPECT_TRUE(std::holds_alternative<quil::scene::next::Push>(page->next_scene(h.state())));
+
+  // Back from the scene: the fade in swallows touches too, then ends.
+  h.advance(3);
+  ASSERT_TRUE(page->enter(h.state()));
+  EXPECT_FALSE(page->returning_from_scene);
+  draw();
+  tap(page->btn_play);
+  EXPECT_EQ(tt::pushed_name(page->next_page()), "");
+  h.advance(0.36f);
+  draw();
+  EXPECT_TRUE(std::isnan(page->pending_scene.time));
+  tap(page->btn_play);
+  EXPECT_EQ(tt::pushed_name(page->next_page()), "play");
+}
+
+TEST_F(HomeTest, AnOpenCharacterPanelLeavesOnlyTheUserCardAndTheCharacterArea) {
+  build();
+  h.advance(1);
+  frame();
+  tap(centre(page->char_toggle));
+  EXPECT_FLOAT_EQ(page->char_panel.to, 1);
+  // A press while the panel still moves does nothing.
+  h.advance(0.2f);
+  tap(centre(page->char_toggle));
+  EXPECT_FLOAT_EQ(page->char_panel.to, 1);
+  h.advance(0.4f);
+  draw();
+  EXPECT_EQ(page->char_panel.now(h.clock.rt), 1);
+
+  for (ButtonOf b : {&home::HomePage::btn_play, &home::HomePage::btn_search, &home::HomePage::btn_settings,
+                     &home::HomePage::btn_respack}) {
+    tap((*page).*b);
+    EXPECT_EQ(tt::pushed_name(page->next_page()), "");
+  }
+  EXPECT_TRUE(dest.opened->empty());
+
+  // The link opens the account page of the web site.
+  tap(centre(page->btn_change_char));
+  EXPECT_EQ(h.opened_urls(), std::vector<std::string>{api.origin() + "/web/settings/account"});
+
+  tap(page->btn_user);
+  EXPECT_TRUE(page->login->panel_anim.start);
+
+  // The panel closes again, and the buttons answer.
+  page->login = std::make_unique<tarvo::login::Login>(gate);
+  tap(centre(page->char_toggle));
+  EXPECT_FLOAT_EQ(page->char_panel.to, 0);
+  h.advance(0.6f);
+  draw();
+  tap(page->btn_play);
+  EXPECT_EQ(tt::pushed_name(page->next_page()), "play");
+}
+
+TEST_F(HomeTest, EventsAndMessagesOpenOnceTheTermsAreAcceptedButFriendsDoNot) {
+  log_in();
+  tarvo::data::get_data_mut()->terms_modified.reset();
+  terms.verified = false;
+  ASSERT_TRUE(terms.pending_stamp->set("new terms"));
+  build();
+  frame();
+  struct Case {
+    ButtonOf button;
+    std::optional<home::HeldBack> held;
+    std::string opens;
+  };
+  for (const Case& c : {Case{&home::HomePage::btn_event, home::HeldBack::Events, "events"},
+                        Case{&home::HomePage::btn_message, home::HeldBack::Messages, "messages"},
+                        Case{&home::HomePage::btn_friends, std::nullopt, ""}}) {
+    SCOPED_TRACE(c.opens);
+    tap((*page).*c.button);
+    EXPECT_EQ(page->pending_action, c.held);
+    EXPECT_EQ(tt::pushed_name(page->next_page()), "");
+    quil::ui::clear_shown_dialog();  // the acceptance question
+    // Accepted: the next update repeats the held-back action once.
+    terms.resume->store(true);
+    frame();
+    EXPECT_EQ(tt::pushed_name(page->next_page()), c.opens);
+    EXPECT_FALSE(page->pending_action);
+    frame();
+    EXPECT_EQ(tt::pushed_name(page->next_page()), "");
+    terms.resume->store(false);
+  }
+}
+
+}  // namespace
+}  // namespace hometest
