@@ -122,6 +122,9 @@ TEST_F(MainSceneImports, ABatchRegistersEveryChartItsJobSent) {
     stdfs::create_directories(charts() / fmt::format("download/{}", i));
     start->items.push_back(imported(fmt::format("chart {}", i), fmt::format("download/{}", i)));
   }
+  // Both warnings of one chart come in one entry under its name.
+  std::get<batch_item::Imported>(start->items[1]).warn_speed_event = true;
+  std::get<batch_item::Imported>(start->items[1]).warn_attach_ui = true;
   start->items.emplace_back(std::in_place_type<batch_item::Skipped>, "Old One");
   start->items.emplace_back(std::in_place_type<batch_item::Skipped>, "Old Two");
   scene->set_batch_import(start);
@@ -146,6 +149,12 @@ TEST_F(MainSceneImports, ABatchRegistersEveryChartItsJobSent) {
   EXPECT_TRUE(tarvo::data::LOCAL_CHARTS_DIRTY.load());
   EXPECT_NE(dialog_text().find("Successfully imported 5 charts\nCharts skipped due to already downloaded: "
                                "Old One, Old Two"),
+            std::string::npos)
+      << dialog_text();
+  EXPECT_NE(dialog_text().find("Old Two\n\nchart 2\n- This chart uses the speed event easing"),
+            std::string::npos)
+      << dialog_text();
+  EXPECT_NE(dialog_text().find("in the chart information.\n- This chart uses UI attachment."),
             std::string::npos)
       << dialog_text();
   EXPECT_NE(read_file(data_folder() / "data.json").find("chart 5"), std::string::npos);

@@ -51,7 +51,7 @@ TEST(MainScenePageStack, TheStackAndTheButtonBehave) {
        }},
       {"under reduced motion a push is in place at the next frame and a pop ends at the next",
        [](Scenario& f) {
-         tarvo::data::get_data_mut()->prefer_reduced_motion = true;
+         quil::ui::REDUCED_MOTION = true;
          f.add_page("home");
          f.push_page("next");
          f.frame();  // the push starts
@@ -85,7 +85,7 @@ TEST(MainScenePageStack, TheStackAndTheButtonBehave) {
              [trace = f.trace](quil::SharedTexture) { return std::make_unique<FakePanel>(trace); });
          tarvo::scene::set_mp_panel(quil::SharedTexture());
          f.add_page("home");
-         f.render();
+         f.frame();
          const framework::Vec2 at{0.5f, 0.25f};
          f.touch(TouchPhase::Started, at);
          f.touch(TouchPhase::Moved, {0.52f, 0.25f});

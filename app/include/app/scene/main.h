@@ -231,6 +231,8 @@ class MainScene final : public quil::scene::Scene {
   void render_overlays(quil::ui::Ui& ui);
 
   double real_time_ = 0;
+  // The multiplayer switch of the settings, read at enter and at each update.
+  bool mp_enabled_ = false;
   // Where the scene draws: the window, unless the stack entered it with a target.
   std::optional<framework::RenderTarget> target_;
 };

@@ -28,8 +28,9 @@ constexpr float kDragThreshold = 0.03f;
 constexpr double kPosSaveDelay = 1.0;
 constexpr float kArrowSize = 0.08f;
 
-bool reduced_motion() { return quil::ui::REDUCED_MOTION || data::get_data()->prefer_reduced_motion; }
-bool mp_enabled() { return data::get_data()->config.mp_enabled; }
+// The window thread's copy of the player's choice: drawing takes no data lock.
+bool reduced_motion() { return quil::ui::REDUCED_MOTION; }
+bool mp_enabled_in_settings() { return data::get_data()->config.mp_enabled; }
 
 // The transition's eased progress for the arrow: 1 under reduced motion.
 float transition_progress(const popup::Fader& f, float t, float speed) {
@@ -129,6 +130,7 @@ void MainScene::set_time(const quil::TimeManager& clock) {
 support::Result<void> MainScene::enter(quil::TimeManager& clock,
                                        std::optional<framework::RenderTarget> target) {
   target_ = target;
+  mp_enabled_ = mp_enabled_in_settings();
   set_time(clock);
   if (!pages.empty()) TRY(pages.back()->enter(shared));
   mark_mp_panel_entered();
@@ -216,7 +218,7 @@ support::Result<bool> MainScene::touch(quil::TimeManager& clock, const framework
     if (deeplink_opening->cancel.touch(touch, shared.rt)) deeplink_opening.reset();
     return true;
   }
-  if (mp_enabled()) {
+  if (mp_enabled_) {
     auto consumed = TRY(touch_mp_button(touch));
     if (consumed) return true;
   }
@@ -286,8 +288,9 @@ support::Result<void> MainScene::save_mp_pos(double now) {
 
 support::Result<void> MainScene::update(quil::TimeManager& clock) {
   TRY(recover_ui_audio());
+  mp_enabled_ = mp_enabled_in_settings();
   set_time(clock);
-  if (mp_enabled()) TRY(mp_panel_update(shared));
+  if (mp_enabled_) TRY(mp_panel_update(shared));
   set_time(clock);
   TRY(update_pages());
   TRY(update_transition());
@@ -407,7 +410,7 @@ support::Result<void> MainScene::render(quil::TimeManager& clock, quil::ui::Ui& 
     if (pages.size() > 1) render_back_arrow(ui);
     TRY(pages.back()->render_top(ui, shared));
   }
-  if (mp_enabled()) render_mp_button(ui);
+  if (mp_enabled_) render_mp_button(ui);
   render_overlays(ui);
   return {};
 }
