@@ -48,8 +48,10 @@ void BM_MainSceneFrame(benchmark::State& state) {
   tarvo::scene::forget_background_material_for_tests();
   quil::ui::set_ui_audio_backend_factory([] { return std::make_unique<audio::DummyBackend>(); });
   static const support::testing::TempDir root;
-  tarvo::data_root().set(root.path().string());
-  if (!tarvo::data::DATA.installed()) tarvo::data::install_data(tarvo::data::Data{});
+  if (!tarvo::data::DATA.installed()) {
+    tarvo::data_root().set(root.path().string());
+    tarvo::data::install_data(tarvo::data::Data{});
+  }
   {
     auto painter =
         support::must(quil::ui::TextPainter::create(
