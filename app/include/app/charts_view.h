@@ -10,6 +10,10 @@
 #include "app/data/records.h"
 #include "app/page/illustration.h"
 
+namespace tarvo::client {
+struct Chart;
+}
+
 namespace tarvo::charts_view {
 
 // Where an entry came from.
@@ -25,6 +29,10 @@ struct ChartEntry {
 
   // Copies the texts and shares the illustration (nothing is loaded again).
   ChartEntry clone() const { return *this; }
+
+  // A chart known from the service: its brief description, no local folder, and its
+  // illustration file loaded as a thumbnail the first time it is drawn.
+  static ChartEntry from_chart(const client::Chart& chart);
 };
 
 }  // namespace tarvo::charts_view

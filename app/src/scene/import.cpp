@@ -1,5 +1,6 @@
 #include "app/scene/import.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -242,6 +243,16 @@ asio::awaitable<Result<ImportedChart>> import_chart_file(OwnedFile archive, Impo
     QUIL_WARN(kTarget, {quil::log::field("err", ec.message())},
               "failed to remove the folder of a failed import {}", folder);
   co_return imported;
+}
+
+asio::awaitable<Result<ImportedChart>> import_zip_file(std::string path, ImportOptions options) {
+  OwnedFile file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  if (file.get() < 0) {
+    support::Error error = ::platform::os_error("", errno);
+    error.context("cannot open file");
+    co_return std::unexpected(std::move(error));
+  }
+  co_return co_await import_chart_file(std::move(file), std::move(options));
 }
 
 std::optional<std::string> chart_import_warnings(bool warn_speed_event, bool warn_attach_ui) {

@@ -165,6 +165,14 @@ class Dir {
   static Result<Dir> open(std::filesystem::path path);
   const std::filesystem::path& path() const { return path_; }
 
+  // Makes the folder `name` in this one: a single plain name (no separator, not "." or
+  // ".."), one level, never over an existing entry of that name (AlreadyExists).
+  Result<void> create_dir(std::string_view name) const;
+  // Removes the entry at `path` (joined with join_inside) and, for a folder, everything in
+  // it. Links are removed, never followed: neither a link on the way nor one inside the
+  // folder leads the removal elsewhere. A path naming this folder itself is refused.
+  Result<void> remove_dir_all(std::string_view path) const;
+
  private:
   explicit Dir(std::filesystem::path path) : path_(std::move(path)) {}
   std::filesystem::path path_;

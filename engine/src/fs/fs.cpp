@@ -222,6 +222,82 @@ Result<Dir> Dir::open(std::filesystem::path path) {
   return Dir(std::move(path));
 }
 
+namespace {
+
+// Removes everything inside the open folder `dir`; nothing is followed out of it.
+Result<void> remove_contents(int dir) {
+  UniqueFd listing(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (listing.get() < 0) return std::unexpected(::platform::os_error("", errno));
+  DIR* d = ::fdopendir(listing.get());
+  if (d == nullptr) return std::unexpected(::platform::os_error("", errno));
+  (void)listing.release();
+  std::vector<std::string> names;
+  errno = 0;
+  while (const dirent* e = ::readdir(d)) {
+    std::string_view n(e->d_name);
+    if (n != "." && n != "..") names.emplace_back(n);
+  }
+  const int read_errno = errno;
+  ::closedir(d);
+  if (read_errno != 0) return std::unexpected(::platform::os_error("", read_errno));
+  for (const std::string& n : names) {
+    struct stat st;
+    if (::fstatat(dir, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) < 0) {
+      if (errno == ENOENT) continue;
+      return std::unexpected(::platform::os_error("", errno));
+    }
+    if (S_ISDIR(st.st_mode)) {
+      UniqueFd sub(::openat(dir, n.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      if (sub.get() < 0) return std::unexpected(::platform::os_error("", errno));
+      TRY(remove_contents(sub.get()));
+      if (::unlinkat(dir, n.c_str(), AT_REMOVEDIR) < 0 && errno != ENOENT)
+        return std::unexpected(::platform::os_error("", errno));
+    } else if (::unlinkat(dir, n.c_str(), 0) < 0 && errno != ENOENT) {
+      return std::unexpected(::platform::os_error("", errno));
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<void> Dir::create_dir(std::string_view name) const {
+  auto parts = TRY(split_inside(name));
+  if (parts.size() != 1 || parts[0] != name) return fail("invalid folder name", ErrorKind::InvalidInput);
+  UniqueFd dir(::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() < 0) return std::unexpected(::platform::os_error("", errno));
+  if (::mkdirat(dir.get(), parts[0].c_str(), 0755) < 0)
+    return std::unexpected(::platform::os_error("", errno));
+  return {};
+}
+
+Result<void> Dir::remove_dir_all(std::string_view path) const {
+  auto parts = TRY(split_inside(path));
+  if (parts.empty()) return fail("refusing to remove the folder itself", ErrorKind::InvalidInput);
+  UniqueFd dir(::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() < 0) return std::unexpected(::platform::os_error("", errno));
+  // Every folder on the way is opened without following a link.
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    UniqueFd next(::openat(dir.get(), parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (next.get() < 0) return std::unexpected(::platform::os_error("", errno));
+    dir = std::move(next);
+  }
+  const std::string& last = parts.back();
+  struct stat st;
+  if (::fstatat(dir.get(), last.c_str(), &st, AT_SYMLINK_NOFOLLOW) < 0)
+    return std::unexpected(::platform::os_error("", errno));
+  if (!S_ISDIR(st.st_mode)) {
+    if (::unlinkat(dir.get(), last.c_str(), 0) < 0) return std::unexpected(::platform::os_error("", errno));
+    return {};
+  }
+  UniqueFd target(::openat(dir.get(), last.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (target.get() < 0) return std::unexpected(::platform::os_error("", errno));
+  TRY(remove_contents(target.get()));
+  if (::unlinkat(dir.get(), last.c_str(), AT_REMOVEDIR) < 0)
+    return std::unexpected(::platform::os_error("", errno));
+  return {};
+}
+
 Result<bool> exists_inside(const std::filesystem::path& dir, std::string_view path) {
   auto joined = TRY(join_inside(dir, path));
   struct stat st;

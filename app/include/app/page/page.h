@@ -16,12 +16,14 @@
 #include <vector>
 
 #include "app/charts_view.h"
+#include "app/page/helpers.h"
 #include "app/popup.h"
 #include "engine/ext/shared_texture.h"
 #include "play/scene/scene.h"
 #include "ui/ui.h"
 #include "framework/input.h"
 #include "support/error.h"
+#include "support/frame_task.h"
 
 namespace tarvo::page {
 
@@ -47,6 +49,11 @@ struct SharedState {
   std::array<quil::SharedTexture, 8> rank_icons;
   float t = 0;   // the main scene's clock
   float rt = 0;  // its raw time source; scroll views run on it
+
+  // The main scene's start-up of it: `main_font` becomes the fallback font, the bold font
+  // ("bold.ttf" of the data folder when it reads and parses, else the built-in one) and
+  // its checksum are installed, and the rank icons are loaded. Built in the main scene.
+  static support::FrameTask<support::Result<SharedState>> create(SharedFont main_font);
 };
 
 class Page;

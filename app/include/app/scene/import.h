@@ -120,6 +120,9 @@ asio::awaitable<support::Result<ImportWarnings>> chart_warnings(quil::fs::FileSy
 // Imports the archive into a new custom chart folder ("custom/<uuid>"). On failure the
 // folder is removed; when that fails too, the import's error is still the one returned.
 asio::awaitable<support::Result<ImportedChart>> import_chart_file(OwnedFile archive, ImportOptions options);
+// The single chart import of a picked or handed-over archive: opens the file at `path`
+// (a failure is wrapped in "cannot open file") and runs import_chart_file on it.
+asio::awaitable<support::Result<ImportedChart>> import_zip_file(std::string path, ImportOptions options = {});
 // Imports the archive into `folder`, an existing folder that chart_fs(`local_path`) opens.
 // Unpacks it (a folder wrapping every entry is left out), loads and completes the
 // description, reads the chart for the two warnings unless the description already settles

@@ -1,0 +1,87 @@
+// The main scene's frame: update and render with one page over the striped background
+// material, on the recording GL table cleared every frame (budget: 0.3 ms).
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+#include "app/data/data.h"
+#include "app/scene/main.h"
+#include "engine/testing/headless.h"
+#include "audio/backend/dummy.h"
+#include "ui/sound.h"
+#include "ui/text.h"
+#include "framework/camera.h"
+#include "framework/context.h"
+#include "support/panic.h"
+#include "support/testing/temp_dir.h"
+
+namespace {
+
+std::vector<std::uint8_t> read_font(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A page of a few rows, as light as the home page at rest.
+class RowsPage final : public tarvo::page::Page {
+ public:
+  tarvo::page::Label label() override { return "Library"; }
+  support::Result<void> update(tarvo::page::SharedState&) override { return {}; }
+  support::Result<bool> touch(const framework::Touch&, tarvo::page::SharedState&) override { return false; }
+  support::Result<void> render(quil::ui::Ui& ui, tarvo::page::SharedState& s) override {
+    for (int i = 0; i < 8; ++i)
+      s.fader.apply(ui, s.t, [&](quil::ui::Ui& u) {
+        u.fill_rect({-0.8f, -0.4f + 0.1f * static_cast<float>(i), 1.6f, 0.08f},
+                    framework::Color{1, 1, 1, 0.2f});
+      });
+    return {};
+  }
+};
+
+void BM_MainSceneFrame(benchmark::State& state) {
+  quil::testing::HeadlessContext headless(1280, 720);
+  quil::ui::forget_materials_for_tests();
+  tarvo::scene::forget_background_material_for_tests();
+  quil::ui::set_ui_audio_backend_factory([] { return std::make_unique<audio::DummyBackend>(); });
+  static const support::testing::TempDir root;
+  if (!tarvo::data::DATA.installed()) {
+    tarvo::data_root().set(root.path().string());
+    tarvo::data::install_data(tarvo::data::Data{});
+  }
+  {
+    auto painter =
+        support::must(quil::ui::TextPainter::create(
+                          read_font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), std::nullopt),
+                      "painter");
+    quil::ui::install_bold_painter(
+        support::must(quil::ui::TextPainter::create(
+                          read_font("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"), std::nullopt),
+                      "bold painter"));
+    tarvo::scene::MainScene scene(tarvo::page::SharedState{}, quil::SharedTexture(), quil::SharedTexture(),
+                                  nullptr, quil::SharedTexture(), {0, 0});
+    scene.push_page(std::make_unique<RowsPage>());
+    if (!tarvo::scene::background_material()) state.SkipWithError("no background material");
+    double real = 0;
+    auto clock = quil::TimeManager::manual([&] { return real; });
+    support::must(scene.enter(clock, std::nullopt), "enter");
+    for (auto _ : state) {
+      real += 1.0 / 60;
+      if (!scene.update(clock)) state.SkipWithError("update failed");
+      quil::ui::Ui ui(painter, quil::Viewport{0, 0, 1280, 720});
+      if (!scene.render(clock, ui)) state.SkipWithError("render failed");
+      framework::get_internal_gl().flush();
+      headless.gl.clear();
+    }
+    quil::ui::bold_painter_slot().clear();
+  }
+  quil::ui::reset_ui_audio_for_tests();
+}
+BENCHMARK(BM_MainSceneFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

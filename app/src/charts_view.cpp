@@ -1,0 +1,12 @@
+#include "app/charts_view.h"
+
+#include "app/client/model/chart.h"
+
+namespace tarvo::charts_view {
+
+ChartEntry ChartEntry::from_chart(const client::Chart& chart) {
+  return ChartEntry{chart.to_brief_info(), std::nullopt, page::Illustration::from_url(chart.illustration),
+                    ChartSource::Online};
+}
+
+}  // namespace tarvo::charts_view
