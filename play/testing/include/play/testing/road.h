@@ -175,17 +175,17 @@ class Road {
     env.audio_host = host;
     env.judge_poller = false;
     if (o.info) o.info(info);
-    auto build = quil::scene::LoadingScene::create({.info = info,
-                                                    .config = o.config,
-                                                    .fs = std::make_unique<quil::testing::MemoryFs>(files),
-                                                    .mode = o.mode,
-                                                    .update_fn = std::move(update),
-                                                    .record_fn = std::move(record),
-                                                    .env = std::move(env)});
     std::unique_ptr<quil::scene::Scene> root;
     if (o.root) {
       root = o.root();
     } else {
+      auto build = quil::scene::LoadingScene::create({.info = info,
+                                                      .config = o.config,
+                                                      .fs = std::make_unique<quil::testing::MemoryFs>(files),
+                                                      .mode = o.mode,
+                                                      .update_fn = std::move(update),
+                                                      .record_fn = std::move(record),
+                                                      .env = std::move(env)});
       auto song_scene = std::make_unique<SongStandIn>(std::move(build));
       song = song_scene.get();
       root = std::move(song_scene);
