@@ -56,7 +56,7 @@ class SongStandIn final : public quil::scene::Scene {
     if (future_.valid() && !future_.done() && future_.poll()) {
       auto next = future_.take_result();
       if (!next) return std::unexpected(std::move(next).error());
-      next_ = std::move(*next);
+      next_ = quil::scene::NextScene{quil::scene::next::Push{std::move(*next)}};
     }
     return {};
   }

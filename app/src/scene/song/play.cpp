@@ -131,10 +131,10 @@ PlayFuture play_routine(std::string local_path, std::optional<std::int32_t> id,
     CO_TRY(mark_unlock_played(local_path));
     auto built = co_await UnlockScene::create(std::move(request));
     auto scene = CO_TRY(std::move(built));
-    co_return quil::scene::NextScene{quil::scene::next::Push{std::move(scene)}};
+    co_return std::unique_ptr<quil::scene::Scene>(std::move(scene));
   }
   auto loading = co_await quil::scene::LoadingScene::create(std::move(request));
-  co_return quil::scene::NextScene{quil::scene::next::Push{std::move(loading)}};
+  co_return std::unique_ptr<quil::scene::Scene>(std::move(loading));
 }
 
 }  // namespace

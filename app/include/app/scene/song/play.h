@@ -147,7 +147,12 @@ quil::scene::UpdateFn relay_live_play(std::shared_ptr<LiveRelay> relay);
 // Whether the judge has judged every note.
 bool judge_done(const quil::judge::Judge& judge);
 
-using PlayFuture = support::FrameTask<support::Result<quil::scene::NextScene>>;
+// The play routine always ends in a push: it yields the scene to push (the loading scene
+// or the unlock scene). Not a Result of the NextScene variant itself: with clang and
+// libstdc++ 12 that type does not compile (PopWithResult holds a std::any, which makes the
+// variant's converting constructor ask whether the Result is copyable while that is being
+// decided).
+using PlayFuture = support::FrameTask<support::Result<std::unique_ptr<quil::scene::Scene>>>;
 
 // Opens the chart and returns its play routine; nothing of the chart is read yet. The room
 // client is the multiplayer panel's (a relay runs only while its room is live), the
