@@ -15,6 +15,7 @@
 #include "app/testing/fake_service.h"
 #include "app/testing/service_scope.h"
 #include "fixture.h"
+#include "app/scene/unlock.h"
 #include "play/testing/road.h"
 #include "support/sha256.h"
 #include "support/testing/temp_dir.h"
@@ -91,7 +92,7 @@ class PlayRun : public uitest::UiTest {
 
   // The road's chart as a downloaded online chart: the files below the charts folder and
   // an "info.yml" with the service's id.
-  void write_chart(const std::string& local_path) {
+  void write_chart(const std::string& local_path, int id = 55) {
     quil::ChartInfo info;
     auto files = roadtest::chart_folder(info);
     const auto dir = std::filesystem::path(*charts_dir()) / local_path;
@@ -99,25 +100,26 @@ class PlayRun : public uitest::UiTest {
     for (const auto& [name, bytes] : files->files)
       support::testing::write_file(dir / name, std::string(bytes.begin(), bytes.end()));
     chart_bytes = std::string(files->files.at("chart.pec").begin(), files->files.at("chart.pec").end());
-    support::testing::write_file(dir / "info.yml",
-                                 "id: 55\nname: Road\nlevel: IN Lv.3\nchart: chart.pec\nmusic: song.wav\n"
-                                 "illustration: bg.png\ntip: road\n");
+    support::testing::write_file(dir / "info.yml", "id: " + std::to_string(id) +
+                                                       "\nname: Road\nlevel: IN Lv.3\nchart: chart.pec\n"
+                                                       "music: song.wav\nillustration: bg.png\ntip: road\n");
   }
 
-  Road& start(std::uint32_t mods) {
-    write_chart("download/55");
+  Road& start(std::uint32_t mods, int id = 55, bool unlock = false) {
+    const std::string path = "download/" + std::to_string(id);
+    write_chart(path, id);
     quil::config::Config config;
     config.adjust_time_new = false;
     data::get_data_mut()->config = config;
     outcome = std::make_shared<scene::PlayOutcomeSlot>();
     Road::Options options;
     options.config = config;
-    options.root = [this, mods]() -> std::unique_ptr<quil::scene::Scene> {
+    options.root = [this, mods, id, path, unlock]() -> std::unique_ptr<quil::scene::Scene> {
       quil::scene::GameEnv env;
       env.audio_host = road_host;
       env.judge_poller = false;
-      auto future = scene::load_game_future(55, "download/55", mods, scene::PlayMode::Normal, nullptr,
-                                            nullptr, std::nullopt, false, outcome, std::move(env));
+      auto future = scene::load_game_future(id, path, mods, scene::PlayMode::Normal, nullptr, nullptr,
+                                            std::nullopt, unlock, outcome, std::move(env));
       EXPECT_TRUE(future) << future.error().one_line();
       return std::make_unique<SongStandIn>(std::move(*future));
     };
@@ -209,6 +211,37 @@ TEST_F(PlayRun, AnAutoplayRunIsNeitherSavedNorUploaded) {
   EXPECT_EQ(data::get_data()->local_records.at("download/55"), before) << "the record gate never called back";
   EXPECT_TRUE(api.requests_to("/tarvo-api/play/upload").empty());
   EXPECT_EQ(outcome->get().state, State::None);
+  EXPECT_TRUE(r.errors.empty()) << r.errors.front();
+}
+
+TEST_F(PlayRun, AFirstPlayOfAChartWithAnUnlockVideoShowsItFirst) {
+  data::LocalChart chart;
+  chart.local_path = "download/56";
+  chart.info.has_unlock = true;
+  data::get_data_mut()->charts = {chart};
+  ASSERT_TRUE(scene::play_unlock_flag(scene::PlayMode::Normal, false, "download/56"));
+  support::testing::write_file(std::filesystem::path(*charts_dir()) / "download/56/unlock.mp4",
+                               support::testing::read_file(std::string(TARVO_TEST_DATA) + "/unlock.mkv"));
+  Road& r = start(0, 56, true);
+  const auto data_file = std::filesystem::path(tarvo::testing::test_data_folder()) / "data.json";
+  using S = scene::UnlockScene::State;
+  std::vector<S> states;
+  bool saved_before_playing = false;
+  ASSERT_TRUE(r.frames_while_waiting([&] {
+    if (auto* unlock = r.top_as<scene::UnlockScene>()) {
+      if (states.empty() || states.back() != unlock->state()) {
+        if (unlock->state() == S::Playing)
+          saved_before_playing =
+              support::testing::read_file(data_file).find(R"("played_unlock":true)") != std::string::npos;
+        states.push_back(unlock->state());
+      }
+    }
+    return r.top_as<GameScene>() != nullptr;
+  })) << "the unlock scene never handed over";
+  EXPECT_EQ(states, (std::vector<S>{S::Blank1, S::Playing, S::Blank2, S::Loading, S::Blank3}));
+  EXPECT_TRUE(saved_before_playing) << "the mark is saved before the video starts";
+  EXPECT_FALSE(scene::play_unlock_flag(scene::PlayMode::Normal, false, "download/56"))
+      << "the next play goes straight in";
   EXPECT_TRUE(r.errors.empty()) << r.errors.front();
 }
 
