@@ -15,6 +15,7 @@
 #include "app/testing/fake_service.h"
 #include "app/testing/service_scope.h"
 #include "fixture.h"
+#include "stand_in.h"
 #include "app/scene/unlock.h"
 #include "play/testing/road.h"
 #include "support/sha256.h"
@@ -46,34 +47,6 @@ std::string unbase64(const std::string& text) {
   return out;
 }
 
-// What the song scene would be: it starts the play routine and pushes what it yields.
-class SongStandIn final : public quil::scene::Scene {
- public:
-  explicit SongStandIn(scene::PlayFuture future) : future_(std::move(future)) {}
-  support::Result<void> enter(quil::TimeManager&, std::optional<framework::RenderTarget>) override {
-    return {};
-  }
-  support::Result<void> update(quil::TimeManager&) override {
-    if (future_.valid() && !future_.done() && future_.poll()) {
-      auto next = future_.take_result();
-      if (!next) return std::unexpected(std::move(next).error());
-      next_ = quil::scene::NextScene{quil::scene::next::Push{std::move(*next)}};
-    }
-    return {};
-  }
-  support::Result<void> render(quil::TimeManager&, quil::ui::Ui&) override { return {}; }
-  quil::scene::NextScene next_scene(quil::TimeManager&) override {
-    if (!next_) return quil::scene::next::None{};
-    auto out = std::move(*next_);
-    next_.reset();
-    return out;
-  }
-
- private:
-  scene::PlayFuture future_;
-  std::optional<quil::scene::NextScene> next_;
-};
-
 class PlayRun : public uitest::UiTest {
  protected:
   PlayRun() : UiTest(1280, 720), scope_(api.service_config()) {}
@@ -90,19 +63,8 @@ class PlayRun : public uitest::UiTest {
     UiTest::TearDown();
   }
 
-  // The road's chart as a downloaded online chart: the files below the charts folder and
-  // an "info.yml" with the service's id.
-  void write_chart(const std::string& local_path, int id = 55) {
-    quil::ChartInfo info;
-    auto files = roadtest::chart_folder(info);
-    const auto dir = std::filesystem::path(*charts_dir()) / local_path;
-    std::filesystem::create_directories(dir);
-    for (const auto& [name, bytes] : files->files)
-      support::testing::write_file(dir / name, std::string(bytes.begin(), bytes.end()));
-    chart_bytes = std::string(files->files.at("chart.pec").begin(), files->files.at("chart.pec").end());
-    support::testing::write_file(dir / "info.yml", "id: " + std::to_string(id) +
-                                                       "\nname: Road\nlevel: IN Lv.3\nchart: chart.pec\n"
-                                                       "music: song.wav\nillustration: bg.png\ntip: road\n");
+  void write_chart(const std::string& local_path, int id) {
+    chart_bytes = songtest::write_road_chart(local_path, id);
   }
 
   Road& start(std::uint32_t mods, int id = 55, bool unlock = false) {
@@ -121,7 +83,7 @@ class PlayRun : public uitest::UiTest {
       auto future = scene::load_game_future(id, path, mods, scene::PlayMode::Normal, nullptr, nullptr,
                                             std::nullopt, unlock, outcome, std::move(env));
       EXPECT_TRUE(future) << future.error().one_line();
-      return std::make_unique<SongStandIn>(std::move(*future));
+      return std::make_unique<songtest::PlayStandIn>(std::move(*future));
     };
     road.emplace(ctx.get(), stage.get(), *painter, std::move(options));
     road->after_frame = [this] { gl.clear(); };
