@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,12 @@ TEST(RequestBodies, ByteForByte) {
       {friend_body(9), R"({"user_id":9})"},
       {friend_respond_body(9, true), R"({"user_id":9,"accept":true})"},
       {dm_send_body(3, "héllo").value(), R"({"to_id":3,"content":"héllo"})"},
+      {stabilize_body(StabilizeAs::Special), R"({"kind":0})"},
+      {stabilize_body(StabilizeAs::Stable), R"({"kind":1})"},
+      {stabilize_deny_body("").value(), R"({"kind":-1,"reason":""})"},
+      {stabilize_comment_body("fine \"sync\"").value(), R"({"comment":"fine \"sync\""})"},
+      {edit_tags_body(std::vector<std::string>{"piano", "plain"}).value(), R"({"tags":["piano","plain"]})"},
+      {edit_tags_body(std::vector<std::string>{}).value(), R"({"tags":[]})"},
   };
   for (const auto& r : rows) EXPECT_EQ(r.got, r.want);
 }
@@ -36,6 +43,9 @@ TEST(RequestBodies, TextThatIsNotUtf8IsRefused) {
   EXPECT_FALSE(dm_send_body(3, "\xff"));
   EXPECT_FALSE(review_deny_body("\xc3"));
   EXPECT_FALSE(presence_body("\x80"));
+  EXPECT_FALSE(stabilize_deny_body("\xff"));
+  EXPECT_FALSE(stabilize_comment_body("\xc3"));
+  EXPECT_FALSE(edit_tags_body(std::vector<std::string>{"ok", "\x80"}));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "ui/ui.h"
 #include "framework/context.h"
 #include "platform/testing/x_server.h"
-#include "play/road.h"
+#include "play/testing/road.h"
 #include "window/native/gl/gl_functions.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "chart/testing/resource.h"
-#include "road.h"
+#include "play/testing/road.h"
 
 namespace {
 

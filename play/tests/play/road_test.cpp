@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/testing/ui_audio.h"
-#include "road.h"
+#include "play/testing/road.h"
 
 namespace {
 

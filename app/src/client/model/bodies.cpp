@@ -1,5 +1,7 @@
 #include "app/client/model/bodies.h"
 
+#include <vector>
+
 #include "support/json/write.h"
 #include "support/panic.h"
 #include "support/record.h"
@@ -80,12 +82,46 @@ struct DmSend {
   }
 };
 
+struct StabilizeKind {
+  std::int8_t kind;
+  static constexpr auto fields() { return support::record("Body", required("kind", &StabilizeKind::kind)); }
+};
+struct StabilizeDeny {
+  std::int8_t kind;
+  std::string reason;
+  static constexpr auto fields() {
+    return support::record("Body", required("kind", &StabilizeDeny::kind),
+                           required("reason", &StabilizeDeny::reason));
+  }
+};
+struct Comment {
+  std::string comment;
+  static constexpr auto fields() { return support::record("Body", required("comment", &Comment::comment)); }
+};
+struct Tags {
+  std::vector<std::string> tags;
+  static constexpr auto fields() { return support::record("Body", required("tags", &Tags::tags)); }
+};
+
 }  // namespace
 
 std::string rate_body(std::int16_t score) { return written(Score{score}); }
 std::string review_approve_body() { return written(Approve{true}); }
 support::Result<std::string> review_deny_body(std::string_view reason) {
   return support::json::write(Deny{false, std::string(reason)});
+}
+
+std::string stabilize_body(StabilizeAs kind) {
+  return written(StabilizeKind{static_cast<std::int8_t>(kind)});
+}
+support::Result<std::string> stabilize_deny_body(std::string_view reason) {
+  return support::json::write(StabilizeDeny{-1, std::string(reason)});
+}
+support::Result<std::string> stabilize_comment_body(std::string_view comment) {
+  return support::json::write(Comment{std::string(comment)});
+}
+support::Result<std::string> edit_tags_body(std::span<const std::string> tags) {
+  return support::json::write(Tags{std::vector<std::string>(tags.begin(), tags.end())});
 }
 
 support::Result<std::string> chart_upload_body(std::string_view file_id) {

@@ -22,6 +22,7 @@
 #include "ui/message.h"
 #include "play/scene/scene.h"
 #include "ui/buttons.h"
+#include "support/record.h"
 #include "support/task.h"
 
 namespace quil::scene {
@@ -43,6 +44,30 @@ struct UploadOutcome {
   std::uint32_t improvement = 0;
   std::uint32_t unused = 0;
   bool new_best = false;
+};
+// The play-record bytes of a counted play: compact JSON of this record, keys in this order.
+struct UploadRecord {
+  std::uint32_t score = 0;
+  float accuracy = 0.0f;
+  bool full_combo = false;
+  std::array<std::uint32_t, 4> counts{};  // Perfect, Good, Bad, Miss
+  std::array<std::uint32_t, 4> early{};
+  std::array<std::uint32_t, 4> late{};
+  std::uint32_t max_combo = 0;
+  std::int32_t mods = 0;
+  float speed = 1.0f;
+  std::string chart_sha256;  // lower-case hex digest of the chart file's bytes
+
+  bool operator==(const UploadRecord&) const = default;
+  static constexpr auto fields() {
+    using S = UploadRecord;
+    using support::required;
+    return support::record("UploadRecord", required("score", &S::score), required("accuracy", &S::accuracy),
+                           required("fullCombo", &S::full_combo), required("counts", &S::counts),
+                           required("early", &S::early), required("late", &S::late),
+                           required("maxCombo", &S::max_combo), required("mods", &S::mods),
+                           required("speed", &S::speed), required("chartSha256", &S::chart_sha256));
+  }
 };
 using UploadTask = support::Task<support::Result<UploadOutcome>>;
 // Starts the upload of a record payload.

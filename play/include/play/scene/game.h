@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -112,6 +113,17 @@ extern const std::string_view RAINBOW_SHADER;
 // The play modifiers on a loaded chart, in their order: no shader, global effects taken
 // out (returned), FXAA, the speed-up, the rainbow. The settings copy takes the speed-up.
 std::vector<core::Effect> apply_mods(core::ChartModel& chart, config::Config& config);
+
+// Whether a play of this mode under these settings is counted: recorded as a best and
+// uploaded. Not Watch, no unrated mod (autoplay among them), speed 0.999 or more.
+bool counted_play(GameMode mode, const config::Config& config);
+
+// The upload payload of a finished play: our play-record bytes for a counted play (not
+// Watch, no unrated mod, full speed) of a chart the service knows (`info.id`); none for
+// every other play.
+std::optional<std::string> upload_payload(GameMode mode, const config::Config& config, const ChartInfo& info,
+                                          const judge::PlayResult& result,
+                                          std::span<const std::uint8_t> chart_bytes);
 
 // The play score of a judge's counts: 1000000 when every note is Perfect.
 PlayRecord play_record(const judge::PlayResult& result);

@@ -19,6 +19,8 @@
 #include "chart/parse/rpe/convert.h"
 #include "framework/image.h"
 #include "support/frame_task.h"
+#include "support/json/write.h"
+#include "support/sha256.h"
 #include "support/utf8.h"
 #include "support/utf8_text.h"
 
@@ -97,6 +99,23 @@ void main() {
   gl_FragColor = vec4(hsv2rgb(hsv), colour.a);
 }
 )";
+
+bool counted_play(GameMode mode, const config::Config& config) {
+  return mode != GameMode::Watch && !config.mods.intersects(config::Mods::UNRATED) &&
+         !(config.speed < 0.999f);
+}
+
+std::optional<std::string> upload_payload(GameMode mode, const config::Config& config, const ChartInfo& info,
+                                          const judge::PlayResult& result,
+                                          std::span<const std::uint8_t> chart_bytes) {
+  if (!counted_play(mode, config) || !info.id) return std::nullopt;
+  const PlayRecord best = play_record(result);
+  UploadRecord record{
+      best.score,  best.accuracy,    best.full_combo,  result.counts, result.early,
+      result.late, result.max_combo, config.mods.bits, config.speed,  support::sha256_hex(chart_bytes)};
+  // Numbers, flags and hex digits: nothing the writer could refuse.
+  return support::must(support::json::write(record), "upload payload");
+}
 
 PlayRecord play_record(const judge::PlayResult& r) {
   const double p = r.counts[0], g = r.counts[1], n = r.num_of_notes, c = r.max_combo;

@@ -200,8 +200,7 @@ support::Result<void> GameScene::hand_over() {
   }
   const std::uint32_t previous_best = player ? player->best_score : 0;
   // Watch runs the chart unjudged: nothing was played, so nothing is recorded.
-  const bool counted = mode != GameMode::Watch && !res.config.mods.intersects(config::Mods::UNRATED) &&
-                       !(res.config.speed < 0.999f);
+  const bool counted = counted_play(mode, res.config);
   if (counted && !recorded) {
     // Once per play, even when the callback fails: its error is reported, and a retry at
     // every frame would report it again and again.
@@ -234,7 +233,7 @@ support::Result<void> GameScene::hand_over() {
                       upload_fn,
                       player ? std::optional<float>(player->rks) : std::nullopt,
                       previous_best,
-                      std::nullopt,  // the game scene never gives an upload payload
+                      upload_payload(mode, res.config, res.info, result, chart_bytes),
                       best_result ? std::any(*best_result) : std::any(),
                       fps,
                       audio_host};

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,13 @@ namespace tarvo::client {
 std::string rate_body(std::int16_t score);                               // {"score"}
 std::string review_approve_body();                                       // {"approve":true}
 support::Result<std::string> review_deny_body(std::string_view reason);  // {"approve":false,"reason"}
+
+// How a stabilization request is approved.
+enum class StabilizeAs : std::int8_t { Special = 0, Stable = 1 };
+std::string stabilize_body(StabilizeAs kind);                                    // {"kind"}
+support::Result<std::string> stabilize_deny_body(std::string_view reason);       // {"kind":-1,"reason"}
+support::Result<std::string> stabilize_comment_body(std::string_view comment);   // {"comment"}
+support::Result<std::string> edit_tags_body(std::span<const std::string> tags);  // {"tags":[…]}
 
 support::Result<std::string> chart_upload_body(std::string_view file_id);  // {"file"}
 // {"created","file"}: the chart's creation time and the new archive's file id.

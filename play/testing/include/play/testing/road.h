@@ -141,6 +141,9 @@ class Road {
     quil::scene::GameMode mode = quil::scene::GameMode::Normal;
     // Changes to the chart's description.
     std::function<void(quil::ChartInfo&)> info{};
+    // The scene at the bottom of the stack in place of the stand-in song scene, for callers
+    // that start the play their own way (the chart folder is then theirs to write).
+    std::function<std::unique_ptr<quil::scene::Scene>()> root{};
   };
 
   // With a stage, frames run through it (frame()); without, the caller's own main routine
@@ -172,16 +175,22 @@ class Road {
     env.audio_host = host;
     env.judge_poller = false;
     if (o.info) o.info(info);
-    auto build = quil::scene::LoadingScene::create({.info = info,
-                                                    .config = o.config,
-                                                    .fs = std::make_unique<quil::testing::MemoryFs>(files),
-                                                    .mode = o.mode,
-                                                    .update_fn = std::move(update),
-                                                    .record_fn = std::move(record),
-                                                    .env = std::move(env)});
-    auto song_scene = std::make_unique<SongStandIn>(std::move(build));
-    song = song_scene.get();
-    stack = std::make_unique<quil::scene::SceneStack>(std::move(song_scene),
+    std::unique_ptr<quil::scene::Scene> root;
+    if (o.root) {
+      root = o.root();
+    } else {
+      auto build = quil::scene::LoadingScene::create({.info = info,
+                                                      .config = o.config,
+                                                      .fs = std::make_unique<quil::testing::MemoryFs>(files),
+                                                      .mode = o.mode,
+                                                      .update_fn = std::move(update),
+                                                      .record_fn = std::move(record),
+                                                      .env = std::move(env)});
+      auto song_scene = std::make_unique<SongStandIn>(std::move(build));
+      song = song_scene.get();
+      root = std::move(song_scene);
+    }
+    stack = std::make_unique<quil::scene::SceneStack>(std::move(root),
                                                       quil::TimeManager::manual([this] { return now; }));
     EXPECT_TRUE(stack->top().enter(stack->clock, std::nullopt));
     if (stage_ != nullptr) framework::set_main_routine(main_routine(this));

@@ -1,0 +1,70 @@
+#pragma once
+// The loopback service under a scope, a runtime to run jobs on, and logins as a staff
+// member or a plain player.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "app/client/cache.h"
+#include "app/client/client.h"
+#include "app/client/model/chart.h"
+#include "app/client/session.h"
+#include "app/data/data.h"
+#include "app/testing/fake_service.h"
+#include "app/testing/run.h"
+#include "app/testing/service_scope.h"
+#include "support/runtime.h"
+
+namespace songtest {
+
+inline constexpr const char* kApi = "/tarvo-api";
+
+// A chart record with every required key; its illustration on `image_origin`.
+inline std::string chart_json(int id, const std::string& image_origin = "https://s") {
+  return fmt::format(
+      R"({{"id":{},"name":"x","level":"IN Lv.1","difficulty":1,"charter":"c","composer":"m","illustrator":"i",)"
+      R"("ranked":false,"reviewed":false,"stable":false,"stableRequest":false,"illustration":"{}/i.png",)"
+      R"("preview":"https://s/p.ogg","file":"https://s/c.zip","uploader":7,"created":"2024-03-01T12:00:00Z",)"
+      R"("updated":"2024-03-01T12:00:00Z","chartUpdated":"2024-03-01T12:00:00Z","tags":[]}})",
+      id, image_origin);
+}
+
+// True once `pred` holds, false after 20 s of real time.
+template <class P>
+bool eventually(P pred) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return true;
+}
+
+class ServiceTest : public ::testing::Test {
+ protected:
+  ServiceTest() : scope_(api.service_config()) {}
+  // The record cache outlives every test; each starts without the charts it uses.
+  void SetUp() override {
+    for (int id = 0; id < 100; ++id) tarvo::client::clear_cache<tarvo::client::Chart>(id);
+  }
+
+  void log_in(const std::string& token) { ASSERT_TRUE(tarvo::client::set_token(token).has_value()); }
+
+  template <class T>
+  T run(asio::awaitable<T> job) {
+    return tarvo::testing::run_on(rt, std::move(job));
+  }
+
+  support::Runtime rt;
+  tarvo::testing::FakeService api;
+
+ private:
+  tarvo::testing::ServiceScope scope_;
+};
+
+}  // namespace songtest

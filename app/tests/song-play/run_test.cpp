@@ -1,0 +1,210 @@
+// A headless play from a stand-in song scene: load_game_future opens a chart folder below
+// the charts folder, the loading scene and the game run on the road harness, taps on the
+// notes reach the results, the best is saved and the counted play is uploaded.
+
+#include <gtest/gtest.h>
+
+#include <openssl/evp.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/data/data.h"
+#include "app/paths.h"
+#include "app/scene/song/play.h"
+#include "app/testing/fake_service.h"
+#include "app/testing/service_scope.h"
+#include "fixture.h"
+#include "stand_in.h"
+#include "app/scene/unlock.h"
+#include "play/testing/road.h"
+#include "support/sha256.h"
+#include "support/testing/temp_dir.h"
+#include "ui/testing/ui_audio.h"
+
+namespace {
+
+const auto* const kNullUiAudio = quil::testing::register_null_ui_audio();
+
+using namespace tarvo;
+using quil::scene::EndingScene;
+using quil::scene::GameScene;
+using quil::scene::GameState;
+using roadtest::Road;
+using State = scene::PlayOutcomeSlot::State;
+
+// Standard Base64 with padding back to its bytes.
+std::string unbase64(const std::string& text) {
+  std::string out(text.size() / 4 * 3, '\0');
+  const int n =
+      EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                      reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+  if (n < 0) return "<not base64>";
+  // The block decoder counts the padding as zero bytes.
+  std::size_t padding = 0;
+  for (auto it = text.rbegin(); it != text.rend() && *it == '=' && padding < 2; ++it) ++padding;
+  out.resize(static_cast<std::size_t>(n) - padding);
+  return out;
+}
+
+class PlayRun : public uitest::UiTest {
+ protected:
+  PlayRun() : UiTest(1280, 720), scope_(api.service_config()) {}
+  void SetUp() override {
+    UiTest::SetUp();
+    auto data = data::get_data_mut();
+    data->charts.clear();
+    data->local_records.clear();
+    data->respack_id = 0;
+    data->me.reset();
+  }
+  void TearDown() override {
+    road.reset();
+    UiTest::TearDown();
+  }
+
+  void write_chart(const std::string& local_path, int id) {
+    chart_bytes = songtest::write_road_chart(local_path, id);
+  }
+
+  Road& start(std::uint32_t mods, int id = 55, bool unlock = false) {
+    const std::string path = "download/" + std::to_string(id);
+    write_chart(path, id);
+    quil::config::Config config;
+    config.adjust_time_new = false;
+    data::get_data_mut()->config = config;
+    outcome = std::make_shared<scene::PlayOutcomeSlot>();
+    Road::Options options;
+    options.config = config;
+    options.root = [this, mods, id, path, unlock]() -> std::unique_ptr<quil::scene::Scene> {
+      quil::scene::GameEnv env;
+      env.audio_host = road_host;
+      env.judge_poller = false;
+      auto future = scene::load_game_future(id, path, mods, scene::PlayMode::Normal, nullptr, nullptr,
+                                            std::nullopt, unlock, outcome, std::move(env));
+      EXPECT_TRUE(future) << future.error().one_line();
+      return std::make_unique<songtest::PlayStandIn>(std::move(*future));
+    };
+    road.emplace(ctx.get(), stage.get(), *painter, std::move(options));
+    road->after_frame = [this] { gl.clear(); };
+    return *road;
+  }
+
+  void proceed_on_results(Road& r) {
+    ASSERT_TRUE(r.frames_while_waiting([&] { return r.top_as<EndingScene>() != nullptr; })) << "no results";
+    auto* ending = r.top_as<EndingScene>();
+    for (int i = 0; i < 90; ++i) r.frame();
+    const auto& button = ending->proceed_button();
+    ASSERT_TRUE(button.inner.quad);
+    float x = 0, y = 0;
+    for (const auto& p : *button.inner.quad) {
+      x += p.x / 4;
+      y += p.y / 4;
+    }
+    r.tap_ui(x, y);
+  }
+
+  support::Runtime runtime;
+  support::Runtime::EnterGuard guard = runtime.enter();
+  tarvo::testing::FakeService api;
+  tarvo::testing::ServiceScope scope_;
+  std::shared_ptr<audio::testing::FakeHost> road_host =
+      std::make_shared<audio::testing::FakeHost>(std::make_shared<audio::testing::FakeDevice>(
+          std::vector<audio::ConfigRange>{{2, 8000, 192000, audio::SampleFormat::F32}}));
+  std::optional<Road> road;
+  std::shared_ptr<scene::PlayOutcomeSlot> outcome;
+  std::string chart_bytes;
+};
+
+TEST_F(PlayRun, ATappedPlayIsSavedAndUploaded) {
+  tarvo::testing::Gate gate;
+  api.route("POST", "/tarvo-api/play/upload", [&](const tarvo::testing::RecordedRequest&) {
+    gate.hold();
+    return tarvo::testing::FakeAnswer{200,
+                                      R"({"id":321,"expDelta":1,"newBest":true,"improvement":5,"newRks":3})"};
+  });
+  scene::LAST_PLAY_RECORD_ID = -1;
+  Road& r = start(0);
+  ASSERT_TRUE(r.frames_while_waiting([&] { return r.top_as<GameScene>() != nullptr; })) << "no game scene";
+  GameScene* game = r.top_as<GameScene>();
+  EXPECT_EQ(outcome->get().state, State::None) << "nothing is uploaded during the play";
+  for (double t : roadtest::kNoteTimes) {
+    ASSERT_TRUE(
+        r.frames_until([&] { return game->state == GameState::Playing && game->res.time + 1.0 / 60 >= t; }));
+    r.tap_ui(0, 0);
+  }
+  ASSERT_TRUE(r.frames_while_waiting([&] { return r.top_as<EndingScene>() != nullptr; }));
+  EXPECT_EQ(outcome->get().state, State::Pending) << "the results scene started the upload";
+  ASSERT_TRUE(gate.wait_for_arrivals(1));
+  gate.release();
+  ASSERT_TRUE(r.frames_while_waiting([&] { return outcome->get().state == State::Uploaded; }));
+  EXPECT_EQ(outcome->get().record_id, 321);
+  EXPECT_EQ(scene::LAST_PLAY_RECORD_ID.load(), 321);
+
+  const auto best = data::get_data()->local_records.at("download/55");
+  EXPECT_EQ(best, (data::SimpleRecord{1000000, 1.0f, true}));
+  EXPECT_NE(
+      support::testing::read_file(std::filesystem::path(tarvo::testing::test_data_folder()) / "data.json")
+          .find(R"("score":1000000)"),
+      std::string::npos);
+
+  const auto sent = api.requests_to("/tarvo-api/play/upload");
+  ASSERT_EQ(sent.size(), 1u);
+  const std::string token_key = R"("token":")";
+  const auto at = sent[0].body.find(token_key);
+  ASSERT_NE(at, std::string::npos) << sent[0].body;
+  const auto from = at + token_key.size();
+  const std::string payload = unbase64(sent[0].body.substr(from, sent[0].body.find('"', from) - from));
+  EXPECT_EQ(payload.rfind(R"({"score":1000000,"accuracy":1.0,"fullCombo":true,"counts":[3,0,0,0],)", 0), 0u)
+      << payload;
+  EXPECT_NE(payload.find("\"chartSha256\":\"" + support::sha256_hex(chart_bytes) + "\""), std::string::npos)
+      << payload;
+  EXPECT_EQ(sent[0].body.rfind(R"({"chart":55,)", 0), 0u);
+  proceed_on_results(r);
+  EXPECT_TRUE(r.errors.empty()) << r.errors.front();
+}
+
+TEST_F(PlayRun, AnAutoplayRunIsNeitherSavedNorUploaded) {
+  const data::SimpleRecord before{500000, 0.5f, false};
+  data::get_data_mut()->local_records["download/55"] = before;
+  Road& r = start(quil::config::Mods::AUTOPLAY);
+  ASSERT_TRUE(r.frames_while_waiting([&] { return r.top_as<EndingScene>() != nullptr; }));
+  for (int i = 0; i < 60; ++i) r.frame();
+  EXPECT_EQ(data::get_data()->local_records.at("download/55"), before) << "the record gate never called back";
+  EXPECT_TRUE(api.requests_to("/tarvo-api/play/upload").empty());
+  EXPECT_EQ(outcome->get().state, State::None);
+  EXPECT_TRUE(r.errors.empty()) << r.errors.front();
+}
+
+TEST_F(PlayRun, AFirstPlayOfAChartWithAnUnlockVideoShowsItFirst) {
+  data::LocalChart chart;
+  chart.local_path = "download/56";
+  chart.info.has_unlock = true;
+  data::get_data_mut()->charts = {chart};
+  ASSERT_TRUE(scene::play_unlock_flag(scene::PlayMode::Normal, false, "download/56"));
+  support::testing::write_file(std::filesystem::path(*charts_dir()) / "download/56/unlock.mp4",
+                               support::testing::read_file(std::string(TARVO_TEST_DATA) + "/unlock.mkv"));
+  Road& r = start(0, 56, true);
+  const auto data_file = std::filesystem::path(tarvo::testing::test_data_folder()) / "data.json";
+  using S = scene::UnlockScene::State;
+  std::vector<S> states;
+  bool saved_before_playing = false;
+  ASSERT_TRUE(r.frames_while_waiting([&] {
+    if (auto* unlock = r.top_as<scene::UnlockScene>()) {
+      if (states.empty() || states.back() != unlock->state()) {
+        if (unlock->state() == S::Playing)
+          saved_before_playing =
+              support::testing::read_file(data_file).find(R"("played_unlock":true)") != std::string::npos;
+        states.push_back(unlock->state());
+      }
+    }
+    return r.top_as<GameScene>() != nullptr;
+  })) << "the unlock scene never handed over";
+  EXPECT_EQ(states, (std::vector<S>{S::Blank1, S::Playing, S::Blank2, S::Loading, S::Blank3}));
+  EXPECT_TRUE(saved_before_playing) << "the mark is saved before the video starts";
+  EXPECT_FALSE(scene::play_unlock_flag(scene::PlayMode::Normal, false, "download/56"))
+      << "the next play goes straight in";
+  EXPECT_TRUE(r.errors.empty()) << r.errors.front();
+}
+
+}  // namespace
