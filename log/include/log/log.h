@@ -192,7 +192,7 @@ void init_logging(const std::filesystem::path& folder);
 // The process-wide sink, or nullptr when init_logging made none.
 std::shared_ptr<LogWriter> global_log_writer();
 
-// The program's event hook: console line, then plain line into the sink.
+// The program's event hook: console line (unless stderr is closed or /dev/null), then sink line.
 class LogLayer {
  public:
   explicit LogLayer(std::shared_ptr<LogWriter> sink) : sink_(std::move(sink)) {}
