@@ -1,7 +1,8 @@
 // Throughput of whole-entry reads from an in-memory zip source (inflate, CRC check, the
-// hop to the blocking pool and back).
+// hop to the blocking pool and back), by the path the reader picks and by each path forced.
 #include <zip.h>
 
+#include <array>
 #include <random>
 
 #include <asio/co_spawn.hpp>
@@ -9,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/fs.h"
+#include "fs/zip_inflate.h"
 #include "support/runtime.h"
 
 namespace {
@@ -45,6 +47,10 @@ void BM_ZipEntryRead(benchmark::State& state) {
     return;
   }
   support::Runtime runtime;
+  // The second argument picks the path: 0 as the reader chooses, 1 streamed, 2 in one piece.
+  const auto path = std::array{quil::fs::detail::EntryPath::Auto, quil::fs::detail::EntryPath::Streamed,
+                               quil::fs::detail::EntryPath::Whole}[std::size_t(state.range(1))];
+  quil::fs::detail::ForceEntryPath force(path);
   for (auto _ : state) {
     auto bytes = asio::co_spawn(runtime.executor(), fs->load_file("chart.json"), asio::use_future).get();
     if (!bytes || bytes->size() != body.size()) state.SkipWithError("read failed");
@@ -52,7 +58,10 @@ void BM_ZipEntryRead(benchmark::State& state) {
   }
   state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(body.size()));
 }
-BENCHMARK(BM_ZipEntryRead)->Arg(64 << 10)->Arg(4 << 20)->UseRealTime();
+BENCHMARK(BM_ZipEntryRead)
+    ->ArgsProduct({{64 << 10, 4 << 20}, {0, 1, 2}})
+    ->ArgNames({"bytes", "path"})
+    ->UseRealTime();
 
 }  // namespace
 

@@ -6,9 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <deque>
 #include <thread>
-#include <variant>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -247,7 +245,21 @@ void LogCapture::clear() {
 
 // ---- lines ----
 
-std::string format_timestamp(std::chrono::system_clock::time_point when) {
+namespace {
+
+// Digits written by hand: this runs for every event, and {fmt}'s general path costs more
+// than the rest of the line.
+void append_digits(std::string& out, long value, int width) {
+  char digits[20];
+  int n = 0;
+  do {
+    digits[n++] = char('0' + value % 10);
+    value /= 10;
+  } while (value > 0 || n < width);
+  while (n > 0) out += digits[--n];
+}
+
+void append_timestamp(std::string& out, std::chrono::system_clock::time_point when) {
   using namespace std::chrono;
   auto ns_total = duration_cast<nanoseconds>(when.time_since_epoch()).count();
   std::time_t secs = static_cast<std::time_t>(ns_total / 1'000'000'000);
@@ -255,49 +267,101 @@ std::string format_timestamp(std::chrono::system_clock::time_point when) {
   if (ns < 0) ns += 1'000'000'000, --secs;
   std::tm tm{};
   localtime_r(&secs, &tm);
-  std::string out = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", tm.tm_year + 1900, tm.tm_mon + 1,
-                                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  const int year = tm.tm_year + 1900;
+  if (year >= 0 && year <= 9999)
+    append_digits(out, year, 4);
+  else
+    fmt::format_to(std::back_inserter(out), "{:04}", year);
+  out += '-';
+  append_digits(out, tm.tm_mon + 1, 2);
+  out += '-';
+  append_digits(out, tm.tm_mday, 2);
+  out += 'T';
+  append_digits(out, tm.tm_hour, 2);
+  out += ':';
+  append_digits(out, tm.tm_min, 2);
+  out += ':';
+  append_digits(out, tm.tm_sec, 2);
   if (ns == 0) {
   } else if (ns % 1'000'000 == 0) {
-    out += fmt::format(".{:03}", ns / 1'000'000);
+    out += '.';
+    append_digits(out, ns / 1'000'000, 3);
   } else if (ns % 1000 == 0) {
-    out += fmt::format(".{:06}", ns / 1000);
+    out += '.';
+    append_digits(out, ns / 1000, 6);
   } else {
-    out += fmt::format(".{:09}", ns);
+    out += '.';
+    append_digits(out, ns, 9);
   }
   long off = tm.tm_gmtoff;
-  char sign = off < 0 ? '-' : '+';
+  out += off < 0 ? '-' : '+';
   if (off < 0) off = -off;
-  out += fmt::format("{}{:02}:{:02}", sign, off / 3600, (off / 60) % 60);
-  if (off % 60 != 0) out += fmt::format(":{:02}", off % 60);
+  append_digits(out, off / 3600, 2);
+  out += ':';
+  append_digits(out, (off / 60) % 60, 2);
+  if (off % 60 != 0) {
+    out += ':';
+    append_digits(out, off % 60, 2);
+  }
+}
+
+}  // namespace
+
+std::string format_timestamp(std::chrono::system_clock::time_point when) {
+  std::string out;
+  append_timestamp(out, when);
   return out;
 }
 
 namespace {
 
-bool suppressed(const LogRecord& r) {
-  return r.target.starts_with("jni::") && int(r.level) < int(Level::Warn);
+// An event as its lines show it, read in place: the effective target, the message and the
+// fields that are printed, without copying any of them.
+struct LineView {
+  Level level;
+  std::string_view target;
+  const Field* message = nullptr;
+  std::span<const Field> fields;
+
+  explicit LineView(const Event& event) : level(event.level), target(event.target), fields(event.fields) {
+    for (const Field& f : fields) {
+      if (f.name == "message")
+        message = &f;
+      else if (f.name == "log.target" && f.is_text)
+        target = f.value;
+    }
+  }
+  // Fields other than the message and the facility's "log." metadata.
+  static bool shown(const Field& f) { return f.name != "message" && !f.name.starts_with("log."); }
+  bool suppressed() const { return target.starts_with("jni::") && int(level) < int(Level::Warn); }
+};
+
+void append_padded_level(std::string& out, Level level) {
+  const std::string_view name = level_name(level);
+  out.append(5 - std::min<std::size_t>(5, name.size()), ' ');
+  out += name;
 }
 
-std::string padded_level(Level level) { return fmt::format("{:>5}", level_name(level)); }
-
-std::string plain_line(const LogRecord& r, std::string_view timestamp) {
-  std::string out = fmt::format("{} {} {}", timestamp, padded_level(r.level), r.target);
-  if (!r.fields.empty()) {
-    out += " {";
-    for (std::size_t i = 0; i < r.fields.size(); ++i) {
-      if (i) out += ' ';
-      out += r.fields[i].first;
-      out += '=';
-      out += r.fields[i].second;
-    }
-    out += '}';
+void plain_line(std::string& out, const LineView& r, std::string_view timestamp) {
+  out += timestamp;
+  out += ' ';
+  append_padded_level(out, r.level);
+  out += ' ';
+  out += r.target;
+  bool first = true;
+  for (const Field& f : r.fields) {
+    if (!LineView::shown(f)) continue;
+    out += first ? " {" : " ";
+    first = false;
+    out += f.name;
+    out += '=';
+    out += f.value;
   }
+  if (!first) out += '}';
   if (r.message) {
     out += ": ";
-    out += *r.message;
+    out += r.message->value;
   }
-  return out;
 }
 
 int level_colour(Level level) {
@@ -316,43 +380,82 @@ int level_colour(Level level) {
   return 0;
 }
 
-std::string console_line(const LogRecord& r, std::string_view timestamp, bool colour) {
-  auto paint = [&](std::string_view text, int code) {
-    return colour ? fmt::format("\x1b[{}m{}\x1b[0m", code, text) : std::string(text);
+void console_line(std::string& out, const LineView& r, std::string_view timestamp, bool colour) {
+  auto paint = [&](auto&& write, int code) {
+    if (colour) fmt::format_to(std::back_inserter(out), "\x1b[{}m", code);
+    write();
+    if (colour) out += "\x1b[0m";
   };
-  std::string out = paint(fmt::format("{} ", timestamp), 90);
-  out += paint(padded_level(r.level), level_colour(r.level));
+  paint(
+      [&] {
+        out += timestamp;
+        out += ' ';
+      },
+      90);
+  paint([&] { append_padded_level(out, r.level); }, level_colour(r.level));
   out += ' ';
-  out += paint(r.target, 90);
-  if (!r.fields.empty()) {
-    out += paint("{", 1);
-    for (std::size_t i = 0; i < r.fields.size(); ++i) {
-      if (i) out += ' ';
-      out += paint(r.fields[i].first, 3);
-      out += '=';
-      out += r.fields[i].second;
-    }
-    out += paint("}", 1);
+  paint([&] { out += r.target; }, 90);
+  bool first = true;
+  for (const Field& f : r.fields) {
+    if (!LineView::shown(f)) continue;
+    if (first)
+      paint([&] { out += '{'; }, 1);
+    else
+      out += ' ';
+    first = false;
+    paint([&] { out += f.name; }, 3);
+    out += '=';
+    out += f.value;
   }
+  if (!first) paint([&] { out += '}'; }, 1);
   if (r.message) {
     out += ": ";
-    out += *r.message;
+    out += r.message->value;
   }
-  return out;
+}
+
+// Whether console lines go anywhere: standard error is open and is not the null device.
+// Decided once, like the colour.
+bool console_attached() {
+  static const bool attached = [] {
+    struct stat err{}, null{};
+    if (::fstat(STDERR_FILENO, &err) != 0) return false;
+    if (S_ISCHR(err.st_mode) && ::stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) &&
+        err.st_rdev == null.st_rdev)
+      return false;
+    return true;
+  }();
+  return attached;
+}
+
+void write_stderr_raw(std::string_view line) {
+  static std::mutex console_mutex;
+  std::lock_guard lock(console_mutex);
+  std::size_t done = 0;
+  while (done < line.size()) {
+    ssize_t n = ::write(STDERR_FILENO, line.data() + done, line.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += std::size_t(n);
+  }
 }
 
 }  // namespace
 
 std::optional<std::string> format_log_line(const Event& event) {
-  LogRecord r = LogRecord::from_event(event);
-  if (suppressed(r)) return std::nullopt;
-  return plain_line(r, format_timestamp(std::chrono::system_clock::now()));
+  const LineView r(event);
+  if (r.suppressed()) return std::nullopt;
+  std::string out;
+  plain_line(out, r, format_timestamp(std::chrono::system_clock::now()));
+  return out;
 }
 
 std::optional<std::string> format_console_line(const Event& event, bool colour) {
-  LogRecord r = LogRecord::from_event(event);
-  if (suppressed(r)) return std::nullopt;
-  return console_line(r, format_timestamp(std::chrono::system_clock::now()), colour);
+  const LineView r(event);
+  if (r.suppressed()) return std::nullopt;
+  std::string out;
+  console_line(out, r, format_timestamp(std::chrono::system_clock::now()), colour);
+  return out;
 }
 
 bool console_colour() {
@@ -366,26 +469,34 @@ bool console_colour() {
 }
 
 void write_stderr_line(std::string_view text) {
-  static std::mutex console_mutex;
   std::string line(text);
   line += '\n';
-  std::lock_guard lock(console_mutex);
-  std::size_t done = 0;
-  while (done < line.size()) {
-    ssize_t n = ::write(STDERR_FILENO, line.data() + done, line.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += std::size_t(n);
-  }
+  write_stderr_raw(line);
 }
 
 void print_log_line(const Event& event) {
   if (auto line = format_console_line(event, console_colour())) write_stderr_line(*line);
 }
 
+// Both lines of an event share one timestamp and are built in buffers the thread keeps, so
+// a steady stream of events allocates nothing here.
 void LogLayer::on_event(const Event& event) const {
-  print_log_line(event);
-  if (auto line = format_log_line(event); line && sink_) (void)sink_->write(*line);
+  const LineView r(event);
+  if (r.suppressed()) return;
+  thread_local std::string buffer, stamp;
+  stamp.clear();
+  append_timestamp(stamp, std::chrono::system_clock::now());
+  if (console_attached()) {
+    buffer.clear();
+    console_line(buffer, r, stamp, console_colour());
+    buffer += '\n';
+    write_stderr_raw(buffer);
+  }
+  if (!sink_) return;
+  buffer.clear();
+  plain_line(buffer, r, stamp);
+  buffer += '\n';
+  (void)sink_->write(buffer);
 }
 
 // ---- day files ----
@@ -487,36 +598,60 @@ class DayFileWriter {
   std::chrono::year_month_day date_{};
 };
 
-struct FlushReply {
-  std::mutex mutex;
-  std::condition_variable cv;
-  bool done = false;
-};
-
-using Message = std::variant<std::string, std::shared_ptr<FlushReply>>;
-
 thread_local bool t_on_writer_thread = false;
+
+// How long the writer lets a burst gather after its first line, and the size at which a
+// batch goes out at once. A flush never waits for either.
+constexpr auto kLinger = std::chrono::milliseconds(2);
+constexpr std::size_t kBatchBytes = 64 * 1024;
 
 }  // namespace
 
+// Lines travel as bytes appended to one buffer; the writer takes the whole buffer at once
+// and writes it with one call. Senders wake it only for the first line of a batch (or when
+// the batch is full), and flushes are numbered so that a flush waits for the batch that
+// held every line sent before it.
 struct LogWriter::Channel {
   std::mutex mutex;
-  std::condition_variable cv;
-  std::deque<Message> queue;
+  std::condition_variable wake;     // the writer waits here
+  std::condition_variable written;  // flushes wait here
+  std::string pending;
+  std::uint64_t flush_asked = 0;  // the number of the latest flush
+  std::uint64_t flush_done = 0;   // every flush up to this one has been written
   bool senders_closed = false;
   bool receiver_gone = false;
-  bool receiver_waiting = false;  // only then does a send need to wake it
+  bool receiver_idle = false;   // waiting for a first line
+  bool receiver_woken = false;  // a sender has woken it for this batch
 
-  bool send(Message m) {
-    bool wake;
+  Channel() { pending.reserve(kBatchBytes); }
+
+  // `text` with a line feed added when it lacks one.
+  bool send(std::string_view text) {
+    bool notify = false;
     {
       std::lock_guard lock(mutex);
       if (receiver_gone) return false;
-      queue.push_back(std::move(m));
-      wake = receiver_waiting;
+      pending += text;
+      if (text.empty() || text.back() != '\n') pending += '\n';
+      if (!receiver_woken && (receiver_idle || pending.size() >= kBatchBytes)) notify = receiver_woken = true;
     }
-    if (wake) cv.notify_one();
+    if (notify) wake.notify_one();
     return true;
+  }
+
+  // Waits until every line sent before the call is written; false when `deadline` passed.
+  bool flush(std::optional<std::chrono::steady_clock::time_point> deadline) {
+    std::unique_lock lock(mutex);
+    if (receiver_gone) return true;
+    const std::uint64_t ticket = ++flush_asked;
+    receiver_woken = true;
+    wake.notify_one();
+    auto done = [&] { return flush_done >= ticket || receiver_gone; };
+    if (!deadline) {
+      written.wait(lock, done);
+      return true;
+    }
+    return written.wait_until(lock, *deadline, done);
   }
 };
 
@@ -524,35 +659,36 @@ namespace {
 
 void log_writer_thread(std::unique_ptr<DayFileWriter> file, std::shared_ptr<LogWriter::Channel> channel) {
   t_on_writer_thread = true;
-  auto handle = [&](Message& m) {
-    if (auto* line = std::get_if<std::string>(&m)) {
-      if (auto r = file->write(*line); !r)
-        write_stderr_line(fmt::format("failed to write log line: {}", r.error()));
+  std::string batch;
+  batch.reserve(kBatchBytes);
+  std::unique_lock lock(channel->mutex);
+  for (;;) {
+    auto urgent = [&] {
+      return channel->flush_asked > channel->flush_done || channel->senders_closed ||
+             channel->pending.size() >= kBatchBytes;
+    };
+    channel->receiver_idle = true;
+    channel->wake.wait(lock, [&] { return !channel->pending.empty() || urgent(); });
+    channel->receiver_idle = false;
+    // A burst of lines gathers into one write.
+    if (!urgent()) channel->wake.wait_for(lock, kLinger, urgent);
+    if (channel->pending.empty() && channel->senders_closed) {
+      channel->receiver_gone = true;
+      channel->written.notify_all();
       return;
     }
-    auto& reply = std::get<std::shared_ptr<FlushReply>>(m);
-    {
-      std::lock_guard lock(reply->mutex);
-      reply->done = true;
-    }
-    reply->cv.notify_all();
-  };
-  // Takes everything queued at once, so a burst of lines costs one wake-up.
-  std::deque<Message> batch;
-  for (;;) {
-    {
-      std::unique_lock lock(channel->mutex);
-      channel->receiver_waiting = true;
-      channel->cv.wait(lock, [&] { return !channel->queue.empty() || channel->senders_closed; });
-      channel->receiver_waiting = false;
-      if (channel->queue.empty()) {
-        channel->receiver_gone = true;
-        return;
-      }
-      batch.swap(channel->queue);
-    }
-    for (Message& m : batch) handle(m);
+    batch.swap(channel->pending);
+    channel->receiver_woken = false;
+    const std::uint64_t flushes = channel->flush_asked;
+    lock.unlock();
+    if (!batch.empty())
+      if (auto r = file->write(batch); !r)
+        write_stderr_line(fmt::format("failed to write log line: {}", r.error()));
     batch.clear();
+    if (batch.capacity() > 4 * kBatchBytes) batch.shrink_to_fit();
+    lock.lock();
+    channel->flush_done = flushes;
+    channel->written.notify_all();
   }
 }
 
@@ -585,26 +721,27 @@ LogWriter::~LogWriter() {
     std::lock_guard lock(channel_->mutex);
     channel_->senders_closed = true;
   }
-  channel_->cv.notify_all();
+  channel_->wake.notify_all();
 }
 
 support::Result<void> LogWriter::write(std::string_view text, bool try_tail) {
-  std::string line(text);
-  if (line.empty() || line.back() != '\n') line += '\n';
+  const bool ends = !text.empty() && text.back() == '\n';
   if (std::unique_lock lock(tail_mutex_, std::defer_lock); try_tail ? lock.try_lock() : (lock.lock(), true))
-    append_tail(line);
-  if (!channel_->send(std::move(line))) return support::fail("log writer thread has stopped");
+    append_tail(text, !ends);
+  if (!channel_->send(text)) return support::fail("log writer thread has stopped");
   return {};
 }
 
-// `line` ends with a line feed. Keeps the longest run of whole trailing lines of at most
-// kTailLimit - 1 bytes once the tail would pass kTailLimit.
-void LogWriter::append_tail(std::string_view line) {
-  if (tail_buffer_.size() + line.size() > 2 * kTailLimit && tail_start_ > 0) {
+// `line` ends with a line feed, or gets one when `add_newline`. Keeps the longest run of
+// whole trailing lines of at most kTailLimit - 1 bytes once the tail would pass kTailLimit.
+void LogWriter::append_tail(std::string_view line, bool add_newline) {
+  const std::size_t length = line.size() + (add_newline ? 1 : 0);
+  if (tail_buffer_.size() + length > 2 * kTailLimit && tail_start_ > 0) {
     tail_buffer_.erase(0, tail_start_);
     tail_start_ = 0;
   }
   tail_buffer_ += line;
+  if (add_newline) tail_buffer_ += '\n';
   std::size_t size = tail_buffer_.size() - tail_start_;
   if (size > kTailLimit) {
     std::size_t cut = tail_buffer_.find('\n', tail_buffer_.size() - kTailLimit);
@@ -617,18 +754,10 @@ void LogWriter::append_tail(std::string_view line) {
 }
 
 bool LogWriter::flush_for(std::chrono::milliseconds timeout) {
-  auto reply = std::make_shared<FlushReply>();
-  if (!channel_->send(reply)) return true;
-  std::unique_lock lock(reply->mutex);
-  return reply->cv.wait_for(lock, timeout, [&] { return reply->done; });
+  return channel_->flush(std::chrono::steady_clock::now() + timeout);
 }
 
-void LogWriter::flush() {
-  auto reply = std::make_shared<FlushReply>();
-  if (!channel_->send(reply)) return;
-  std::unique_lock lock(reply->mutex);
-  reply->cv.wait(lock, [&] { return reply->done; });
-}
+void LogWriter::flush() { (void)channel_->flush(std::nullopt); }
 
 std::string LogWriter::tail() const {
   std::lock_guard lock(tail_mutex_);

@@ -9,6 +9,10 @@
 #include <system_error>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <asio/async_result.hpp>
 #include <asio/post.hpp>
 #include <asio/use_awaitable.hpp>
@@ -161,6 +165,25 @@ Taps make_taps(std::uint32_t n, std::uint32_t m) {
   return taps;
 }
 
+// Sixteen bytes of a row and the same as floats; the four channels of one pixel.
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+using Float16 = float __attribute__((vector_size(64)));
+using Float4 = float __attribute__((vector_size(16)));
+// The sixteen bytes as floats. The compiler converts a byte vector one lane at a time, so
+// the bytes are spread into 32-bit lanes with the unpack steps first.
+void widen(Bytes16 v, Float16& out) {
+#if defined(__SSE2__)
+  const __m128i bytes = reinterpret_cast<__m128i>(v), zero = _mm_setzero_si128();
+  const __m128i lo = _mm_unpacklo_epi8(bytes, zero), hi = _mm_unpackhi_epi8(bytes, zero);
+  const __m128 f[4] = {
+      _mm_cvtepi32_ps(_mm_unpacklo_epi16(lo, zero)), _mm_cvtepi32_ps(_mm_unpackhi_epi16(lo, zero)),
+      _mm_cvtepi32_ps(_mm_unpacklo_epi16(hi, zero)), _mm_cvtepi32_ps(_mm_unpackhi_epi16(hi, zero))};
+  std::memcpy(&out, f, sizeof out);
+#else
+  out = __builtin_convertvector(v, Float16);
+#endif
+}
+
 }  // namespace
 
 Image make_thumbnail(const Image& image) {
@@ -179,33 +202,43 @@ Image make_thumbnail(const Image& image) {
   }
   const Taps rows = make_taps(sh, dh);
   const Taps cols = make_taps(cw, dw);
-  // Rows first: the intermediate buffer is dh × cw, never as tall as the picture.
-  std::vector<float> mid(std::size_t{dh} * cw * 4, 0.0f);
-  for (std::uint32_t y = 0; y < dh; ++y) {
-    float* out = &mid[std::size_t{y} * cw * 4];
-    for (std::uint32_t k = rows.offset[y]; k < rows.offset[y + 1]; ++k) {
-      const float w = rows.weights[k];
-      const std::uint32_t sy = rows.first[y] + (k - rows.offset[y]);
-      const std::uint8_t* in = &image.bytes[(std::size_t{sy} * sw + cx) * 4];
-      for (std::uint32_t i = 0; i < cw * 4; ++i) out[i] += w * static_cast<float>(in[i]);
-    }
-  }
+  // One output row at a time: its source rows summed into one float row (sixteen samples
+  // per step, so the loop stays on vector registers), then that row narrowed. Nothing
+  // grows with the picture's height.
+  const std::size_t samples = std::size_t{cw} * 4;
+  const std::size_t blocks = samples / 16;
+  std::vector<Float16> wide(blocks + 1);
+  float* acc = reinterpret_cast<float*>(wide.data());
   Image thumb;
   thumb.width = static_cast<std::uint16_t>(dw);
   thumb.height = static_cast<std::uint16_t>(dh);
   thumb.bytes.resize(std::size_t{dw} * dh * 4);
   for (std::uint32_t y = 0; y < dh; ++y) {
-    const float* in = &mid[std::size_t{y} * cw * 4];
+    std::fill(wide.begin(), wide.end(), Float16{});
+    for (std::uint32_t k = rows.offset[y]; k < rows.offset[y + 1]; ++k) {
+      const float w = rows.weights[k];
+      const std::uint32_t sy = rows.first[y] + (k - rows.offset[y]);
+      const std::uint8_t* in = &image.bytes[(std::size_t{sy} * sw + cx) * 4];
+      for (std::size_t b = 0; b < blocks; ++b) {
+        Bytes16 v;
+        std::memcpy(&v, in + b * 16, 16);
+        Float16 f;
+        widen(v, f);
+        wide[b] += w * f;
+      }
+      for (std::size_t i = blocks * 16; i < samples; ++i) acc[i] += w * static_cast<float>(in[i]);
+    }
     std::uint8_t* out = &thumb.bytes[std::size_t{y} * dw * 4];
     for (std::uint32_t x = 0; x < dw; ++x) {
-      float acc[4] = {0, 0, 0, 0};
-      for (std::uint32_t k = cols.offset[x]; k < cols.offset[x + 1]; ++k) {
-        const float w = cols.weights[k];
-        const float* px = &in[std::size_t{cols.first[x] + (k - cols.offset[x])} * 4];
-        for (int c = 0; c < 4; ++c) acc[c] += w * px[c];
+      Float4 sum = {0, 0, 0, 0};
+      const float* px = acc + std::size_t{cols.first[x]} * 4;
+      for (std::uint32_t k = cols.offset[x]; k < cols.offset[x + 1]; ++k, px += 4) {
+        Float4 p;
+        std::memcpy(&p, px, sizeof p);
+        sum += cols.weights[k] * p;
       }
       for (int c = 0; c < 4; ++c)
-        out[x * 4 + c] = static_cast<std::uint8_t>(std::clamp(acc[c] + 0.5f, 0.0f, 255.0f));
+        out[x * 4 + c] = static_cast<std::uint8_t>(std::clamp(sum[c] + 0.5f, 0.0f, 255.0f));
     }
   }
   return thumb;

@@ -17,6 +17,7 @@
 #include <zip.h>
 
 #include "log/log.h"
+#include "fs/zip_inflate.h"
 #include "fs/zip_names.h"
 #include "platform/fd.h"
 #include "platform/os_error.h"
@@ -455,6 +456,7 @@ struct ZipFileSystem::Archive {
   std::vector<std::string> names;                       // archive order
   std::unordered_map<std::string, zip_uint64_t> index;  // exact name -> entry
   std::string name;                                     // for errors; may be empty
+  detail::Inflater inflater;                            // under the lock
 
   ~Archive() {
     if (zip) zip_discard(zip);
@@ -489,6 +491,13 @@ struct ZipFileSystem::Archive {
     const std::uint64_t compressed = std::min<std::uint64_t>(st.comp_size, bytes.size());
     const std::uint64_t most = st.comp_method == ZIP_CM_STORE ? compressed : compressed * 1032 + 64;
     if (st.size > most) return fail(fmt::format("size mismatch: {}", name), ErrorKind::InvalidData);
+    if (detail::reads_whole(st)) {
+      auto whole = inflater.read(zip, it->second, st, compressed);
+      if (whole) return std::move(*whole);
+      if (whole.error().size_mismatch)
+        return fail(fmt::format("size mismatch: {}", name), ErrorKind::InvalidData);
+      return damaged(name, whole.error().cause);
+    }
     zip_file_t* f = zip_fopen_index(zip, it->second, 0);
     if (f == nullptr) return damaged(name, zip_strerror(zip));
     // One buffer of the stated size and one byte more, so that data running past the

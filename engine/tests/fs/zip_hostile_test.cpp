@@ -12,6 +12,7 @@
 
 #include "log/testing/test_util.h"
 #include "engine/fs.h"
+#include "fs/zip_inflate.h"
 #include "support/runtime.h"
 #include "support/testing/cost.h"
 
@@ -309,4 +310,91 @@ TEST(HostileZip, ADamagedEntryIsNamedWithItsArchive) {
     EXPECT_EQ(bytes.error().message().substr(0, want.size()), want) << bytes.error().message();
     EXPECT_GT(bytes.error().message().size(), want.size()) << "libzip's cause follows";
   }
+}
+
+namespace {
+
+// Raw deflate data of `data`, in one call.
+Bytes deflate_bytes(const Bytes& data) {
+  z_stream z{};
+  deflateInit2(&z, 6, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+  Bytes out(deflateBound(&z, uLong(data.size())));
+  z.next_in = const_cast<std::uint8_t*>(data.data());
+  z.avail_in = uInt(data.size());
+  z.next_out = out.data();
+  z.avail_out = uInt(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(out.size() - z.avail_out);
+  deflateEnd(&z);
+  return out;
+}
+
+}  // namespace
+
+// Entries small enough for one buffer are inflated in one call; larger ones are streamed.
+// Both paths read the same entries to the same bytes, and refuse the same damaged ones
+// with the same error.
+TEST(HostileZip, WholeAndStreamedReadsAgree) {
+  using quil::fs::detail::EntryPath;
+  support::Runtime runtime;
+  auto guard = runtime.enter();
+  Bytes chart;
+  for (int i = 0; chart.size() < 200'000; ++i) {
+    const std::string item =
+        fmt::format("{{\"startTime\":[{},{},4],\"value\":{}}},", i % 500, i % 7, i * 0.37);
+    chart.insert(chart.end(), item.begin(), item.end());
+  }
+  const Bytes packed = deflate_bytes(chart);
+  Bytes truncated(packed.begin(), packed.begin() + std::ptrdiff_t(packed.size() / 2));
+  Bytes flipped = packed;
+  flipped[flipped.size() / 2] ^= 0x5a;
+
+  ZipWriter w;
+  w.add("chart.json", 8, packed, crc_of(chart), std::uint32_t(chart.size()));
+  w.add("empty.txt", 8, deflate_bytes({}), crc_of({}), 0);
+  w.add("stored.txt", 0, text("plain words"), crc_of(text("plain words")), 11);
+  w.add("stored-crc.txt", 0, text("plain words"), crc_of(text("plain word!")), 11);
+  w.add("deflate-crc.json", 8, packed, crc_of(chart) ^ 1, std::uint32_t(chart.size()));
+  w.add("longer.json", 8, packed, crc_of(chart), std::uint32_t(chart.size() - 1));
+  w.add("shorter.json", 8, packed, crc_of(chart), std::uint32_t(chart.size() + 1));
+  w.add("truncated.json", 8, truncated, crc_of(chart), std::uint32_t(chart.size()));
+  w.add("flipped.json", 8, flipped, crc_of(chart), std::uint32_t(chart.size()));
+  w.add("noise.bin", 8, Bytes(64, 0xff), 0, 64);
+  auto zip = ZipFileSystem::open(w.finish(), "pack.zip");
+  ASSERT_TRUE(zip) << zip.error().one_line();
+
+  auto read = [&](const std::string& name, EntryPath path) {
+    quil::fs::detail::ForceEntryPath force(path);
+    return asio::co_spawn(runtime.executor(), zip->load_file(name), asio::use_future).get();
+  };
+  struct Expect {
+    const char* entry;
+    bool reads;
+  };
+  const std::vector<Expect> rows = {
+      {"chart.json", true},        {"empty.txt", true},    {"stored.txt", true},    {"stored-crc.txt", false},
+      {"deflate-crc.json", false}, {"longer.json", false}, {"shorter.json", false}, {"truncated.json", false},
+      {"flipped.json", false},     {"noise.bin", false},
+  };
+  for (const Expect& row : rows) {
+    SCOPED_TRACE(row.entry);
+    const auto whole = read(row.entry, EntryPath::Whole);
+    const auto streamed = read(row.entry, EntryPath::Streamed);
+    ASSERT_EQ(whole.has_value(), row.reads) << (whole ? "" : whole.error().one_line());
+    ASSERT_EQ(streamed.has_value(), row.reads) << (streamed ? "" : streamed.error().one_line());
+    if (row.reads) {
+      EXPECT_EQ(*whole, *streamed);
+      continue;
+    }
+    EXPECT_EQ(whole.error().kind(), streamed.error().kind());
+    // The same verdict: a size mismatch on both, or the entry named as damaged on both.
+    const std::string damaged = fmt::format("the entry {} of the archive pack.zip is damaged: ", row.entry);
+    const bool whole_damaged = whole.error().message().starts_with(damaged);
+    EXPECT_EQ(whole_damaged, streamed.error().message().starts_with(damaged))
+        << whole.error().message() << " / " << streamed.error().message();
+    if (!whole_damaged) {
+      EXPECT_EQ(whole.error().message(), streamed.error().message());
+    }
+  }
+  EXPECT_EQ(*read("chart.json", EntryPath::Auto), chart);
 }

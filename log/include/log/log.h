@@ -3,6 +3,8 @@
 // target prefix, printed to the console and written through the "log-writer" thread to
 // one file per UTC day. The QUIL_* macros test the filter before anything is formatted.
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <concepts>
@@ -169,7 +171,7 @@ class LogWriter {
   // The tail is tail_buffer_[tail_start_, end): dropping old lines only moves the start,
   // and the kept bytes move to the front once the buffer would outgrow twice the limit.
   std::string_view tail_view() const { return std::string_view(tail_buffer_).substr(tail_start_); }
-  void append_tail(std::string_view line);
+  void append_tail(std::string_view line, bool add_newline);
   mutable std::mutex tail_mutex_;
   std::string tail_buffer_;
   std::size_t tail_start_ = 0;
@@ -190,7 +192,7 @@ void init_logging(const std::filesystem::path& folder);
 // The process-wide sink, or nullptr when init_logging made none.
 std::shared_ptr<LogWriter> global_log_writer();
 
-// The program's event hook: console line, then plain line into the sink.
+// The program's event hook: console line (unless stderr is closed or /dev/null), then sink line.
 class LogLayer {
  public:
   explicit LogLayer(std::shared_ptr<LogWriter> sink) : sink_(std::move(sink)) {}
@@ -235,8 +237,18 @@ inline void emit(Level level, std::string_view target, std::initializer_list<Fie
 template <class... A>
 void emit(Level level, std::string_view target, std::initializer_list<Field> fields,
           fmt::format_string<A...> f, A&&... args) {
+  Field message{"message", fmt::format(f, std::forward<A>(args)...), true};
+  // Most events carry a few fields: those are gathered on the stack, not in a vector.
+  constexpr std::size_t kInline = 8;
+  if (fields.size() < kInline) {
+    std::array<Field, kInline> all;
+    std::copy(fields.begin(), fields.end(), all.begin());
+    all[fields.size()] = std::move(message);
+    dispatch(Event{level, target, std::span<const Field>(all.data(), fields.size() + 1)});
+    return;
+  }
   std::vector<Field> all(fields);
-  all.push_back(Field{"message", fmt::format(f, std::forward<A>(args)...), true});
+  all.push_back(std::move(message));
   dispatch(Event{level, target, std::span<const Field>(all)});
 }
 }  // namespace detail

@@ -307,6 +307,49 @@ TEST(LogWriter, ThreadsKeepTheirOrder) {
   EXPECT_EQ(lines, 2000);
 }
 
+// Lines from several threads gather into shared batches: each line arrives whole and in
+// its thread's order, lines longer than a batch included, and a flush made while others
+// keep writing returns only once the flushing thread's own lines are in the file.
+TEST(LogWriter, BatchesFromSeveralThreadsArriveWholeAndFlushesWaitForThem) {
+  TempDir dir;
+  auto writer = LogWriter::open(dir.path());
+  ASSERT_TRUE(writer);
+  const auto file = log_file_path(dir.path(), system_clock::now());
+  constexpr int kThreads = 4, kLines = 400;
+  auto line_of = [](int t, int i) {
+    // Every 97th line is longer than a whole batch.
+    const std::size_t pad = i % 97 == 50 ? 100'000 : std::size_t(i % 13) * 9;
+    return fmt::format("t{} {} {}", t, i, std::string(pad, char('a' + t)));
+  };
+  std::atomic<int> flush_misses{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kLines; ++i) {
+        ASSERT_TRUE((*writer)->write(line_of(t, i)));
+        if (t == 0 && i % 50 == 0) {
+          (*writer)->flush();
+          if (read_file(file).find(line_of(t, i) + "\n") == std::string::npos) ++flush_misses;
+        }
+      }
+    });
+  for (auto& th : threads) th.join();
+  (*writer)->flush();
+  EXPECT_EQ(flush_misses.load(), 0);
+  std::istringstream in(read_file(file));
+  std::vector<int> next(kThreads, 0);
+  std::string line;
+  while (std::getline(in, line)) {
+    int t = 0, i = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "t%d %d", &t, &i), 2) << line.substr(0, 40);
+    ASSERT_TRUE(t >= 0 && t < kThreads) << line.substr(0, 40);
+    ASSERT_EQ(i, next[t]) << "thread " << t;
+    EXPECT_EQ(line, line_of(t, i));
+    ++next[t];
+  }
+  EXPECT_THAT(next, testing::Each(kLines));
+}
+
 TEST(LogWriter, OpenFailsWithoutFolder) {
   TempDir dir;
   testutil::write_file(dir.path() / "file", "x");

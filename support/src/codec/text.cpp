@@ -193,6 +193,26 @@ void append_float(std::string& out, double v, bool single) {
   }
 }
 
+std::size_t plain_json_prefix(std::string_view s) {
+  constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+  // A byte of the word is zero exactly when this has its high bit set (no false hits below
+  // the first zero byte, which is all a prefix needs).
+  auto zero_byte = [](std::uint64_t w) { return (w - ones) & ~w & highs; };
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    const std::uint64_t special = (w & highs) | ((w - 0x20 * ones) & ~w & highs) |
+                                  zero_byte(w ^ ('"' * ones)) | zero_byte(w ^ ('\\' * ones));
+    if (special) break;
+  }
+  for (; i < s.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') break;
+  }
+  return i;
+}
+
 void append_json_string(std::string& out, std::string_view s) {
   static constexpr char hex[] = "0123456789abcdef";
   out += '"';

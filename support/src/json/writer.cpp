@@ -26,11 +26,13 @@ void JsonSink::boolean(bool b) {
 }
 void JsonSink::integer(std::int64_t i) {
   before_value();
-  fmt::format_to(std::back_inserter(out_), "{}", i);
+  const fmt::format_int text(i);
+  out_.append(text.data(), text.size());
 }
 void JsonSink::uinteger(std::uint64_t u) {
   before_value();
-  fmt::format_to(std::back_inserter(out_), "{}", u);
+  const fmt::format_int text(u);
+  out_.append(text.data(), text.size());
 }
 void JsonSink::f32(float f) {
   if (!std::isfinite(f)) return fail(fmt::format("cannot write the non-finite float {}", f));
@@ -48,7 +50,15 @@ void JsonSink::number_text(std::string_view text) {
   before_value();
   out_ += text;
 }
+// Text that needs neither escapes nor a UTF-8 check (nearly all of it) is copied as it is.
 void JsonSink::string(std::string_view s) {
+  if (codec::text::plain_json_prefix(s) == s.size()) {
+    before_value();
+    out_ += '"';
+    out_ += s;
+    out_ += '"';
+    return;
+  }
   if (codec::text::invalid_utf8_at(s) != codec::text::npos)
     return fail("cannot write a string that is not valid UTF-8");
   before_value();
@@ -60,6 +70,14 @@ void JsonSink::begin_object(std::size_t) {
   first_.push_back(true);
 }
 void JsonSink::key(std::string_view k) {
+  if (codec::text::plain_json_prefix(k) == k.size()) {
+    if (!first_.back()) out_ += ',';
+    first_.back() = false;
+    out_ += '"';
+    out_ += k;
+    out_ += "\":";
+    return;
+  }
   if (codec::text::invalid_utf8_at(k) != codec::text::npos)
     return fail("cannot write a key that is not valid UTF-8");
   if (!first_.back()) out_ += ',';

@@ -699,6 +699,11 @@ struct Codec<T> {
     out = R::start_value();
     std::bitset<N> seen;
     [[maybe_unused]] std::vector<json::Member> rest;
+    if constexpr (R::has_rest) {
+      // A nested record gathers up to its own field count; room for them at once.
+      using M = typename R::template member_t<std::size_t(R::rest_index)>;
+      if constexpr (Record<M>) rest.reserve(RecordTraits<M>::N);
+    }
     int previous = -1;
     // `known` is the field the source has already matched the key with, or -1.
     auto member = [&](std::string_view key, Cursor& vc, int known = -1) -> bool {

@@ -244,6 +244,9 @@ void append_float(std::string& out, double v, bool single);
 
 // JSON string with only the quote, the backslash and control characters escaped.
 void append_json_string(std::string& out, std::string_view s);
+// The length of the leading run of `s` that a JSON string holds as it is: printable ASCII
+// other than '"' and '\\' (so also valid UTF-8). Eight bytes at a time.
+std::size_t plain_json_prefix(std::string_view s);
 
 // At most 64 characters of a key or value quoted in an error message, with "…" in place
 // of the rest: a message must not grow with the input it reports on.
