@@ -276,7 +276,7 @@ void JudgeLine::update(Resource& res, const Matrix& transform, float rotation) {
       const std::uint32_t i = live[r];
       if (i >= note_count) continue;
       Note& n = note_data[i];
-      Object::Steady s = steady[r];
+      Object::Steady& s = steady[r];
       bool moving;
       // Between two keyframes a note's step only moves its animations' times; the full
       // step, which reads the keyframes, is taken where a cursor may move.
@@ -287,11 +287,14 @@ void JudgeLine::update(Resource& res, const Matrix& transform, float rotation) {
         moving = update_note(n, res, t, rotation, transform, *controls, h, animated[r]);
         s = n.object.steady(animated[r]);
       }
-      // Finished notes cost nothing from now on; holds stay until judged.
+      // Finished notes cost nothing from now on; holds stay until judged. The kept ones
+      // move up only once one before them has left.
       if (moving || (n.kind.is_hold() && !n.judge.is(JudgeStatus::Tag::Judged))) {
-        live[w] = i;
-        animated[w] = animated[r];
-        steady[w] = s;
+        if (w != r) {
+          live[w] = i;
+          animated[w] = animated[r];
+          steady[w] = s;
+        }
         ++w;
       }
     }
