@@ -1,17 +1,21 @@
 // One toolkit window of 200 widgets (buttons, labels, checkboxes, tree nodes) with a scroll
 // bar: a whole frame (feed, widgets, render into the draw list, new frame) on the CPU, the
 // heap allocations of a steady frame, and the same frame through the frame driver with
-// submission to a GL table whose entries do nothing.
+// submission to a GL table whose entries do nothing. Beside it the same frame with the
+// editing widgets (edit boxes, sliders, input fields, a combo box and a tab bar).
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "framework/context.h"
 #include "framework/ui/root.h"
+#include "framework/ui/widgets/combobox.h"
 #include "window/native/gl/gl_functions.h"
 #include "window/testing/fake_display.h"
 #include "window/testing/recording_gl.h"
@@ -91,14 +95,57 @@ void widgets(ToolkitState& s) {
   s.end_window();
 }
 
-void BM_ToolkitFrame(benchmark::State& state) {
+// What the editing widgets edit; the texts are long enough to leave the small-string buffer.
+struct EditingModel {
+  std::string boxes[60];
+  float sliders[20];
+  std::string fields[10];
+  std::size_t selected = 1;
+  EditingModel() {
+    for (int i = 0; i < 60; ++i) boxes[i] = "Edit box " + std::to_string(i) + " with a line of text in it";
+    for (int i = 0; i < 20; ++i) sliders[i] = static_cast<float>(i) * 5;
+    for (int i = 0; i < 10; ++i) fields[i] = "Field " + std::to_string(i) + " and some more text";
+  }
+};
+
+constexpr std::string_view VARIANTS[] = {"First", "Second", "Third"};
+constexpr std::string_view TABS[] = {"General", "Audio", "Video", "Keys"};
+
+// One window: a tab bar, a combo box, 60 edit boxes, 20 sliders and 10 input fields.
+void editing_widgets(ToolkitState& s, EditingModel& m) {
+  WindowArgs a;
+  a.id = 1;
+  a.title = "Editing";
+  a.position = {20, 20};
+  a.size = {600, 680};
+  s.window(a);
+  TabBar tabs;
+  tabs.id = 10;
+  tabs.tabs = TABS;
+  tabs.size = {560, 24};
+  tabs.ui(s);
+  ComboBox combo;
+  combo.id = 11;
+  combo.label = "Choice";
+  combo.variants = VARIANTS;
+  combo.ui(s, m.selected);
+  for (int i = 0; i < 60; ++i) (void)s.edit_box(static_cast<WidgetId>(1000 + i), {560, 20}, m.boxes[i]);
+  for (int i = 0; i < 20; ++i)
+    s.number_slider(static_cast<WidgetId>(2000 + i), "Slider", 0, 100, m.sliders[i]);
+  for (int i = 0; i < 10; ++i) s.input_field(static_cast<WidgetId>(3000 + i), "Field", m.fields[i]);
+  s.end_window();
+}
+
+// A steady frame of `content` on the CPU with its allocations counted.
+template <class Content>
+void run_toolkit_frame(benchmark::State& state, Content content) {
   ToolkitState s(std::make_unique<RestingInput>(), std::make_unique<NoClipboard>(), 1280, 720, 4096);
   std::vector<UiDrawCall> list;
   std::size_t widget_allocs = 0;
   auto frame = [&] {
     s.feed_input();
     const std::size_t before = allocations.load();
-    widgets(s);
+    content(s);
     widget_allocs = allocations.load() - before;
     s.render(list);
     s.new_frame(1.0f / 60);
@@ -117,6 +164,13 @@ void BM_ToolkitFrame(benchmark::State& state) {
   for (const UiDrawCall& c : list) vertices += c.vertices.size();
   state.counters["vertices"] = double(vertices);
   state.counters["scroll_bar"] = s.windows.at(1).scrollbar_width;
+}
+
+void BM_ToolkitFrame(benchmark::State& state) { run_toolkit_frame(state, widgets); }
+
+void BM_EditingWidgetsFrame(benchmark::State& state) {
+  EditingModel model;
+  run_toolkit_frame(state, [&](ToolkitState& s) { editing_widgets(s, model); });
 }
 
 support::FrameTask<void> app() {
@@ -150,5 +204,6 @@ void BM_ToolkitFrameWithSubmission(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ToolkitFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EditingWidgetsFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ToolkitFrameWithSubmission)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

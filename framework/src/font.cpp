@@ -73,7 +73,7 @@ support::Result<Font> Font::load_from_bytes(std::shared_ptr<SharedAtlas> atlas,
 }
 
 void Font::cache_glyph(char32_t ch, std::uint16_t pixel_size) {
-  if (characters_.contains({ch, pixel_size})) return;
+  if (characters_.contains(glyph_key(ch, pixel_size))) return;
   FT_Face f = face_->face;
   FT_UInt index = FT_Get_Char_Index(f, ch);  // 0 is the missing glyph
   Image img;
@@ -114,11 +114,11 @@ void Font::cache_glyph(char32_t ch, std::uint16_t pixel_size) {
     info.sprite_id = atlas->new_unique_id();
     info.in_atlas = !too_large && atlas->cache_sprite(info.sprite_id, img);
   }
-  characters_[{ch, pixel_size}] = info;
+  characters_[glyph_key(ch, pixel_size)] = info;
 }
 
 const CharacterInfo& Font::character(char32_t ch, std::uint16_t pixel_size) const {
-  auto it = characters_.find({ch, pixel_size});
+  auto it = characters_.find(glyph_key(ch, pixel_size));
   if (it == characters_.end()) support::panic("no entry found for key");
   return it->second;
 }

@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <unordered_map>
 
 #include "log/log.h"
+#include "frame_cache.h"
 #include "framework/atlas.h"
 #include "framework/camera.h"
 #include "framework/context.h"
@@ -74,6 +76,12 @@ thread_local PainterSlot* t_hud_slot = new PainterSlot;
 
 bool is_layout_space(char32_t c) { return c == U' ' || c == U'\t' || c == U'\n'; }
 
+struct LaidOutText {
+  Rect rect;
+  std::vector<PlacedGlyph> placed;
+};
+constexpr std::size_t kCachedLayouts = 1024;
+
 }  // namespace
 
 struct TextPainter::Impl {
@@ -90,6 +98,11 @@ struct TextPainter::Impl {
   std::vector<PlacedGlyph> placed;
   std::vector<Vertex> quad_vertices;
   std::vector<std::uint16_t> quad_indices;
+  // Labels are drawn again every frame: their boxes and placed glyphs, kept by text, size,
+  // drawing width and switches.
+  detail::FrameCache<LaidOutText> layouts{kCachedLayouts};
+  std::string layout_key;
+  std::vector<const CachedGlyph*> glyph_refs;
 
   ~Impl() {
     delete line_breaker;
@@ -466,22 +479,35 @@ Rect DrawText::measure_with(TextPainter& painter) { return to_ui(layout(painter)
 
 Rect DrawText::draw_with(TextPainter& painter) {
   TextPainter::Impl& p = *painter.impl_;
-  const TextLayout laid = layout(painter);
-  const Rect r = to_ui(laid.rect);
   const float width = current_drawing_width();
+  // What `layout` places depends on the text, the size, the drawing width and the switches
+  // only.
+  std::string& key = p.layout_key;
+  key.clear();
+  for (const float v : {width, size_, max_width_.value_or(0.0f)}) detail::append_key(key, v);
+  for (const bool b : {max_width_.has_value(), baseline_, multiline_, break_anywhere_})
+    key.push_back(b ? '1' : '0');
+  key.append(text_);
+  const LaidOutText* laid = p.layouts.find(key);
+  if (!laid) {
+    const TextLayout fresh = layout(painter);
+    laid = &p.layouts.insert(key, LaidOutText{fresh.rect, p.placed});
+  }
+  const std::vector<PlacedGlyph>& placed = laid->placed;
+  const Rect r = to_ui(laid->rect);
   const float px = size_ * 0.04f * width;
   const float e2 = 2 / width;
   // Glyphs wholly beyond a wrapping bound are not shown.
   const float limit =
       multiline_ && max_width_ ? *max_width_ * width / 2 : std::numeric_limits<float>::infinity();
-  // `layout` left the glyphs of its sections placed.
   const Mat3 m = ui_->transform * Mat3{{e2, 0, r.x, 0, e2, r.y, 0, 0, 1}} * transform_;
 
   // Every glyph in the cache first; a full cache is flushed once, grown and filled again.
-  std::vector<const CachedGlyph*> cached(p.placed.size(), nullptr);
+  std::vector<const CachedGlyph*>& cached = p.glyph_refs;
+  cached.assign(placed.size(), nullptr);
   bool grown = false;
-  for (std::size_t i = 0; i < p.placed.size(); ++i) {
-    const PlacedGlyph& g = p.placed[i];
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    const PlacedGlyph& g = placed[i];
     if (p.ensure(g.font, g.glyph, px, cached[i]) == TextPainter::Impl::Fit::Ok) continue;
     if (grown) {
       cached[i] = nullptr;  // not even a fresh cache holds this text: the rest is left out
@@ -505,10 +531,10 @@ Rect DrawText::draw_with(TextPainter& painter) {
     p.quad_vertices.clear();
     p.quad_indices.clear();
   };
-  for (std::size_t i = 0; i < p.placed.size(); ++i) {
+  for (std::size_t i = 0; i < placed.size(); ++i) {
     const CachedGlyph* c = cached[i];
     if (!c || !c->drawable) continue;
-    const PlacedGlyph& g = p.placed[i];
+    const PlacedGlyph& g = placed[i];
     if (g.x >= limit) continue;
     const float x0 = g.x + c->left, y0 = g.baseline - c->top, x1 = x0 + c->w, y1 = y0 + c->h;
     const auto base = static_cast<std::uint16_t>(p.quad_vertices.size());

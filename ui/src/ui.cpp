@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <vector>
 
 #include "log/log.h"
+#include "frame_cache.h"
 #include "ui/frame_input.h"
 #include "ui/text.h"
 #include "framework/context.h"
@@ -65,6 +68,62 @@ class ShapeSink final : public GeometrySink {
   std::optional<Vertex> solid_;
   std::size_t v0_, i0_;
 };
+
+// What a tessellator gave a sink for one shape: its vertices before the Ui's transform and
+// its triangles, in order.
+struct TessellatedShape {
+  std::vector<Vec2> points;
+  std::vector<std::uint16_t> indices;
+};
+
+// Passes a tessellator's output on to the shape sink and keeps a copy.
+class RecordingSink final : public GeometrySink {
+ public:
+  RecordingSink(ShapeSink& sink, TessellatedShape& out) : sink_(sink), out_(out) {}
+  std::optional<std::uint16_t> add_vertex(Vec2 p) override {
+    const std::optional<std::uint16_t> i = sink_.add_vertex(p);
+    if (i) out_.points.push_back(p);
+    return i;
+  }
+  void add_triangle(std::uint16_t a, std::uint16_t b, std::uint16_t c) override {
+    out_.indices.insert(out_.indices.end(), {a, b, c});
+    sink_.add_triangle(a, b, c);
+  }
+
+ private:
+  ShapeSink& sink_;
+  TessellatedShape& out_;
+};
+
+// Screens draw the same shapes frame after frame, and a Ui lives for one frame: the
+// triangles of the shapes tessellated lately are kept per thread, keyed by the shape and
+// the tessellator's options. The sink numbers a shape's vertices from 0, so the indices
+// kept are the ones a new tessellation would give.
+constexpr std::size_t kCachedShapes = 2048;
+thread_local detail::FrameCache<TessellatedShape> t_shapes{kCachedShapes};
+thread_local std::string t_shape_key;
+
+void append_path_key(std::string& key, const Path& path) {
+  detail::append_key(key, path.verbs.size());
+  key.append(reinterpret_cast<const char*>(path.verbs.data()), path.verbs.size() * sizeof(PathVerb));
+  key.append(reinterpret_cast<const char*>(path.points.data()), path.points.size() * sizeof(Vec2));
+}
+
+void append_options_key(std::string& key, const FillOptions& o) {
+  key.push_back('f');
+  detail::append_key(key, o.tolerance);
+  detail::append_key(key, o.rule);
+}
+
+void append_options_key(std::string& key, const StrokeOptions& o) {
+  key.push_back('s');
+  detail::append_key(key, o.line_width);
+  detail::append_key(key, o.miter_limit);
+  detail::append_key(key, o.tolerance);
+  detail::append_key(key, o.start_cap);
+  detail::append_key(key, o.end_cap);
+  detail::append_key(key, o.join);
+}
 
 }  // namespace
 
@@ -215,7 +274,22 @@ std::uint64_t Ui::skipped_shapes() { return g_skipped_shapes; }
 template <class Run>
 void Ui::tessellate(const Shading& shading, Run&& run) {
   ShapeSink sink(*this, shading);
-  if (const std::optional<TessError> error = run(sink)) {
+  // t_shape_key holds the shape's key, or is empty for a shape not to be kept.
+  std::optional<TessError> error;
+  if (t_shape_key.empty()) {
+    error = run(sink);
+  } else if (const TessellatedShape* kept = t_shapes.find(t_shape_key)) {
+    for (const Vec2 p : kept->points) (void)sink.add_vertex(p);
+    for (std::size_t i = 0; i + 2 < kept->indices.size(); i += 3)
+      sink.add_triangle(kept->indices[i], kept->indices[i + 1], kept->indices[i + 2]);
+  } else {
+    TessellatedShape shape;
+    RecordingSink recording(sink, shape);
+    error = run(recording);
+    if (!error) t_shapes.insert(t_shape_key, std::move(shape));
+  }
+  t_shape_key.clear();
+  if (error) {
     sink.cut_back();
     if (!g_warned_skipped) {
       g_warned_skipped = true;
@@ -240,12 +314,19 @@ void Ui::fill_rect(Rect r, const Shading& shading) {
 
 void Ui::fill_path(const Path& path, const Shading& shading) {
   update_tolerance();
+  t_shape_key.clear();
+  append_options_key(t_shape_key, fill_options);
+  append_path_key(t_shape_key, path);
   tessellate(shading,
              [&](GeometrySink& s) { return fill_tessellator_.tessellate_path(path, fill_options, s); });
 }
 
 void Ui::fill_circle(float x, float y, float radius, const Shading& shading) {
   update_tolerance();
+  t_shape_key.clear();
+  append_options_key(t_shape_key, fill_options);
+  t_shape_key.push_back('c');
+  for (const float v : {x, y, radius}) detail::append_key(t_shape_key, v);
   tessellate(shading, [&](GeometrySink& s) {
     return fill_tessellator_.tessellate_circle({x, y}, radius, fill_options, s);
   });
@@ -254,6 +335,9 @@ void Ui::fill_circle(float x, float y, float radius, const Shading& shading) {
 void Ui::stroke_path(const Path& path, float width, const Shading& shading) {
   update_tolerance();
   stroke_options.line_width = width;
+  t_shape_key.clear();
+  append_options_key(t_shape_key, stroke_options);
+  append_path_key(t_shape_key, path);
   tessellate(shading,
              [&](GeometrySink& s) { return stroke_tessellator_.tessellate_path(path, stroke_options, s); });
 }

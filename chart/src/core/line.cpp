@@ -124,6 +124,8 @@ void JudgeLineCache::reset(std::span<const Note> notes) {
     live_notes[i] = static_cast<std::uint32_t>(i);
     live_animated[i] = notes[i].object.animated();
   }
+  live_steady.clear();
+  stepped_time = std::numeric_limits<double>::quiet_NaN();
   above_runs.clear();
   below_runs.clear();
 
@@ -227,15 +229,21 @@ Matrix JudgeLine::now_transform(const Resource& res, std::span<const JudgeLine> 
 
 namespace {
 
-// The step every live note takes each frame, inlined into the line's note loop; the rare
-// hold tick stays a call.
+// The hold tick a live note's step ends with; the rare tick itself stays a call.
+[[gnu::always_inline]] inline void tick_held_hold(Note& note, Resource& res, double t, float line_rotation,
+                                                  const Matrix& line_transform, CtrlObject& ctrl,
+                                                  float line_height) {
+  if (note.judge.is(JudgeStatus::Tag::Holding) && t > note.judge.tick_time) [[unlikely]] {
+    note.emit_hold_tick(res, line_rotation, line_transform, ctrl, line_height);
+  }
+}
+
+// The step every live note takes each frame, inlined into the line's note loop.
 [[gnu::always_inline]] inline bool update_note(Note& note, Resource& res, double t, float line_rotation,
                                                const Matrix& line_transform, CtrlObject& ctrl,
                                                float line_height, std::uint8_t animated) {
   const bool moving = note.object.set_time_moving(t, animated);
-  if (note.judge.is(JudgeStatus::Tag::Holding) && t > note.judge.tick_time) [[unlikely]] {
-    note.emit_hold_tick(res, line_rotation, line_transform, ctrl, line_height);
-  }
+  tick_held_hold(note, res, t, line_rotation, line_transform, ctrl, line_height);
   return moving;
 }
 
@@ -257,6 +265,9 @@ void JudgeLine::update(Resource& res, const Matrix& transform, float rotation) {
     auto& live = cache.live_notes;
     auto& animated = cache.live_animated;
     if (animated.size() != live.size()) animated.assign(live.size(), Object::ALL);
+    auto& steady = cache.live_steady;
+    if (steady.size() != live.size()) steady.assign(live.size(), Object::Steady{});
+    const double last = cache.stepped_time;
     const std::size_t live_count = live.size();
     const std::size_t note_count = notes.size();
     Note* const note_data = notes.data();
@@ -265,16 +276,32 @@ void JudgeLine::update(Resource& res, const Matrix& transform, float rotation) {
       const std::uint32_t i = live[r];
       if (i >= note_count) continue;
       Note& n = note_data[i];
-      const bool moving = update_note(n, res, t, rotation, transform, *controls, h, animated[r]);
-      // Finished notes cost nothing from now on; holds stay until judged.
+      Object::Steady& s = steady[r];
+      bool moving;
+      // Between two keyframes a note's step only moves its animations' times; the full
+      // step, which reads the keyframes, is taken where a cursor may move.
+      if (s.from <= t && t < s.until && n.object.set_steady_time(last, t, animated[r])) {
+        moving = s.moving;
+        tick_held_hold(n, res, t, rotation, transform, *controls, h);
+      } else {
+        moving = update_note(n, res, t, rotation, transform, *controls, h, animated[r]);
+        s = n.object.steady(animated[r]);
+      }
+      // Finished notes cost nothing from now on; holds stay until judged. The kept ones
+      // move up only once one before them has left.
       if (moving || (n.kind.is_hold() && !n.judge.is(JudgeStatus::Tag::Judged))) {
-        live[w] = i;
-        animated[w] = animated[r];
+        if (w != r) {
+          live[w] = i;
+          animated[w] = animated[r];
+          steady[w] = s;
+        }
         ++w;
       }
     }
     live.resize(w);
     animated.resize(w);
+    steady.resize(w);
+    cache.stepped_time = t;
   }
   if (auto* gif = std::get_if<GifLine>(&kind)) {
     gif->frame.set_time(t);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <span>
 #include <string>
@@ -87,7 +88,12 @@ class Font {
   void cache_glyph(char32_t character, std::uint16_t pixel_size);
   const CharacterInfo& character(char32_t character, std::uint16_t pixel_size) const;
   bool has_cached(char32_t character, std::uint16_t pixel_size) const {
-    return characters_.contains({character, pixel_size});
+    return characters_.contains(glyph_key(character, pixel_size));
+  }
+  // The cached glyph, or null: one look-up where has_cached and character take two.
+  const CharacterInfo* find_cached(char32_t character, std::uint16_t pixel_size) const {
+    const auto it = characters_.find(glyph_key(character, pixel_size));
+    return it == characters_.end() ? nullptr : &it->second;
   }
   std::size_t cached_count() const { return characters_.size(); }
 
@@ -106,7 +112,11 @@ class Font {
 
   std::unique_ptr<Face> face_;
   std::shared_ptr<SharedAtlas> atlas_;
-  std::map<std::pair<char32_t, std::uint16_t>, CharacterInfo> characters_;
+  static std::uint64_t glyph_key(char32_t character, std::uint16_t pixel_size) {
+    return (std::uint64_t{character} << 16) | pixel_size;
+  }
+  // Looked up for every glyph drawn; the order of the entries is never used.
+  std::unordered_map<std::uint64_t, CharacterInfo> characters_;
 };
 
 }  // namespace framework

@@ -13,6 +13,7 @@
 #include "ui/text.h"
 #include "ui/ui.h"
 #include "framework/camera.h"
+#include "support/parallel.h"
 #include "support/runtime.h"
 
 namespace quil::scene {
@@ -20,6 +21,8 @@ namespace quil::scene {
 namespace {
 
 constexpr const char* kTarget = "quil::scene::loading";
+// Threads the illustration's blur is shared out on, the blocking pool's one among them.
+constexpr std::size_t kBlurWorkers = 4;
 
 // One tip a line. The colon after "Tip" is the full-width one.
 constexpr std::string_view kTips =
@@ -101,10 +104,10 @@ struct Divider {
 
 // A box of half-width r along each row (edge pixels repeated), from src into dst.
 void box_rows(const std::vector<std::uint8_t>& src, std::vector<std::uint8_t>& dst, std::size_t w,
-              std::size_t h, std::size_t r, std::vector<std::uint8_t>& padded) {
+              std::size_t y_begin, std::size_t y_end, std::size_t r) {
   const Divider div(static_cast<std::uint32_t>(2 * r + 1));
-  padded.resize((w + 2 * r + 1) * 3);
-  for (std::size_t y = 0; y < h; ++y) {
+  std::vector<std::uint8_t> padded((w + 2 * r + 1) * 3);
+  for (std::size_t y = y_begin; y < y_end; ++y) {
     const std::uint8_t* row = src.data() + y * w * 3;
     std::uint8_t* out = dst.data() + y * w * 3;
     // The row with r copies of its end pixels on either side, so the sum needs no clamps.
@@ -131,24 +134,25 @@ void box_rows(const std::vector<std::uint8_t>& src, std::vector<std::uint8_t>& d
   }
 }
 
-// The same down the columns, one row at a time so memory is read in order.
+// The same down the columns [j_begin, j_end) of bytes, one row at a time so memory is read
+// in order.
 void box_columns(const std::vector<std::uint8_t>& src, std::vector<std::uint8_t>& dst, std::size_t w,
-                 std::size_t h, std::size_t r, std::vector<std::uint32_t>& sums) {
+                 std::size_t h, std::size_t j_begin, std::size_t j_end, std::size_t r) {
   const Divider div(static_cast<std::uint32_t>(2 * r + 1));
   const auto ir = static_cast<std::ptrdiff_t>(r);
   const std::size_t stride = w * 3;
-  sums.assign(stride, 0);
+  std::vector<std::uint32_t> sums(j_end - j_begin, 0);
   for (std::ptrdiff_t i = -ir; i <= ir; ++i) {
-    const std::uint8_t* row = src.data() + clamp_index(i, h) * stride;
-    for (std::size_t j = 0; j < stride; ++j) sums[j] += row[j];
+    const std::uint8_t* row = src.data() + clamp_index(i, h) * stride + j_begin;
+    for (std::size_t j = 0; j < sums.size(); ++j) sums[j] += row[j];
   }
   for (std::size_t y = 0; y < h; ++y) {
-    std::uint8_t* out = dst.data() + y * stride;
-    for (std::size_t j = 0; j < stride; ++j) out[j] = div(sums[j]);
+    std::uint8_t* out = dst.data() + y * stride + j_begin;
+    for (std::size_t j = 0; j < sums.size(); ++j) out[j] = div(sums[j]);
     const auto yi = static_cast<std::ptrdiff_t>(y);
-    const std::uint8_t* in = src.data() + clamp_index(yi + ir + 1, h) * stride;
-    const std::uint8_t* gone = src.data() + clamp_index(yi - ir, h) * stride;
-    for (std::size_t j = 0; j < stride; ++j) sums[j] = sums[j] + in[j] - gone[j];
+    const std::uint8_t* in = src.data() + clamp_index(yi + ir + 1, h) * stride + j_begin;
+    const std::uint8_t* gone = src.data() + clamp_index(yi - ir, h) * stride + j_begin;
+    for (std::size_t j = 0; j < sums.size(); ++j) sums[j] = sums[j] + in[j] - gone[j];
   }
 }
 
@@ -276,15 +280,20 @@ std::vector<Rgb> median_cut_palette(std::span<const std::uint8_t> rgb, std::size
   return out;
 }
 
-void blur_rgb(std::vector<std::uint8_t>& rgb, std::size_t width, std::size_t height, std::size_t radius) {
+void blur_rgb(std::vector<std::uint8_t>& rgb, std::size_t width, std::size_t height, std::size_t radius,
+              std::size_t workers) {
   if (width == 0 || height == 0 || radius == 0 || rgb.size() < width * height * 3) return;
   std::vector<std::uint8_t> scratch(rgb.size());
-  std::vector<std::uint32_t> sums;
-  std::vector<std::uint8_t> padded;
+  // Rows, and then columns, are blurred independently of each other: each pass is shared
+  // out in bands, and every byte is the same whichever band computes it.
   for (std::size_t box : gauss_boxes(static_cast<double>(radius))) {
     const std::size_t r = (box - 1) / 2;
-    box_rows(rgb, scratch, width, height, r, padded);
-    box_columns(scratch, rgb, width, height, r, sums);
+    support::parallel_for(height, workers, [&](std::size_t begin, std::size_t end) {
+      box_rows(rgb, scratch, width, begin, end, r);
+    });
+    support::parallel_for(width * 3, workers, [&](std::size_t begin, std::size_t end) {
+      box_columns(scratch, rgb, width, height, begin, end, r);
+    });
   }
 }
 
@@ -302,7 +311,7 @@ support::Result<IllustrationPixels> prepare_illustration(std::span<const std::ui
   if (palette.empty()) return support::fail("the picture has no pixels to take a colour from");
   out.color = {palette[0][0] / 255.0f, palette[0][1] / 255.0f, palette[0][2] / 255.0f, 1.0f};
 
-  blur_rgb(rgb, w, h, 50);
+  blur_rgb(rgb, w, h, 50, kBlurWorkers);
   out.blurred.width = out.image.width;
   out.blurred.height = out.image.height;
   out.blurred.bytes.resize(w * h * 4);

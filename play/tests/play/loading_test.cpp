@@ -82,6 +82,27 @@ TEST(Blur, SpreadsABrightLineAndKeepsFlatAreas) {
   EXPECT_TRUE(std::all_of(flat.begin(), flat.end(), [](std::uint8_t v) { return v == 77; }));
 }
 
+// Shared out in bands of rows and of columns, the blur gives the bytes of one band.
+TEST(BoxBlur, BandsGiveTheBytesOfOne) {
+  const std::size_t w = 97, h = 61;
+  std::vector<std::uint8_t> noise(w * h * 3);
+  std::uint32_t seed = 12345;
+  for (std::uint8_t& v : noise) {
+    seed = seed * 1103515245u + 12345u;
+    v = static_cast<std::uint8_t>(seed >> 24);
+  }
+  for (std::size_t radius : {3u, 50u}) {
+    std::vector<std::uint8_t> one = noise;
+    blur_rgb(one, w, h, radius, 1);
+    ASSERT_NE(one, noise);
+    for (std::size_t workers : {2u, 3u, 8u}) {
+      std::vector<std::uint8_t> banded = noise;
+      blur_rgb(banded, w, h, radius, workers);
+      EXPECT_EQ(banded, one) << "radius " << radius << ", " << workers << " workers";
+    }
+  }
+}
+
 TEST(PrepareIllustration, TakesTheColourAndBlursAPicture) {
   struct Case {
     framework::Color fill;

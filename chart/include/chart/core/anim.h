@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -274,6 +275,21 @@ class Anim {
       a = r->next.get();
     }
   }
+
+  // The times t for which set_time(t) leaves every cursor where it is now, as [first,
+  // second): from the cursor's keyframe (-inf on the first) to the next one (+inf on the
+  // last). Empty for an anim with chained anims, whose cursors are their own.
+  std::pair<double, double> steady_span() const {
+    constexpr double INF = std::numeric_limits<double>::infinity();
+    const AnimRep<T>* r = rep();
+    if (!r || r->keyframes.empty()) return {-INF, INF};
+    if (r->next) return {INF, -INF};
+    const std::size_t c = r->cursor;
+    const std::vector<Keyframe<T>>& k = r->keyframes;
+    return {c > 0 ? k[c].time : -INF, c + 1 < k.size() ? k[c + 1].time : INF};
+  }
+  // What set_time(t) does for a t in steady_span(): only the time moves.
+  void set_steady_time(double t) { time_ = t; }
 
   // The value at the current time, or nothing without keyframes.
   std::optional<T> now_opt() const {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -125,9 +126,13 @@ inline bool sort_note_order(std::vector<NoteOrderKey>& keys) {
 struct JudgeLineCache {
   std::vector<std::uint32_t> live_notes;    // notes that still need their update
   std::vector<std::uint8_t> live_animated;  // for each live note, which animations it has (Object::animated)
-  std::vector<std::uint32_t> above_runs;    // first note of each run of simple above notes of one speed
-  std::vector<std::uint32_t> below_runs;    // the same below the line
-  std::uint32_t complex_count = 0;          // leading notes that are not simple
+  // For each live note, the times over which its update moves no keyframe cursor, taken at
+  // `stepped_time`: within them the update only moves the animations' times.
+  std::vector<Object::Steady> live_steady;
+  double stepped_time = std::numeric_limits<double>::quiet_NaN();  // of the last update
+  std::vector<std::uint32_t> above_runs;  // first note of each run of simple above notes of one speed
+  std::vector<std::uint32_t> below_runs;  // the same below the line
+  std::uint32_t complex_count = 0;        // leading notes that are not simple
 
   // Sorts `notes` (simple last, above first, by speed, by distance) and fills the cache.
   static JudgeLineCache create(std::vector<Note>& notes);

@@ -46,6 +46,19 @@ struct Object {
   // set_time and moving over the animations of `which` only: the others have no
   // keyframes, so neither changes them.
   bool set_time_moving(double t, std::uint8_t which);
+
+  // The times over which set_time_moving(t, which) moves no cursor, [from, until), and
+  // what it returns there. Empty (from > until) when one of the animations is chained.
+  struct Steady {
+    double from = std::numeric_limits<double>::infinity();
+    double until = -std::numeric_limits<double>::infinity();
+    bool moving = false;
+  };
+  Steady steady(std::uint8_t which) const;
+  // set_time_moving(t, which) for a t in steady(which) when every animation of `which` is
+  // still at time `at`, where the span was taken: only their times move. False, changing
+  // nothing, when one of them was moved elsewhere since.
+  bool set_steady_time(double at, double t, std::uint8_t which);
 };
 
 // Note modifiers of a line that depend on how far a note is from it. Their time axis is a
@@ -202,18 +215,46 @@ inline bool anim_moving(const AnimFloat& a) {
   return false;
 }
 
-// Inline: every live note takes this step every frame.
+// The six animations of an Object in the order of its `animated` bits.
+inline constexpr AnimFloat Object::* OBJECT_ANIMS[] = {&Object::alpha,         &Object::scale_x,
+                                                       &Object::scale_y,       &Object::rotation,
+                                                       &Object::translation_x, &Object::translation_y};
+
+// Inline: every live note outside its steady span takes this step.
 inline bool Object::set_time_moving(double t, std::uint8_t which) {
-  static constexpr AnimFloat Object::* ANIMS[] = {&Object::alpha,         &Object::scale_x,
-                                                  &Object::scale_y,       &Object::rotation,
-                                                  &Object::translation_x, &Object::translation_y};
   bool any = false;
   for (unsigned bits = which & ALL; bits != 0; bits &= bits - 1) {
-    AnimFloat& a = this->*ANIMS[std::countr_zero(bits)];
+    AnimFloat& a = this->*OBJECT_ANIMS[std::countr_zero(bits)];
     a.set_time(t);
     any = any || anim_moving(a);
   }
   return any;
+}
+
+inline Object::Steady Object::steady(std::uint8_t which) const {
+  Steady s{-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(), false};
+  for (unsigned bits = which & ALL; bits != 0; bits &= bits - 1) {
+    const AnimFloat& a = this->*OBJECT_ANIMS[std::countr_zero(bits)];
+    const auto [from, until] = a.steady_span();
+    // Written so that a NaN bound leaves the span empty.
+    if (!(from <= until)) return Steady{};
+    if (!(from <= s.from)) s.from = from;
+    if (!(until >= s.until)) s.until = until;
+    s.moving = s.moving || anim_moving(a);
+  }
+  return s;
+}
+
+// Inline: most live notes take this step every frame.
+inline bool Object::set_steady_time(double at, double t, std::uint8_t which) {
+  const unsigned all = which & ALL;
+  for (unsigned bits = all; bits != 0; bits &= bits - 1) {
+    if ((this->*OBJECT_ANIMS[std::countr_zero(bits)]).time() != at) return false;
+  }
+  for (unsigned bits = all; bits != 0; bits &= bits - 1) {
+    (this->*OBJECT_ANIMS[std::countr_zero(bits)]).set_steady_time(t);
+  }
+  return true;
 }
 
 // Where the control curves of a line are read for a note: its distance from the line in

@@ -213,9 +213,13 @@ void Painter::draw_raw_texture(Rect rect, Texture2D texture) {
 }
 
 TextResult Painter::draw_glyph(char32_t ch, float x, float y, Color color, Font& font, std::uint16_t size) {
-  if (!font.has_cached(ch, size)) font.cache_glyph(ch, size);
-  if (!font.has_cached(ch, size)) return {};
-  const CharacterInfo& info = font.character(ch, size);
+  const CharacterInfo* found = font.find_cached(ch, size);
+  if (!found) {
+    font.cache_glyph(ch, size);
+    found = font.find_cached(ch, size);
+    if (!found) return {};
+  }
+  const CharacterInfo& info = *found;
   const Atlas& a = atlas_->peek();
   // A glyph the atlas refused has no pixels to place.
   const auto pixels = a.get(info.sprite_id);
@@ -223,9 +227,10 @@ TextResult Painter::draw_glyph(char32_t ch, float x, float y, Color color, Font&
   const Rect dest{x + static_cast<float>(info.offset_x), y - pixels->h - static_cast<float>(info.offset_y),
                   pixels->w, pixels->h};
   if (clip_ && !meets(*clip_, dest)) return {true, info.advance};
-  const auto uv = uv_of(info.sprite_id);
-  if (!uv) return {};
-  commands_.push_back(cmd::Glyph{dest, *uv, color});
+  // The texture coordinates of the same rectangle, as uv_of gives them.
+  const float aw = static_cast<float>(a.width()), ah = static_cast<float>(a.height());
+  const Rect uv{pixels->x / aw, pixels->y / ah, pixels->w / aw, pixels->h / ah};
+  commands_.push_back(cmd::Glyph{dest, uv, color});
   return {true, info.advance};
 }
 

@@ -246,7 +246,8 @@ bool EditBox::ui(ToolkitState& s, std::string& text) const {
     if (i == st.cursor && focused)
       w.painter.draw_rect_outline({gx, gy + 2, 2, fs - 5}, style.text_color, std::nullopt);
     if (st.selection && st.selection->min() <= i && i < st.selection->max()) {
-      const float width = font.has_cached(shown, size_px) ? font.character(shown, size_px).advance + 1 : 1;
+      const CharacterInfo* cached = font.find_cached(shown, size_px);
+      const float width = cached ? cached->advance + 1 : 1;
       w.painter.draw_rect({gx, gy, width, fs - 1}, std::nullopt, style.color_selected);
     }
     float advance = 1.5f;

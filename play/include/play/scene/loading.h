@@ -45,8 +45,10 @@ bool is_light_color(const std::array<float, 4>& color);
 std::vector<std::array<std::uint8_t, 3>> median_cut_palette(std::span<const std::uint8_t> rgb,
                                                             std::size_t max_colors, std::size_t step);
 
-// Approximate Gaussian blur of packed RGB in place: three box blurs in each direction.
-void blur_rgb(std::vector<std::uint8_t>& rgb, std::size_t width, std::size_t height, std::size_t radius);
+// Approximate Gaussian blur of packed RGB in place: three box blurs in each direction, each
+// pass shared out on at most `workers` threads (the same bytes for any number).
+void blur_rgb(std::vector<std::uint8_t>& rgb, std::size_t width, std::size_t height, std::size_t radius,
+              std::size_t workers = 1);
 
 // Decodes the picture, takes its dominant colour and blurs it (radius 50). Heavy: run it
 // on a worker.

@@ -3,6 +3,7 @@
 #include "framework/ui/widgets/editbox/text_editor.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -45,10 +46,8 @@ std::uint64_t load_le(const unsigned char* p, std::size_t n) {
   return m;
 }
 
-std::string le_bytes(std::uint64_t v) {
-  std::string out(8, '\0');
+void put_le(char* out, std::uint64_t v) {
   for (int i = 0; i < 8; ++i) out[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-  return out;
 }
 }  // namespace
 
@@ -69,13 +68,27 @@ std::uint64_t siphash13(std::string_view bytes) {
 }
 
 WidgetId derive_id(WidgetId id, std::string_view key) {
-  const std::uint64_t p = siphash13(le_bytes(id));
-  std::string keyed(key);
-  keyed += '\xFF';
-  const std::uint64_t q = siphash13(keyed);
+  // Widgets derive their ids every frame, so the bytes are put together on the stack.
+  char bytes[16];
+  put_le(bytes, id);
+  const std::uint64_t p = siphash13({bytes, 8});
+  // The key and a closing 0xFF byte.
+  std::uint64_t q;
+  std::array<char, 64> local;
+  if (key.size() < local.size()) {
+    if (!key.empty()) std::memcpy(local.data(), key.data(), key.size());
+    local[key.size()] = '\xFF';
+    q = siphash13({local.data(), key.size() + 1});
+  } else {
+    std::string keyed(key);
+    keyed += '\xFF';
+    q = siphash13(keyed);
+  }
   const std::uint64_t low = p + q;
   const std::uint64_t high = low < p ? 1 : 0;
-  return siphash13(le_bytes(low) + le_bytes(high));
+  put_le(bytes, low);
+  put_le(bytes + 8, high);
+  return siphash13({bytes, 16});
 }
 
 // ---- Positions ------------------------------------------------------------------------------
