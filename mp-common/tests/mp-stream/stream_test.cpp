@@ -51,16 +51,19 @@ CC big_touches() {
 
 class Loopback : public ::testing::Test {
  protected:
+  // What the stream's handlers write on the runtime's threads comes first, so that it
+  // outlives the runtime: a test that stops early leaves the receive loop running until the
+  // runtime's threads are joined.
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<SC> received;
+  std::optional<support::Result<void>> ended;
+
   support::Runtime rt;
   asio::io_context peer_io;
   asio::ip::tcp::acceptor acceptor{peer_io, {asio::ip::make_address("127.0.0.1"), 0}};
   asio::ip::tcp::socket peer{peer_io};
   std::shared_ptr<ClientStream> stream;
-
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::vector<SC> received;
-  std::optional<support::Result<void>> ended;
 
   // Small socket buffers make a peer that does not read stall the send task at once.
   void open(bool small_buffers = false) {

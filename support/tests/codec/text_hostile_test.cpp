@@ -76,7 +76,7 @@ TEST(HostileText, EveryReaderEndsQuicklyWithAShortMessage) {
     ASSERT_TRUE(cost.finished) << row.name;
     EXPECT_EQ(cost.outcome.substr(0, row.message_start.size()), row.message_start) << row.name;
     EXPECT_LT(cost.outcome.size(), 300u) << row.name;
-    EXPECT_LT(cost.cpu_seconds, 1.0) << row.name;
+    EXPECT_LT(cost.cpu_seconds, support::testing::cpu_bound(1.0)) << row.name;
     EXPECT_LT(cost.peak_bytes, support::testing::peak_bound(row.text.size())) << row.name;
   }
 }
@@ -121,10 +121,6 @@ TEST(HostileText, GenericValuesHoldAtMostEightTimesTheirText) {
       EXPECT_EQ(cost.outcome, "ok");
     else
       EXPECT_EQ(cost.outcome.substr(0, 18), "document too large") << cost.outcome;
-    std::uint64_t bound = 8 * text.size() + 16 * MiB;
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    bound *= 3;
-#endif
-    EXPECT_LT(cost.peak_bytes, bound);
+    EXPECT_LT(cost.peak_bytes, support::testing::sanitizer_memory_factor * (8 * text.size() + 16 * MiB));
   }
 }

@@ -23,17 +23,30 @@ struct Cost {
   std::string outcome;           // what the call returned
 };
 
-// The peak memory allowed for reading an input that really decodes to `decoded_bytes`:
-// four times that, and 16 MiB for the reader itself. Sanitizer builds pad every block and
-// keep freed memory in quarantine for a while, so their peaks are held to three times it.
-inline std::uint64_t peak_bound(std::uint64_t decoded_bytes) {
-  const std::uint64_t bound = 4 * decoded_bytes + (std::uint64_t{16} << 20);
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  return 3 * bound;
+// Sanitizer builds pad every block and keep freed memory in quarantine for a while (ASan);
+// ThreadSanitizer adds shadow memory of two to four bytes for every byte the program
+// touches. Both run several times slower. Bounds on what a call may cost are widened by
+// these factors there, and stay tight in every other build.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr std::uint64_t sanitizer_memory_factor = 5;
+inline constexpr double sanitizer_cpu_factor = 4;
+#elif defined(__SANITIZE_ADDRESS__)
+inline constexpr std::uint64_t sanitizer_memory_factor = 3;
+inline constexpr double sanitizer_cpu_factor = 4;
 #else
-  return bound;
+inline constexpr std::uint64_t sanitizer_memory_factor = 1;
+inline constexpr double sanitizer_cpu_factor = 1;
 #endif
+
+// The peak memory allowed for reading an input that really decodes to `decoded_bytes`:
+// four times that, and 16 MiB for the reader itself.
+inline std::uint64_t peak_bound(std::uint64_t decoded_bytes) {
+  return sanitizer_memory_factor * (4 * decoded_bytes + (std::uint64_t{16} << 20));
 }
+
+// The processor time allowed for a call that takes well under `seconds` in an optimised
+// build.
+inline double cpu_bound(double seconds) { return sanitizer_cpu_factor * seconds; }
 
 // Runs `f` in a child process and reports its cost and outcome. A child that has not
 // finished after `guard_seconds` is killed and reported unfinished.
