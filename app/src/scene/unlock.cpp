@@ -170,12 +170,7 @@ support::Result<void> UnlockScene::update(quil::TimeManager& clock) {
 
 support::Result<void> UnlockScene::render(quil::TimeManager& clock, quil::ui::Ui& ui) {
   const float a = ui.aspect;
-  framework::Camera2D camera;
-  camera.zoom = {1.0f, -static_cast<float>(ui.viewport.width) / static_cast<float>(ui.viewport.height)};
-  camera.render_target = target_;
-  camera.viewport_rect =
-      framework::IRect{ui.viewport.x, ui.viewport.y, ui.viewport.width, ui.viewport.height};
-  framework::set_camera(camera);
+  framework::set_camera(quil::scene::scene_camera(ui, target_));
   framework::clear_background(framework::BLACK);
   const double t = clock.now();
   switch (state_) {

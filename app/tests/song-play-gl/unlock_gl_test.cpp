@@ -15,6 +15,7 @@
 #include "app/testing/fake_service.h"
 #include "app/testing/service_scope.h"
 #include "framework/context.h"
+#include "framework/testing/pixels.h"
 #include "platform/testing/x_server.h"
 #include "song-play/stand_in.h"
 #include "ui/testing/ui_audio.h"
@@ -23,25 +24,16 @@
 
 namespace {
 
-using Pixel = std::array<int, 4>;
+using framework::testing::Pixel;
 using State = tarvo::scene::UnlockScene::State;
 
 const auto* const kNullUiAudio = quil::testing::register_null_ui_audio();
 
 constexpr int kWidth = 640, kHeight = 360;
 
-Pixel window_pixel(int x, int y) {
-  std::array<std::uint8_t, 4> p{};
-  window::gl::glReadPixels(x, kHeight - 1 - y, 1, 1, window::gl::GL_RGBA, window::gl::GL_UNSIGNED_BYTE,
-                           p.data());
-  return {p[0], p[1], p[2], p[3]};
-}
-std::string str(Pixel p) { return fmt::format("({}, {}, {})", p[0], p[1], p[2]); }
-bool near(Pixel p, Pixel want, int tol) {
-  for (int i = 0; i < 3; ++i)
-    if (std::abs(p[i] - want[i]) > tol) return false;
-  return true;
-}
+Pixel window_pixel(int x, int y) { return framework::testing::window_pixel(x, y, kHeight); }
+using framework::testing::near_rgb;
+using framework::testing::rgb_text;
 
 struct Readings {
   std::optional<Pixel> playing, blank3;
@@ -125,10 +117,10 @@ TEST(UnlockGl, TheVideoAndTheDimmedIllustration) {
   EXPECT_TRUE(got.handed_over);
   // The fixture's one colour, 0x3080c0, through the decoder's colour conversion.
   ASSERT_TRUE(got.playing);
-  EXPECT_TRUE(near(*got.playing, {0x30, 0x80, 0xc0, 255}, 8)) << str(*got.playing);
+  EXPECT_TRUE(near_rgb(*got.playing, {0x30, 0x80, 0xc0, 255}, 8)) << rgb_text(*got.playing);
   // The blurred illustration (one colour, (0.2, 0.5, 0.8)) under black at 0.3.
   ASSERT_TRUE(got.blank3);
-  EXPECT_TRUE(near(*got.blank3, {36, 89, 143, 255}, 2)) << str(*got.blank3);
+  EXPECT_TRUE(near_rgb(*got.blank3, {36, 89, 143, 255}, 2)) << rgb_text(*got.blank3);
 }
 
 }  // namespace

@@ -498,24 +498,12 @@ struct ZipFileSystem::Archive {
         return fail(fmt::format("size mismatch: {}", name), ErrorKind::InvalidData);
       return damaged(name, whole.error().cause);
     }
-    zip_file_t* f = zip_fopen_index(zip, it->second, 0);
-    if (f == nullptr) return damaged(name, zip_strerror(zip));
     // One buffer of the stated size and one byte more, so that data running past the
     // stated size shows; reading to the end checks the CRC.
     Bytes out(std::size_t(st.size) + 1);
-    std::size_t len = 0;
-    std::string err;
-    while (len < out.size()) {
-      zip_int64_t n = zip_fread(f, out.data() + len, out.size() - len);
-      if (n < 0) {
-        err = zip_file_strerror(f);
-        break;
-      }
-      if (n == 0) break;
-      len += std::size_t(n);
-    }
-    zip_fclose(f);
-    if (!err.empty()) return damaged(name, err);
+    auto got = detail::read_entry_into(zip, it->second, 0, out);
+    if (!got) return damaged(name, got.error());
+    const std::size_t len = *got;
     if (len != st.size) return fail(fmt::format("size mismatch: {}", name), ErrorKind::InvalidData);
     out.resize(len);
     return out;

@@ -39,22 +39,14 @@ bool reads_whole(const zip_stat_t& st) {
   return st.size <= kWholeEntryLimit;
 }
 
-Inflater::~Inflater() {
-  if (decompressor_) libdeflate_free_decompressor(decompressor_);
-}
-
-std::expected<std::vector<std::uint8_t>, WholeEntryError> Inflater::read(zip_t* zip, zip_uint64_t index,
-                                                                         const zip_stat_t& st,
-                                                                         std::uint64_t compressed) {
-  auto damaged = [](std::string cause) { return std::unexpected(WholeEntryError{false, std::move(cause)}); };
-  zip_file_t* f = zip_fopen_index(zip, index, ZIP_FL_COMPRESSED);
-  if (f == nullptr) return damaged(zip_strerror(zip));
-  // The raw data, and one byte more so that data running past its stated length shows.
-  std::vector<std::uint8_t> raw(std::size_t(std::min<std::uint64_t>(st.comp_size, compressed)) + 1);
+std::expected<std::size_t, std::string> read_entry_into(zip_t* zip, zip_uint64_t index, zip_flags_t flags,
+                                                        std::span<std::uint8_t> out) {
+  zip_file_t* f = zip_fopen_index(zip, index, flags);
+  if (f == nullptr) return std::unexpected(std::string(zip_strerror(zip)));
   std::size_t len = 0;
   std::string err;
-  while (len < raw.size()) {
-    const zip_int64_t n = zip_fread(f, raw.data() + len, raw.size() - len);
+  while (len < out.size()) {
+    const zip_int64_t n = zip_fread(f, out.data() + len, out.size() - len);
     if (n < 0) {
       err = zip_file_strerror(f);
       break;
@@ -63,7 +55,23 @@ std::expected<std::vector<std::uint8_t>, WholeEntryError> Inflater::read(zip_t* 
     len += std::size_t(n);
   }
   zip_fclose(f);
-  if (!err.empty()) return damaged(std::move(err));
+  if (!err.empty()) return std::unexpected(std::move(err));
+  return len;
+}
+
+Inflater::~Inflater() {
+  if (decompressor_) libdeflate_free_decompressor(decompressor_);
+}
+
+std::expected<std::vector<std::uint8_t>, WholeEntryError> Inflater::read(zip_t* zip, zip_uint64_t index,
+                                                                         const zip_stat_t& st,
+                                                                         std::uint64_t compressed) {
+  auto damaged = [](std::string cause) { return std::unexpected(WholeEntryError{false, std::move(cause)}); };
+  // The raw data, and one byte more so that data running past its stated length shows.
+  std::vector<std::uint8_t> raw(std::size_t(std::min<std::uint64_t>(st.comp_size, compressed)) + 1);
+  auto got = read_entry_into(zip, index, ZIP_FL_COMPRESSED, raw);
+  if (!got) return damaged(std::move(got.error()));
+  const std::size_t len = *got;
   if (len != st.comp_size) return std::unexpected(WholeEntryError{true, {}});
   raw.resize(len);
 

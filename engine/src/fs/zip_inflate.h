@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,12 @@ class ForceEntryPath {
   ForceEntryPath(const ForceEntryPath&) = delete;
   ForceEntryPath& operator=(const ForceEntryPath&) = delete;
 };
+
+// Opens entry `index` with `flags` (as zip_fopen_index takes them) and reads it into `out`
+// until `out` is full or the entry ends: the count read, or libzip's words for why opening
+// or reading failed. Reading a whole entry to its end checks its CRC.
+std::expected<std::size_t, std::string> read_entry_into(zip_t* zip, zip_uint64_t index, zip_flags_t flags,
+                                                        std::span<std::uint8_t> out);
 
 // Whether the entry is read in one piece: stored or deflated, not encrypted, with its size,
 // compressed size and CRC known, and small enough (unless a path is forced).

@@ -433,12 +433,7 @@ support::Result<void> LoadingScene::update(TimeManager& clock) {
 support::Result<void> LoadingScene::render(TimeManager& clock, ui::Ui& ui) {
   const float a = ui.aspect;
   const auto t = static_cast<float>(clock.now());
-  framework::Camera2D camera;
-  camera.zoom = {1.0f, -static_cast<float>(ui.viewport.width) / static_cast<float>(ui.viewport.height)};
-  camera.render_target = target_;
-  camera.viewport_rect =
-      framework::IRect{ui.viewport.x, ui.viewport.y, ui.viewport.width, ui.viewport.height};
-  framework::set_camera(camera);
+  framework::set_camera(scene_camera(ui, target_));
   draw_background(background_.texture());
 
   const float saved_alpha = ui.alpha;

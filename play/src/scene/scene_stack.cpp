@@ -33,6 +33,15 @@ support::Result<void> Scene::on_result(TimeManager&, std::any) { return {}; }
 
 support::Result<bool> Scene::touch(TimeManager&, const framework::Touch&) { return false; }
 
+framework::Camera2D scene_camera(const ui::Ui& ui, std::optional<framework::RenderTarget> target) {
+  framework::Camera2D camera;
+  camera.zoom = {1.0f, -static_cast<float>(ui.viewport.width) / static_cast<float>(ui.viewport.height)};
+  camera.render_target = std::move(target);
+  camera.viewport_rect =
+      framework::IRect{ui.viewport.x, ui.viewport.y, ui.viewport.width, ui.viewport.height};
+  return camera;
+}
+
 // ---- SceneStack ------------------------------------------------------------------------
 
 SceneStack::SceneStack(std::unique_ptr<Scene> first, TimeManager clock_, std::unique_ptr<Overlays> overlays)

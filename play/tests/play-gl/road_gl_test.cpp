@@ -10,34 +10,26 @@
 #include "ui/buttons.h"
 #include "ui/ui.h"
 #include "framework/context.h"
+#include "framework/testing/pixels.h"
 #include "platform/testing/x_server.h"
 #include "play/testing/road.h"
 #include "window/native/gl/gl_functions.h"
 
 namespace {
 
+using framework::testing::Pixel;
 using quil::scene::EndingScene;
 using quil::scene::GameScene;
 using quil::scene::GameState;
 using roadtest::Road;
-using Pixel = std::array<int, 4>;
 
 const auto* const kNullUiAudio = quil::testing::register_null_ui_audio();
 
 constexpr int kWidth = 1280, kHeight = 720;
 
-Pixel window_pixel(int x, int y) {
-  std::array<std::uint8_t, 4> p{};
-  window::gl::glReadPixels(x, kHeight - 1 - y, 1, 1, window::gl::GL_RGBA, window::gl::GL_UNSIGNED_BYTE,
-                           p.data());
-  return {p[0], p[1], p[2], p[3]};
-}
-std::string str(Pixel p) { return fmt::format("({}, {}, {})", p[0], p[1], p[2]); }
-bool near(Pixel p, Pixel want, int tol) {
-  for (int i = 0; i < 3; ++i)
-    if (std::abs(p[i] - want[i]) > tol) return false;
-  return true;
-}
+Pixel window_pixel(int x, int y) { return framework::testing::window_pixel(x, y, kHeight); }
+using framework::testing::near_rgb;
+using framework::testing::rgb_text;
 
 struct Readings {
   std::uint32_t samples = 0;
@@ -120,11 +112,11 @@ TEST(RoadGl, PlayAndResultsOnTheScreen) {
   // The bars show the blurred illustration (one colour here) darkened by 0.3; the chart
   // area the same, dimmed by the description's 0.6 on top.
   const Pixel background{36, 89, 143, 255};
-  EXPECT_TRUE(near(got.bar, background, 6)) << str(got.bar);
-  EXPECT_TRUE(near(got.chart, {14, 36, 57, 255}, 6)) << str(got.chart);
+  EXPECT_TRUE(near_rgb(got.bar, background, 6)) << rgb_text(got.bar);
+  EXPECT_TRUE(near_rgb(got.chart, {14, 36, 57, 255}, 6)) << rgb_text(got.chart);
 
   ASSERT_TRUE(got.ended);
-  EXPECT_TRUE(near(got.button, {63, 81, 181, 255}, 8)) << str(got.button);
+  EXPECT_TRUE(near_rgb(got.button, {63, 81, 181, 255}, 8)) << rgb_text(got.button);
 }
 
 }  // namespace

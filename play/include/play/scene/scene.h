@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "engine/time.h"
+#include "framework/camera.h"
 #include "framework/input.h"
 #include "framework/texture.h"
 #include "support/error.h"
@@ -68,5 +69,9 @@ class Scene {
   // Usually None; a prepared transition is handed out once.
   virtual NextScene next_scene(TimeManager& clock) = 0;
 };
+
+// The camera of a scene drawn over the Ui's whole viewport in its units (y downward), into
+// `target` or, without one, the window.
+framework::Camera2D scene_camera(const ui::Ui& ui, std::optional<framework::RenderTarget> target);
 
 }  // namespace quil::scene
