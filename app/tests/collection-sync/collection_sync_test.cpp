@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "app/testing/chart_record.h"
 #include "../client/fixture.h"
 #include "app/client/collection_sync.h"
 #include "app/client/model/read.h"
@@ -25,12 +26,7 @@ using tarvo::testing::FakeAnswer;
 namespace {
 
 std::string chart_json(int id) {
-  return fmt::format(
-      R"({{"id":{},"name":"c{}","level":"IN Lv.1","difficulty":1,"charter":"c","composer":"m","illustrator":"i",)"
-      R"("ranked":false,"reviewed":false,"stable":false,"stableRequest":false,"illustration":"https://s/{}.png",)"
-      R"("preview":"https://s/p.ogg","file":"https://s/c.zip","uploader":7,"created":"2024-03-01T12:00:00Z",)"
-      R"("updated":"2024-03-01T12:00:00Z","chartUpdated":"2024-03-01T12:00:00Z","tags":[]}})",
-      id, id, id);
+  return tarvo::testing::chart_record_json(id, fmt::format("c{}", id), fmt::format("https://s/{}.png", id));
 }
 
 // The service's copy of collection `id` holding `charts`, as the PATCH answers it.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/testing/chart_record.h"
 #include "app/client/cache.h"
 #include "app/deeplink.h"
 #include "client/fixture.h"
@@ -10,14 +11,9 @@ namespace {
 
 using tarvo::testing::FakeAnswer;
 
-// A chart record with every required key.
+// A chart record with every required key (the shared test record).
 std::string chart_json(int id, const std::string& name) {
-  return fmt::format(
-      R"({{"id":{},"name":"{}","level":"IN Lv.1","difficulty":1,"charter":"c","composer":"m","illustrator":"i",)"
-      R"("ranked":false,"reviewed":false,"stable":false,"stableRequest":false,"illustration":"https://s/i.png",)"
-      R"("preview":"https://s/p.ogg","file":"https://s/c.zip","uploader":7,"created":"2024-03-01T12:00:00Z",)"
-      R"("updated":"2024-03-01T12:00:00Z","chartUpdated":"2024-03-01T12:00:00Z","tags":[]}})",
-      id, name);
+  return tarvo::testing::chart_record_json(id, name);
 }
 
 class DeeplinkChart : public tarvo::testing::ClientTest {

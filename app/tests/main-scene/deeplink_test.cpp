@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/testing/chart_record.h"
 #include "app/client/cache.h"
 #include "app/client/model/chart.h"
 #include "app/client/service.h"
@@ -16,12 +17,7 @@ namespace {
 using tarvo::testing::FakeAnswer;
 
 std::string chart_json(int id, const std::string& name) {
-  return fmt::format(
-      R"({{"id":{},"name":"{}","level":"IN Lv.1","difficulty":1,"charter":"c","composer":"m","illustrator":"i",)"
-      R"("ranked":false,"reviewed":false,"stable":false,"stableRequest":false,"illustration":"https://s/i.png",)"
-      R"("preview":"https://s/p.ogg","file":"https://s/c.zip","uploader":7,"created":"2024-03-01T12:00:00Z",)"
-      R"("updated":"2024-03-01T12:00:00Z","chartUpdated":"2024-03-01T12:00:00Z","tags":[]}})",
-      id, name);
+  return tarvo::testing::chart_record_json(id, name);
 }
 
 std::string encoded(const std::string& url) {

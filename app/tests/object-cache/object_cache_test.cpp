@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/testing/chart_record.h"
 #include "../client/fixture.h"
 #include "app/client/cache.h"
 #include "app/client/model/chart.h"
@@ -15,15 +16,8 @@ using tarvo::testing::FakeAnswer;
 
 namespace {
 
-// A chart record with every required key.
-std::string chart_json(int id) {
-  return fmt::format(
-      R"({{"id":{},"name":"x","level":"IN Lv.1","difficulty":1,"charter":"c","composer":"m","illustrator":"i",)"
-      R"("ranked":false,"reviewed":false,"stable":false,"stableRequest":false,"illustration":"https://s/i.png",)"
-      R"("preview":"https://s/p.ogg","file":"https://s/c.zip","uploader":7,"created":"2024-03-01T12:00:00Z",)"
-      R"("updated":"2024-03-01T12:00:00Z","chartUpdated":"2024-03-01T12:00:00Z","tags":[]}})",
-      id);
-}
+// A chart record with every required key (the shared test record).
+std::string chart_json(int id) { return tarvo::testing::chart_record_json(id); }
 
 std::string user_json(int id, const std::string& name) {
   return fmt::format(R"({{"id":{},"name":"{}"}})", id, name);

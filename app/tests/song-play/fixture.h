@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "app/testing/chart_record.h"
 #include "app/client/cache.h"
 #include "app/client/client.h"
 #include "app/client/model/chart.h"
@@ -26,12 +27,7 @@ inline constexpr const char* kApi = "/tarvo-api";
 
 // A chart record with every required key; its illustration on `image_origin`.
 inline std::string chart_json(int id, const std::string& image_origin = "https://s") {
-  return fmt::format(
-      R"({{"id":{},"name":"x","level":"IN Lv.1","difficulty":1,"charter":"c","composer":"m","illustrator":"i",)"
-      R"("ranked":false,"reviewed":false,"stable":false,"stableRequest":false,"illustration":"{}/i.png",)"
-      R"("preview":"https://s/p.ogg","file":"https://s/c.zip","uploader":7,"created":"2024-03-01T12:00:00Z",)"
-      R"("updated":"2024-03-01T12:00:00Z","chartUpdated":"2024-03-01T12:00:00Z","tags":[]}})",
-      id, image_origin);
+  return tarvo::testing::chart_record_json(id, "x", image_origin + "/i.png");
 }
 
 // True once `pred` holds, false after 20 s of real time.

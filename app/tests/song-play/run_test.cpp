@@ -95,13 +95,7 @@ class PlayRun : public uitest::UiTest {
     auto* ending = r.top_as<EndingScene>();
     for (int i = 0; i < 90; ++i) r.frame();
     const auto& button = ending->proceed_button();
-    ASSERT_TRUE(button.inner.quad);
-    float x = 0, y = 0;
-    for (const auto& p : *button.inner.quad) {
-      x += p.x / 4;
-      y += p.y / 4;
-    }
-    r.tap_ui(x, y);
+    ASSERT_TRUE(r.tap_button(button.inner));
   }
 
   support::Runtime runtime;

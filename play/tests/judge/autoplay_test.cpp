@@ -5,11 +5,11 @@
 
 #include <fmt/format.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "fixture.h"
+#include "play/testing/recording.h"
 
 using namespace judgetest;
 
@@ -22,12 +22,7 @@ std::string outcome_text(const std::variant<Judgement, judge::HoldStart>& o) {
 }
 
 std::vector<std::string> recording(const char* name) {
-  std::ifstream in(std::string(TARVO_TEST_DATA) + "/" + name);
-  EXPECT_TRUE(in.good()) << name;
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty() && line[0] != '#') lines.push_back(line);
-  return lines;
+  return roadtest::read_recording(std::string(TARVO_TEST_DATA) + "/" + name);
 }
 
 }  // namespace

@@ -45,13 +45,7 @@ class RoadTest : public uitest::UiTest {
     // scene came up (its clock starts at -0.4 s).
     for (int i = 0; i < 90; ++i) r.frame();
     const auto& button = proceed ? ending->proceed_button() : ending->retry_button();
-    ASSERT_TRUE(button.inner.quad) << "the button was never drawn";
-    float x = 0, y = 0;
-    for (const auto& p : *button.inner.quad) {
-      x += p.x / 4;
-      y += p.y / 4;
-    }
-    r.tap_ui(x, y);
+    ASSERT_TRUE(r.tap_button(button.inner)) << "the button was never drawn";
   }
 
   support::Runtime runtime;

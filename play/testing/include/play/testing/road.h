@@ -32,6 +32,7 @@
 #include "play/scene/ending.h"
 #include "play/scene/game.h"
 #include "play/scene/loading.h"
+#include "play/testing/recording.h"
 #include "play/scene/scene_stack.h"
 #include "ui/frame_input.h"
 #include "framework/context.h"
@@ -261,6 +262,17 @@ class Road {
     touch(window::WindowTouchPhase::Ended, px, py);
     frame();
   }
+  // Taps the middle of a button where it was last drawn; false when it never was.
+  bool tap_button(const quil::ui::RectButton& button) {
+    if (!button.quad) return false;
+    float x = 0, y = 0;
+    for (const auto& p : *button.quad) {
+      x += p.x / 4;
+      y += p.y / 4;
+    }
+    tap_ui(x, y);
+    return true;
+  }
   void touch(window::WindowTouchPhase phase, float px, float py) {
     stage_->touch_event(*ctx_, phase, next_touch_id_, px, py, window::performance_counter_seconds());
     if (phase == window::WindowTouchPhase::Ended) ++next_touch_id_;
@@ -273,12 +285,7 @@ class Road {
 
   // The recording of the judge log kept with the tests.
   static std::vector<std::string> recording(const char* name) {
-    std::ifstream in(std::string(TARVO_TEST_DATA) + "/" + name);
-    EXPECT_TRUE(in.good()) << name;
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-      if (!line.empty() && line[0] != '#') lines.push_back(line);
-    return lines;
+    return read_recording(std::string(TARVO_TEST_DATA) + "/" + name);
   }
 
   double now = 100.0;
