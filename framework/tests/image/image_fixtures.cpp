@@ -107,7 +107,7 @@ Bytes write_png(const PngSpec& spec) {
   return out;
 }
 
-Bytes encode_jpeg(const Bytes& rgba, unsigned w, unsigned h, int quality) {
+Bytes encode_jpeg(const Bytes& rgba, unsigned w, unsigned h, int quality, bool progressive) {
   jpeg_compress_struct c;
   jpeg_error_mgr err;
   c.err = jpeg_std_error(&err);
@@ -121,6 +121,7 @@ Bytes encode_jpeg(const Bytes& rgba, unsigned w, unsigned h, int quality) {
   c.in_color_space = JCS_EXT_RGBA;
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, quality, TRUE);
+  if (progressive) jpeg_simple_progression(&c);
   jpeg_start_compress(&c, TRUE);
   while (c.next_scanline < h) {
     JSAMPROW row = const_cast<std::uint8_t*>(&rgba[std::size_t{c.next_scanline} * w * 4]);

@@ -28,7 +28,8 @@ struct PngSpec {
   std::vector<unsigned> trns;
 };
 Bytes write_png(const PngSpec& spec);
-Bytes encode_jpeg(const Bytes& rgba, unsigned w, unsigned h, int quality = 100);
+// `progressive` writes the scans of a progressive JPEG instead of one baseline scan.
+Bytes encode_jpeg(const Bytes& rgba, unsigned w, unsigned h, int quality = 100, bool progressive = false);
 Bytes encode_webp_lossless(const Bytes& rgba, unsigned w, unsigned h);
 // Palette GIF with up to 256 distinct colours; `transparent` marks index 0 transparent.
 Bytes encode_gif(const Bytes& rgba, unsigned w, unsigned h, bool transparent = false);

@@ -184,32 +184,6 @@ Bytes gif_framed(unsigned screen, unsigned frame, unsigned left, unsigned top) {
   return out;
 }
 
-Bytes encode_progressive_jpeg(const Bytes& rgba, unsigned w, unsigned h) {
-  jpeg_compress_struct c;
-  jpeg_error_mgr err;
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* mem = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &mem, &size);
-  c.image_width = w;
-  c.image_height = h;
-  c.input_components = 4;
-  c.in_color_space = JCS_EXT_RGBA;
-  jpeg_set_defaults(&c);
-  jpeg_simple_progression(&c);
-  jpeg_start_compress(&c, TRUE);
-  while (c.next_scanline < h) {
-    JSAMPROW row = const_cast<std::uint8_t*>(&rgba[std::size_t{c.next_scanline} * w * 4]);
-    jpeg_write_scanlines(&c, &row, 1);
-  }
-  jpeg_finish_compress(&c);
-  Bytes out(mem, mem + size);
-  jpeg_destroy_compress(&c);
-  std::free(mem);
-  return out;
-}
-
 // Deterministic noise, so that encoded files are large enough to cut.
 Bytes noise_rgba(unsigned w, unsigned h) {
   Bytes b(std::size_t{w} * h * 4);
@@ -256,7 +230,7 @@ TEST(HostileImages, EveryReaderEndsQuicklyWithMemoryInProportionToItsData) {
        512 * 512 * 4},
       {"JPEG without its end marker", head(jpeg, jpeg.size() - 2), std::nullopt, "truncated image",
        512 * 512 * 4},
-      {"progressive JPEG cut in half", half(encode_progressive_jpeg(big, 512, 512)), std::nullopt,
+      {"progressive JPEG cut in half", half(fixtures::encode_jpeg(big, 512, 512, 75, true)), std::nullopt,
        "truncated image", 512 * 512 * 4},
       {"PNG of 8192^2 with 16 bytes of image data", png_header_only(8192), std::nullopt, "truncated image",
        0},

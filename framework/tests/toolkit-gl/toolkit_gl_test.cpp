@@ -19,65 +19,24 @@
 #include "window/native/x11/x11_display.h"
 #include "window/run.h"
 #include "platform/testing/x_server.h"
+#include "toolkit-gl/probe.h"
 // Last: Xlib defines macros that clash with names above.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
 using namespace framework;
 using namespace framework::ui;
-using Pixel = std::array<int, 3>;
+using toolkit_gl::Pixel;
 
 namespace {
 
 #define REQUIRE_DISPLAY() \
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display"
 
-constexpr int W = 640, H = 480;
-
-// The back buffer as drawn, top row first, before the window layer swaps it.
-struct Frame {
-  std::vector<std::uint8_t> rgba;
-  Pixel at(int x, int y) const {
-    const std::size_t row = static_cast<std::size_t>(H - 1 - y);
-    const std::uint8_t* p = &rgba[(row * W + static_cast<std::size_t>(x)) * 4];
-    return {p[0], p[1], p[2]};
-  }
-};
-
-// Runs the frame driver's stage and hands each drawn frame to the script.
-class Probe final : public window::EventHandler {
- public:
-  Probe(std::unique_ptr<window::EventHandler> stage,
-        std::function<void(window::GraphicsContext&, int, const Frame&)> script)
-      : stage_(std::move(stage)), script_(std::move(script)) {}
-  void update(window::GraphicsContext& c) override { stage_->update(c); }
-  void draw(window::GraphicsContext& c) override {
-    stage_->draw(c);
-    Frame f;
-    f.rgba.resize(std::size_t{W} * H * 4);
-    window::gl::glReadPixels(0, 0, W, H, window::gl::GL_RGBA, window::gl::GL_UNSIGNED_BYTE, f.rgba.data());
-    script_(c, frame_++, f);
-    if (frame_ > 600) {
-      ADD_FAILURE() << "still open after 600 frames";
-      c.order_quit();
-    }
-  }
-  void resize_event(window::GraphicsContext& c, float w, float h) override { stage_->resize_event(c, w, h); }
-  void mouse_motion_event(window::GraphicsContext& c, float x, float y) override {
-    stage_->mouse_motion_event(c, x, y);
-  }
-  void mouse_button_down_event(window::GraphicsContext& c, MouseButton b, float x, float y) override {
-    stage_->mouse_button_down_event(c, b, x, y);
-  }
-  void mouse_button_up_event(window::GraphicsContext& c, MouseButton b, float x, float y) override {
-    stage_->mouse_button_up_event(c, b, x, y);
-  }
-
- private:
-  std::unique_ptr<window::EventHandler> stage_;
-  std::function<void(window::GraphicsContext&, int, const Frame&)> script_;
-  int frame_ = 0;
-};
+using toolkit_gl::Frame;
+using toolkit_gl::H;
+using toolkit_gl::Probe;
+using toolkit_gl::W;
 
 struct Shared {
   bool show = false;
