@@ -1,6 +1,8 @@
 // One frame of the live relay during a room play: ten moving touches, no new judgements,
 // a connected client on loopback. The relay's own work: compact ids, the send limits, the
-// batches (a send every second of play time) and the non-blocking queue.
+// batches (a send every second of play time) and the non-blocking queue; and the game
+// scene's whole per-frame callback around it, which also reads the judge's log and the
+// frame's touches in play coordinates.
 #include <benchmark/benchmark.h>
 
 #include <asio/co_spawn.hpp>
@@ -10,6 +12,12 @@
 #include <vector>
 
 #include "app/scene/song/play.h"
+#include "chart/core/chart.h"
+#include "chart/testing/resource.h"
+#include "engine/testing/headless.h"
+#include "framework/context.h"
+#include "play/judge/judge.h"
+#include "ui/frame_input.h"
 #include "mp-client/client.h"
 #include "mp-client/testing/fakes.h"
 #include "mp-common/testing/fake_server.h"
@@ -51,6 +59,59 @@ void BM_RelayFrameTenTouches(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RelayFrameTenTouches);
+
+// The callback the game scene calls each frame of a live play, with ten touches held in
+// the frame's input (collected once: collecting is the frame driver's work) and a judge
+// whose only note lies far ahead, so its log stays empty.
+void BM_RelayLivePlayTenTouches(benchmark::State& state) {
+  quil::testing::HeadlessContext headless;
+  tarvo_mp_common::testing::FakeServer server;
+  auto resolver = std::make_shared<tarvo_mp_client::testing::FakeResolver>();
+  resolver->set_host("127.0.0.1", {{asio::ip::make_address("127.0.0.1"), 0}});
+  tarvo_mp_client::MpClient::Options options;
+  options.resolver = resolver;
+  options.heartbeat_interval = std::chrono::hours(1);
+  const std::string address = "127.0.0.1:" + std::to_string(server.port());
+  auto client = asio::co_spawn(headless.runtime.executor(),
+                               tarvo_mp_client::MpClient::connect(address, options), asio::use_future)
+                    .get();
+  if (!client) {
+    state.SkipWithError(client.error().one_line().c_str());
+    return;
+  }
+  auto peer = server.accept();
+  auto update = tarvo::scene::relay_live_play(std::make_shared<tarvo::scene::LiveRelay>(*client, address));
+
+  framework::set_simulate_mouse_with_touch(false);
+  quil::ui::collect_frame_input();  // subscribes before the first event
+  for (auto phase : {window::WindowTouchPhase::Started, window::WindowTouchPhase::Moved}) {
+    for (std::uint64_t i = 0; i < 10; ++i)
+      headless.stage->touch_event(*headless.ctx, phase, 100 + i, 100.0f + 90.0f * i,
+                                  phase == window::WindowTouchPhase::Started ? 300.0f : 320.0f, 0.0);
+    quil::ui::collect_frame_input();
+  }
+  if (quil::ui::current_touches().size() != 10) {
+    state.SkipWithError("the frame's input does not hold the ten touches");
+    return;
+  }
+
+  auto res = quil::testing::test_resource();
+  quil::core::Note note;
+  note.kind = quil::core::NoteKind{quil::core::NoteType::Click};
+  note.time = note.height = 1000.0;
+  std::vector<quil::core::JudgeLine> lines(1);
+  lines[0].notes.push_back(std::move(note));
+  quil::core::ChartModel chart(0.0f, std::move(lines), quil::core::BpmList(), quil::core::ChartSettings{},
+                               quil::core::ChartExtra(), quil::core::HitSoundMap());
+  auto judge = quil::judge::Judge::without_poller(chart);
+  double t = 0;
+  for (auto _ : state) {
+    t += 1.0 / 240.0;
+    update(t, res, judge);
+  }
+  framework::set_simulate_mouse_with_touch(true);
+}
+BENCHMARK(BM_RelayLivePlayTenTouches);
 
 }  // namespace
 

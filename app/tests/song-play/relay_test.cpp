@@ -318,3 +318,27 @@ TEST_F(Relay, ALostClientIsReplacedThroughTheReconnection) {
 }
 
 }  // namespace
+
+// Only a room whose play has gone live is relayed: no client, no room, or a room still
+// waiting gives no relay, and the relay of a live room speaks through the room's client.
+TEST_F(Relay, OnlyALiveRoomIsRelayed) {
+  EXPECT_EQ(tarvo::scene::room_relay(nullptr), nullptr);
+  EXPECT_EQ(tarvo::scene::room_relay(client), nullptr) << "outside a room";
+  for (const bool live : {false, true}) {
+    SCOPED_TRACE(live ? "live room" : "waiting room");
+    auto joined =
+        asio::co_spawn(rt.executor(), client->join_room(*mp::RoomId::try_from("r"), false), asio::use_future);
+    auto request = next();
+    ASSERT_TRUE(request && std::holds_alternative<CC::JoinRoom>(request->value));
+    mp::JoinRoomResponse response;
+    response.live = live;
+    peer->send(SC::JoinRoom{mp::Answer<mp::JoinRoomResponse>(response)});
+    auto r = joined.get();
+    ASSERT_TRUE(r) << r.error().one_line();
+    auto made = tarvo::scene::room_relay(client);
+    ASSERT_EQ(made != nullptr, live);
+    if (made) {
+      EXPECT_EQ(made->client(), client);
+    }
+  }
+}

@@ -339,6 +339,19 @@ quil::scene::UpdateFn relay_live_play(std::shared_ptr<LiveRelay> relay) {
   };
 }
 
+std::shared_ptr<LiveRelay> room_relay(std::shared_ptr<tarvo_mp_client::MpClient> room_client) {
+  if (!room_client) return nullptr;
+  const auto state = room_client->blocking_state();
+  // Outside a room, or before its play went live, there is nothing to relay.
+  if (!state || !state->live) return nullptr;
+  std::string address;
+  {
+    auto data = data::get_data();
+    address = data->config.mp_address;
+  }
+  return std::make_shared<LiveRelay>(std::move(room_client), std::move(address));
+}
+
 support::Result<PlayFuture> load_game_future(std::optional<std::int32_t> id, std::string local_path,
                                              std::uint32_t mods, PlayMode mode,
                                              std::shared_ptr<tarvo_mp_client::MpClient> room_client,
@@ -357,19 +370,7 @@ support::Result<PlayFuture> load_game_future(std::optional<std::int32_t> id, std
     if (warns_unrated(mode, settings))
       quil::scene::show_message(song::tr("warn-unrated"), 2.0f, quil::scene::MessageKind::Warn);
   }
-  std::shared_ptr<LiveRelay> relay;
-  if (room_client) {
-    const auto state = room_client->blocking_state();
-    // Outside a room, or before its play went live, there is nothing to relay.
-    if (state && state->live) {
-      std::string address;
-      {
-        auto data = data::get_data();
-        address = data->config.mp_address;
-      }
-      relay = std::make_shared<LiveRelay>(std::move(room_client), std::move(address));
-    }
-  }
+  auto relay = room_relay(std::move(room_client));
   auto record_fn = update_best_record(local_path);
   return play_routine(std::move(local_path), id, std::move(fs), std::move(illustration_slot),
                       std::move(relay), std::move(record_fn), std::move(record), mods, unlock, mode,

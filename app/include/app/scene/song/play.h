@@ -144,6 +144,10 @@ class LiveRelay {
 // The game scene's per-frame callback of a live room play over `relay`.
 quil::scene::UpdateFn relay_live_play(std::shared_ptr<LiveRelay> relay);
 
+// The relay of a play started with `room_client`: none without a client, outside a room, or
+// before the room's play went live.
+std::shared_ptr<LiveRelay> room_relay(std::shared_ptr<tarvo_mp_client::MpClient> room_client);
+
 // Whether the judge has judged every note.
 bool judge_done(const quil::judge::Judge& judge);
 
