@@ -79,12 +79,22 @@ using ExportBody = std::function<support::Result<void>(
 // The one message of an export thread: the archive's path, or why there is none.
 using ExportResult = support::Result<std::string>;
 
-// The export thread's body: without a writer the error "log manager is unavailable";
-// otherwise what `body` returns. On an error the file is deleted (a WARN when that fails).
-// Sends the result (a receiver gone meanwhile is ignored).
-void crash_export_thread(support::Sender<ExportResult> tx, std::shared_ptr<quil::log::LogWriter> writer,
-                         ExportFile file, std::string crash_text, std::vector<std::string> redact,
-                         const ExportBody& body);
+// What one export needs, all owned by its thread.
+struct ExportJob {
+  std::shared_ptr<quil::log::LogWriter> writer;  // none when logging never started
+  std::string data_root;
+  std::chrono::system_clock::time_point now;
+  std::string crash_text;
+  std::vector<std::string> redact;
+  ExportBody body;  // empty: export_logs
+};
+
+// The export thread's body: creates the archive (create_export_file); without a writer the
+// error "log manager is unavailable"; otherwise what the body returns. Once the archive
+// exists, an error (or a panic unwinding the thread) deletes it, with a WARN when that
+// fails. Sends the result (a receiver gone meanwhile is ignored), except when the body
+// panics: the thread then ends without a word.
+void crash_export_thread(support::Sender<ExportResult> tx, ExportJob job);
 
 // ---- The crash screen ----------------------------------------------------------------
 

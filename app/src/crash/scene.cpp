@@ -161,20 +161,24 @@ support::Result<ExportFile> create_export_file(std::string_view data_root,
   }
 }
 
-void crash_export_thread(support::Sender<ExportResult> tx, std::shared_ptr<quil::log::LogWriter> writer,
-                         ExportFile file, std::string crash_text, std::vector<std::string> redact,
-                         const ExportBody& body) {
-  IncompleteExport incomplete(file.path);
+void crash_export_thread(support::Sender<ExportResult> tx, ExportJob job) {
+  auto file = create_export_file(job.data_root, job.now);
+  if (!file) {
+    (void)tx.send(std::unexpected(std::move(file).error()));
+    return;
+  }
+  IncompleteExport incomplete(file->path);
   ExportResult result = support::fail("log manager is unavailable");
-  if (writer) {
-    auto written = (body ? body : ExportBody(default_body))(*writer, file.fd.release(), crash_text, redact);
+  if (job.writer) {
+    const ExportBody& body = job.body ? job.body : ExportBody(default_body);
+    auto written = body(*job.writer, file->fd.release(), job.crash_text, job.redact);
     if (written) {
-      result = file.path;
+      result = file->path;
     } else {
       result = std::unexpected(std::move(written).error());
     }
   }
-  file.fd.reset();
+  file->fd.reset();
   if (result) {
     incomplete.keep();
   } else {
@@ -236,25 +240,19 @@ void CrashScene::start_export() {
     exporting_ = false;
     status_ = tr("crash-export-failed") + ": " + error.one_line();
   };
-  const auto now = options_.now();
-  auto file =
-      create_export_file(options_.data_root ? *options_.data_root : data_root().get().value_or("."), now);
-  if (!file) return fail(file.error());
-  std::string text = crash_report_text(info_.payload, info_.report, now);
+  ExportJob job;
+  job.writer = options_.writer ? options_.writer() : nullptr;
+  job.data_root = options_.data_root ? *options_.data_root : data_root().get().value_or(".");
+  job.now = options_.now();
+  job.crash_text = crash_report_text(info_.payload, info_.report, job.now);
+  job.redact = secrets_to_redact();
+  job.body = options_.body;
   auto [tx, rx] = support::channel<ExportResult>();
-  std::shared_ptr<quil::log::LogWriter> writer = options_.writer ? options_.writer() : nullptr;
-  const std::string path = file->path;
-  auto thread = support::spawn_named_thread(
-      "crash-export", [tx = std::move(tx), writer = std::move(writer), file = std::move(*file),
-                       text = std::move(text), redact = secrets_to_redact(), body = options_.body]() mutable {
-        crash_export_thread(std::move(tx), std::move(writer), std::move(file), std::move(text),
-                            std::move(redact), body);
+  auto thread =
+      support::spawn_named_thread("crash-export", [tx = std::move(tx), job = std::move(job)]() mutable {
+        crash_export_thread(std::move(tx), std::move(job));
       });
-  if (!thread) {
-    // The lambda, and with it the file, is gone; so is the archive.
-    (void)::unlink(path.c_str());
-    return fail(thread.error());
-  }
+  if (!thread) return fail(thread.error());
   thread->detach();
   result_.emplace(std::move(rx));
 }
