@@ -47,23 +47,6 @@ std::atomic<std::thread::id> g_panic_dump_thread{};
 
 constexpr std::string_view kVersionLine = "Tarvo ";
 
-const char* signal_name(int sig) noexcept {
-  switch (sig) {
-    case SIGSEGV:
-      return "SIGSEGV";
-    case SIGBUS:
-      return "SIGBUS";
-    case SIGILL:
-      return "SIGILL";
-    case SIGFPE:
-      return "SIGFPE";
-    case SIGABRT:
-      return "SIGABRT";
-    default:
-      return "unknown";
-  }
-}
-
 // Whether std::terminate is ending this thread for a panic whose dump it wrote. Reads
 // the thread's exception state only, which is safe here.
 bool ends_uncaught_panic() noexcept {
@@ -99,7 +82,7 @@ void signal_hook(int sig) noexcept {
   head.append("kind=signal ")
       .append_decimal(static_cast<unsigned>(sig))
       .append(" (")
-      .append(signal_name(sig));
+      .append(support::fatal_signal_name(sig));
   head.append(") addr=").append_hex(support::fatal_signal_address()).append("\n");
   char name[17] = {};
   if (::prctl(PR_GET_NAME, name, 0, 0, 0) != 0) name[0] = '\0';

@@ -27,6 +27,7 @@
 #include "engine/log_export.h"
 #include "log/log.h"
 #include "support/runtime.h"
+#include "crash/files.h"
 #include "support/testing/temp_dir.h"
 #include "ui/message.h"
 #include "ui/testing/ui_audio.h"
@@ -34,17 +35,14 @@
 namespace {
 
 namespace fs = std::filesystem;
+using crashtest::mode_of;
+using support::testing::read_file;
 using tarvo::crash::CrashScene;
 using ::testing::HasSubstr;
 
 const auto* const kNullUiAudio = quil::testing::register_null_ui_audio();
 
 std::string tr(const char* key) { return tarvo::common::module_l10n().format(key).str(); }
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // Every entry of the archive by name.
 std::map<std::string, std::string> read_archive(const fs::path& path) {
@@ -136,12 +134,6 @@ class CrashSceneTest : public ::testing::Test {
   quil::TimeManager clock = quil::TimeManager::manual([this] { return now; });
   std::shared_ptr<quil::log::LogWriter> writer;
 };
-
-unsigned mode_of(const fs::path& path) {
-  struct stat st{};
-  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
-  return st.st_mode & 07777;
-}
 
 TEST_F(CrashSceneTest, ExportWritesThePrivateArchiveAndShowsWhereItLies) {
   ASSERT_TRUE(writer->write("a line of today"));

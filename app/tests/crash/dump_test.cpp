@@ -17,11 +17,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "crash/files.h"
 #include "support/testing/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using crashtest::mode_of;
+using support::testing::read_file;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -46,17 +49,6 @@ struct ChildRoot {
   const char* argv[] = {CRASH_CHILD, mode, root_text.c_str(), kMarker, nullptr};
   ::execv(CRASH_CHILD, const_cast<char* const*>(argv));
   std::_Exit(127);
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-unsigned mode_of(const fs::path& path) {
-  struct stat st{};
-  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
-  return st.st_mode & 07777;
 }
 
 // The dump's name, and the folders and the file private to the user.

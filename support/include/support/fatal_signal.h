@@ -9,4 +9,7 @@ namespace support {
 // other signal and for std::terminate. Signal-safe.
 std::uintptr_t fatal_signal_address() noexcept;
 
+// "SIGSEGV", "SIGBUS", "SIGILL", "SIGFPE" or "SIGABRT"; "signal" for any other. Signal-safe.
+const char* fatal_signal_name(int sig) noexcept;
+
 }  // namespace support
