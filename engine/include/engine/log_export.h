@@ -35,7 +35,7 @@ class Redactor {
   std::string pending_;
 };
 
-// Day files are read in pieces of this size.
+// Day files are read in chunks of this size.
 inline constexpr std::size_t kExportReadChunk = 64 * 1024;
 
 // Flushes the log, then writes a zip archive to `fd` (closed in every case): the day files
