@@ -45,7 +45,8 @@ std::atomic<bool> g_fatal_reported{false};
 // std::terminate, which reaches the signal hook as SIGABRT: that dump is already there.
 std::atomic<std::thread::id> g_panic_dump_thread{};
 
-constexpr std::string_view kVersionLine = "Tarvo ";
+// The version line is this, the version and " (unknown)", as in the crash report text.
+constexpr std::string_view kProductName = "Tarvo ";
 
 // Whether std::terminate is ending this thread for a panic whose dump it wrote. Reads
 // the thread's exception state only, which is safe here.
@@ -64,7 +65,7 @@ bool dump_path(platform::FixedText<N>& path) noexcept {
 
 template <std::size_t N>
 void append_version(platform::FixedText<N>& text) noexcept {
-  text.append(kVersionLine).append(CLIENT_VERSION).append(" (unknown)\n");
+  text.append(kProductName).append(CLIENT_VERSION).append(" (unknown)\n");
 }
 
 void signal_hook(int sig) noexcept {
@@ -131,7 +132,7 @@ void set_dump_root(std::string_view root) {
 void write_panic_dump(const support::PanicInfo& info) {
   if (!g_folder_ready.load(std::memory_order_acquire) || g_fatal_reported.load()) return;
   const std::string text = fmt::format(
-      "{}{} (unknown)\nkind=panic\nthread={}\nlocation={}\nsummary={}\nbacktrace:\n{}", kVersionLine,
+      "{}{} (unknown)\nkind=panic\nthread={}\nlocation={}\nsummary={}\nbacktrace:\n{}", kProductName,
       CLIENT_VERSION, support::thread_name().value_or("unnamed"), info.location.to_string(),
       info.payload_or("unknown panic"), boost::stacktrace::to_string(boost::stacktrace::stacktrace()));
   if (!platform::make_private_dirs(g_folder)) return;
