@@ -11,6 +11,7 @@
 // Modes that survive print "report stored" or "no report" on standard error and exit 0.
 // Extra arguments are ignored: the tests put a marker there that no dump may repeat.
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -37,9 +38,10 @@ int report_and_exit() {
 }
 
 // Keeps the crash below as it is written: no inlining into a caller the unwinder skips.
-[[gnu::noinline]] void write_through_null() {
-  // Both volatile: the compiler may neither see that the pointer is null nor drop the store.
-  volatile int* volatile p = nullptr;
+// Writes into the unmapped first page, at 0x40: the dump names that address.
+[[gnu::noinline]] void write_into_the_first_page() {
+  // Both volatile: the compiler may neither see where the pointer points nor drop the store.
+  volatile int* volatile p = reinterpret_cast<volatile int*>(std::uintptr_t{0x40});
   *p = 1;
 }
 
@@ -83,7 +85,7 @@ int main(int argc, char** argv) {
     }
     return 3;
   }
-  if (mode == "segv") write_through_null();
+  if (mode == "segv") write_into_the_first_page();
   if (mode == "abort") std::abort();
   if (mode == "terminate") std::terminate();
   if (mode == "uncaught") support::panic("uncaught panic");

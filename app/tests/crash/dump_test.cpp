@@ -108,7 +108,7 @@ TEST_F(CrashDump, FatalSignalsLeaveOneRawDumpAndTheProcessDiesOfTheSignal) {
     int signal;
     const char* kind;
   };
-  for (const Case& c : {Case{"segv", SIGSEGV, "kind=signal 11 (SIGSEGV) addr=0x0\n"},
+  for (const Case& c : {Case{"segv", SIGSEGV, "kind=signal 11 (SIGSEGV) addr=0x40\n"},
                         Case{"abort", SIGABRT, "kind=signal 6 (SIGABRT) addr=0x0\n"},
                         Case{"terminate", SIGABRT, "kind=signal 6 (SIGABRT) addr=0x0\n"}}) {
     SCOPED_TRACE(c.mode);
