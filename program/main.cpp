@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/crash.h"
 #include "app/start.h"
 #include "framework/camera.h"
 #include "framework/color.h"
@@ -49,7 +50,7 @@ support::FrameTask<void> empty_frames() {
 
 int main(int argc, char** argv) {
   support::set_thread_name("main");
-  tarvo::start::set_crash_hook_installer([] { support::install_fatal_handlers(); });
+  tarvo::start::set_crash_hook_installer(tarvo::crash::install_crash_hooks);
   support::Runtime runtime;
   auto entered = runtime.enter();
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "app/crash.h"
 #include "app/data/data.h"
 #include "app/deeplink.h"
 #include "app/paths.h"
@@ -197,6 +198,7 @@ support::Result<void> launch_window(MainRoutine main, LaunchHooks hooks) {
   TRY(window::check_display());
   choose_data_root();
   enter_asset_folder();
+  crash::set_dump_root(absolute(data_root().get().value_or(".")));
   window::Conf conf = window_conf(hooks.icon ? *hooks.icon : window::Icon::builtin());
   conf.sample_count = 4;
   conf.hidden = hooks.hidden;

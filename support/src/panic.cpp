@@ -13,6 +13,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "support/fatal_signal.h"
 #include "support/thread.h"
 
 namespace support {
@@ -110,24 +111,8 @@ namespace {
 
 std::array<std::atomic<FatalSignalHook>, 8> fatal_hooks{};
 std::atomic<bool> fatal_entered{false};
+std::atomic<std::uintptr_t> fatal_address{0};
 std::once_flag install_once;
-
-const char* signal_name(int sig) {
-  switch (sig) {
-    case SIGSEGV:
-      return "SIGSEGV";
-    case SIGBUS:
-      return "SIGBUS";
-    case SIGILL:
-      return "SIGILL";
-    case SIGFPE:
-      return "SIGFPE";
-    case SIGABRT:
-      return "SIGABRT";
-    default:
-      return "signal";
-  }
-}
 
 void write_stderr(const char* text) noexcept {
   ssize_t ignored = ::write(STDERR_FILENO, text, std::strlen(text));
@@ -151,14 +136,16 @@ void run_fatal_hooks(int sig) noexcept {
   std::_Exit(128 + sig);
 }
 
-void on_fatal_signal(int sig) {
+void on_fatal_signal(int sig, siginfo_t* info, void*) {
   if (fatal_entered.exchange(true)) die_of(sig);  // a crash while reporting a crash
+  // Only a fault's si_addr is an address; for a sent signal the field holds the sender.
+  if (info != nullptr && sig != SIGABRT) fatal_address.store(reinterpret_cast<std::uintptr_t>(info->si_addr));
   write_stderr("fatal signal ");
-  write_stderr(signal_name(sig));
+  write_stderr(fatal_signal_name(sig));
   write_stderr("\n");
   run_fatal_hooks(sig);
   // Not signal-safe, but the report is worth the risk: the process is dying anyway.
-  std::string payload = std::string("fatal signal ") + signal_name(sig);
+  std::string payload = std::string("fatal signal ") + fatal_signal_name(sig);
   Location loc{};
   run_panic_hook(PanicInfo{std::string_view(payload), loc});
   die_of(sig);
@@ -201,12 +188,31 @@ bool add_fatal_signal_hook(FatalSignalHook hook) noexcept {
   return false;
 }
 
+std::uintptr_t fatal_signal_address() noexcept { return fatal_address.load(); }
+
+const char* fatal_signal_name(int sig) noexcept {
+  switch (sig) {
+    case SIGSEGV:
+      return "SIGSEGV";
+    case SIGBUS:
+      return "SIGBUS";
+    case SIGILL:
+      return "SIGILL";
+    case SIGFPE:
+      return "SIGFPE";
+    case SIGABRT:
+      return "SIGABRT";
+    default:
+      return "signal";
+  }
+}
+
 void install_fatal_handlers() {
   std::call_once(install_once, [] {
     std::set_terminate(on_terminate);
     struct sigaction sa{};
-    sa.sa_handler = on_fatal_signal;
-    sa.sa_flags = SA_ONSTACK;
+    sa.sa_sigaction = on_fatal_signal;
+    sa.sa_flags = SA_ONSTACK | SA_SIGINFO;
     sigemptyset(&sa.sa_mask);
     for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) sigaction(sig, &sa, nullptr);
   });

@@ -1,5 +1,6 @@
 #include "engine/log_export.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <deque>
 #include <filesystem>
@@ -53,8 +54,17 @@ support::Result<void> write_all(int fd, std::string_view bytes) {
   return support::with_context(::platform::write_all(fd, bytes), "cannot write log archive");
 }
 
+// The whole of `text`, redacted.
+std::string redacted(Redactor& redactor, std::string_view text) {
+  std::string out;
+  redactor.feed(text, out);
+  redactor.finish(out);
+  return out;
+}
+
 support::Result<void> export_into(LogWriter& writer, int fd, std::string_view crash_text,
-                                  std::chrono::year_month_day today) {
+                                  std::chrono::year_month_day today, std::span<const std::string> redact) {
+  Redactor redactor(redact);
   writer.flush();
   std::chrono::sys_days first = std::chrono::sys_days(today) - std::chrono::days(6);
   std::chrono::sys_days last = std::chrono::sys_days(today) + std::chrono::days(1);
@@ -87,16 +97,22 @@ support::Result<void> export_into(LogWriter& writer, int fd, std::string_view cr
     std::ifstream in(it->path(), std::ios::binary);
     if (!in.is_open())
       return std::unexpected(::platform::os_error("cannot read " + it->path().string(), errno));
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    std::string chunk(kExportReadChunk, '\0');
+    while (in) {
+      in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+      redactor.feed(std::string_view(chunk.data(), static_cast<std::size_t>(in.gcount())), bytes);
+    }
     if (in.bad()) return support::failf("cannot read {}", it->path().string());
+    redactor.finish(bytes);
     contents.push_back(std::move(bytes));
     TRY(add_entry(z.archive, name, contents.back()));
   }
 
   // Entries are compressed at zip_close; a copy keeps the tail's lock short.
-  contents.push_back(writer.tail());
+  contents.push_back(redactor.empty() ? writer.tail() : redacted(redactor, writer.tail()));
   TRY(add_entry(z.archive, "log-tail.txt", contents.back()));
-  contents.emplace_back(crash_text);
+  contents.push_back(redacted(redactor, crash_text));
   TRY(add_entry(z.archive, "crash.txt", contents.back()));
 
   if (zip_close(z.archive) < 0) return std::unexpected(zip_error_of(z.archive, "cannot finish log archive"));
@@ -120,10 +136,61 @@ support::Result<void> export_into(LogWriter& writer, int fd, std::string_view cr
 
 }  // namespace
 
+Redactor::Redactor(std::span<const std::string> secrets) {
+  for (const std::string& s : secrets) {
+    if (s.empty()) continue;
+    secrets_.push_back(s);
+    longest_ = std::max(longest_, s.size());
+  }
+  next_.assign(secrets_.size(), 0);
+}
+
+void Redactor::feed(std::string_view chunk, std::string& out) {
+  if (secrets_.empty()) {
+    out.append(chunk);
+    return;
+  }
+  pending_.append(chunk);
+  drain(false, out);
+}
+
+void Redactor::finish(std::string& out) {
+  drain(true, out);
+  pending_.clear();
+}
+
+void Redactor::drain(bool final, std::string& out) {
+  // An occurrence may start only where every secret is wholly in view, or anywhere once
+  // the stream has ended.
+  const std::size_t size = pending_.size();
+  const std::size_t limit = final ? size : (size >= longest_ - 1 ? size - (longest_ - 1) : 0);
+  std::size_t pos = 0;
+  for (std::size_t i = 0; i < secrets_.size(); ++i) next_[i] = pending_.find(secrets_[i]);
+  for (;;) {
+    std::size_t best = std::string::npos, best_len = 0;
+    for (std::size_t i = 0; i < secrets_.size(); ++i) {
+      if (next_[i] != std::string::npos && next_[i] < pos) next_[i] = pending_.find(secrets_[i], pos);
+      const std::size_t at = next_[i];
+      if (at == std::string::npos || at >= limit) continue;
+      if (at < best || (at == best && secrets_[i].size() > best_len)) {
+        best = at;
+        best_len = secrets_[i].size();
+      }
+    }
+    if (best == std::string::npos) break;
+    out.append(pending_, pos, best - pos);
+    out.append("<redacted>");
+    pos = best + best_len;
+  }
+  const std::size_t keep = std::max(pos, limit);
+  out.append(pending_, pos, keep - pos);
+  pending_.erase(0, keep);
+}
+
 support::Result<void> export_logs(LogWriter& writer, int fd, std::string_view crash_text,
-                                  std::chrono::year_month_day today) {
+                                  std::chrono::year_month_day today, std::span<const std::string> redact) {
   ::platform::UniqueFd archive(fd);
-  auto result = export_into(writer, fd, crash_text, today);
+  auto result = export_into(writer, fd, crash_text, today, redact);
   auto closed = archive.close();
   if (!closed && result)
     return std::unexpected(std::move(closed).error().context("cannot close log archive"));

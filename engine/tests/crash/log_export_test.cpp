@@ -132,3 +132,36 @@ TEST(ExportLogs, ListingFailureClosesFile) {
   EXPECT_THAT(result.error().one_line(), testing::HasSubstr("cannot list"));
   EXPECT_EQ(fcntl(fd, F_GETFD), -1);
 }
+
+// Redaction gives the same text however the stream is cut into chunks.
+TEST(Redactor, ReplacesEveryOccurrenceWhereverTheChunksEnd) {
+  struct Case {
+    std::vector<std::string> secrets;
+    std::string text;
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      {{"tok123"}, "a tok123 b tok123", "a <redacted> b <redacted>"},
+      {{"abab"}, "xabababab", "x<redacted><redacted>"},
+      {{"abc", "bcd"}, "abcd", "<redacted>d"},               // the one that starts first
+      {{"ab", "abc"}, "abcx ab", "<redacted>x <redacted>"},  // of those, the longest
+      {{"secret"}, "no secre", "no secre"},                  // a start cut off by the end stays
+      {{"", "k"}, "kk", "<redacted><redacted>"},             // an empty text is skipped
+      {{}, "as it was", "as it was"},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t chunk = 1; chunk <= c.text.size(); ++chunk) {
+      SCOPED_TRACE(c.text + " in chunks of " + std::to_string(chunk));
+      Redactor redactor(c.secrets);
+      std::string out;
+      for (std::size_t at = 0; at < c.text.size(); at += chunk)
+        redactor.feed(std::string_view(c.text).substr(at, chunk), out);
+      redactor.finish(out);
+      EXPECT_EQ(out, c.want);
+      // Ready for the next stream.
+      redactor.feed(c.text, out);
+      redactor.finish(out);
+      EXPECT_EQ(out, c.want + c.want);
+    }
+  }
+}
