@@ -5,8 +5,6 @@
 #include <fmt/format.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -19,6 +17,7 @@
 #include "engine/testing/headless.h"
 #include "framework/image.h"
 #include "support/error.h"
+#include "support/testing/temp_dir.h"
 #include "ui/testing/fonts.h"
 #include "ui/text.h"
 
@@ -58,12 +57,10 @@ void BM_BusyPageFrame(benchmark::State& state) {
   auto painter = support::must(
       quil::ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "painter");
   // A 64 × 32 PNG, encoded by the decoder's own library through a temporary file.
-  const std::string png_path = (std::filesystem::temp_directory_path() / "uml_elements_bench.png").string();
+  const support::testing::TempDir dir;
+  const std::string png_path = (dir / "banner.png").string();
   support::must(framework::Image::gen_image_color(64, 32, {0, 0, 1, 1}).export_png(png_path), "png");
-  auto png = std::make_shared<const std::string>([&] {
-    std::ifstream in(png_path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }());
+  auto png = std::make_shared<const std::string>(support::testing::read_file(png_path));
   const std::string collection = collection_of(30);
 
   PageSources sources;

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "app/testing/chart_record.h"
 #include "app/testing/fake_service.h"
 #include "app/testing/page_harness.h"
 #include "app/testing/service_scope.h"
@@ -23,6 +22,7 @@
 #include "app/uml/uml.h"
 #include "framework/image.h"
 #include "support/panic.h"
+#include "uml-elements/page_files.h"
 
 namespace umltest {
 
@@ -88,30 +88,6 @@ class FakeGrid final : public CollectionGrid {
 };
 
 inline tarvo::icons::SharedIcons stub_icons() { return std::make_shared<tarvo::icons::Icons>(); }
-
-inline std::string read_file(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A w × h PNG of one colour, as a file's bytes.
-inline std::string png_bytes(const std::filesystem::path& dir, std::uint16_t w, std::uint16_t h,
-                             framework::Color c) {
-  const auto path = dir / "picture.png";
-  support::must(framework::Image::gen_image_color(w, h, c).export_png(path.string()), "png");
-  return read_file(path);
-}
-
-inline std::string collection_json(int id, std::vector<int> charts) {
-  std::string list;
-  for (int c : charts) {
-    if (!list.empty()) list += ",";
-    list += tt::chart_record_json(c, "chart " + std::to_string(c));
-  }
-  return fmt::format(R"({{"id":{},"owner":1,"name":"c","description":"","created":"2024-03-01T12:00:00Z",)"
-                     R"("updated":"2024-03-01T12:00:00Z","charts":[{}],"public":true}})",
-                     id, list);
-}
 
 class ElementsTest : public ::testing::Test {
  protected:

@@ -8,14 +8,6 @@
 namespace umltest {
 namespace {
 
-std::string event_page(const std::string& origin) {
-  std::string text = read_file(std::filesystem::path(TARVO_TEST_DATA) / "uml" / "event_page.uml");
-  const std::string mark = "@ORIGIN@";
-  for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark))
-    text.replace(at, mark.size(), origin);
-  return text;
-}
-
 // The extent and number of the batched vertices of one colour, and their textures.
 struct Shape {
   float x0 = 9, y0 = 9, x1 = -9, y1 = -9;
