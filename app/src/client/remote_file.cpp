@@ -40,14 +40,14 @@ Result<std::string> gateway_target(std::string_view location) {
   return target;
 }
 
-asio::awaitable<Result<Bytes>> download(const std::string& url) {
-  auto answer = co_await execute_with_refresh(RemoteFile::request(url));
+asio::awaitable<Result<Bytes>> download(const std::string& url, std::size_t cap) {
+  auto answer = co_await execute_with_refresh(RemoteFile::request(url).body_cap(cap));
   if (!answer) co_return std::unexpected(std::move(answer).error());
   if (answer->status >= 300 && answer->status <= 399) {
     const std::string location(answer->headers.get("location").value_or(""));
     auto target = gateway_target(location);
     if (!target) co_return std::unexpected(std::move(target).error());
-    answer = co_await execute_with_refresh(RemoteFile::request(*target));
+    answer = co_await execute_with_refresh(RemoteFile::request(*target).body_cap(cap));
     if (!answer) co_return std::unexpected(std::move(answer).error());
   }
   // The host's own text is the message; an empty one would say nothing at all.
@@ -87,10 +87,24 @@ asio::awaitable<Result<Bytes>> RemoteFile::fetch() const {
 }
 
 asio::awaitable<Result<Bytes>> RemoteFile::fetch(const DiskCache& cache) const {
+  auto bytes = co_await fetch(cache, kMaxDownload);
+  co_return bytes;
+}
+
+asio::awaitable<Result<Bytes>> RemoteFile::fetch(std::size_t cap) const {
+  auto bytes = co_await fetch(http_disk_cache(), cap);
+  co_return bytes;
+}
+
+asio::awaitable<Result<Bytes>> RemoteFile::fetch(const DiskCache& cache, std::size_t cap) const {
   auto cached = co_await cache.get(url);
   if (!cached) co_return std::unexpected(std::move(cached).error());
-  if (*cached) co_return std::move(**cached);
-  auto bytes = co_await download(url);
+  if (*cached) {
+    // A file cached under a larger cap is no smaller now.
+    if ((**cached)->size() > cap) co_return support::fail("response too large", support::ErrorKind::TooLarge);
+    co_return std::move(**cached);
+  }
+  auto bytes = co_await download(url, cap);
   if (!bytes) co_return bytes;
   auto stored = co_await cache.put(url, *bytes);
   if (!stored) co_return std::unexpected(std::move(stored).error());

@@ -239,6 +239,20 @@ TEST_F(RemoteFileTest, ACachedFileIsServedAfterARestartWithoutAnyRequest) {
   EXPECT_TRUE(later.requests().empty());
 }
 
+TEST_F(RemoteFileTest, ACapHoldsForDownloadsAndForWhatTheCacheAlreadyHas) {
+  api.route("GET", "/x/big.bin", FakeAnswer{200, std::string(4096, 'b'), "application/octet-stream"});
+  auto capped = tt::run_on(rt, client::RemoteFile{api_url("/x/big.bin")}.fetch(cache, 4095));
+  ASSERT_FALSE(capped.has_value());
+  EXPECT_EQ(capped.error().kind(), support::ErrorKind::TooLarge);
+  // Nothing was cached from the refused answer; the full file is, once it fits.
+  ASSERT_TRUE(tt::run_on(rt, client::RemoteFile{api_url("/x/big.bin")}.fetch(cache, 4096)).has_value());
+  EXPECT_EQ(api.requests_to("/x/big.bin").size(), 2u);
+  auto cached = tt::run_on(rt, client::RemoteFile{api_url("/x/big.bin")}.fetch(cache, 100));
+  ASSERT_FALSE(cached.has_value());
+  EXPECT_EQ(cached.error().kind(), support::ErrorKind::TooLarge);
+  EXPECT_EQ(api.requests_to("/x/big.bin").size(), 2u);
+}
+
 TEST_F(RemoteFileTest, ThumbnailsAreAskedOfTheHostsThatMakeThemAndCachedApart) {
   struct Case {
     std::string url;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/uml/element.h"
@@ -91,6 +92,12 @@ class FakeElement final : public UmlElement {
     journal_.tops.push_back(name());
     return {};
   }
+  quil::scene::NextScene next_scene() override {
+    return std::exchange(pending, quil::scene::NextScene(quil::scene::next::None{}));
+  }
+
+  // What next_scene hands out, once.
+  quil::scene::NextScene pending = quil::scene::next::None{};
 
  private:
   std::string name() const { return tag_ == "p" ? text_ : id_.value_or(""); }
@@ -112,26 +119,35 @@ class RecordingFactory final : public ElementFactory {
   std::vector<ImageConfig> images;
   std::vector<CollectionConfig> collections;
   std::vector<ButtonConfig> buttons;
+  // Every element built, in parse order; the document owns them.
+  std::vector<FakeElement*> built;
 
   std::unique_ptr<UmlElement> text(std::string text, TextConfig config) override {
     texts.emplace_back(text, config);
-    return std::make_unique<FakeElement>(journal, "p", config.id, std::nullopt, std::move(text));
+    return keep(std::make_unique<FakeElement>(journal, "p", config.id, std::nullopt, std::move(text)));
   }
   std::unique_ptr<UmlElement> rect(RectConfig config) override {
     rects.push_back(config);
-    return std::make_unique<FakeElement>(journal, "r", config.id, config.r);
+    return keep(std::make_unique<FakeElement>(journal, "r", config.id, config.r));
   }
   std::unique_ptr<UmlElement> image(ImageConfig config) override {
     images.push_back(config);
-    return std::make_unique<FakeElement>(journal, "img", config.id, config.r);
+    return keep(std::make_unique<FakeElement>(journal, "img", config.id, config.r));
   }
   std::unique_ptr<UmlElement> collection(CollectionConfig config) override {
     collections.push_back(config);
-    return std::make_unique<FakeElement>(journal, "col", config.id, std::nullopt);
+    return keep(std::make_unique<FakeElement>(journal, "col", config.id, std::nullopt));
   }
   std::unique_ptr<UmlElement> button(ButtonConfig config) override {
     buttons.push_back(config);
-    return std::make_unique<FakeElement>(journal, "btn", config.id, config.r, std::string(), config.action);
+    return keep(
+        std::make_unique<FakeElement>(journal, "btn", config.id, config.r, std::string(), config.action));
+  }
+
+ private:
+  std::unique_ptr<UmlElement> keep(std::unique_ptr<FakeElement> e) {
+    built.push_back(e.get());
+    return e;
   }
 };
 

@@ -12,6 +12,7 @@
 #include "app/uml/attr.h"
 #include "app/uml/expr.h"
 #include "framework/input.h"
+#include "play/scene/scene.h"
 #include "support/error.h"
 
 namespace quil::ui {
@@ -69,6 +70,9 @@ class UmlElement {
     (void)doc;
     return {};
   }
+  // A scene the element has ready for the event scene to go to. It is moved out, so each
+  // scene is handed out once.
+  virtual quil::scene::NextScene next_scene() { return quil::scene::next::None{}; }
 };
 
 // Builds the elements that draw or load ("p", "r", "img", "col", "btn"). The application's

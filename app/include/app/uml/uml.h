@@ -75,6 +75,9 @@ class Uml {
   support::Result<void> render_top(PageCanvas& canvas, float t, float rt);
   // A scene pushed from the page came back with a result.
   void on_result(float t, std::uint8_t flag);
+  // The first scene an element has ready, in statement order and shown or not; None when
+  // no element has one.
+  quil::scene::NextScene next_scene();
 
   support::Result<UmlValue> get_var(std::string_view name) const;
 

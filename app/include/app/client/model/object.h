@@ -3,6 +3,7 @@
 // file of the service by its URL. Both travel as the bare value (an integer, a string);
 // fetching what they name is the object cache's and the file cache's work.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -41,6 +42,11 @@ struct RemoteFile {
   // The bytes: from the disk cache, else downloaded and stored under `url`.
   asio::awaitable<support::Result<std::shared_ptr<const std::string>>> fetch() const;
   asio::awaitable<support::Result<std::shared_ptr<const std::string>>> fetch(const DiskCache& cache) const;
+  // The same, at most `cap` bytes whether cached or downloaded; a larger file fails with
+  // ErrorKind::TooLarge.
+  asio::awaitable<support::Result<std::shared_ptr<const std::string>>> fetch(std::size_t cap) const;
+  asio::awaitable<support::Result<std::shared_ptr<const std::string>>> fetch(const DiskCache& cache,
+                                                                             std::size_t cap) const;
   // The file decoded as a picture, its format taken from the bytes.
   asio::awaitable<support::Result<framework::Image>> load_image() const;
   asio::awaitable<support::Result<framework::Image>> load_image(const DiskCache& cache) const;
