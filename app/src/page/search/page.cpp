@@ -137,11 +137,24 @@ support::Result<void> SearchPage::update(SharedState& state) {
 }
 
 Vec2 SearchPage::render_results(Ui& ui, float w, float t) {
+  // Cards wholly outside the view are not drawn, and cannot be touched where they were
+  // last drawn.
+  const float top = scroll.y_scroller.offset, bottom = top + scroll.size.y;
+  const auto shown = [&](float y, float h, quil::ui::ShadowButton& button) {
+    if (y + h >= top && y <= bottom) return true;
+    button.inner.quad.reset();
+    button.inner.pressing.reset();
+    return false;
+  };
   float y = 0.02f;
   if (!users.empty()) {
     const Rect heading = ui.text("Players").pos(0, 0).size(0.5f).color(white(0.7f)).draw();
     y = heading.h + 0.04f;
     for (UserResult& u : users) {
+      if (!shown(y, 0.14f, u.button)) {
+        y += 0.155f;
+        continue;
+      }
       const Rect card{0, y, w, 0.14f};
       const float cy = card.y + card.h / 2;
       u.button.render(ui, card, t, [&](Ui& c, const Path& path) {
@@ -175,6 +188,10 @@ Vec2 SearchPage::render_results(Ui& ui, float w, float t) {
     y += heading.h + 0.02f;
     for (ChartResult& c : charts) {
       c.illustration.settle(t);
+      if (!shown(y, 0.17f, c.button)) {
+        y += 0.185f;
+        continue;
+      }
       c.illustration.notify();
       const Rect card{0, y, w, 0.17f};
       c.button.render(ui, card, t, [&](Ui& u, const Path& path) {
