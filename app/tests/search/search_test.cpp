@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -178,6 +179,25 @@ TEST_F(SearchTest, APlayerCardOpensTheProfileAfterTheFade) {
   h_.advance(0.05f);
   EXPECT_TRUE(pushed(page_->next_scene(h_.state())));
   EXPECT_FALSE(pushed(page_->next_scene(h_.state()))) << "handed out once";
+}
+
+// A card scrolled out of view is not where it was last drawn: a tap there reaches the
+// card now shown in its place.
+TEST_F(SearchTest, ATapReachesTheCardShownNotOneScrolledAway) {
+  std::string users;
+  for (int i = 1; i <= 12; ++i)
+    users += (i > 1 ? "," : "") + fmt::format(R"({{"id":{},"name":"P{}"}})", i, i);
+  answer(users, "");
+  entered();
+  search("p");
+  draw();
+  const auto first = *page_->users[0].button.inner.quad;
+  page_->scroll.y_scroller.offset = 3 * 0.155f;
+  draw();
+  ASSERT_TRUE(page_->users[3].button.inner.quad);
+  EXPECT_NEAR((*page_->users[3].button.inner.quad)[0].y, first[0].y, 1e-4f);
+  ASSERT_TRUE(tap(page_->users[3].button));
+  EXPECT_THAT(*destinations_.opened, ElementsAre("profile 4"));
 }
 
 TEST_F(SearchTest, TouchesAreTakenButIgnoredWhileAJobOrAFadeRuns) {
