@@ -165,7 +165,14 @@ TEST_F(SearchTest, AnotherPagesInputIsPutBack) {
   EXPECT_EQ(back->second, "text");
 }
 
+// The page as the home page's search slot builds it.
 TEST_F(SearchTest, APlayerCardOpensTheProfileAfterTheFade) {
+  auto made = tarvo::page::home::search_page_destination(
+      std::make_shared<tarvo::icons::Icons>(), destinations_.only({"profile"}).profile, opener_)(h_.state());
+  ASSERT_TRUE(made);
+  ASSERT_EQ((*made)->label().text(), "Search");
+  page_.reset(dynamic_cast<SearchPage*>(made->release()));
+  ASSERT_TRUE(page_);
   answer(R"({"id":3,"name":"Ann"},{"id":5,"name":"Cy"})", "");
   entered();
   search("x");

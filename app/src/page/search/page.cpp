@@ -44,14 +44,6 @@ std::string chart_line(const client::Chart& chart) {
 SearchPage::SearchPage(icons::SharedIcons icon_set, SearchDestinations destinations)
     : icons(std::move(icon_set)), destinations_(std::move(destinations)) {}
 
-home::PageMaker search_page_destination(icons::SharedIcons icons, home::SceneMaker profile,
-                                        std::shared_ptr<scene::SongSceneOpener> songs) {
-  return [icons = std::move(icons), profile = std::move(profile),
-          songs = std::move(songs)](SharedState&) -> support::Result<std::unique_ptr<Page>> {
-    return std::make_unique<SearchPage>(icons, SearchDestinations{profile, songs, nullptr});
-  };
-}
-
 support::Result<void> SearchPage::enter(SharedState& state) {
   pending.entered(state.t);
   return {};
@@ -235,3 +227,15 @@ support::Result<void> SearchPage::render(Ui& ui, SharedState& state) {
 }
 
 }  // namespace tarvo::page::search
+
+namespace tarvo::page::home {
+
+PageMaker search_page_destination(icons::SharedIcons icons, SceneMaker profile,
+                                  std::shared_ptr<scene::SongSceneOpener> songs) {
+  return [icons = std::move(icons), profile = std::move(profile),
+          songs = std::move(songs)](SharedState&) -> support::Result<std::unique_ptr<Page>> {
+    return std::make_unique<search::SearchPage>(icons, search::SearchDestinations{profile, songs, nullptr});
+  };
+}
+
+}  // namespace tarvo::page::home
