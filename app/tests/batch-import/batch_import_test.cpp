@@ -21,6 +21,7 @@
 #include "support/runtime.h"
 
 namespace stdfs = std::filesystem;
+using app_test::folder_names;
 using app_test::read_file;
 using app_test::TempDir;
 using app_test::write_file;
@@ -91,13 +92,6 @@ class BatchImportTest : public testing::Test {
   }
 
   stdfs::path charts() const { return dir_ / "data/charts"; }
-  std::vector<std::string> names_in(const stdfs::path& folder) const {
-    std::vector<std::string> out;
-    std::error_code ec;
-    for (const auto& e : stdfs::directory_iterator(folder, ec)) out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-  }
 
   TempDir dir_;
   tarvo::DataRoot root_;
@@ -156,7 +150,7 @@ TEST_F(BatchImportTest, EntriesAreImportedSkippedOrLeftAlone) {
     ASSERT_TRUE(out.result) << out.result.error().one_line();
     EXPECT_EQ(out.messages, c.messages);
     EXPECT_EQ(out.err, c.err);
-    EXPECT_EQ(names_in(charts() / "download"), c.downloads);
+    EXPECT_EQ(folder_names(charts() / "download"), c.downloads);
   }
 }
 
@@ -168,7 +162,7 @@ TEST_F(BatchImportTest, ADownloadedChartIsSkippedByTheNameOfItsDescription) {
   auto out = walk(archive({{"download/42.zip", chart_zip("New")}}));
   ASSERT_TRUE(out.result) << out.result.error().one_line();
   EXPECT_THAT(out.messages, ElementsAre("S Already Here"));
-  EXPECT_THAT(names_in(kept), ElementsAre("chart.json", "info.yml"));
+  EXPECT_THAT(folder_names(kept), ElementsAre("chart.json", "info.yml"));
   EXPECT_EQ(read_file(kept / "chart.json"), "old");
 }
 
@@ -178,7 +172,7 @@ TEST_F(BatchImportTest, TwoEntriesOfOneNameBecomeTwoCharts) {
   ASSERT_EQ(out.messages.size(), 2u);
   EXPECT_THAT(out.messages[0], testing::MatchesRegex("I custom/[-0-9a-f]+ First"));
   EXPECT_THAT(out.messages[1], testing::MatchesRegex("I custom/[-0-9a-f]+ Second"));
-  EXPECT_EQ(names_in(charts() / "custom").size(), 2u);
+  EXPECT_EQ(folder_names(charts() / "custom").size(), 2u);
 }
 
 TEST_F(BatchImportTest, AFailedChartEndsTheWalkUnderItsName) {
@@ -212,7 +206,7 @@ TEST_F(BatchImportTest, AFailedChartEndsTheWalkUnderItsName) {
     ASSERT_EQ(out.messages.size(), c.messages.size());
     for (std::size_t i = 0; i < c.messages.size(); ++i)
       EXPECT_THAT(out.messages[i], testing::StartsWith(c.messages[i]));
-    EXPECT_EQ(names_in(charts() / "download"), c.downloads);
+    EXPECT_EQ(folder_names(charts() / "download"), c.downloads);
   }
 }
 
@@ -247,7 +241,7 @@ TEST_F(BatchImportTest, ATemporaryFileThatCannotBeMadeEndsTheWalk) {
   auto out = walk(archive({{"custom/a.zip", chart_zip("A")}}));
   ASSERT_FALSE(out.result);
   EXPECT_THAT(out.result.error().one_line(), HasSubstr("no space left"));
-  EXPECT_TRUE(names_in(charts() / "custom").empty());
+  EXPECT_TRUE(folder_names(charts() / "custom").empty());
 }
 
 // The receiver goes while the walk runs: the walk still ends, every message sent before

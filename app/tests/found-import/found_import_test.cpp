@@ -16,6 +16,7 @@
 #include "support/runtime.h"
 
 namespace stdfs = std::filesystem;
+using app_test::folder_names;
 using app_test::read_file;
 using app_test::TempDir;
 using app_test::write_file;
@@ -55,13 +56,6 @@ class FoundImportTest : public testing::Test {
   }
 
   stdfs::path downloads() const { return dir_ / "data/charts/download"; }
-  std::vector<std::string> names_in(const stdfs::path& folder) const {
-    std::vector<std::string> out;
-    std::error_code ec;
-    for (const auto& e : stdfs::directory_iterator(folder, ec)) out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-  }
   quil::ChartInfo info_in(const stdfs::path& folder) const {
     return support::must(quil::read_chart_info(read_file(folder / "info.yml")), "info.yml");
   }
@@ -101,7 +95,7 @@ TEST_F(FoundImportTest, TheWrittenDescriptionCarriesTheServicesValues) {
     EXPECT_EQ(info.name, "Own");
     EXPECT_EQ(info.offset, 0.25f);
     EXPECT_THAT(info.tags, ElementsAre("fast", "hard"));
-    EXPECT_THAT(names_in(downloads()), ElementsAre("42"));
+    EXPECT_THAT(folder_names(downloads()), ElementsAre("42"));
   }
 }
 
@@ -150,8 +144,8 @@ TEST_F(FoundImportTest, AnImportReplacesTheFolderWholeOrNotAtAll) {
     if (!result && !c.error.empty()) {
       EXPECT_THAT(result.error().one_line(), HasSubstr(c.error));
     }
-    EXPECT_EQ(names_in(downloads() / "42"), c.folder);
-    EXPECT_THAT(names_in(downloads()), ElementsAre("42"));
+    EXPECT_EQ(folder_names(downloads() / "42"), c.folder);
+    EXPECT_THAT(folder_names(downloads()), ElementsAre("42"));
     EXPECT_FALSE(stdfs::exists(dir_ / "data/charts/escape.json"));
     EXPECT_FALSE(stdfs::exists(dir_ / "data/escape.json"));
   }
@@ -162,7 +156,7 @@ TEST_F(FoundImportTest, FailuresBeforeTheFolderLeaveNothing) {
   auto chart = served(5, {});
   chart.file.url = api_.origin() + "/files/missing.zip";
   EXPECT_FALSE(import(chart));
-  EXPECT_TRUE(names_in(downloads()).empty());
+  EXPECT_TRUE(folder_names(downloads()).empty());
 
   // A file where the folder would go.
   stdfs::create_directories(downloads());
@@ -170,7 +164,7 @@ TEST_F(FoundImportTest, FailuresBeforeTheFolderLeaveNothing) {
   auto blocked = import(served(6, {{"info.yml", "name: X\n"}}));
   ASSERT_FALSE(blocked);
   EXPECT_EQ(blocked.error().message(), "not dir");
-  EXPECT_THAT(names_in(downloads()), ElementsAre("6"));
+  EXPECT_THAT(folder_names(downloads()), ElementsAre("6"));
   EXPECT_EQ(read_file(downloads() / "6"), "a file");
 }
 
