@@ -79,6 +79,14 @@ TEST_F(FoundImportTest, TheWrittenDescriptionCarriesTheServicesValues) {
        "id: 999\nuploader: 5\nname: Own\noffset: 0.25\ntags: [fast, hard]\n"
        "created: 2020-01-01T00:00:00Z\n"},
       {"none of them", "name: Own\noffset: 0.25\ntags: [fast, hard]\n"},
+      {"UTF-16 with its mark", std::string("\xff\xfe", 2) +
+                                   [] {
+                                     std::string wide;
+                                     for (char ch :
+                                          std::string("name: Own\noffset: 0.25\ntags: [fast, hard]\n"))
+                                       wide += std::string{ch, '\0'};
+                                     return wide;
+                                   }()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -77,7 +77,8 @@ Result<void> install(const quil::fs::Dir& base, const std::string& staging, cons
   ::platform::UniqueFd file = TRY(open_info_yml(dir.path()));
   auto text = TRY(::platform::read_capped(file.get(), quil::kMaxInfoFileBytes));
   file.reset();
-  quil::ChartInfo info = TRY(quil::read_chart_info(text));
+  // As every description is read: a byte-order mark decides, else UTF-8 or the detector.
+  quil::ChartInfo info = TRY(quil::read_chart_info(quil::decode_info_text(text)));
   info.id = chart.id;
   info.uploader = chart.uploader.id;
   info.created = chart.created;
