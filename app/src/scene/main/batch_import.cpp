@@ -76,7 +76,7 @@ Result<std::string> downloaded_name(const std::string& folder) {
   auto text = ::platform::read_capped(std::filesystem::path(folder) / "info.yml", quil::kMaxInfoFileBytes);
   if (!text)
     return std::unexpected(std::move(text).error().context(fmt::format("cannot read {}/info.yml", folder)));
-  auto info = TRY(quil::read_chart_info(*text));
+  auto info = TRY(quil::read_chart_info(quil::decode_info_text(*text)));
   return std::move(info.name);
 }
 
