@@ -75,7 +75,7 @@ TEST(SongInfoRead, ABadDescriptionNamesItsFault) {
       {"an empty level", "name: S\nintro: I\ncomposer: C\nillustrator: I\nlevels:\n  - {}\n",
        "missing field `level`"},
       {"a null level", "name: S\nintro: I\ncomposer: C\nillustrator: I\nlevels:\n  - ~\n",
-       "expected struct LevelInfo"},
+       "missing field `level`"},
       {"a key twice", "name: S\nname: T\nintro: I\ncomposer: C\nillustrator: I\nlevels: []\n",
        "duplicate field `name`"},
       {"a mapping for text", "name: {a: 1}\nintro: I\ncomposer: C\nillustrator: I\nlevels: []\n",

@@ -13,6 +13,7 @@
 #include "engine/ext/shared_texture.h"
 #include "support/error.h"
 #include "support/frame_task.h"
+#include "support/codec/codec.h"
 #include "support/record.h"
 
 namespace tarvo::scene {
@@ -31,6 +32,34 @@ struct LevelInfo {
                            required("difficulty", &S::difficulty));
   }
 };
+
+}  // namespace tarvo::scene
+
+// A level given as null is as empty as a level without keys: it misses `level`.
+template <>
+struct support::codec::Codec<std::vector<tarvo::scene::LevelInfo>> {
+  template <class S>
+  static bool read(S& s, Cursor& c, std::vector<tarvo::scene::LevelInfo>& out) {
+    out.clear();
+    return s.read_array(c, "a sequence", [&](Cursor& ec) -> bool {
+      bool was_null = false;
+      if (!s.take_null(ec, was_null)) return false;
+      if (was_null) {
+        s.fail("missing field `level`");
+        s.locate_in("struct LevelInfo");
+        return false;
+      }
+      return read_as<tarvo::scene::LevelInfo>(s, ec, out.emplace_back());
+    });
+  }
+  static void write(Sink& k, const std::vector<tarvo::scene::LevelInfo>& v) {
+    k.begin_array(v.size());
+    for (const auto& e : v) Codec<tarvo::scene::LevelInfo>::write(k, e);
+    k.end_array();
+  }
+};
+
+namespace tarvo::scene {
 
 struct SongInfo {
   std::string name;
