@@ -54,6 +54,23 @@ Result<std::vector<std::string>> list(const std::string& folder) {
   return out;
 }
 
+// An interrupted found-chart import leaves its hidden ".import-…" staging folder beside
+// the downloaded charts; nothing in it is the player's yet.
+Result<void> remove_staging_folders(const DataRoot& root) {
+  const std::string folder = TRY(dir(root, "data/charts/download"));
+  const quil::fs::Dir base = TRY(quil::fs::Dir::open(folder));
+  const std::vector<std::string> names = TRY(list(folder));
+  for (const std::string& name : names) {
+    if (!name.starts_with(".import-")) continue;
+    QUIL_INFO(kTarget, "removing the staging folder of an interrupted import: {}", name);
+    // Left for the next start when it cannot go now: the scan passes over it either way.
+    if (auto removed = base.remove_dir_all(name); !removed)
+      QUIL_WARN(kTarget, {quil::log::field("err", removed.error().one_line())},
+                "failed to remove the staging folder {}", name);
+  }
+  return {};
+}
+
 struct Scan {
   std::string_view prefix;  // "custom/" or "download/"
   bool download;
@@ -198,6 +215,9 @@ asio::awaitable<Result<StartupNotes>> init_data(Data& data, StartupContext ctx) 
 
   std::unordered_set<std::string> known;
   for (const LocalChart& c : data.charts) known.insert(c.local_path);
+
+  auto staged = remove_staging_folders(ctx.root);
+  if (!staged) co_return std::unexpected(std::move(staged).error());
 
   auto custom = co_await scan(data, ctx, {"custom/", false}, known, notes);
   if (!custom) co_return std::unexpected(std::move(custom).error());

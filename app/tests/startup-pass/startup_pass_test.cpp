@@ -232,6 +232,19 @@ TEST(StartupPass, BringsTheRecordInLineWithTheFolders) {
          EXPECT_EQ(d.respack_id, 0u);
          EXPECT_EQ(d.config.mods.bits, 6);
        }},
+      {"an interrupted import's staging folder goes; the chart beside it stays",
+       [](Root& r, Data&) {
+         write_file(r / "data/charts/download/.import-12-ab/info.yml", "name: Half\n");
+         write_file(r / "data/charts/download/12/info.yml", "name: Twelve\n");
+       },
+       [](Root& r, const Data& d, const auto& log) {
+         EXPECT_FALSE(stdfs::exists(r / "data/charts/download/.import-12-ab"));
+         EXPECT_TRUE(stdfs::exists(r / "data/charts/download/12/info.yml"));
+         EXPECT_TRUE(log.contains(Level::Info,
+                                  "removing the staging folder of an interrupted import: .import-12-ab"));
+         ASSERT_EQ(d.charts.size(), 1u);
+         EXPECT_EQ(d.charts[0].local_path, "download/12");
+       }},
       {"autoplay unset leaves the mods and an empty pack path alone",
        [](Root&, Data& d) {
          d.config.res_pack_path = "";

@@ -16,6 +16,8 @@
 #include "engine/fs.h"
 #include "support/error.h"
 
+struct zip;  // libzip's archive
+
 namespace quil::ext {
 
 struct UnzipLimits {
@@ -33,8 +35,9 @@ support::Result<void> unzip_into(std::span<const std::uint8_t> archive, const fs
 support::Result<void> unzip_into(int fd, const fs::Dir& target, bool strip_root,
                                  const UnzipLimits& limits = {});
 
-// An archive in memory whose members are read one at a time, for callers that pick one
-// member rather than unpack them all. The bytes must outlive the reader.
+// An archive whose members are read one at a time, for callers that pick one member (or
+// walk them) rather than unpack them all. The bytes of the memory form must outlive the
+// reader; the file form reads through a buffer of its own and is never read whole.
 class ZipReader {
  public:
   struct Member {
@@ -47,6 +50,9 @@ class ZipReader {
   };
 
   static support::Result<ZipReader> open(std::span<const std::uint8_t> archive);
+  // The archive of an open file, from its start; the descriptor stays the caller's and
+  // open, and need not outlive the reader.
+  static support::Result<ZipReader> open(int fd);
   ZipReader(ZipReader&&) noexcept;
   ZipReader& operator=(ZipReader&&) noexcept;
   ~ZipReader();
@@ -60,6 +66,7 @@ class ZipReader {
  private:
   struct Impl;
   explicit ZipReader(std::unique_ptr<Impl> impl, std::vector<Member> members);
+  static support::Result<ZipReader> from_zip(::zip* opened, const std::vector<bool>& nul);
   std::unique_ptr<Impl> impl_;
   std::vector<Member> members_;
 };

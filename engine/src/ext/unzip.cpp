@@ -278,12 +278,22 @@ Result<void> unzip_into(std::span<const std::uint8_t> archive, const fs::Dir& ta
   return Extractor(zip, std::move(nul), target, limits).run(strip_root);
 }
 
-Result<void> unzip_into(int fd, const fs::Dir& target, bool strip_root, const UnzipLimits& limits) {
+namespace {
+
+// The archive of an open file read through libzip's buffered file source (8 KiB), never
+// whole: its source, and which entry names hold a NUL. The caller's descriptor stays open.
+struct FdSource {
+  zip_source_t* src = nullptr;
+  std::vector<bool> nul;
+};
+
+Result<FdSource> fd_source(int fd) {
   struct stat st;
   if (::fstat(fd, &st) != 0) return std::unexpected(::platform::os_error("", errno));
-  auto nul = fs::detail::names_with_nul(
-      [&](std::uint64_t at, void* out, std::size_t len) {
-        auto* p = static_cast<char*>(out);
+  FdSource out;
+  out.nul = fs::detail::names_with_nul(
+      [&](std::uint64_t at, void* dest, std::size_t len) {
+        auto* p = static_cast<char*>(dest);
         while (len > 0) {
           ssize_t n = ::pread(fd, p, len, off_t(at));
           if (n < 0 && errno == EINTR) continue;
@@ -295,7 +305,7 @@ Result<void> unzip_into(int fd, const fs::Dir& target, bool strip_root, const Un
         return true;
       },
       std::uint64_t(st.st_size));
-  // libzip reads through its own stream, which it closes; the caller's descriptor stays open.
+  // libzip reads through its own stream, which it closes.
   Fd own(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
   if (own.get() < 0) return std::unexpected(::platform::os_error("", errno));
   std::FILE* file = ::fdopen(own.get(), "rb");
@@ -304,13 +314,20 @@ Result<void> unzip_into(int fd, const fs::Dir& target, bool strip_root, const Un
   std::setvbuf(file, nullptr, _IOFBF, 8192);
   zip_error_t err;
   zip_error_init(&err);
-  zip_source_t* src = zip_source_filep_create(file, 0, -1, &err);
-  if (src == nullptr) {
+  out.src = zip_source_filep_create(file, 0, -1, &err);
+  if (out.src == nullptr) {
     std::fclose(file);
     return fail(zip_error_text(&err), ErrorKind::InvalidData);
   }
   zip_error_fini(&err);
-  return extract(src, std::move(nul), target, strip_root, limits);
+  return out;
+}
+
+}  // namespace
+
+Result<void> unzip_into(int fd, const fs::Dir& target, bool strip_root, const UnzipLimits& limits) {
+  FdSource source = TRY(fd_source(fd));
+  return extract(source.src, std::move(source.nul), target, strip_root, limits);
 }
 
 struct ZipReader::Impl {
@@ -324,10 +341,9 @@ ZipReader::ZipReader(ZipReader&&) noexcept = default;
 ZipReader& ZipReader::operator=(ZipReader&&) noexcept = default;
 ZipReader::~ZipReader() = default;
 
-Result<ZipReader> ZipReader::open(std::span<const std::uint8_t> archive) {
-  const auto nul = nul_names_in(archive);
+Result<ZipReader> ZipReader::from_zip(zip_t* opened, const std::vector<bool>& nul) {
   auto impl = std::make_unique<Impl>();
-  impl->zip.reset(TRY(open_buffer(archive)));
+  impl->zip.reset(opened);
   zip_t* zip = impl->zip.get();
   const zip_int64_t count = zip_get_num_entries(zip, 0);
   if (count < 0) return fail(zip_strerror(zip), ErrorKind::InvalidData);
@@ -344,6 +360,24 @@ Result<ZipReader> ZipReader::open(std::span<const std::uint8_t> archive) {
       m.unix_mode = attributes >> 16;
   }
   return ZipReader(std::move(impl), std::move(members));
+}
+
+Result<ZipReader> ZipReader::open(std::span<const std::uint8_t> archive) {
+  const auto nul = nul_names_in(archive);
+  return from_zip(TRY(open_buffer(archive)), nul);
+}
+
+Result<ZipReader> ZipReader::open(int fd) {
+  FdSource source = TRY(fd_source(fd));
+  zip_error_t err;
+  zip_error_init(&err);
+  zip_t* zip = zip_open_from_source(source.src, ZIP_RDONLY, &err);
+  if (zip == nullptr) {
+    zip_source_free(source.src);
+    return fail(zip_error_text(&err), ErrorKind::InvalidData);
+  }
+  zip_error_fini(&err);
+  return from_zip(zip, source.nul);
 }
 
 Result<void> ZipReader::read(std::size_t index, std::uint64_t max_bytes, const Sink& sink) {

@@ -47,6 +47,10 @@
 #include "support/datetime.h"
 #include "support/error.h"
 
+namespace tarvo::scene {
+class SongSceneOpener;
+}
+
 namespace tarvo::page::home {
 
 using framework::Rect;
@@ -127,6 +131,11 @@ struct HomeDestinations {
   PageMaker respacks;
   SceneMaker profile;  // the profile scene of a user id
 };
+
+// The search slot, made by the search page (app/page/search.h): its player cards open
+// `profile`, its chart cards open song scenes through `songs`.
+PageMaker search_page_destination(icons::SharedIcons icons, SceneMaker profile,
+                                  std::shared_ptr<scene::SongSceneOpener> songs);
 
 // The multiplayer panel as the challenges need it; absent until the panel exists.
 class ChallengeRoomHost {

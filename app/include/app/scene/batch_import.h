@@ -3,12 +3,20 @@
 // chart that fails, and the narrow interface through which the main scene starts the job
 // (filled by the batch importer; the main scene only needs the messages and the result).
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <variant>
 
+#include <asio/awaitable.hpp>
+
 #include "app/data/records.h"
+#include "app/paths.h"
+#include "app/scene/import.h"
+#include "engine/fs.h"
 #include "engine/task.h"
+#include "platform/temp_file.h"
 #include "support/channel.h"
 #include "support/error.h"
 
@@ -50,6 +58,48 @@ class BatchImportStart {
  public:
   virtual ~BatchImportStart() = default;
   virtual BatchJob start(std::string path, data::ExportInfo info) = 0;
+};
+
+// What the batch job reaches of the machine; tests and the fuzz target replace the imports.
+struct BatchImportOptions {
+  // The process's data root when null; it must outlive the job.
+  const DataRoot* root = nullptr;
+  // Where inner archives are copied before their import (the system's when null).
+  ::platform::TempFiles* temp_files = nullptr;
+  // The most one inner archive may inflate to ("file too large: {name}" past it).
+  std::uint64_t member_bytes = quil::fs::kMaxFileBytes;
+  // How the charts themselves are imported; `import.root` is set from `root`.
+  ImportOptions import = {};
+  // import_chart_into and import_chart_file when empty.
+  std::function<asio::awaitable<support::Result<ImportedChart>>(std::string folder, std::string local_path,
+                                                                OwnedFile archive, ImportOptions options)>
+      import_into;
+  std::function<asio::awaitable<support::Result<ImportedChart>>(OwnedFile archive, ImportOptions options)>
+      import_file;
+};
+
+// Imports every chart archive of the export archive at `path`, in archive order, one at a
+// time, and sends one message per chart: "download/<id>.zip" into the folder
+// "download/<id>" (Skipped, with the name its "info.yml" gives, when that folder is
+// there), "custom/<name>.zip" into a new custom folder. Other entries are left alone; an
+// entry of another folder, or a download whose id is no number, writes one line to the
+// standard error output. Inner archives are streamed into anonymous temporary files (at
+// most 512 MiB each), so the archive is never read whole. The first failure ends the job;
+// a failed chart import is wrapped in "batch-import-failed-chart", and the download
+// folder it was given is removed. Messages the main scene no longer takes are dropped.
+// The sender is gone before the result is handed back.
+asio::awaitable<support::Result<void>> batch_import_charts(std::string path,
+                                                           support::Sender<BatchItem> sender,
+                                                           BatchImportOptions options = {});
+
+// The batch job on the runtime, with its channel.
+class ChartBatchImport final : public BatchImportStart {
+ public:
+  explicit ChartBatchImport(BatchImportOptions options = {}) : options_(std::move(options)) {}
+  BatchJob start(std::string path, data::ExportInfo info) override;
+
+ private:
+  BatchImportOptions options_;
 };
 
 }  // namespace tarvo::scene
