@@ -161,7 +161,7 @@ class FileSource final : public ZipSource {
     return {};
   }
   std::optional<std::uint64_t> size() const override {
-    struct stat st {};
+    struct stat st{};
     if (::stat(path_.c_str(), &st) != 0) return std::nullopt;
     return static_cast<std::uint64_t>(st.st_size);
   }
@@ -170,7 +170,8 @@ class FileSource final : public ZipSource {
     for (;;) {
       const ssize_t n = ::read(file_.get(), buffer.data(), want);
       if (n >= 0) return static_cast<std::size_t>(n);
-      if (errno != EINTR) return std::unexpected(::platform::os_error("cannot read " + path_.string(), errno));
+      if (errno != EINTR)
+        return std::unexpected(::platform::os_error("cannot read " + path_.string(), errno));
     }
   }
 
@@ -198,12 +199,11 @@ zip_int64_t output_callback(void* user, void* data, zip_uint64_t len, zip_source
   try {
     switch (cmd) {
       case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
-                                              ZIP_SOURCE_SUPPORTS, ZIP_SOURCE_BEGIN_WRITE,
-                                              ZIP_SOURCE_COMMIT_WRITE, ZIP_SOURCE_ROLLBACK_WRITE,
-                                              ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE, ZIP_SOURCE_TELL_WRITE,
-                                              ZIP_SOURCE_REMOVE, -1);
+        return zip_source_make_command_bitmap(
+            ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR,
+            ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_SUPPORTS, ZIP_SOURCE_BEGIN_WRITE,
+            ZIP_SOURCE_COMMIT_WRITE, ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE,
+            ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_REMOVE, -1);
       case ZIP_SOURCE_STAT:
         // There is no archive to read yet: libzip starts a new one.
         zip_error_set(&shared->error, ZIP_ER_READ, ENOENT);
@@ -262,8 +262,9 @@ zip_int64_t entry_callback(void* user, void* data, zip_uint64_t len, zip_source_
   try {
     switch (cmd) {
       case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SUPPORTS, -1);
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                              ZIP_SOURCE_SUPPORTS, -1);
       case ZIP_SOURCE_STAT: {
         auto* st = static_cast<zip_stat_t*>(data);
         zip_stat_init(st);
@@ -331,8 +332,10 @@ struct ZipWriter::Impl {
 
   Impl() { zip_error_init(&shared.error); }
   ~Impl() {
-    if (archive) zip_discard(archive);
-    else if (source) zip_source_free(source);
+    if (archive)
+      zip_discard(archive);
+    else if (source)
+      zip_source_free(source);
     zip_error_fini(&shared.error);
   }
 
@@ -369,8 +372,8 @@ struct ZipWriter::Impl {
   Result<void> set_attributes(zip_uint64_t index, const ZipEntryOptions& options, std::uint32_t type,
                               const std::string& name) {
     if (zip_file_set_dostime(archive, index, options.time.time, options.time.date, 0) < 0 ||
-        zip_file_set_external_attributes(archive, index, 0, ZIP_OPSYS_UNIX, (type | (options.unix_mode & 07777))
-                                                                                 << 16) < 0)
+        zip_file_set_external_attributes(archive, index, 0, ZIP_OPSYS_UNIX,
+                                         (type | (options.unix_mode & 07777)) << 16) < 0)
       return std::unexpected(zip_failure("cannot add " + name));
     return {};
   }
@@ -428,8 +431,8 @@ Result<void> ZipWriter::add_file(const std::string& name, const ZipEntryOptions&
   }
   const auto i = static_cast<zip_uint64_t>(index);
   const zip_int32_t method = options.method == ZipMethod::Stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
-  if (zip_set_file_compression(impl_->archive, i, method, options.method == ZipMethod::Stored ? 0 : options.level) <
-      0)
+  if (zip_set_file_compression(impl_->archive, i, method,
+                               options.method == ZipMethod::Stored ? 0 : options.level) < 0)
     return std::unexpected(impl_->zip_failure("cannot add " + name));
   TRY(impl_->set_attributes(i, options, S_IFREG, name));
   ++impl_->entries;
@@ -483,7 +486,7 @@ Result<void> zip_dir(const std::filesystem::path& folder, ZipWriter& writer) {
       if (!name.empty()) name += '/';
       name += part.string();
     }
-    struct stat st {};
+    struct stat st{};
     const bool known = ::lstat(path.c_str(), &st) == 0;
     ZipEntryOptions options;
     options.unix_mode = 0755;

@@ -86,9 +86,11 @@ TEST(DosTime, ConvertsAndClampsToTheFormatsRange) {
   };
   const DosTime epoch{0, (1 << 5) | 1};
   const Case cases[] = {
-      {2024, 3, 9, 13, 45, 31, DosTime{std::uint16_t((13 << 11) | (45 << 5) | 15), std::uint16_t((44 << 9) | (3 << 5) | 9)}},
+      {2024, 3, 9, 13, 45, 31,
+       DosTime{std::uint16_t((13 << 11) | (45 << 5) | 15), std::uint16_t((44 << 9) | (3 << 5) | 9)}},
       {1980, 1, 1, 0, 0, 0, epoch},
-      {2107, 12, 31, 23, 59, 58, DosTime{std::uint16_t((23 << 11) | (59 << 5) | 29), std::uint16_t((127 << 9) | (12 << 5) | 31)}},
+      {2107, 12, 31, 23, 59, 58,
+       DosTime{std::uint16_t((23 << 11) | (59 << 5) | 29), std::uint16_t((127 << 9) | (12 << 5) | 31)}},
       {1979, 12, 31, 23, 59, 59, epoch},
       {1970, 1, 1, 0, 0, 0, epoch},
       {2108, 1, 1, 0, 0, 0, epoch},
