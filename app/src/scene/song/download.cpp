@@ -121,10 +121,11 @@ struct DownloadJob {
 
   asio::awaitable<ChartDownloadResult> steps() {
     const std::string uuid = temp.filename().string();
-    auto made = co_await support::run_blocking([parent = temp.parent_path(), uuid]() -> Result<void> {
+    auto make = [parent = temp.parent_path(), uuid]() -> Result<void> {
       auto dir = TRY(quil::fs::Dir::open(parent));
       return dir.create_dir(uuid);
-    });
+    };
+    auto made = co_await support::run_blocking(std::move(make));
     if (!made) co_return std::unexpected(std::move(made).error());
     auto dir = quil::fs::Dir::open(temp);
     if (!dir) co_return std::unexpected(std::move(dir).error());
@@ -160,7 +161,10 @@ struct DownloadJob {
     if (handle_gone()) co_return support::fail("download cancelled", support::ErrorKind::Cancelled);
 
     // An update replaces the chart where it is; a first download lands in "download/{id}".
-    const std::string path = local_path ? *local_path : fmt::format("download/{}", *info.id);
+    // (No conditional operator over strings here: g++ 12 destroys its temporary twice in a
+    // coroutine.)
+    std::string path = fmt::format("download/{}", *info.id);
+    if (local_path) path = *local_path;
     auto charts = charts_dir();
     if (!charts) co_return std::unexpected(std::move(charts).error());
     auto dest = quil::fs::join_inside(*charts, path);

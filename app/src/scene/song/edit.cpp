@@ -61,10 +61,11 @@ Result<void> write_file(const stdfs::path& path, const std::string& bytes) {
 }
 
 asio::awaitable<Result<std::string>> read_outside_file(std::string path) {
-  co_return co_await support::run_blocking([path = std::move(path)]() -> Result<std::string> {
+  auto read = [path = std::move(path)]() -> Result<std::string> {
     return support::with_context(::platform::read_capped(stdfs::path(path), quil::fs::kMaxFileBytes),
                                  [&] { return "cannot read " + path; });
-  });
+  };
+  co_return co_await support::run_blocking(std::move(read));
 }
 
 // The files a save writes besides the description: chart folder name to content.
