@@ -1,8 +1,8 @@
 #pragma once
 // The setting of the chart file jobs: the loopback service under a scope, the process's
 // temporary data root with an empty charts folder and chart list, a headless graphics
-// context (the default illustration is a texture) whose runtime runs the jobs, and chart
-// folders and archives made to order.
+// UI (the default illustration is a texture; the overlay draws text), an entered runtime
+// for the jobs, and chart folders and archives made to order.
 
 #include <gtest/gtest.h>
 
@@ -26,10 +26,11 @@
 #include "app/testing/fake_service.h"
 #include "app/testing/run.h"
 #include "app/testing/service_scope.h"
+#include "app/testing/ui_fixture.h"
 #include "chart/testing/draw_harness.h"
-#include "engine/testing/headless.h"
 #include "engine/testing/zip_writer.h"
 #include "support/testing/temp_dir.h"
+#include "ui/dialog.h"
 #include "ui/message.h"
 
 namespace cftest {
@@ -96,11 +97,13 @@ class ChartFiles : public ::testing::Test {
     tarvo::data::get_data_mut()->config.volume_music = 1.0f;
     tarvo::data::LOCAL_CHARTS_DIRTY.store(false);
     quil::scene::reset_messages_for_tests();
+    // An error dialog an earlier test left up would take every touch.
+    quil::ui::clear_shown_dialog();
   }
 
   template <class T>
   T run(asio::awaitable<T> job) {
-    return tarvo::testing::run_on(headless.runtime, std::move(job));
+    return tarvo::testing::run_on(runtime, std::move(job));
   }
 
   // A chart folder below the charts folder.
@@ -146,7 +149,9 @@ class ChartFiles : public ::testing::Test {
     return poll;
   }
 
-  quil::testing::HeadlessContext headless;
+  tarvo::testing::HeadlessUi ui_host;
+  support::Runtime runtime;
+  support::Runtime::EnterGuard guard = runtime.enter();
   tarvo::testing::FakeService api;
   stdfs::path charts;
 
