@@ -13,7 +13,7 @@
 #include "fixture.h"
 #include "log/log.h"
 #include "platform/fd.h"
-#include "scene/song/replace.h"
+#include "scene/song/folders.h"
 #include "ui/testing/ui_audio.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "log/log.h"
 #include "platform/fd.h"
 #include "play/scene/loading.h"
-#include "replace.h"
+#include "folders.h"
 #include "support/runtime.h"
 #include "support/uuid.h"
 #include "ui/message.h"
@@ -100,13 +100,6 @@ asio::awaitable<Result<Received>> receive_archive(std::string url,
   co_return out;
 }
 
-Result<quil::ChartInfo> read_info_yml(const stdfs::path& folder) {
-  const stdfs::path path = TRY(quil::fs::join_inside(folder, "info.yml"));
-  std::string text = TRY(support::with_context(::platform::read_capped(path, quil::kMaxInfoFileBytes),
-                                               [&] { return "cannot read " + path.string(); }));
-  return quil::read_chart_info(text);
-}
-
 struct DownloadJob {
   stdfs::path temp;
   data::BriefChartInfo info;
@@ -148,7 +141,7 @@ struct DownloadJob {
       std::lock_guard guard(cell->lock);
       cell->fraction.reset();
     }
-    auto read = read_info_yml(temp);
+    auto read = detail::read_info_yml(temp);
     if (!read) co_return std::unexpected(std::move(read).error());
     quil::ChartInfo described = std::move(*read);
     described.id = chart.id;
@@ -165,9 +158,7 @@ struct DownloadJob {
     // coroutine.)
     std::string path = fmt::format("download/{}", *info.id);
     if (local_path) path = *local_path;
-    auto charts = charts_dir();
-    if (!charts) co_return std::unexpected(std::move(charts).error());
-    auto dest = quil::fs::join_inside(*charts, path);
+    auto dest = detail::chart_folder(path);
     if (!dest) co_return std::unexpected(std::move(dest).error());
     {
       std::lock_guard guard(*replace_lock);
@@ -276,9 +267,7 @@ void render_download_overlay(ChartDownload& download, quil::ui::Ui& ui, float t)
 
 asio::awaitable<Result<LoadedChart>> load_local_chart(quil::ChartInfo info, std::string local_path,
                                                       quil::SharedTexture placeholder) {
-  auto charts = charts_dir();
-  if (!charts) co_return std::unexpected(std::move(charts).error());
-  auto folder = quil::fs::join_inside(*charts, local_path);
+  auto folder = detail::chart_folder(local_path);
   if (!folder) co_return std::unexpected(std::move(folder).error());
   auto dir = quil::fs::Dir::open(*folder);
   if (!dir) co_return std::unexpected(std::move(dir).error());

@@ -15,11 +15,12 @@
 #include "app/scene/import.h"
 #include "app/scene/song/l10n.h"
 #include "chart/info.h"
+#include "engine/atomic_file.h"
 #include "engine/fs.h"
 #include "log/log.h"
 #include "platform/fd.h"
 #include "platform/os_error.h"
-#include "replace.h"
+#include "folders.h"
 #include "support/runtime.h"
 #include "support/sha256.h"
 
@@ -38,27 +39,6 @@ constexpr std::string_view kTarget = "tarvo::scene::song";
 using http::Method;
 using support::Result;
 namespace stdfs = std::filesystem;
-
-Result<stdfs::path> chart_folder(const std::string& local_path) {
-  const std::string charts = TRY(charts_dir());
-  return quil::fs::join_inside(charts, local_path);
-}
-
-Result<quil::ChartInfo> read_info_yml(const stdfs::path& folder) {
-  const stdfs::path path = TRY(quil::fs::join_inside(folder, "info.yml"));
-  const std::string text = TRY(support::with_context(::platform::read_capped(path, quil::kMaxInfoFileBytes),
-                                                     [&] { return "cannot read " + path.string(); }));
-  return quil::read_chart_info(text);
-}
-
-Result<void> write_file(const stdfs::path& path, const std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return std::unexpected(::platform::os_error("cannot write " + path.string(), errno));
-  ::platform::UniqueFd file(fd);
-  TRY(support::with_context(::platform::write_all(file.get(), bytes),
-                            [&] { return "cannot write " + path.string(); }));
-  return support::with_context(file.close(), [&] { return "cannot write " + path.string(); });
-}
 
 asio::awaitable<Result<std::string>> read_outside_file(std::string path) {
   auto read = [path = std::move(path)]() -> Result<std::string> {
@@ -97,7 +77,7 @@ bool chart_edit_permission(const data::BriefChartInfo& info, std::optional<std::
 
 asio::awaitable<Result<LoadedChart>> save_chart_edit(std::string local_path, quil::ui::ChartInfoEdit edit,
                                                      quil::SharedTexture placeholder, bool chart_permission) {
-  const stdfs::path folder = CO_TRY(chart_folder(local_path));
+  const stdfs::path folder = CO_TRY(detail::chart_folder(local_path));
   CO_TRY(quil::fs::Dir::open(folder));
   auto files = co_await picked_files(edit);
   if (!files) co_return std::unexpected(std::move(files).error().context(song::tr("edit-load-file-failed")));
@@ -109,7 +89,8 @@ asio::awaitable<Result<LoadedChart>> save_chart_edit(std::string local_path, qui
 
   for (const auto& [name, bytes] : *files) {
     const stdfs::path path = CO_TRY(quil::fs::join_inside(folder, name));
-    CO_TRY(write_file(path, bytes));
+    CO_TRY(support::with_context(quil::write_file_atomic(path.parent_path(), path.filename().string(), bytes),
+                                 [&] { return "cannot write " + path.string(); }));
   }
   CO_TRY(quil::save_chart_info(folder, edit.info));
 
@@ -126,7 +107,7 @@ asio::awaitable<Result<LoadedChart>> overwrite_chart(std::string local_path, std
   const stdfs::path fresh_path = fresh.path;
   // The fresh folder goes with every failure; the old chart stays as it was.
   auto steps = [&]() -> asio::awaitable<Result<quil::ChartInfo>> {
-    const stdfs::path old = CO_TRY(chart_folder(local_path));
+    const stdfs::path old = CO_TRY(detail::chart_folder(local_path));
     const int fd = ::open(archive_path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
       co_return std::unexpected(::platform::os_error(archive_path, errno).context("cannot open file"));
@@ -141,7 +122,7 @@ asio::awaitable<Result<LoadedChart>> overwrite_chart(std::string local_path, std
     info.id = id;
     info.uploader = uploader;
     // The service's times stay: without them the chart no longer reads as its owner's.
-    if (auto previous = read_info_yml(old)) {
+    if (auto previous = detail::read_info_yml(old)) {
       info.created = previous->created;
       info.updated = previous->updated;
       info.chart_updated = previous->chart_updated;

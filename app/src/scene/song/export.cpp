@@ -7,6 +7,7 @@
 #include "app/paths.h"
 #include "engine/fs.h"
 #include "engine/zip.h"
+#include "folders.h"
 #include "log/log.h"
 #include "support/panic.h"
 #include "support/thread.h"
@@ -26,8 +27,7 @@ ExportOutcome export_and_close(const std::string& local_path, ExportTarget& targ
 }  // namespace
 
 support::Result<void> export_chart(const std::string& local_path, int file) {
-  const std::string charts = TRY(charts_dir());
-  const std::filesystem::path folder = TRY(quil::fs::join_inside(charts, local_path));
+  const std::filesystem::path folder = TRY(detail::chart_folder(local_path));
   return quil::ext::zip_dir_to_file(folder, file);
 }
 

@@ -12,6 +12,7 @@
 #include "chart/info.h"
 #include "engine/fs.h"
 #include "engine/zip.h"
+#include "folders.h"
 #include "platform/fd.h"
 
 // GCC 12 pairs asio's frame allocator with the global delete when a coroutine's awaited
@@ -27,18 +28,6 @@ namespace {
 using http::Method;
 using support::Result;
 
-Result<std::filesystem::path> chart_folder(const std::string& local_path) {
-  const std::string charts = TRY(charts_dir());
-  return quil::fs::join_inside(charts, local_path);
-}
-
-Result<quil::ChartInfo> read_info(const std::filesystem::path& folder) {
-  const std::filesystem::path path = TRY(quil::fs::join_inside(folder, "info.yml"));
-  const std::string text = TRY(support::with_context(::platform::read_capped(path, quil::kMaxInfoFileBytes),
-                                                     [&] { return "cannot read " + path.string(); }));
-  return quil::read_chart_info(text);
-}
-
 }  // namespace
 
 asio::awaitable<Result<data::BriefChartInfo>> upload_chart(std::string local_path,
@@ -53,7 +42,7 @@ asio::awaitable<Result<data::BriefChartInfo>> upload_chart(std::string local_pat
   if (id && !created) co_return support::fail("chart has no creation time");
   if (!id && !me) co_return support::fail("not logged in");
 
-  const std::filesystem::path folder = CO_TRY(chart_folder(local_path));
+  const std::filesystem::path folder = CO_TRY(detail::chart_folder(local_path));
   const std::vector<std::uint8_t> archive = CO_TRY(quil::ext::zip_dir_to_memory(folder));
   auto file_id = co_await client::upload_file("chart.zip", std::string(archive.begin(), archive.end()));
   if (!file_id)
@@ -65,7 +54,7 @@ asio::awaitable<Result<data::BriefChartInfo>> upload_chart(std::string local_pat
     auto answer = co_await client::send(client::request(Method::Post, "/chart/upload").json_text(body));
     if (!answer) co_return std::unexpected(std::move(answer).error());
     const auto resp = CO_TRY(client::read<client::ChartUploadResp>(answer->body));
-    info = CO_TRY(read_info(folder));
+    info = CO_TRY(detail::read_info_yml(folder));
     info.id = resp.id;
     info.uploader = me;
     info.created = support::UtcTime(resp.created);
@@ -77,7 +66,7 @@ asio::awaitable<Result<data::BriefChartInfo>> upload_chart(std::string local_pat
         co_await client::send(client::request(Method::Patch, fmt::format("/chart/{}", *id)).json_text(body));
     if (!answer) co_return std::unexpected(std::move(answer).error());
     const auto resp = CO_TRY(client::read<client::ChartEditResp>(answer->body));
-    info = CO_TRY(read_info(folder));
+    info = CO_TRY(detail::read_info_yml(folder));
     info.updated = support::UtcTime(resp.updated);
     info.chart_updated = support::UtcTime(resp.chart_updated);
   }

@@ -1,13 +1,21 @@
 #pragma once
-// Folder steps the chart jobs share: putting a newly made chart folder in the place of an
-// old one without a moment where neither is there, and removing a folder tree.
+// Folder steps the chart jobs share: a local chart's folder and description, putting a
+// newly made chart folder in the place of an old one without a moment where neither is
+// there, and removing a folder tree.
 
 #include <filesystem>
 #include <functional>
+#include <string_view>
 
+#include "chart/info.h"
 #include "support/error.h"
 
 namespace tarvo::scene::detail {
+
+// The folder of `local_path` below "data/charts" (made when missing, as the charts folder is).
+support::Result<std::filesystem::path> chart_folder(std::string_view local_path);
+// "info.yml" of `folder`, read and decoded.
+support::Result<quil::ChartInfo> read_info_yml(const std::filesystem::path& folder);
 
 using RenameFn =
     std::function<support::Result<void>(const std::filesystem::path& from, const std::filesystem::path& to)>;

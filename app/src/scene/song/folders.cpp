@@ -1,10 +1,12 @@
-#include "replace.h"
+#include "folders.h"
 
 #include <cerrno>
 #include <cstdio>
 
+#include "app/paths.h"
 #include "engine/fs.h"
 #include "log/log.h"
+#include "platform/fd.h"
 #include "platform/os_error.h"
 #include "support/uuid.h"
 
@@ -12,6 +14,18 @@ namespace tarvo::scene::detail {
 
 namespace {
 constexpr std::string_view kTarget = "tarvo::scene::song";
+}
+
+support::Result<std::filesystem::path> chart_folder(std::string_view local_path) {
+  const std::string charts = TRY(charts_dir());
+  return quil::fs::join_inside(charts, local_path);
+}
+
+support::Result<quil::ChartInfo> read_info_yml(const std::filesystem::path& folder) {
+  const std::filesystem::path path = TRY(quil::fs::join_inside(folder, "info.yml"));
+  const std::string text = TRY(support::with_context(::platform::read_capped(path, quil::kMaxInfoFileBytes),
+                                                     [&] { return "cannot read " + path.string(); }));
+  return quil::read_chart_info(text);
 }
 
 support::Result<void> os_rename(const std::filesystem::path& from, const std::filesystem::path& to) {
