@@ -41,22 +41,6 @@ class Download : public ChartFiles {
   void serve(int id, std::string archive) {
     api.route("GET", fmt::format("/files/c{}.zip", id), zip_answer(std::move(archive)));
   }
-  quil::ChartInfo info_at(const std::string& local_path) {
-    auto text = ::platform::read_capped(charts / local_path / "info.yml", 1 << 20);
-    EXPECT_TRUE(text.has_value());
-    auto info = quil::read_chart_info(text ? *text : "");
-    EXPECT_TRUE(info.has_value());
-    return info ? *info : quil::ChartInfo{};
-  }
-  // Nothing of a job is left in the download folder but what is listed.
-  std::vector<std::string> download_folder() {
-    std::vector<std::string> names;
-    if (!stdfs::exists(charts / "download")) return names;
-    for (const auto& e : stdfs::directory_iterator(charts / "download"))
-      names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
 };
 
 TEST_F(Download, FirstDownloadRegistersTheChartWithTheServicesFields) {

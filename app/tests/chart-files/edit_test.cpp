@@ -17,12 +17,6 @@ using quil::ui::ChartInfoEdit;
 
 class Edit : public ChartFiles {
  protected:
-  quil::ChartInfo info_at(const std::string& local_path) {
-    auto text = ::platform::read_capped(charts / local_path / "info.yml", 1 << 20);
-    auto info = quil::read_chart_info(text ? *text : "");
-    EXPECT_TRUE(info.has_value());
-    return info ? *info : quil::ChartInfo{};
-  }
   std::vector<std::string> files_of(const std::string& local_path) {
     std::vector<std::string> names;
     for (const auto& e : stdfs::recursive_directory_iterator(charts / local_path))

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -27,8 +28,10 @@
 #include "app/testing/run.h"
 #include "app/testing/service_scope.h"
 #include "app/testing/ui_fixture.h"
+#include "chart/info.h"
 #include "chart/testing/draw_harness.h"
 #include "engine/testing/zip_writer.h"
+#include "platform/fd.h"
 #include "support/testing/temp_dir.h"
 #include "ui/dialog.h"
 #include "ui/message.h"
@@ -120,6 +123,25 @@ class ChartFiles : public ::testing::Test {
     chart.info.id = id;
     chart.local_path = local_path;
     tarvo::data::get_data_mut()->charts.push_back(chart);
+  }
+
+  // The description in "info.yml" of the chart folder at `local_path`.
+  quil::ChartInfo info_at(const std::string& local_path) {
+    auto text = ::platform::read_capped(charts / local_path / "info.yml", 1 << 20);
+    EXPECT_TRUE(text.has_value()) << local_path;
+    auto info = quil::read_chart_info(text ? *text : "");
+    EXPECT_TRUE(info.has_value()) << local_path;
+    return info ? *info : quil::ChartInfo{};
+  }
+
+  // The names in "data/charts/download", sorted: the charts and any folder a job left.
+  std::vector<std::string> download_folder() const {
+    std::vector<std::string> names;
+    if (!stdfs::exists(charts / "download")) return names;
+    for (const auto& e : stdfs::directory_iterator(charts / "download"))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
   // The service's record of chart `id`, its file at `file_url`.

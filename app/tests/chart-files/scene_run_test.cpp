@@ -111,13 +111,6 @@ class SceneRun : public ChartFiles {
     const auto r = ui.text("Cancel").pos(0, 0.12f).anchor(0.5f, 0).size(0.7f).measure();
     return {r.x + r.w / 2, r.y + r.h / 2};
   }
-  std::vector<std::string> download_folder() {
-    std::vector<std::string> names;
-    if (stdfs::exists(charts / "download"))
-      for (const auto& e : stdfs::directory_iterator(charts / "download"))
-        names.push_back(e.path().filename().string());
-    return names;
-  }
 
   // Stored, so that the music makes some thirty chunks.
   std::string archive = quil::testing::write_zip(
@@ -157,15 +150,12 @@ TEST_F(SceneRun, CancelStopsTheTransferAndASecondRunCompletes) {
     ASSERT_EQ(data->charts.size(), 1u);
     EXPECT_EQ(data->charts[0].local_path, "download/40");
   }
-  auto text = ::platform::read_capped(charts / "download/40/info.yml", 1 << 20);
-  ASSERT_TRUE(text.has_value());
-  auto info = quil::read_chart_info(*text);
-  ASSERT_TRUE(info.has_value());
+  const quil::ChartInfo info = info_at("download/40");
   const auto served = chart_record(40, "");
-  EXPECT_EQ(info->id, 40);
-  EXPECT_EQ(info->uploader, 7);
-  EXPECT_EQ(info->created, support::UtcTime(served.created));
-  EXPECT_EQ(info->chart_updated, support::UtcTime(served.chart_updated));
+  EXPECT_EQ(info.id, 40);
+  EXPECT_EQ(info.uploader, 7);
+  EXPECT_EQ(info.created, support::UtcTime(served.created));
+  EXPECT_EQ(info.chart_updated, support::UtcTime(served.chart_updated));
   ASSERT_TRUE(owner->loaded.has_value());
   EXPECT_EQ(owner->loaded->preview.frame_count(), std::size_t(15 * kRate));
   EXPECT_TRUE(tarvo::data::LOCAL_CHARTS_DIRTY.load());

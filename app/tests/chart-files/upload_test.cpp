@@ -129,13 +129,6 @@ class Upload : public ChartFiles {
     api.route("POST", std::string(kApi) + "/upload/chart.zip", closing(200, R"({"id":"file-1"})"));
   }
   void TearDown() override { tarvo::data::get_data_mut()->me.reset(); }
-
-  quil::ChartInfo info_at(const std::string& local_path) {
-    auto text = ::platform::read_capped(charts / local_path / "info.yml", 1 << 20);
-    auto info = quil::read_chart_info(text ? *text : "");
-    EXPECT_TRUE(info.has_value());
-    return info ? *info : quil::ChartInfo{};
-  }
 };
 
 TEST_F(Upload, ANewChartIsCreatedAndGetsTheServicesIdentity) {
