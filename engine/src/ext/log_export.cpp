@@ -2,15 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <deque>
 #include <filesystem>
-#include <fstream>
 
 #include <unistd.h>
-#include <zip.h>
 
 #include <fmt/format.h>
 
+#include "engine/zip.h"
 #include "platform/fd.h"
 #include "platform/os_error.h"
 
@@ -18,40 +16,54 @@ namespace quil::log {
 
 namespace {
 
-struct ZipArchive {
-  zip_source_t* source = nullptr;
-  zip_t* archive = nullptr;
-  ~ZipArchive() {
-    if (archive) zip_discard(archive);
-    if (source) zip_source_free(source);
+// Every entry: deflated, mode 0644, dated 1980-01-01 00:00:00.
+ext::ZipEntryOptions entry_options() {
+  ext::ZipEntryOptions options;
+  options.unix_mode = 0644;
+  return options;
+}
+
+// A source whose bytes pass through a redactor of its own as the writer reads them, so a
+// day file is never held whole; its size is not known before.
+class RedactingSource final : public ext::ZipSource {
+ public:
+  RedactingSource(std::span<const std::string> secrets, std::unique_ptr<ext::ZipSource> inner)
+      : redactor_(secrets), inner_(std::move(inner)), chunk_(kExportReadChunk, '\0') {}
+  support::Result<void> open() override { return inner_->open(); }
+  std::optional<std::uint64_t> size() const override { return std::nullopt; }
+  support::Result<std::size_t> read(std::span<char> buffer) override {
+    while (out_.size() == taken_ && !ended_) {
+      out_.clear();
+      taken_ = 0;
+      const std::size_t n = TRY(inner_->read(chunk_));
+      if (n == 0) {
+        redactor_.finish(out_);
+        ended_ = true;
+      } else {
+        redactor_.feed(std::string_view(chunk_.data(), n), out_);
+      }
+    }
+    const std::size_t n = std::min(buffer.size(), out_.size() - taken_);
+    std::copy_n(out_.data() + taken_, n, buffer.data());
+    taken_ += n;
+    return n;
   }
+
+ private:
+  Redactor redactor_;
+  std::unique_ptr<ext::ZipSource> inner_;
+  std::string chunk_;
+  std::string out_;
+  std::size_t taken_ = 0;
+  bool ended_ = false;
 };
 
-support::Error zip_error_of(zip_t* archive, std::string_view what) {
-  return support::Error(fmt::format("{}: {}", what, zip_strerror(archive)), support::ErrorKind::Io);
-}
-
-// Adds one deflated entry dated 1980-01-01 00:00:00 with mode 0644.
-support::Result<void> add_entry(zip_t* archive, const std::string& name, std::string_view bytes) {
-  zip_source_t* src = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
-  if (src == nullptr) return std::unexpected(zip_error_of(archive, "cannot add " + name));
-  zip_int64_t index = zip_file_add(archive, name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
-  if (index < 0) {
-    zip_source_free(src);
-    return std::unexpected(zip_error_of(archive, "cannot add " + name));
-  }
-  // MS-DOS date 1980-01-01 (year 0, month 1, day 1), time 00:00:00.
-  constexpr zip_uint16_t kDosDate = (0 << 9) | (1 << 5) | 1;
-  auto i = static_cast<zip_uint64_t>(index);
-  if (zip_set_file_compression(archive, i, ZIP_CM_DEFLATE, 0) < 0 ||
-      zip_file_set_dostime(archive, i, 0, kDosDate, 0) < 0 ||
-      zip_file_set_external_attributes(archive, i, 0, ZIP_OPSYS_UNIX, (0100644u) << 16) < 0)
-    return std::unexpected(zip_error_of(archive, "cannot add " + name));
-  return {};
-}
-
-support::Result<void> write_all(int fd, std::string_view bytes) {
-  return support::with_context(::platform::write_all(fd, bytes), "cannot write log archive");
+// `inner` as it is when nothing is redacted, else through a redactor.
+std::unique_ptr<ext::ZipSource> redacting(std::span<const std::string> secrets,
+                                          std::unique_ptr<ext::ZipSource> inner) {
+  if (std::none_of(secrets.begin(), secrets.end(), [](const std::string& s) { return !s.empty(); }))
+    return inner;
+  return std::make_unique<RedactingSource>(secrets, std::move(inner));
 }
 
 // The whole of `text`, redacted.
@@ -69,17 +81,8 @@ support::Result<void> export_into(LogWriter& writer, int fd, std::string_view cr
   std::chrono::sys_days first = std::chrono::sys_days(today) - std::chrono::days(6);
   std::chrono::sys_days last = std::chrono::sys_days(today) + std::chrono::days(1);
 
-  ZipArchive z;
-  zip_error_t err;
-  zip_error_init(&err);
-  z.source = zip_source_buffer_create(nullptr, 0, 0, &err);
-  if (z.source == nullptr) return support::failf("cannot create log archive: {}", zip_error_strerror(&err));
-  z.archive = zip_open_from_source(z.source, ZIP_TRUNCATE, &err);
-  if (z.archive == nullptr) return support::failf("cannot create log archive: {}", zip_error_strerror(&err));
-  zip_source_keep(z.source);
-
-  // The archive refers to these bytes until it is closed.
-  std::deque<std::string> contents;
+  ext::ZipWriter zip = TRY(ext::ZipWriter::to_file(fd));
+  const ext::ZipEntryOptions options = entry_options();
 
   std::error_code ec;
   std::filesystem::directory_iterator it(writer.folder(), ec);
@@ -94,44 +97,13 @@ support::Result<void> export_into(LogWriter& writer, int fd, std::string_view cr
     // Day files are plain files; a folder or link of that name is not one.
     std::error_code kind_ec;
     if (it->is_symlink(kind_ec) || !it->is_regular_file(kind_ec)) continue;
-    std::ifstream in(it->path(), std::ios::binary);
-    if (!in.is_open())
-      return std::unexpected(::platform::os_error("cannot read " + it->path().string(), errno));
-    std::string bytes;
-    std::string chunk(kExportReadChunk, '\0');
-    while (in) {
-      in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-      redactor.feed(std::string_view(chunk.data(), static_cast<std::size_t>(in.gcount())), bytes);
-    }
-    if (in.bad()) return support::failf("cannot read {}", it->path().string());
-    redactor.finish(bytes);
-    contents.push_back(std::move(bytes));
-    TRY(add_entry(z.archive, name, contents.back()));
+    TRY(zip.add_file(name, options, redacting(redact, ext::ZipWriter::file_source(it->path()))));
   }
 
-  // Entries are compressed at zip_close; a copy keeps the tail's lock short.
-  contents.push_back(redactor.empty() ? writer.tail() : redacted(redactor, writer.tail()));
-  TRY(add_entry(z.archive, "log-tail.txt", contents.back()));
-  contents.push_back(redacted(redactor, crash_text));
-  TRY(add_entry(z.archive, "crash.txt", contents.back()));
-
-  if (zip_close(z.archive) < 0) return std::unexpected(zip_error_of(z.archive, "cannot finish log archive"));
-  z.archive = nullptr;
-
-  if (zip_source_open(z.source) < 0) return support::fail("cannot read back log archive");
-  std::string bytes;
-  char buf[65536];
-  for (;;) {
-    zip_int64_t n = zip_source_read(z.source, buf, sizeof buf);
-    if (n < 0) {
-      zip_source_close(z.source);
-      return support::fail("cannot read back log archive");
-    }
-    if (n == 0) break;
-    bytes.append(buf, std::size_t(n));
-  }
-  zip_source_close(z.source);
-  return write_all(fd, bytes);
+  // Sources are read when the archive is written; a copy keeps the tail's lock short.
+  TRY(zip.add_file("log-tail.txt", options, ext::ZipWriter::bytes_source(redacted(redactor, writer.tail()))));
+  TRY(zip.add_file("crash.txt", options, ext::ZipWriter::bytes_source(redacted(redactor, crash_text))));
+  return support::with_context(zip.finish(), "cannot write log archive");
 }
 
 }  // namespace
