@@ -1,8 +1,9 @@
 #pragma once
-// Runs the built game as its own process over fresh folders: a home, a data folder, a
-// runtime folder, no sound device (ALSA pointed at an empty configuration) and the
-// service's addresses behind a proxy on 127.0.0.1 that refuses, so nothing is looked up or
-// reached elsewhere. Its standard error goes to a file the test reads as it goes.
+// Runs the built game as its own process over fresh folders (a home, a data folder, a
+// runtime folder) with the service's addresses behind a proxy on 127.0.0.1 that refuses, so
+// nothing is looked up or reached elsewhere. The sound devices are the machine's: the test
+// machines have none, and the menus then run on the null output. Its standard error goes
+// to a file the test reads as it goes.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -42,12 +43,9 @@ struct ProgramRun {
   void start(const std::string& exe) {
     for (const auto& p : {home, data_home, runtime}) std::filesystem::create_directories(p);
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-    const auto alsa = dir.path() / "asound.conf";
-    std::ofstream(alsa) << "# no devices\n";
     std::vector<std::string> env{"HOME=" + home.string(),
                                  "XDG_DATA_HOME=" + data_home.string(),
                                  "XDG_RUNTIME_DIR=" + runtime.string(),
-                                 "ALSA_CONFIG_PATH=" + alsa.string(),
                                  "https_proxy=http://127.0.0.1:9",
                                  "HTTPS_PROXY=http://127.0.0.1:9",
                                  "http_proxy=http://127.0.0.1:9",

@@ -48,13 +48,13 @@ std::size_t count(const std::string& text, const std::string& what) {
   return n;
 }
 
-std::string line_with(const std::string& text, const std::string& what) {
+// The log record that ends in `what`: from its level word on (the err field spans lines).
+std::string record_with(const std::string& text, const std::string& what) {
   const auto at = text.find(what);
   if (at == std::string::npos) return {};
-  const auto begin = text.rfind('\n', at);
-  const auto end = text.find('\n', at);
-  return text.substr(begin == std::string::npos ? 0 : begin + 1,
-                     end == std::string::npos ? end : end - begin - 1);
+  const auto begin = text.rfind(" ERROR ", at);
+  return text.substr(begin == std::string::npos ? 0 : begin,
+                     at + what.size() - (begin == std::string::npos ? 0 : begin));
 }
 
 class StartupFailure : public ::testing::Test {
@@ -84,8 +84,8 @@ TEST_F(StartupFailure, AMissingOrBrokenAssetEndsTheStartWithOneGlobalErrorAndSta
     ASSERT_TRUE(code) << "the program did not end by itself; standard error:\n" << errors;
     EXPECT_EQ(*code, 1) << errors;
     EXPECT_EQ(count(errors, "global error"), 1u) << errors;
-    EXPECT_NE(line_with(errors, "global error").find(c.file), std::string::npos)
-        << "the error does not name the file: " << line_with(errors, "global error");
+    EXPECT_NE(record_with(errors, "global error").find(c.file), std::string::npos)
+        << "the error does not name the file: " << record_with(errors, "global error");
     EXPECT_EQ(errors.find("home page shown"), std::string::npos);
   }
 }

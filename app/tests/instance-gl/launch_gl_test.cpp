@@ -53,41 +53,38 @@ TEST(LaunchWindow, OpensTheGameWindowAndLeavesTheStartFolderAlone) {
 }
 
 // The window's status is the routine's; a fault that leaves the routine is a failed run,
-// reported by the hooks on its way out, and the hook after the window still runs.
-TEST(LaunchWindow, ReturnsTheStatusTheRoutineLeftAnd1AfterAFaultLeftIt) {
+// reported by the hooks on its way out, and the hook after the window still runs. The data
+// root is chosen once per process, so each launch is a test of its own.
+void expect_status(tarvo::start::MainRoutine routine, int status) {
   platform::testing::XServerHold keeper;
   support::testing::TempDir local;
   ::setenv("LOCALAPPDATA", local.path().c_str(), 1);
   const auto previous = std::filesystem::current_path();
-  struct Case {
-    const char* what;
-    tarvo::start::MainRoutine routine;
-    int status;
-  };
-  const Case cases[] = {
-      {"status left at 1",
-       [](int& status) -> support::FrameTask<void> {
-         status = 1;
-         co_await support::next_frame();
-       },
-       1},
-      {"a fault leaving the routine",
-       [](int&) -> support::FrameTask<void> {
-         co_await support::next_frame();
-         support::panic("the routine gave up");
-       },
-       1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    support::testing::QuietPanics quiet;
-    bool after = false;
-    auto shown = tarvo::start::launch_window(
-        c.routine, {.after_window = [&] { after = true; }, .hidden = true, .icon = std::nullopt});
-    std::filesystem::current_path(previous);
-    framework::reset_global_context_for_tests();
-    ASSERT_TRUE(shown) << shown.error().message();
-    EXPECT_EQ(*shown, c.status);
-    EXPECT_TRUE(after);
-  }
+  support::testing::QuietPanics quiet;
+  bool after = false;
+  auto shown = tarvo::start::launch_window(
+      std::move(routine), {.after_window = [&] { after = true; }, .hidden = true, .icon = std::nullopt});
+  std::filesystem::current_path(previous);
+  framework::reset_global_context_for_tests();
+  ASSERT_TRUE(shown) << shown.error().message();
+  EXPECT_EQ(*shown, status);
+  EXPECT_TRUE(after);
+}
+
+TEST(LaunchWindow, ReturnsTheStatusTheRoutineLeft) {
+  expect_status(
+      [](int& status) -> support::FrameTask<void> {
+        status = 1;
+        co_await support::next_frame();
+      },
+      1);
+}
+
+TEST(LaunchWindow, ReturnsStatus1AfterAFaultLeftTheRoutine) {
+  expect_status(
+      [](int&) -> support::FrameTask<void> {
+        co_await support::next_frame();
+        support::panic("the routine gave up");
+      },
+      1);
 }
