@@ -94,10 +94,15 @@ Shot read_back(Display* x, Window window, const std::filesystem::path& png) {
       Pixel p{static_cast<int>((v >> 16) & 0xff), static_cast<int>((v >> 8) & 0xff),
               static_cast<int>(v & 0xff)};
       shot.pixels.push_back(p);
+    }
+  XDestroyImage(image);
+  // Images keep GL's order, the bottom row first.
+  for (int py = shot.h - 1; py >= 0; --py)
+    for (int px = 0; px < shot.w; ++px) {
+      const Pixel& p = shot.at(px, py);
       saved.bytes.insert(saved.bytes.end(), {static_cast<std::uint8_t>(p.r), static_cast<std::uint8_t>(p.g),
                                              static_cast<std::uint8_t>(p.b), 255});
     }
-  XDestroyImage(image);
   static_cast<void>(saved.export_png(png.string()));
   return shot;
 }
