@@ -1,6 +1,6 @@
-// Process entry: the command line, the single instance and the window. The game's own main
-// routine (start-up sequence, scenes) is not there yet; until then the window shows an empty
-// frame until it is closed.
+// Process entry: the command line, the single instance and the window with the game's main
+// routine. The exit status is the routine's: 1 after a failed start-up, a fault or the crash
+// screen, 0 otherwise.
 
 #include <algorithm>
 #include <cstdint>
@@ -9,13 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "app/app_main.h"
 #include "app/crash.h"
 #include "app/start.h"
-#include "framework/camera.h"
-#include "framework/color.h"
-#include "framework/context.h"
-#include "support/frame_task.h"
 #include "support/panic.h"
+#include "ui/sound.h"
 #include "support/runtime.h"
 #include "support/thread.h"
 
@@ -39,30 +37,25 @@ window::Icon game_icon() {
   return icon;
 }
 
-support::FrameTask<void> empty_frames() {
-  for (;;) {
-    framework::clear_background(framework::BLACK);
-    co_await support::next_frame();
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
+  tarvo::process_started();
   support::set_thread_name("main");
   tarvo::start::set_crash_hook_installer(tarvo::crash::install_crash_hooks);
+  tarvo::set_crash_screen_maker(tarvo::crash::make_crash_screen);
   support::Runtime runtime;
   auto entered = runtime.enter();
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  int status = 0;
-  const int ran = tarvo::start::run(args, [&status] {
-    auto shown = tarvo::start::launch_window([] { return empty_frames(); },
-                                             {.after_window = {}, .hidden = false, .icon = game_icon()});
+  return tarvo::start::run(args, [] {
+    auto shown = tarvo::start::launch_window(
+        [](int& status) { return tarvo::app_main_wrapper(status); },
+        {.after_window = [] { quil::ui::release_ui_audio(); }, .hidden = false, .icon = game_icon()});
     if (!shown) {
       // One line a user can act on, not a panic's report and a core dump.
       std::fprintf(stderr, "tarvo: %s\n", shown.error().message().c_str());
-      status = 1;
+      return 1;
     }
+    return *shown;
   });
-  return ran != 0 ? ran : status;
 }

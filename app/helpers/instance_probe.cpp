@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
                                            }
                                            std::this_thread::sleep_for(std::chrono::milliseconds(10));
                                          }
+                                         return 0;
                                        },
                                        {.handover_retry = std::chrono::milliseconds(300)});
     line("exit", std::to_string(code));

@@ -194,7 +194,7 @@ window::Conf window_conf(const window::Icon& icon) {
   return window::launch_conf(saved, icon);
 }
 
-support::Result<void> launch_window(MainRoutine main, LaunchHooks hooks) {
+support::Result<int> launch_window(MainRoutine main, LaunchHooks hooks) {
   TRY(window::check_display());
   choose_data_root();
   enter_asset_folder();
@@ -202,9 +202,11 @@ support::Result<void> launch_window(MainRoutine main, LaunchHooks hooks) {
   window::Conf conf = window_conf(hooks.icon ? *hooks.icon : window::Icon::builtin());
   conf.sample_count = 4;
   conf.hidden = hooks.hidden;
-  framework::run_main_window(conf, main());
+  int status = 0;
+  // A fault that leaves the routine has been reported by the hooks on its way here.
+  if (!support::catch_panic([&] { framework::run_main_window(conf, main(status)); })) status = 1;
   if (hooks.after_window) hooks.after_window();
-  return {};
+  return status;
 }
 
 void store_dpi(float dpi) {
@@ -221,7 +223,7 @@ void set_crash_hook_installer(std::function<void()> install) {
   crash_hook_installer = std::move(install);
 }
 
-int run(std::span<const std::string> args, const std::function<void()>& launch, InstanceOptions options) {
+int run(std::span<const std::string> args, const std::function<int()>& launch, InstanceOptions options) {
   {
     std::lock_guard guard(hook_lock);
     if (crash_hook_installer) crash_hook_installer();
@@ -239,8 +241,7 @@ int run(std::span<const std::string> args, const std::function<void()>& launch, 
       spawn_pipe_listener();
       [[fallthrough]];
     case InstanceRole::Alone:
-      launch();
-      return 0;
+      return launch();
   }
   return 0;
 }

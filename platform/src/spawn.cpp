@@ -119,7 +119,11 @@ support::Result<Child> spawn(std::span<const std::string> argv, const SpawnOptio
   } else {
     route(fa, 1, options.output);
   }
-  route(fa, 2, options.errors);
+  if (options.errors_fd >= 0) {
+    posix_spawn_file_actions_adddup2(&fa.actions, options.errors_fd, 2);
+  } else {
+    route(fa, 2, options.errors);
+  }
   posix_spawn_file_actions_addclosefrom_np(&fa.actions, 3);
   Attributes attributes;
   if (options.new_session) posix_spawnattr_setflags(&attributes.attr, POSIX_SPAWN_SETSID);
@@ -128,12 +132,18 @@ support::Result<Child> spawn(std::span<const std::string> argv, const SpawnOptio
   args.reserve(argv.size() + 1);
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  std::vector<char*> env;
+  if (options.environment) {
+    env.reserve(options.environment->size() + 1);
+    for (const std::string& e : *options.environment) env.push_back(const_cast<char*>(e.c_str()));
+    env.push_back(nullptr);
+  }
+  char** envp = options.environment ? env.data() : environ;
 
   pid_t pid = 0;
-  const int rc =
-      options.search_path
-          ? ::posix_spawnp(&pid, program.c_str(), &fa.actions, &attributes.attr, args.data(), environ)
-          : ::posix_spawn(&pid, program.c_str(), &fa.actions, &attributes.attr, args.data(), environ);
+  const int rc = options.search_path
+                     ? ::posix_spawnp(&pid, program.c_str(), &fa.actions, &attributes.attr, args.data(), envp)
+                     : ::posix_spawn(&pid, program.c_str(), &fa.actions, &attributes.attr, args.data(), envp);
   if (rc != 0) return std::unexpected(os_error("cannot start " + program, rc));
   return Child(pid);
 }

@@ -128,6 +128,7 @@ void MessageBuilder::show() {
 }
 
 void set_message_icons(std::array<SharedTexture, 4> icons) { toasts().icons = std::move(icons); }
+std::optional<std::array<SharedTexture, 4>> message_icons() { return toasts().icons; }
 
 void draw_toasts(ui::Ui& ui) {
   ToastList& list = toasts();

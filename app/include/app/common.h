@@ -1,11 +1,15 @@
 #pragma once
 // Small routines of the application root that the main routine and several pages share.
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "l10n/global.h"
+#include "support/channel.h"
 #include "support/error.h"
 
 namespace tarvo {
@@ -21,5 +25,18 @@ using TokenSetter = std::function<support::Result<void>(std::optional<std::strin
 // before the data lock); its failure is ignored. Nothing is saved. Window thread.
 void apply_language(quil_l10n::L10nGlobal& l10n = quil_l10n::L10nGlobal::get(),
                     const TokenSetter& set_token = {});
+
+// Builds a text painter from the game-style font alone (no fallback) and puts it in the
+// window thread's HUD painter slot, dropping the one there. The font's error when the
+// bytes are no font the painter takes; the slot is left as it was then. Window thread.
+support::Result<void> set_game_font(const std::shared_ptr<const std::vector<std::uint8_t>>& font);
+
+// The window layer's pause (true) and resume (false) listener: sends the value through the
+// stored window-event sender, when there is one. The channel is unbounded, so this never
+// waits; a send whose receiver is gone is dropped. Any thread.
+void forward_window_event(bool paused);
+// Stores the sending end `forward_window_event` uses, dropping the one stored before;
+// none empties the slot.
+void set_window_event_sender(std::optional<support::Sender<bool>> sender);
 
 }  // namespace tarvo

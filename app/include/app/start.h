@@ -60,7 +60,8 @@ bool enter_asset_folder();
 // data root (start values when it cannot be read).
 window::Conf window_conf(const window::Icon& icon = window::Icon::builtin());
 
-using MainRoutine = std::function<support::FrameTask<void>()>;
+// The window's main routine, given the process's exit status to set (0 until it does).
+using MainRoutine = std::function<support::FrameTask<void>(int& status)>;
 
 struct LaunchHooks {
   // Called after the window's message loop has ended (the interface's audio).
@@ -71,9 +72,10 @@ struct LaunchHooks {
 };
 
 // Chooses the data root, enters the asset folder, reads the display settings and runs the
-// window with `main` until its message loop ends. Without a display to open it is the
-// display's error, and nothing runs.
-support::Result<void> launch_window(MainRoutine main, LaunchHooks hooks = {});
+// window with `main` until its message loop ends. Returns the exit status the routine left,
+// or 1 when a fault left the routine (its hooks have reported it). Without a display to open it is the display's
+// error, and nothing runs.
+support::Result<int> launch_window(MainRoutine main, LaunchHooks hooks = {});
 
 // Keeps the play resources' DPI value up to date from the window (every 30 frames).
 void refresh_dpi();
@@ -83,7 +85,8 @@ void store_dpi(float dpi);
 // Filled by crash handling: installs its hook as the process's first act.
 void set_crash_hook_installer(std::function<void()> install);
 
-// The whole start: returns the exit code. `launch` runs the window for the first instance.
-int run(std::span<const std::string> args, const std::function<void()>& launch, InstanceOptions options = {});
+// The whole start: returns the exit code. `launch` runs the window for the first instance
+// and gives the code then.
+int run(std::span<const std::string> args, const std::function<int()>& launch, InstanceOptions options = {});
 
 }  // namespace tarvo::start

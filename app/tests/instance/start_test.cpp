@@ -301,7 +301,7 @@ TEST(LaunchWindow, WithoutADisplayTheLaunchIsAnErrorThatSaysWhatIsMissing) {
     else
       ::unsetenv("DISPLAY");
     bool started = false;
-    auto shown = tarvo::start::launch_window([&]() -> support::FrameTask<void> {
+    auto shown = tarvo::start::launch_window([&](int&) -> support::FrameTask<void> {
       started = true;
       co_return;
     });

@@ -6,8 +6,10 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "support/error.h"
 
@@ -21,6 +23,10 @@ struct SpawnOptions {
   Stream errors = Stream::Inherit;
   // When ≥ 0, the child's standard output instead (a pipe's write end, say).
   int output_fd = -1;
+  // When ≥ 0, the child's standard error instead.
+  int errors_fd = -1;
+  // The child's whole environment ("NAME=value" each); ours when absent.
+  std::optional<std::vector<std::string>> environment = std::nullopt;
   // A session of its own: the child outlives our terminal and our process group.
   bool new_session = false;
   // argv[0] may be a bare name, looked up on PATH (the desktop's programs are found so);

@@ -12,6 +12,8 @@
 // Messages sent before the last sender went are all received before "closed" is told.
 // Dropping the receiver makes every later send fail and discard its message.
 
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -39,6 +41,8 @@ namespace detail {
 template <class T>
 struct ChannelState {
   std::mutex mutex;
+  // Told of every message and of the last sender going, for a receiver that waits.
+  std::condition_variable changed;
   std::deque<T> queue;
   std::size_t senders = 0;
   bool receiver_alive = true;
@@ -78,6 +82,7 @@ class Sender {
     std::lock_guard lock(state_->mutex);
     if (!state_->receiver_alive) return fail("channel receiver dropped", ErrorKind::Cancelled);
     state_->queue.push_back(std::move(message));
+    state_->changed.notify_one();
     return {};
   }
 
@@ -95,7 +100,7 @@ class Sender {
     if (!state_) return;
     {
       std::lock_guard lock(state_->mutex);
-      --state_->senders;
+      if (--state_->senders == 0) state_->changed.notify_all();
     }
     state_.reset();
   }
@@ -123,6 +128,20 @@ class Receiver {
   TryRecv<T> try_recv() {
     if (!state_) return {RecvStatus::Closed, std::nullopt};
     std::lock_guard lock(state_->mutex);
+    if (!state_->queue.empty()) {
+      TryRecv<T> out{RecvStatus::Message, std::move(state_->queue.front())};
+      state_->queue.pop_front();
+      return out;
+    }
+    return {state_->senders == 0 ? RecvStatus::Closed : RecvStatus::Empty, std::nullopt};
+  }
+
+  // Waits at most `timeout` for a message or for the last sender to go; Empty when the
+  // time ran out first.
+  TryRecv<T> recv_for(std::chrono::milliseconds timeout) {
+    if (!state_) return {RecvStatus::Closed, std::nullopt};
+    std::unique_lock lock(state_->mutex);
+    state_->changed.wait_for(lock, timeout, [&] { return !state_->queue.empty() || state_->senders == 0; });
     if (!state_->queue.empty()) {
       TryRecv<T> out{RecvStatus::Message, std::move(state_->queue.front())};
       state_->queue.pop_front();

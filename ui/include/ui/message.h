@@ -82,6 +82,8 @@ class MessageBuilder {
 
 // The info, warn, ok and error icons, replacing earlier ones. Set once at start-up.
 void set_message_icons(std::array<SharedTexture, 4> icons);
+// The icons set on this thread, when there are.
+std::optional<std::array<SharedTexture, 4>> message_icons();
 
 // The one way an error reaches the player: a warning log line "show error: " with the
 // error in full, then the error dialog for it, replacing a dialog already shown.

@@ -4,7 +4,8 @@
 // can play a click without holding audio objects of its own. Window thread in practice.
 //
 // When the output device cannot be opened, the manager runs on the null back end after
-// one error dialog, and its users carry on as usual.
+// one warning in the log (no dialog: the menus simply run silent), and its users carry on
+// as usual. A play opens its own output and says there that no device is found.
 
 #include <exception>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "audio/manager.h"
 #include "audio/mixer.h"
 #include "audio/sfx.h"
+#include "framework/audio.h"
 #include "support/panic.h"
 
 namespace quil::ui {
@@ -75,9 +77,10 @@ using BackendFactory = std::function<std::unique_ptr<audio::Backend>()>;
 std::unique_ptr<audio::Backend> default_device_backend();
 
 // An audio manager on `device` (the default device when empty). Never fails: when the
-// device does not open, the error is shown with `show_error` under the catalog text
-// "audio-backend-init-failed" and the manager runs on the null back end, which plays
-// nothing. A null back end that does not start either is a fatal internal state.
+// device does not open, one WARN line (target "quil::ui") gives the catalog text
+// "audio-backend-init-failed" with the device's error, and the manager runs on the null
+// back end, which plays nothing. A null back end that does not start either is a fatal
+// internal state.
 audio::AudioManager create_ui_audio_manager(const BackendFactory& device = {});
 
 // The back end the UI audio slot of a thread is made with on its first use. The default
@@ -100,12 +103,33 @@ enum class UiSound : std::uint8_t { Button, Switch, ButtonLarge };
 // Stores a sound in its slot of the calling thread, replacing what was there.
 void set_ui_sound(UiSound slot, std::optional<audio::Sfx> sound);
 
-// Each queues one play of its slot's sound with the default parameters. An empty slot
-// plays nothing; a refused play (a full ring) is dropped, the click simply not heard.
-// The thread's UI audio is made first if it is not yet, so the first click of a thread
-// without a device is the one that reports it.
+// The interface's sound volume, process-wide (the settings' volumeSfx): every UI sound is
+// played with it as its amplifier. 1 until set.
+void set_ui_sound_volume(float volume);
+float ui_sound_volume();
+
+// Each queues one play of its slot's sound at the interface's volume. An empty slot plays
+// nothing; a refused play (a full ring) is dropped, the click simply not heard. The
+// thread's UI audio is made first if it is not yet, so the first click of a thread without
+// a device is the one that notes it in the log.
 void play_button_sound();
 void play_switch_sound();
 void play_button_large_sound();
+
+// The framework's sound operations over the calling thread's UI audio manager: a sound is
+// loaded into the thread's table here (its handle goes into the framework's table with
+// `framework::add_sound`) and played as a sound effect at the interface's volume times its
+// own. Window thread only. A sound effect cannot loop or be cut short: a looped play is
+// played once, and `stop` leaves plays already started to end by themselves.
+class UiSoundBackend final : public framework::SoundBackend {
+ public:
+  static support::Result<framework::Sound> load(audio::AudioClip clip);
+  // Empties the calling thread's table (tests).
+  static void forget_sounds_for_tests();
+
+  void play(const framework::Sound& sound, framework::PlaySoundParams params) override;
+  void stop(const framework::Sound& sound) override;
+  void set_volume(const framework::Sound& sound, float volume) override;
+};
 
 }  // namespace quil::ui

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "log/log.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -401,12 +403,13 @@ TEST_F(Dialogs, CurrentDialogSlot) {
 }
 
 // The click is the thread's first use of the UI audio, on a machine without an output
-// device: the failure's error dialog is shown from inside the touch routine and takes the
-// slot once that is done.
-TEST_F(Dialogs, AClickThatFindsNoSoundDeviceShowsTheErrorDialogAfterTheTouch) {
+// device: the dialog's click is answered as usual, and the failure goes to the log alone,
+// with no error dialog in place of the one clicked.
+TEST_F(Dialogs, AClickThatFindsNoSoundDeviceIsAnsweredAndShowsNoErrorDialog) {
   auto host = std::make_shared<audio::testing::FakeHost>(nullptr);
   set_ui_audio_backend_factory(
       [host] { return std::make_unique<audio::DeviceBackend>(audio::DeviceSettings{}, host); });
+  quil::log::LogCapture log;
   std::vector<std::int32_t> calls;
   Dialog::simple("Delete it?").with_listener(recorder(calls, false)).show();
   {
@@ -418,13 +421,11 @@ TEST_F(Dialogs, AClickThatFindsNoSoundDeviceShowsTheErrorDialogAfterTheTouch) {
   EXPECT_TRUE(touch_shown_dialog({1, TouchPhase::Started, ok, 0}, 0));
   EXPECT_TRUE(touch_shown_dialog({1, TouchPhase::Ended, ok, 0}, 0.1f));
   EXPECT_EQ(calls, std::vector<std::int32_t>{0});
-  std::string title, message;
-  with_shown_dialog([&](Dialog& d) {
-    title = d.title;
-    message = d.message;
-  });
-  EXPECT_EQ(title, "Error");
-  EXPECT_TRUE(message.starts_with("Failed to initialize audio backend, running in silent mode.")) << message;
+  std::string title = "<none>";
+  if (dialog_shown()) with_shown_dialog([&](Dialog& d) { title = d.title; });
+  EXPECT_NE(title, "Error") << "the missing device was shown as an error dialog";
+  EXPECT_TRUE(
+      log.contains(quil::log::Level::Warn, "Failed to initialize audio backend, running in silent mode."));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "ui/message.h"
 #include "ui/dialog.h"
 #include "ui/sound.h"
+#include "log/log.h"
 #include "quiet_audio.h"
 
 namespace {
@@ -17,9 +18,9 @@ namespace {
 using namespace quil::ui;
 using audio::testing::FakeHost;
 
-// The first click of a thread on a machine without sound: the click opens the UI audio,
-// the failure is shown while the dialog's touch routine holds the dialog slot, and the
-// error dialog takes the slot once the touch is done.
+// The first click of a thread on a machine without sound: the click opens the UI audio
+// while the dialog's touch routine holds the dialog slot; the failure goes to the log
+// alone, so the dialog closes as asked and no error dialog takes its place.
 class FirstClick : public uitest::UiTest {
  protected:
   void TearDown() override {
@@ -31,12 +32,13 @@ class FirstClick : public uitest::UiTest {
   }
 };
 
-TEST_F(FirstClick, OnAFailingDeviceShowsTheErrorDialogAfterTheTouch) {
+TEST_F(FirstClick, OnAFailingDeviceClosesTheDialogAndShowsNoOther) {
   reset_ui_audio_for_tests();
   set_ui_audio_backend_factory([] {
     return std::make_unique<audio::DeviceBackend>(audio::DeviceSettings{},
                                                   std::make_shared<FakeHost>(nullptr));
   });
+  quil::log::LogCapture log;
   Dialog::simple("Delete this chart?").show();
   {
     Ui ui = make_ui();
@@ -52,10 +54,9 @@ TEST_F(FirstClick, OnAFailingDeviceShowsTheErrorDialogAfterTheTouch) {
   ASSERT_TRUE(touch_shown_dialog(Touch{7, TouchPhase::Started, centre, 0}, 0.1f));
   ASSERT_TRUE(touch_shown_dialog(Touch{7, TouchPhase::Ended, centre, 0}, 0.2f));
 
-  std::string message;
-  with_shown_dialog([&](Dialog& d) { message = d.message; });
-  EXPECT_NE(message.find("Failed to initialize audio backend, running in silent mode."), std::string::npos)
-      << "shown instead: " << message;
+  EXPECT_FALSE(dialog_shown()) << "a dialog is up after the click that closed the last one";
+  EXPECT_TRUE(
+      log.contains(quil::log::Level::Warn, "Failed to initialize audio backend, running in silent mode."));
   EXPECT_TRUE(ui_audio().has_value());
 }
 

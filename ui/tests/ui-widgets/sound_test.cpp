@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <thread>
@@ -133,35 +135,61 @@ TEST(SafeAudioTeardown, AFailureWhileDroppingReachesNoReportAndTheHookComesBack)
   support::set_panic_hook(std::move(previous));
 }
 
-TEST_F(UiSounds, AFailingDeviceIsReportedOnceAndTheManagerRunsSilent) {
+TEST_F(UiSounds, AFailingDeviceIsNotedOnceInTheLogAndTheManagerRunsSilent) {
   auto host = std::make_shared<FakeHost>(nullptr);  // no output device at all
   set_ui_audio_backend_factory(on_host(host));
   quil::log::LogCapture log;
   play_button_sound();
   ASSERT_TRUE(ui_audio().has_value()) << "no manager after the failure";
-  std::string title, message;
-  with_shown_dialog([&](Dialog& d) {
-    title = d.title;
-    message = d.message;
-  });
-  EXPECT_EQ(title, "Error");
-  EXPECT_NE(message.find("Failed to initialize audio backend, running in silent mode."), std::string::npos)
-      << message;
-  clear_shown_dialog();
+  EXPECT_FALSE(dialog_shown()) << "a machine without sound must not greet the player with a dialog";
   // The silent manager works as usual.
   EXPECT_TRUE(ui_audio().get_mut().create_sfx(short_clip(), 1).has_value());
   play_button_sound();
   play_switch_sound();
-  EXPECT_FALSE(dialog_shown()) << "a later click reported the device again";
+  EXPECT_FALSE(dialog_shown());
 
-  std::vector<std::string> shown;
+  std::vector<std::string> warned;
   for (const auto& r : log.records())
-    if (r.message && r.message->starts_with("show error: ")) shown.push_back(*r.message);
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_NE(shown[0].find("Failed to initialize audio backend, running in silent mode."), std::string::npos)
-      << shown[0];
-  EXPECT_NE(shown[0].find("Caused by:"), std::string::npos)
-      << "the device's own error is missing: " << shown[0];
+    if (r.level >= quil::log::Level::Warn && r.message) warned.push_back(*r.message);
+  ASSERT_EQ(warned.size(), 1u) << "the device is noted once, at the first use";
+  EXPECT_NE(warned[0].find("Failed to initialize audio backend, running in silent mode."), std::string::npos)
+      << warned[0];
+  EXPECT_NE(warned[0].find("Caused by:"), std::string::npos)
+      << "the device's own error is missing: " << warned[0];
+}
+
+// Every UI sound plays at the interface's volume; the framework's sounds through the UI
+// back end at that volume times their own.
+TEST_F(UiSounds, ClicksAndFrameworkSoundsPlayAtTheInterfaceVolume) {
+  auto device = std::make_shared<FakeDevice>(
+      std::vector<audio::ConfigRange>{{2, 48000, 48000, audio::SampleFormat::F32}});
+  set_ui_audio_backend_factory(on_host(std::make_shared<FakeHost>(device)));
+  // A constant clip: every rendered sample is the amplifier times 0.5.
+  const auto clip = audio::AudioClip::from_frames(std::vector<audio::StereoFrame>(480, {0.5f, 0.5f}), 48000);
+  const auto peak_of_one_block = [&] {
+    auto block = device->stream()->pump<audio::SampleFormat::F32>(240);
+    float peak = 0;
+    for (float v : block) peak = std::max(peak, std::abs(v));
+    return peak;
+  };
+  set_ui_sound_volume(0.25f);
+  set_ui_sound(UiSound::Button, support::must(ui_audio().get_mut().create_sfx(clip), "sfx"));
+  ASSERT_NE(device->stream(), nullptr);
+  play_button_sound();
+  EXPECT_NEAR(peak_of_one_block(), 0.125f, 1e-4f);
+
+  UiSoundBackend backend;
+  const framework::Sound sound = support::must(UiSoundBackend::load(clip), "load");
+  peak_of_one_block();  // the click's rest
+  backend.set_volume(sound, 0.5f);
+  backend.play(sound, {.looped = false, .volume = 0.8f});
+  EXPECT_NEAR(peak_of_one_block(), 0.5f * 0.25f * 0.5f * 0.8f, 1e-4f);
+  // A handle the back end never gave out plays nothing.
+  peak_of_one_block();
+  backend.play(framework::Sound{99}, {});
+  EXPECT_EQ(peak_of_one_block(), 0.0f);
+  set_ui_sound_volume(1.0f);
+  UiSoundBackend::forget_sounds_for_tests();
 }
 
 }  // namespace

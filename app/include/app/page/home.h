@@ -206,9 +206,11 @@ struct StartupJobs {
   std::optional<quil::Task<UpdateResult>> update;
   std::optional<quil::Task<FontResult>> font;
 };
-// The account refresh, the update check with the flavor, and the bold-font check with the
-// installed checksum; window thread, inside the runtime.
-StartupJobs start_startup_jobs(std::string flavor, const DataRoot& root = data_root());
+// The account refresh (only with `refresh_account`: a player is logged in and online), the
+// update check with the flavor, and the bold-font check with the installed checksum;
+// window thread, inside the runtime.
+StartupJobs start_startup_jobs(std::string flavor, bool refresh_account = true,
+                               const DataRoot& root = data_root());
 
 // The update the player chose to download: one process-wide slot behind its lock.
 struct PendingDownload {

@@ -199,9 +199,9 @@ asio::awaitable<BoardResult> load_board_illustration(std::string folder) {
   co_return std::optional<framework::Image>(std::move(image).value());
 }
 
-StartupJobs start_startup_jobs(std::string flavor, const DataRoot& root) {
+StartupJobs start_startup_jobs(std::string flavor, bool refresh_account, const DataRoot& root) {
   StartupJobs jobs;
-  jobs.me.emplace(refresh_me(false));
+  if (refresh_account) jobs.me.emplace(refresh_me(false));
   jobs.update.emplace(check_update(std::move(flavor)));
   auto path = root.bold_font_path();
   if (path) {

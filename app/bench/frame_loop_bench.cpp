@@ -1,0 +1,68 @@
+// The frame loop's own work per frame around a stack that does nothing: the event look,
+// the fault guard, the bookkeeping and the clock (budget: 5 µs, no allocation).
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include "app/app_main.h"
+#include "support/channel.h"
+
+// Counting replaces the global operator new, which g++ then sees freed by the free() of the
+// matching delete.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace {
+std::atomic<std::size_t> allocations{0};
+}  // namespace
+
+void* operator new(std::size_t n) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+class NoOpStack final : public tarvo::LoopStack {
+ public:
+  support::Result<void> update() override { return {}; }
+  support::Result<void> render() override { return {}; }
+  support::Result<void> pause() override { return {}; }
+  support::Result<void> resume() override { return {}; }
+  bool paused() const override { return false; }
+  bool exit_requested() const override { return false; }
+  void replace_all(std::unique_ptr<quil::scene::Scene>) override {}
+};
+
+void BM_FrameLoopOwnWork(benchmark::State& state) {
+  auto events = support::channel<bool>();
+  int status = 0;
+  double now = 0;
+  tarvo::LoopEnv env;
+  env.clock = quil::TimeManager::manual([&] { return now; });
+  env.refresh_dpi = [] {};
+  env.show_error = [](const support::Error&) {};
+  env.crash_info = [] { return std::optional<quil::log::CrashInfo>(); };
+  env.set_crash_info = [](quil::log::CrashInfo) {};
+  env.release_textures = [] {};
+  tarvo::FrameLoop loop(std::make_unique<NoOpStack>(), std::move(events.second), status, std::move(env));
+  const std::size_t before = allocations.load();
+  for (auto _ : state) {
+    auto end = loop.frame();
+    benchmark::DoNotOptimize(end);
+    now += 1.0 / 60;
+  }
+  state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(allocations.load() - before) /
+                                                      static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_FrameLoopOwnWork);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,252 @@
+// The start-up sequence and the routine the window layer polls.
+
+#include <time.h>
+
+#include <atomic>
+#include <filesystem>
+
+#include "app/app_main.h"
+#include "app/censor.h"
+#include "app/client/session.h"
+#include "app/client/user_cache.h"
+#include "app/common.h"
+#include "app/data/data.h"
+#include "app/data/startup.h"
+#include "app/login.h"
+#include "app/page/helpers.h"
+#include "app/page/home.h"
+#include "app/page/illustration.h"
+#include "app/paths.h"
+#include "app/scene/batch_import.h"
+#include "app/scene/main.h"
+#include "app/scene/slots.h"
+#include "app/scene/terms.h"
+#include "audio/clip.h"
+#include "engine/desktop/presence.h"
+#include "engine/ext/shared_texture.h"
+#include "engine/fs.h"
+#include "framework/audio.h"
+#include "framework/context.h"
+#include "framework/file.h"
+#include "log/log.h"
+#include "play/scene/loading.h"
+#include "support/runtime.h"
+#include "ui/buttons.h"
+#include "ui/message.h"
+#include "ui/sound.h"
+#include "ui/text.h"
+
+namespace tarvo {
+
+namespace {
+
+constexpr const char* kTarget = "tarvo";
+
+std::int64_t monotonic_ms() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+std::atomic<std::int64_t> started_at{-1};
+
+// The bytes of an asset, with its name in the error.
+support::FrameTask<support::Result<page::SharedFont>> load_asset(std::string name) {
+  auto bytes = co_await framework::load_file(name);
+  if (!bytes)
+    co_return std::unexpected(std::move(bytes.error()).context(fmt::format("failed to load \"{}\"", name)));
+  co_return std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes));
+}
+
+support::FrameTask<support::Result<quil::SharedTexture>> load_shared_texture(std::string name) {
+  auto texture = co_await framework::load_texture(name);
+  if (!texture)
+    co_return std::unexpected(std::move(texture.error()).context(fmt::format("failed to load \"{}\"", name)));
+  co_return quil::SharedTexture::create(*texture);
+}
+
+// Loads and decodes one interface sound and puts it in its slot.
+support::FrameTask<support::Result<void>> load_ui_sound(std::string name, quil::ui::UiSound slot) {
+  auto bytes = co_await load_asset(name);
+  if (!bytes) co_return std::unexpected(std::move(bytes).error());
+  auto clip = audio::AudioClip::create(**bytes);
+  if (!clip)
+    co_return std::unexpected(std::move(clip.error()).context(fmt::format("failed to decode \"{}\"", name)));
+  auto sfx = quil::ui::ui_audio().get_mut().create_sfx(std::move(*clip));
+  if (!sfx) co_return std::unexpected(std::move(sfx).error());
+  quil::ui::set_ui_sound(slot, std::move(*sfx));
+  co_return support::Result<void>{};
+}
+
+struct UiSoundFile {
+  const char* name;
+  quil::ui::UiSound slot;
+};
+constexpr std::array<UiSoundFile, 3> kUiSounds{{{"button_large.ogg", quil::ui::UiSound::ButtonLarge},
+                                                {"button.ogg", quil::ui::UiSound::Button},
+                                                {"switch.ogg", quil::ui::UiSound::Switch}}};
+
+// The screens the home page opens; each fills its slot here as it lands.
+page::home::HomeDestinations home_destinations(const scene::MainScene& main) {
+  page::home::HomeDestinations to;
+  to.search = page::home::search_page_destination(main.icons, to.profile, main.song_opener);
+  return to;
+}
+
+// The last steps of start-up: the scene stack with the main scene, entered, and the toast
+// icons.
+support::FrameTask<support::Result<quil::scene::SceneStack>> build_stack(
+    std::unique_ptr<scene::MainScene> main) {
+  quil::scene::SceneStack stack(std::move(main));
+  framework::set_simulate_mouse_with_touch(false);
+  auto entered = stack.scenes.back()->enter(stack.clock, std::nullopt);
+  if (!entered) co_return std::unexpected(std::move(entered).error());
+  std::array<quil::SharedTexture, 4> icons;
+  const std::array<const char*, 4> names{"info.png", "warn.png", "ok.png", "error.png"};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    auto icon = co_await load_shared_texture(names[i]);
+    if (!icon) co_return std::unexpected(std::move(icon).error());
+    icons[i] = std::move(*icon);
+  }
+  quil::scene::set_message_icons(std::move(icons));
+  co_return std::move(stack);
+}
+
+}  // namespace
+
+void process_started() {
+  std::int64_t unset = -1;
+  started_at.compare_exchange_strong(unset, monotonic_ms());
+}
+
+std::int64_t ms_since_process_start() {
+  process_started();
+  return monotonic_ms() - started_at.load();
+}
+
+support::FrameTask<support::Result<std::unique_ptr<FrameLoop>>> start_up(int& status) {
+  // The window layer's assets folder can only be set while it runs.
+  quil::fs::init_assets();
+  framework::set_assets_folder("assets");
+
+  // The runtime is the one the program entered before the window opened.
+  support::Runtime& runtime = support::current_runtime("the main routine");
+
+  auto data_folder = ensure_dir("data");
+  if (!data_folder) co_return std::unexpected(std::move(data_folder).error());
+  quil::log::init_logging(std::filesystem::path(*data_folder) / "logs");
+
+  // An unreadable data file is moved aside (and logged) before the default replaces it.
+  auto loaded = data::load_data_file();
+  if (!loaded) co_return std::unexpected(std::move(loaded).error());
+  data::Data data = std::move(loaded->data);
+  data::DefaultChartLoader loader;
+  data::StartupContext context{data_root(), loader, data::default_fav_folder_name()};
+  auto pass = data::init_data(data, std::move(context));
+  auto init = co_await std::move(pass);
+  if (!init) co_return std::unexpected(std::move(init).error());
+  data::StartupNotes notes = std::move(*init);
+  notes.moved_aside = std::move(loaded->moved_aside);
+  quil::ui::REDUCED_MOTION = data.prefer_reduced_motion;
+  data::install_data(std::move(data));
+
+  apply_language();
+  auto saved = data::save_data();
+  if (!saved) co_return std::unexpected(std::move(saved).error());
+  runtime.spawn(censor::startup_job());
+
+  // Copied out: the data guard is held for nothing else.
+  bool discord = false;
+  std::string discord_id;
+  float volume_sfx = 1;
+  std::optional<std::int32_t> me;
+  {
+    auto record = data::get_data();
+    discord = record->config.discord_enabled;
+    discord_id = record->config.discord_client_id;
+    volume_sfx = record->config.volume_sfx;
+    if (record->me && !record->config.offline_mode) me = record->me->id;
+  }
+  const bool logged_in = me.has_value();
+  quil::set_discord_enabled(discord);
+  quil::set_discord_client_id(std::move(discord_id));
+
+  auto events = support::channel<bool>();
+  set_window_event_sender(std::move(events.first));
+  framework::get_quad_context().display().set_window_event_callback(
+      [](bool paused) { forward_window_event(paused); });
+
+  quil::scene::set_default_illustration(page::default_illustration());
+
+  auto game_font = co_await load_asset("velkoni.ttf");
+  if (!game_font) co_return std::unexpected(std::move(game_font).error());
+  if (auto set = set_game_font(*game_font); !set)
+    co_return std::unexpected(std::move(set.error()).context("failed to parse \"velkoni.ttf\""));
+  auto main_font = co_await load_asset("font.ttf");
+  if (!main_font) co_return std::unexpected(std::move(main_font).error());
+  auto painter = quil::ui::TextPainter::create(**main_font, std::nullopt);
+  if (!painter) co_return std::unexpected(std::move(painter.error()).context("failed to parse \"font.ttf\""));
+
+  quil::ui::set_ui_sound_volume(volume_sfx);
+  for (const UiSoundFile& file : kUiSounds) {
+    auto sound = co_await load_ui_sound(file.name, file.slot);
+    if (!sound) co_return std::unexpected(std::move(sound).error());
+  }
+  // The frame driver's sounds go to the same audio manager as the clicks.
+  framework::set_sound_backend(std::make_unique<quil::ui::UiSoundBackend>());
+
+  auto background = co_await load_shared_texture("background.jpg");
+  if (!background) co_return std::unexpected(std::move(background).error());
+  scene::set_background_texture(std::move(*background));
+  auto back = co_await load_shared_texture("back.png");
+  if (!back) co_return std::unexpected(std::move(back).error());
+  scene::set_back_icon_texture(std::move(*back));
+
+  auto loaded_scene = co_await scene::MainScene::load_resources(*main_font);
+  if (!loaded_scene) co_return std::unexpected(std::move(loaded_scene).error());
+  std::unique_ptr<scene::MainScene> main_scene = std::move(*loaded_scene);
+  main_scene->set_batch_import(std::make_shared<scene::ChartBatchImport>());
+
+  if (logged_in) client::user_cache().request(*me);
+  auto flavor_job = client::load_flavor();
+  std::string flavor = co_await std::move(flavor_job);
+  page::home::StartupJobs jobs = page::home::start_startup_jobs(std::move(flavor), logged_in);
+
+  auto login = std::make_unique<login::Login>(std::make_shared<scene::LoginTerms>());
+  auto home = std::make_unique<page::home::HomePage>(
+      main_scene->icons, std::move(login), home_destinations(*main_scene), std::move(jobs), std::move(notes));
+  main_scene->push_page(std::move(home));
+
+  auto built = co_await build_stack(std::move(main_scene));
+  if (!built) co_return std::unexpected(std::move(built).error());
+
+  co_return std::make_unique<FrameLoop>(
+      std::make_unique<SceneStackLoop>(std::move(*built), std::move(*painter)), std::move(events.second),
+      status, LoopEnv::game());
+}
+
+support::FrameTask<support::Result<void>> app_main(int& status) {
+  auto started = co_await start_up(status);
+  if (!started) co_return std::unexpected(std::move(started).error());
+  std::unique_ptr<FrameLoop> loop = std::move(*started);
+  // A close of the window reaches the loop as a request, so that the routine ends and
+  // drops its scenes, textures and sounds while the window's context still exists.
+  framework::prevent_quit();
+  for (bool first = true;; first = false) {
+    auto end = loop->frame();
+    if (first) QUIL_INFO(kTarget, "home page shown after {} ms", ms_since_process_start());
+    if (!end) co_return std::unexpected(std::move(end).error());
+    if (*end == FrameEnd::Finished || framework::is_quit_requested()) co_return support::Result<void>{};
+    co_await support::next_frame();
+  }
+}
+
+support::FrameTask<void> app_main_wrapper(int& status) {
+  auto ended = co_await app_main(status);
+  if (!ended) {
+    QUIL_ERROR(kTarget, {quil::log::field("err", ended.error().display())}, "global error");
+    status = 1;
+  }
+}
+
+}  // namespace tarvo
