@@ -58,4 +58,9 @@ void sort_by_order(ChartOrder order, std::vector<charts_view::ChartEntry>& list)
                 [](const charts_view::ChartEntry& e) -> const data::BriefChartInfo& { return e.info; });
 }
 
+void sort_by_order(ChartOrder order, std::vector<charts_view::ChartCard>& list) {
+  sort_by_order(order, list,
+                [](const charts_view::ChartCard& c) -> const data::BriefChartInfo& { return c.entry.info; });
+}
+
 }  // namespace tarvo::scene

@@ -72,5 +72,6 @@ void sort_by_order(ChartOrder order, std::vector<T>& list, InfoOf info_of) {
 void sort_by_order(ChartOrder order, std::vector<const data::LocalChart*>& list);
 void sort_by_order(ChartOrder order, std::vector<const charts_view::ChartEntry*>& list);
 void sort_by_order(ChartOrder order, std::vector<charts_view::ChartEntry>& list);
+void sort_by_order(ChartOrder order, std::vector<charts_view::ChartCard>& list);
 
 }  // namespace tarvo::scene
