@@ -189,6 +189,9 @@ class ChartsView {
   void render_card(quil::ui::Ui& ui, std::uint32_t i, framework::Rect rect, float c, float t);
 
   bool placement_after_ = false;
+  // The cards drawn by the last render, [first, end): only they have a hit area, so only
+  // they are offered touches and asked about long presses.
+  std::pair<std::uint32_t, std::uint32_t> drawn_{0, 0};
 };
 
 // The transit, above everything its owner draws.

@@ -90,6 +90,7 @@ ChartsView::ChartsView(icons::SharedIcons icons_in, std::array<quil::SharedTextu
 
 void ChartsView::set(std::vector<ChartCard> list, float t) {
   cards = std::move(list);
+  drawn_ = {0, 0};
   fade.start = t;
   menu_card.reset();
   open_menu = false;
@@ -99,6 +100,7 @@ void ChartsView::set(std::vector<ChartCard> list, float t) {
 
 void ChartsView::clear() {
   cards.reset();
+  drawn_ = {0, 0};
   menu_card.reset();
   open_menu = false;
   pending_placement.reset();
@@ -175,7 +177,8 @@ support::Result<bool> ChartsView::update(float t) {
   menu.update(t);
   scroll.update(t);
   if (can_menu && !selection && cards && !cards->empty()) {
-    for (std::uint32_t i = 0; i < cards->size(); ++i) {
+    const auto end = std::min<std::uint32_t>(drawn_.second, static_cast<std::uint32_t>(cards->size()));
+    for (std::uint32_t i = drawn_.first; i < end; ++i) {
       auto& card = (*cards)[i];
       if (card.button.check_long_press(t, card.long_press)) {
         open_menu_for(i);
@@ -255,7 +258,9 @@ support::Result<bool> ChartsView::touch(const framework::Touch& touch, float t) 
   }
   if (!scroll.contains(touch.position) || !cards || cards->empty()) return false;
   std::optional<std::uint32_t> move_target;
-  for (std::uint32_t i = 0; i < cards->size(); ++i) {
+  // Cards out of view have no hit area and nothing a touch could change.
+  const auto end = std::min<std::uint32_t>(drawn_.second, static_cast<std::uint32_t>(cards->size()));
+  for (std::uint32_t i = drawn_.first; i < end; ++i) {
     auto& card = (*cards)[i];
     if (card.button.touch(touch, t)) {
       card.long_press.reset();
@@ -339,22 +344,29 @@ void ChartsView::render(Ui& ui, Rect r, float t) {
     const float c = r.w / static_cast<float>(cols);
     const auto n = static_cast<std::uint32_t>(cards->size());
     const std::uint32_t rows = (n + cols - 1) / cols;
-    for (std::uint32_t i = 0; i < n; ++i) {
-      const float cx = static_cast<float>(i % cols) * c;
-      const float cy = static_cast<float>(i / cols) * row_height;
-      const Rect card{cx + 0.013f, cy + 0.013f, c - 0.026f, row_height - 0.026f};
-      if (transit && transit->index == i) transit->rect = s.rect_to_global(card);
-      if (menu_card == i && open_menu) {
-        open_menu = false;
-        const float a = s.aspect;
-        menu.bounds = Rect{-0.97f, 0.05f - a, 1.94f, 2 * a - 0.1f};
-        menu.show(s, t, Rect{cx + 2.0f / 3 * c, cy + 2.0f / 3 * row_height, 0.35f, 0.4f});
-      }
-      if (first <= i && i < end)
-        render_card(s, i, card, c, t);
-      else
-        (*cards)[i].button.inner.quad.reset();
+    const auto cell = [&](std::uint32_t i) {
+      return Vec2{static_cast<float>(i % cols) * c, static_cast<float>(i / cols) * row_height};
+    };
+    const auto card_rect = [&](std::uint32_t i) {
+      const Vec2 o = cell(i);
+      return Rect{o.x + 0.013f, o.y + 0.013f, c - 0.026f, row_height - 0.026f};
+    };
+    // The transit's card is placed whether or not it is in view.
+    if (transit && transit->index < n) transit->rect = s.rect_to_global(card_rect(transit->index));
+    if (menu_card && open_menu && *menu_card < n) {
+      open_menu = false;
+      const float a = s.aspect;
+      const Vec2 o = cell(*menu_card);
+      menu.bounds = Rect{-0.97f, 0.05f - a, 1.94f, 2 * a - 0.1f};
+      menu.show(s, t, Rect{o.x + 2.0f / 3 * c, o.y + 2.0f / 3 * row_height, 0.35f, 0.4f});
     }
+    const std::uint32_t draw_first = std::min(first, n);
+    const std::uint32_t draw_end = std::min(end, n);
+    // Cards that left the view lose their hit area.
+    for (std::uint32_t i = drawn_.first; i < std::min(drawn_.second, n); ++i)
+      if (i < draw_first || i >= draw_end) (*cards)[i].button.inner.quad.reset();
+    for (std::uint32_t i = draw_first; i < draw_end; ++i) render_card(s, i, card_rect(i), c, t);
+    drawn_ = {draw_first, draw_end};
     return Vec2{r.w, static_cast<float>(rows) * row_height};
   });
   ui.transform = saved;

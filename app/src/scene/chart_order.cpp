@@ -27,22 +27,11 @@ std::string query_value(ChartOrder order, bool descending) {
   return (descending ? "-" : "") + std::string(name);
 }
 
-bool has_local_order(ChartOrder order) {
-  return order == ChartOrder::Name || order == ChartOrder::Difficulty;
-}
-
-bool chart_before(ChartOrder order, const data::BriefChartInfo& a, const data::BriefChartInfo& b) {
-  switch (order) {
-    case ChartOrder::Name:
-      // char_traits<char> compares as unsigned bytes: UTF-8 byte order, case-sensitive.
-      return std::string_view(a.name) < std::string_view(b.name);
-    case ChartOrder::Difficulty:
-      return a.difficulty.value < b.difficulty.value;  // false both ways for NaN
-    case ChartOrder::Time:
-    case ChartOrder::Rating:
-      return false;
-  }
-  return false;
+std::uint64_t detail::name_prefix(std::string_view name) {
+  std::uint64_t v = 0;
+  for (std::size_t i = 0; i < 8; ++i)
+    v = (v << 8) | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
+  return v;
 }
 
 void sort_by_order(ChartOrder order, std::vector<const data::LocalChart*>& list) {
