@@ -40,14 +40,6 @@ std::shared_ptr<RoomPick>& room_slot() {
   return slot;
 }
 
-// Lets the scroll view forget a drag in progress, so the menu that opens takes over.
-void cancel_drag(quil::ui::Scroll& scroll) {
-  for (auto* axis : {&scroll.x_scroller, &scroll.y_scroller}) {
-    axis->state = quil::ui::DragState::Idle;
-    axis->sample_count = 0;
-  }
-}
-
 bool same_ref(const data::ChartRef& a, const data::ChartRef& b) { return a.path == b.path; }
 
 }  // namespace
@@ -108,7 +100,7 @@ void ChartsView::clear() {
 }
 
 void ChartsView::open_menu_for(std::uint32_t i) {
-  cancel_drag(scroll);
+  scroll.cancel_drag();
   menu_card = i;
   std::vector<std::string> options{tr("select")};
   if (can_reorder)

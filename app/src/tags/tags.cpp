@@ -32,13 +32,6 @@ std::string tr(std::string_view key) { return module_l10n().format(key).str(); }
 
 bool outside(const Rect& r, Vec2 p) { return p.x < r.x || p.x >= r.x + r.w || p.y < r.y || p.y >= r.y + r.h; }
 
-void cancel_drag(quil::ui::Scroll& scroll) {
-  for (auto* axis : {&scroll.x_scroller, &scroll.y_scroller}) {
-    axis->state = quil::ui::DragState::Idle;
-    axis->sample_count = 0;
-  }
-}
-
 // A button drawn "on" or "off" with its label at size 0.5.
 void labelled(Ui& ui, ShadowButton& button, Rect r, std::string text, bool on, float t) {
   auto label = ShadowButton::text_label(std::move(text), r, on, 0.5f, r.h);
@@ -169,13 +162,13 @@ bool TagsDialog::touch(const framework::Touch& touch, float t) {
   }
   if (scroll.touch(touch, t)) return true;
   if (wanted.touch(touch, t) || (unwanted && unwanted->touch(touch, t))) {
-    cancel_drag(scroll);
+    scroll.cancel_drag();
     return true;
   }
   for (std::size_t i = 0; i < division_buttons.size(); ++i)
     if (division_buttons[i].touch(touch, t)) {
       division = kDivisions[i];
-      cancel_drag(scroll);
+      scroll.cancel_drag();
       return true;
     }
   if (filter_me_button.touch(touch, t)) {
