@@ -42,6 +42,13 @@ std::shared_ptr<RoomPick>& room_slot() {
 
 bool same_ref(const data::ChartRef& a, const data::ChartRef& b) { return a.path == b.path; }
 
+// The card's reference, or none for an entry with neither an id nor a local path (one made
+// from a collection file's description that lacks its id): such a card cannot be selected.
+std::optional<data::ChartRef> ref_of(const ChartEntry& entry) {
+  if (!entry.info.id && !entry.local_path) return std::nullopt;
+  return entry.chart_ref();
+}
+
 }  // namespace
 
 void set_room_pick(std::shared_ptr<RoomPick> pick) { room_slot() = std::move(pick); }
@@ -123,7 +130,7 @@ void ChartsView::act_on_menu(std::uint64_t option) {
   auto& list = *cards;
   switch (option) {
     case 0:
-      selection = std::vector<data::ChartRef>{list[i].entry.chart_ref()};
+      if (auto ref = ref_of(list[i].entry)) selection = std::vector<data::ChartRef>{std::move(*ref)};
       break;
     case 1: {
       ChartCard card = std::move(list[i]);
@@ -285,7 +292,9 @@ support::Result<bool> ChartsView::touch(const framework::Touch& touch, float t) 
         return open_chart(i, t);
       }
       quil::ui::play_button_sound();
-      const data::ChartRef ref = card.entry.chart_ref();
+      const auto found = ref_of(card.entry);
+      if (!found) continue;
+      const data::ChartRef& ref = *found;
       auto& sel = *selection;
       const auto before = sel.size();
       std::erase_if(sel, [&](const data::ChartRef& r) { return same_ref(r, ref); });
@@ -383,7 +392,9 @@ void ChartsView::render_card(Ui& ui, std::uint32_t i, Rect rect, float c, float 
   ui.alpha *= 1 - v;
   const std::optional<std::size_t> position = [&]() -> std::optional<std::size_t> {
     if (!selection) return std::nullopt;
-    const std::string ref = card.entry.chart_ref().path;
+    const auto found = ref_of(card.entry);
+    if (!found) return std::nullopt;
+    const std::string& ref = found->path;
     for (std::size_t k = 0; k < selection->size(); ++k)
       if ((*selection)[k].path == ref) return k + 1;
     return std::nullopt;

@@ -275,6 +275,23 @@ TEST_F(GridTest, MultiSelectionTogglesAndNumbersTheCards) {
     EXPECT_FALSE(v.color[0] == 30 && v.color[1] == 136 && v.color[2] == 229 && v.color[3] == 255);
 }
 
+TEST_F(GridTest, ACardWithoutIdOrPathCannotBeSelected) {
+  // A collection file's description without its id gives such a card.
+  std::vector<ChartCard> cards{ChartCard::from_entry(entry(0, false, false)),
+                               ChartCard::from_entry(entry(1, true))};
+  view.set(std::move(cards), 0);
+  ASSERT_TRUE(frame());
+  choose(view, 0, 0);
+  ASSERT_TRUE(frame());
+  EXPECT_FALSE(view.selection);
+  view.selection.emplace();
+  tap(0);
+  tap(1);
+  ASSERT_TRUE(frame());
+  ASSERT_EQ(view.selection->size(), 1u);
+  EXPECT_EQ((*view.selection)[0].path, "download/101");
+}
+
 TEST_F(GridTest, ALongPressOpensTheMenuOfTheCard) {
   fill(9);
   view.can_reorder = true;
