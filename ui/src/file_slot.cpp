@@ -39,34 +39,15 @@ ProgramRunner current_runner() {
 
 // The dialog programs in the order they are tried, with the arguments that make each pick
 // one existing file.
-const std::array<std::vector<std::string>, 2> kDialogs{
+const std::vector<std::vector<std::string>> kDialogs{
     std::vector<std::string>{"zenity", "--file-selection"},
     std::vector<std::string>{"kdialog", "--getopenfilename"},
 };
 
 // Blocking-pool side of a file request: runs the first dialog program found and hands
 // its answer (or its failure) back to the slot.
-void run_file_dialog(ProgramRunner runner, std::string id, std::uint64_t request) {
-  support::Result<std::optional<std::string>> answer = support::fail("no file dialog was run");
-  bool found = false;
-  for (const auto& argv : kDialogs) {
-    auto run = runner(argv);
-    if (!run && run.error().kind() == support::ErrorKind::NotFound) continue;
-    found = true;
-    if (!run) {
-      support::Error error = std::move(run.error());
-      error.context(fmt::format("failed to run {}", argv[0]));
-      answer = std::unexpected(std::move(error));
-    } else {
-      answer = support::with_context(read_file_dialog_output(run->output, run->status),
-                                     fmt::format("{} gave no usable answer", argv[0]));
-    }
-    break;
-  }
-  if (!found)
-    answer = support::fail("no file dialog program found: install zenity or kdialog",
-                           support::ErrorKind::NotFound);
-
+void run_file_dialog(const ProgramRunner& runner, std::string id, std::uint64_t request) {
+  auto answer = run_first_dialog(runner, kDialogs);
   std::lock_guard guard(slot_lock);
   if (slot.request != request) return;  // a newer request owns the slot now
   if (!answer) {
@@ -107,7 +88,7 @@ void request_file(std::string id) {
     request = ++slot.request;
   }
   auto job = [runner = current_runner(), id = std::move(id), request]() mutable {
-    run_file_dialog(std::move(runner), std::move(id), request);
+    run_file_dialog(runner, std::move(id), request);
   };
   support::current_runtime("request_file").spawn_blocking(std::move(job));
 }
@@ -117,6 +98,30 @@ support::Result<DialogRun> run_program(const std::vector<std::string>& argv) {
   // Only the answer is read: no input, and the dialog's own diagnostics go nowhere.
   auto run = TRY(::platform::run(argv, {.output_limit = kMaxDialogOutput, .search_path = true}));
   return DialogRun{std::move(run.output), run.status};
+}
+
+ProgramRunner program_runner() { return current_runner(); }
+
+support::Result<std::optional<std::string>> run_first_dialog(
+    const ProgramRunner& runner, const std::vector<std::vector<std::string>>& dialogs) {
+  for (const auto& argv : dialogs) {
+    auto run = runner(argv);
+    if (!run && run.error().kind() == support::ErrorKind::NotFound) continue;
+    if (!run) {
+      support::Error error = std::move(run.error());
+      error.context(fmt::format("failed to run {}", argv[0]));
+      return std::unexpected(std::move(error));
+    }
+    return support::with_context(read_file_dialog_output(run->output, run->status),
+                                 fmt::format("{} gave no usable answer", argv[0]));
+  }
+  std::string names;
+  for (std::size_t i = 0; i < dialogs.size(); ++i) {
+    if (i > 0) names += i + 1 == dialogs.size() ? " or " : ", ";
+    names += dialogs[i].front();
+  }
+  return support::fail(fmt::format("no file dialog program found: install {}", names),
+                       support::ErrorKind::NotFound);
 }
 
 void set_program_runner_for_tests(ProgramRunner runner) {

@@ -1,5 +1,7 @@
 #include "app/client/collection_sync.h"
 
+#include "text/decimal.h"
+
 #include <algorithm>
 #include <charconv>
 #include <fstream>
@@ -112,17 +114,11 @@ data::ChartRef collection_chart_path(std::optional<std::int32_t> online_id,
   return data::ChartRef{std::move(*local_path), std::nullopt};
 }
 
-bool is_online_ref(const data::ChartRef& ref) {
-  return std::string_view(ref.path).starts_with(kOnlinePrefix);
-}
+bool is_online_ref(const data::ChartRef& ref) { return online_chart_id(ref.path).has_value(); }
 
 std::optional<std::int32_t> online_chart_id(std::string_view path) {
   if (!path.starts_with(kOnlinePrefix)) return std::nullopt;
-  path.remove_prefix(kOnlinePrefix.size());
-  std::int32_t id = 0;
-  auto [end, ec] = std::from_chars(path.data(), path.data() + path.size(), id);
-  if (path.empty() || ec != std::errc() || end != path.data() + path.size()) return std::nullopt;
-  return id;
+  return text::parse_decimal_i32(path.substr(kOnlinePrefix.size()));
 }
 
 std::string write_collection_patch(const CollectionPatch& patch) {

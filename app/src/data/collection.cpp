@@ -1,5 +1,7 @@
 #include "app/data/collection.h"
 
+#include "text/decimal.h"
+
 #include <charconv>
 
 namespace tarvo::data {
@@ -25,9 +27,7 @@ std::vector<std::int32_t> online_chart_ids(const std::vector<ChartRef>& charts) 
     std::string_view p = c.path;
     if (!p.starts_with(kPrefix)) continue;
     p.remove_prefix(kPrefix.size());
-    std::int32_t id = 0;
-    auto [end, ec] = std::from_chars(p.data(), p.data() + p.size(), id);
-    if (ec == std::errc() && end == p.data() + p.size() && !p.empty()) ids.push_back(id);
+    if (auto id = text::parse_decimal_i32(p)) ids.push_back(*id);
   }
   return ids;
 }

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "app/login.h"
+#include "text/chars.h"
 #include "support/utf8.h"
 
 namespace tarvo::login {
@@ -86,12 +87,6 @@ bool EmailPattern::matches(std::string_view text) const {
   return labels >= 2;
 }
 
-bool name_char_allowed(char32_t c) {
-  if (c == U'-' || c == U'_') return true;
-  const auto cp = static_cast<UChar32>(c);
-  if (u_hasBinaryProperty(cp, UCHAR_ALPHABETIC)) return true;
-  const auto type = static_cast<UCharCategory>(u_charType(cp));
-  return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
-}
+bool name_char_allowed(char32_t c) { return c == U'-' || c == U'_' || text::letter_or_number(c); }
 
 }  // namespace tarvo::login

@@ -17,6 +17,7 @@
 #include <asio/post.hpp>
 #include <asio/use_awaitable.hpp>
 
+#include "app/page/library/chart_refs.h"
 #include "app/scene/import.h"
 #include "engine/atomic_file.h"
 #include "chart/info.h"
@@ -421,15 +422,6 @@ float Illustration::alpha(float t) const {
 
 // ---- Collection covers -------------------------------------------------------------------
 
-Result<std::optional<std::string>> resolve_chart_folder_below_charts(const data::ChartRef& ref) {
-  auto charts = TRY(charts_dir());
-  // chart_fs refuses a path that leaves the charts folder.
-  if (!scene::chart_fs(ref.path)) return std::optional<std::string>();
-  std::error_code ec;
-  if (std::filesystem::is_directory(charts + "/" + ref.path, ec)) return std::optional<std::string>(ref.path);
-  return std::optional<std::string>();
-}
-
 Illustration collection_cover_illustration(const data::LocalCollection& collection,
                                            const ChartFolderResolver& chart_folder, RemoteImageLoader loader,
                                            LocalChartEnv env) {
@@ -439,7 +431,7 @@ Illustration collection_cover_illustration(const data::LocalCollection& collecti
     return Illustration::load(chart->local_path, default_illustration(), false, std::move(env));
   if (!collection.charts.empty()) {
     const data::ChartRef& first = collection.charts.front();
-    auto folder = chart_folder ? chart_folder(first) : resolve_chart_folder_below_charts(first);
+    auto folder = chart_folder ? chart_folder(first) : library::resolve_chart_folder(first);
     if (folder && *folder) return Illustration::load(**folder, default_illustration(), false, std::move(env));
     if (first.info)
       return Illustration::from_url(client::RemoteFile{first.info->illustration}, std::move(loader));

@@ -114,6 +114,9 @@ TEST(CollectionChartPath, OnlineIdsWinOverLocalPaths) {
     std::optional<std::int32_t> id;
   } cases[] = {{"download/7", 7},
                {"download/-3", -3},
+               {"download/+7", 7},
+               {"download/-", std::nullopt},
+               {"download/abc", std::nullopt},
                {"download/", std::nullopt},
                {"download/7x", std::nullopt},
                {"download/99999999999", std::nullopt},
@@ -122,7 +125,8 @@ TEST(CollectionChartPath, OnlineIdsWinOverLocalPaths) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(client::online_chart_id(c.path), c.id);
-    EXPECT_EQ(client::is_online_ref(ref(c.path)), std::string_view(c.path).starts_with("download/"));
+    // Only a path whose id reads is a chart of the service.
+    EXPECT_EQ(client::is_online_ref(ref(c.path)), c.id.has_value());
   }
 }
 

@@ -242,8 +242,9 @@ TEST(CollectionBodies, Bytes) {
   std::vector<ChartRef> charts = {{"download/12", std::nullopt},
                                   {"custom/x", std::nullopt},
                                   {"download/7", std::nullopt},
-                                  {"download/x1", std::nullopt}};
-  EXPECT_EQ(online_chart_ids(charts), (std::vector<std::int32_t>{12, 7}));
+                                  {"download/x1", std::nullopt},
+                                  {"download/+3", std::nullopt}};
+  EXPECT_EQ(online_chart_ids(charts), (std::vector<std::int32_t>{12, 7, 3}));
   EXPECT_EQ(*support::json::write(CollectionLikeBody{true}), R"({"like":true})");
   EXPECT_EQ(*support::json::write(CollectionCreateBody{"Fav", "d \"q\"", {12, 7}, false}),
             R"({"name":"Fav","description":"d \"q\"","charts":[12,7],"public":false})");

@@ -81,6 +81,14 @@ support::Result<DialogRun> run_program(const std::vector<std::string>& argv);
 // Replaces the runner of the file dialog (the real one when empty); for tests.
 void set_program_runner_for_tests(ProgramRunner runner);
 
+// The file dialog's runner now in force (the test's, else run_program).
+ProgramRunner program_runner();
+// Runs the first of the dialog programs that is installed, through `runner`, and reads its answer with read_file_dialog_output; blocks until it closes, so it
+// belongs on the blocking pool. None installed fails (NotFound) naming them all. The open
+// dialog of request_file and the export target's save dialog go through it.
+support::Result<std::optional<std::string>> run_first_dialog(
+    const ProgramRunner& runner, const std::vector<std::vector<std::string>>& dialogs);
+
 // The answer in a dialog program's run: the path on exit status 0 (its one trailing
 // newline trimmed; bytes that are not UTF-8 replaced), nothing on 1 (cancelled) or for an
 // empty path; any other status fails.

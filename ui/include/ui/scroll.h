@@ -80,6 +80,14 @@ class Scroll {
   bool pulled_start() const { return driven().pulled_start; }
   bool pulled_end() const { return driven().pulled_end; }
   void set_goto(std::optional<float> target) { driven().goto_ = target; }
+  // Forgets a drag in progress on both axes, so that a widget opening over the view (a
+  // menu, a chip's text request) takes over the finger.
+  void cancel_drag() {
+    for (ScrollAxis* axis : {&x_scroller, &y_scroller}) {
+      axis->state = DragState::Idle;
+      axis->sample_count = 0;
+    }
+  }
   void set_page(std::optional<float> page) { driven().page = page; }
 
   // A touch in the Ui's global units; true while it drags the content (consumed).

@@ -131,11 +131,8 @@ class Illustration {
 };
 
 // The cover of a favourites collection. `chart_folder` finds a chart reference's folder
-// below the charts folder (resolve_chart_folder_below_charts when empty).
+// below the charts folder (library::resolve_chart_folder when empty).
 using ChartFolderResolver = std::function<support::Result<std::optional<std::string>>(const data::ChartRef&)>;
-// The narrow stand-in for the chart grid's resolver: the reference's path when a folder
-// of that name exists below "data/charts", else none.
-support::Result<std::optional<std::string>> resolve_chart_folder_below_charts(const data::ChartRef& ref);
 Illustration collection_cover_illustration(const data::LocalCollection& collection,
                                            const ChartFolderResolver& chart_folder = {},
                                            RemoteImageLoader loader = {}, LocalChartEnv env = {});

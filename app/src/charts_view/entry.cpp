@@ -1,5 +1,6 @@
 #include "app/charts_view.h"
 
+#include "app/client/collection_sync.h"
 #include "app/client/model/chart.h"
 
 namespace tarvo::charts_view {
@@ -8,5 +9,7 @@ ChartEntry ChartEntry::from_chart(const client::Chart& chart) {
   return ChartEntry{chart.to_brief_info(), std::nullopt, page::Illustration::from_url(chart.illustration),
                     ChartSource::Online};
 }
+
+data::ChartRef ChartEntry::chart_ref() const { return client::collection_chart_path(info.id, local_path); }
 
 }  // namespace tarvo::charts_view

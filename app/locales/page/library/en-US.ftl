@@ -1,0 +1,4 @@
+# Texts of the chart library.
+
+multi-export-title = Select export location
+exported = Exported

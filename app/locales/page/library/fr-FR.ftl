@@ -1,0 +1,4 @@
+# Texts of the chart library.
+
+multi-export-title = Choisir l’emplacement d’export
+exported = Exporté

@@ -1,0 +1,4 @@
+# Texts of the chart library.
+
+multi-export-title = Pilih lokasi ekspor
+exported = Diekspor

@@ -1,0 +1,6 @@
+# Labels of the chart orders.
+
+time = Zeit
+name = Name
+rating = Bewertung
+difficulty = Schwierigkeit

@@ -1,0 +1,6 @@
+# Labels of the chart orders.
+
+time = Time
+name = Name
+rating = Rating
+difficulty = Difficulty

@@ -1,0 +1,6 @@
+# Labels of the chart orders.
+
+time = Date
+name = Nom
+rating = Note
+difficulty = Difficulté

@@ -1,0 +1,6 @@
+# Labels of the chart orders.
+
+time = Время
+name = Название
+rating = Рейтинг
+difficulty = Сложность

@@ -1,0 +1,6 @@
+# Labels of the chart orders.
+
+time = Zaman
+name = Ad
+rating = Puan
+difficulty = Zorluk

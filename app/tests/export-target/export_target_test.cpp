@@ -1,0 +1,284 @@
+// Export targets: the save dialog runs off the window thread, each request takes only its
+// own answer, and the chosen file keeps its bytes until the exporter commits.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include "app/page/library/export_target.h"
+#include "l10n/global.h"
+#include "ui/input.h"
+#include "ui/message.h"
+#include "platform/fd.h"
+#include "support/runtime.h"
+#include "support/testing/temp_dir.h"
+
+namespace {
+
+namespace lib = tarvo::page::library;
+
+std::string read_file(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void write_all(const lib::ExportTarget& target, std::string_view bytes) {
+  ASSERT_EQ(::write(target.fd(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+// Files in the folder besides the ones named.
+std::vector<std::string> listing(const std::filesystem::path& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// A dialog stand-in that answers each run from a queue, waiting while the queue is empty.
+struct ScriptedDialog {
+  struct Answer {
+    std::string output;
+    int status;
+  };
+  std::mutex mutex;
+  std::condition_variable cv;
+  std::vector<Answer> answers;
+  std::vector<std::vector<std::string>> runs;
+
+  quil::scene::ProgramRunner runner() {
+    return [this](const std::vector<std::string>& argv) -> support::Result<quil::scene::DialogRun> {
+      std::unique_lock lock(mutex);
+      runs.push_back(argv);
+      cv.wait(lock, [&] { return !answers.empty(); });
+      Answer a = answers.front();
+      answers.erase(answers.begin());
+      return quil::scene::DialogRun{a.output, a.status};
+    };
+  }
+  void answer(std::string output, int status) {
+    {
+      std::lock_guard lock(mutex);
+      answers.push_back({std::move(output), status});
+    }
+    cv.notify_all();
+  }
+  // Until every queued answer has been taken by a run.
+  void wait_taken() {
+    for (int i = 0; i < 2000; ++i) {
+      {
+        std::lock_guard lock(mutex);
+        if (answers.empty()) return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  std::size_t run_count() {
+    std::lock_guard lock(mutex);
+    return runs.size();
+  }
+};
+
+class ExportTargetTest : public ::testing::Test {
+ protected:
+  ExportTargetTest() : entered(runtime.enter()) {
+    quil_l10n::set_preferred_locale(quil_l10n::LanguageIdentifier::parse("en-US"));
+    quil::scene::set_program_runner_for_tests(dialog.runner());
+    quil::scene::reset_messages_for_tests();
+  }
+  ~ExportTargetTest() override {
+    dialog.answer("", 1);  // lets a dialog still waiting end
+    dialog.answer("", 1);
+    quil::scene::set_program_runner_for_tests({});
+  }
+  std::optional<lib::ExportOutcome> wait_for(lib::ExportToken token) {
+    for (int i = 0; i < 2000; ++i) {
+      if (auto o = lib::take_export_file(token)) return o;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return std::nullopt;
+  }
+  std::string chosen(const char* name) const { return (dir.path() / name).string(); }
+
+  support::testing::TempDir dir;
+  ScriptedDialog dialog;
+  support::Runtime runtime;
+  support::Runtime::EnterGuard entered;
+};
+
+TEST_F(ExportTargetTest, EachOutcomeReachesItsRequestWhileFramesGoOn) {
+  const auto token = lib::pick_export_file("charts.zip");
+  // The dialog is open on the blocking pool; the window thread polls and gets nothing.
+  for (int i = 0; i < 200 && dialog.run_count() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_EQ(dialog.run_count(), 1u);
+  EXPECT_FALSE(lib::export_file_pending(token));
+  EXPECT_FALSE(lib::take_export_file(token));
+  const auto& argv = dialog.runs[0];
+  EXPECT_EQ(argv, (std::vector<std::string>{"zenity", "--file-selection", "--save", "--confirm-overwrite",
+                                            "--title=Select export location", "--filename=charts.zip"}));
+  dialog.answer(chosen("out.zip") + "\n", 0);
+  auto outcome = wait_for(token);
+  ASSERT_TRUE(outcome);
+  ASSERT_TRUE(std::holds_alternative<lib::ExportTarget>(*outcome));
+  EXPECT_EQ(std::get<lib::ExportTarget>(*outcome).chosen_path(), chosen("out.zip"));
+  EXPECT_FALSE(lib::take_export_file(token)) << "taken once";
+
+  struct Case {
+    const char* what;
+    int status;
+    bool cancelled;
+  } cases[] = {{"cancel", 1, true}, {"failure", 5, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto t = lib::pick_export_file("x.zip");
+    dialog.answer("", c.status);
+    auto o = wait_for(t);
+    ASSERT_TRUE(o);
+    if (c.cancelled) {
+      EXPECT_TRUE(std::holds_alternative<lib::ExportCancelled>(*o));
+    } else {
+      ASSERT_TRUE(std::holds_alternative<support::Error>(*o));
+      EXPECT_NE(std::get<support::Error>(*o).one_line().find("status 5"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(ExportTargetTest, NoDialogProgramNamesBoth) {
+  quil::scene::set_program_runner_for_tests(
+      [](const std::vector<std::string>&) -> support::Result<quil::scene::DialogRun> {
+        return support::fail("not found", support::ErrorKind::NotFound);
+      });
+  auto o = wait_for(lib::pick_export_file("x.zip"));
+  ASSERT_TRUE(o);
+  ASSERT_TRUE(std::holds_alternative<support::Error>(*o));
+  const std::string message = std::get<support::Error>(*o).message();
+  EXPECT_NE(message.find("zenity or kdialog"), std::string::npos) << message;
+}
+
+TEST_F(ExportTargetTest, AnExistingFileKeepsItsBytesUntilTheCommit) {
+  const auto path = dir.path() / "old.zip";
+  std::ofstream(path) << "the player's file";
+  const auto token = lib::pick_export_file("old.zip");
+  dialog.answer(path.string(), 0);
+  auto o = wait_for(token);
+  ASSERT_TRUE(o);
+  auto target = std::move(std::get<lib::ExportTarget>(*o));
+  EXPECT_EQ(read_file(path), "the player's file");
+  EXPECT_EQ(target.temporary_path().parent_path(), path.parent_path());
+  write_all(target, "new archive");
+  EXPECT_EQ(read_file(path), "the player's file");
+  ASSERT_TRUE(target.commit());
+  EXPECT_EQ(read_file(path), "new archive");
+  EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{"old.zip"}));
+}
+
+TEST_F(ExportTargetTest, TheDeleterAndADropRemoveOnlyTheTemporaryFile) {
+  const auto path = dir.path() / "keep.zip";
+  std::ofstream(path) << "keep";
+  for (bool call_deleter : {true, false}) {
+    SCOPED_TRACE(call_deleter ? "deleter" : "dropped");
+    {
+      auto target = lib::ExportTarget::create(path);
+      ASSERT_TRUE(target);
+      write_all(*target, "half an export");
+      EXPECT_EQ(listing(dir.path()).size(), 2u);
+      if (call_deleter) {
+        ASSERT_TRUE(target->discard());
+      }
+    }
+    EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{"keep.zip"}));
+    EXPECT_EQ(read_file(path), "keep");
+  }
+  // A folder that is not there: the error, no file.
+  EXPECT_FALSE(lib::ExportTarget::create(dir.path() / "missing/x.zip"));
+}
+
+TEST_F(ExportTargetTest, TwoRequestsEachTakeOnlyTheirOwnAnswer) {
+  const auto first = lib::pick_export_file("a.zip");
+  dialog.answer(chosen("a.zip"), 0);
+  auto a = wait_for(first);
+  const auto second = lib::pick_export_file("b.zip");
+  const auto third = lib::pick_export_file("c.zip");
+  dialog.answer(chosen("b.zip"), 0);
+  dialog.answer(chosen("c.zip"), 0);
+  for (int i = 0; i < 2000 && !(lib::export_file_pending(second) && lib::export_file_pending(third)); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  // Which dialog answered which is the pool's business; each token sees one outcome.
+  auto b = lib::take_export_file(second);
+  auto c = lib::take_export_file(third);
+  ASSERT_TRUE(a && b && c);
+  EXPECT_NE(std::get<lib::ExportTarget>(*b).temporary_path(),
+            std::get<lib::ExportTarget>(*c).temporary_path());
+  EXPECT_FALSE(lib::take_export_file(first));
+  EXPECT_FALSE(lib::take_export_file(second));
+}
+
+TEST_F(ExportTargetTest, AnAbandonedRequestsAnswerRemovesItsTemporaryFile) {
+  const auto waiting = lib::pick_export_file("late.zip");
+  for (int i = 0; i < 200 && dialog.run_count() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  lib::abandon_export_file(waiting);
+  dialog.answer(chosen("late.zip"), 0);
+  dialog.wait_taken();
+  // The next exporter's request gets its own answer, never the late one.
+  const auto next = lib::pick_export_file("next.zip");
+  dialog.answer(chosen("next.zip"), 0);
+  auto o = wait_for(next);
+  ASSERT_TRUE(o);
+  EXPECT_EQ(std::get<lib::ExportTarget>(*o).chosen_path(), chosen("next.zip"));
+  for (int i = 0; i < 500 && listing(dir.path()).size() > 1; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_EQ(listing(dir.path()).size(), 1u) << "only the live request's temporary file";
+  EXPECT_FALSE(lib::take_export_file(waiting));
+}
+
+TEST_F(ExportTargetTest, TheExportedToast) {
+  lib::notify_exported();
+  const auto toasts = quil::scene::toasts_for_tests();
+  ASSERT_EQ(toasts.size(), 1u);
+  EXPECT_EQ(toasts[0].text, "Exported");
+  EXPECT_EQ(toasts[0].kind, quil::scene::MessageKind::Ok);
+  EXPECT_FLOAT_EQ(toasts[0].end - toasts[0].start, 2.0f);
+}
+
+// The real runner, with a stand-in zenity first on PATH.
+TEST_F(ExportTargetTest, AStandInZenityOnThePath) {
+  quil::scene::set_program_runner_for_tests({});
+  const auto bin = dir.path() / "bin";
+  std::filesystem::create_directories(bin);
+  const auto answer = dir.path() / "picked.zip";
+  {
+    std::ofstream script(bin / "zenity");
+    script << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\" >> '" << (dir.path() / "args").string()
+           << "'; done\n"
+           << "echo '" << answer.string() << "'\n";
+  }
+  std::filesystem::permissions(bin / "zenity", std::filesystem::perms::owner_all);
+  const char* old = std::getenv("PATH");
+  const std::string saved = old ? old : "";
+  ::setenv("PATH", (bin.string() + ":" + saved).c_str(), 1);
+  auto o = wait_for(lib::pick_export_file("export.zip"));
+  ::setenv("PATH", saved.c_str(), 1);
+  ASSERT_TRUE(o);
+  ASSERT_TRUE(std::holds_alternative<lib::ExportTarget>(*o)) << std::get<support::Error>(*o).message();
+  EXPECT_EQ(std::get<lib::ExportTarget>(*o).chosen_path(), answer);
+  EXPECT_NE(read_file(dir.path() / "args").find("--filename=export.zip"), std::string::npos);
+}
+
+}  // namespace
