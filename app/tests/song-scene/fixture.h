@@ -142,6 +142,14 @@ inline void register_chart(const std::string& path, std::optional<std::int32_t> 
   tarvo::data::get_data_mut()->charts.push_back(std::move(chart));
 }
 
+// The menu entry `key` chosen through the popup's selection.
+inline void choose(SongScene& scene, std::string_view key) {
+  const auto it = std::ranges::find(scene.menu_options, key);
+  ASSERT_NE(it, scene.menu_options.end()) << key;
+  scene.menu.selected = static_cast<std::uint64_t>(it - scene.menu_options.begin());
+  scene.menu.changed = true;
+}
+
 class SceneTest : public ::testing::Test {
  protected:
   SceneTest() : scope_(api.service_config()) {}
@@ -222,14 +230,6 @@ class SceneTest : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::microseconds(300));
     }
     return true;
-  }
-
-  // The menu entry `key` chosen through the popup's selection.
-  static void choose(SongScene& scene, std::string_view key) {
-    const auto it = std::ranges::find(scene.menu_options, key);
-    ASSERT_NE(it, scene.menu_options.end()) << key;
-    scene.menu.selected = static_cast<std::uint64_t>(it - scene.menu_options.begin());
-    scene.menu.changed = true;
   }
 
   std::vector<std::string> toast_texts() const {

@@ -9,6 +9,7 @@
 
 #include "app/client/cache.h"
 #include "app/client/user_cache.h"
+#include "app/common_l10n.h"
 #include "app/data/data.h"
 #include "app/data/dirty.h"
 #include "app/paths.h"
@@ -48,6 +49,9 @@ void show_with(std::string_view key, support::Error error) {
   error.context(song::tr(key));
   quil::scene::show_error(error);
 }
+
+// The shared dialog buttons ("cancel", "confirm") are the common catalog's.
+std::string common_text(std::string_view key) { return common::module_l10n().format(key).str(); }
 
 bool offline_mode() { return data::get_data()->config.offline_mode; }
 
@@ -210,7 +214,7 @@ support::Result<void> SongScene::launch(PlayMode mode, bool force_unlock) {
     return std::unexpected(support::Error("the chart is not on this device"));
   const bool unlock = play_unlock_flag(mode, force_unlock, *local_path);
   auto future = TRY(load_game_future(info.id, *local_path, static_cast<std::uint32_t>(mods.bits), mode,
-                                     nullptr, transit_image, record, unlock));
+                                     nullptr, transit_image, record, unlock, nullptr, play_env));
   play_future.reset();
   play_future.emplace(std::move(future));
   return {};
@@ -490,7 +494,7 @@ support::Result<void> SongScene::update_jobs_after_menu(float t, float rt) {
       upload_confirmed = true;
     } else {
       quil::ui::Dialog::simple(song::tr("upload-confirm-clear-ldb"))
-          .with_buttons({song::tr("cancel"), song::tr("confirm")})
+          .with_buttons({common_text("cancel"), common_text("confirm")})
           .with_listener([](quil::ui::Dialog&, std::int32_t button) {
             if (button == 1) upload_confirmed = true;
             return false;
@@ -528,7 +532,7 @@ support::Result<void> SongScene::update_jobs_after_menu(float t, float rt) {
       overwrite_path = std::move(file->second);
       overwrite_confirmed = false;
       quil::ui::Dialog::simple(song::tr("edit-overwrite-confirm"))
-          .with_buttons({song::tr("cancel"), song::tr("confirm")})
+          .with_buttons({common_text("cancel"), common_text("confirm")})
           .with_listener([](quil::ui::Dialog&, std::int32_t button) {
             if (button == 1) overwrite_confirmed = true;
             return false;

@@ -272,6 +272,9 @@ class SongScene final : public quil::scene::Scene {
   Flag discard_edits_confirmed = make_flag();
 
   std::shared_ptr<SongSceneTools> tools;
+  // What the plays started here run on (the sound output, the input poller); the
+  // program's devices when absent. Tests give fakes.
+  std::optional<quil::scene::GameEnv> play_env;
   // The 0.4 draw of the rating prompt after a play; tests seed it.
   std::mt19937 random{std::random_device{}()};
 
