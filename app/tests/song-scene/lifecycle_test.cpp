@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/client/cache.h"
+#include "app/deeplink.h"
 #include "app/page/illustration.h"
+#include "app/scene/main.h"
 #include "app/scene/import.h"
 #include "chart/info.h"
 #include "fixture.h"
@@ -212,6 +215,31 @@ TEST_F(Lifecycle, NoSceneLeavesWhileTheIllustrationSlides) {
   EXPECT_FALSE(std::any_cast<bool>(std::get<quil::scene::next::PopWithResult>(change).value));
   std::lock_guard lock(scene->transit_image->mutex);
   EXPECT_FALSE(scene->transit_image->texture) << "the picture is given up with the change";
+}
+
+TEST_F(Lifecycle, AChartLinkOpensThisSceneThroughTheOpener) {
+  api.route("GET", "/tarvo-api/chart/71", {200, tarvo::testing::chart_record_json(71, "Linked")});
+  tarvo::client::clear_cache<tarvo::client::Chart>(71);
+  tarvo::scene::MainScene main(tarvo::page::SharedState{}, quil::SharedTexture(), quil::SharedTexture(),
+                               icons_set, quil::SharedTexture(), std::array<float, 2>{0.5f, 0.25f});
+  main.set_song_scene_opener(tarvo::scene::make_song_scene_opener(icons_set, ranks));
+  ASSERT_TRUE(main.enter(clock, std::nullopt));
+  while (tarvo::deeplink::take_pending_deeplink()) {
+  }
+  tarvo::deeplink::set_pending_deeplink("tarvo://chart?id=71");
+  std::unique_ptr<quil::scene::Scene> pushed;
+  for (int i = 0; i < 20000 && !pushed; ++i) {
+    now += 1.0 / 60.0;
+    ASSERT_TRUE(main.update(clock));
+    auto change = main.next_scene(clock);
+    if (auto* push = std::get_if<quil::scene::next::Push>(&change)) pushed = std::move(push->scene);
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  auto* song = dynamic_cast<SongScene*>(pushed.get());
+  ASSERT_NE(song, nullptr);
+  EXPECT_EQ(song->info.name, "Linked");
+  EXPECT_EQ(song->info.id, 71);
+  EXPECT_EQ(song->local_path, std::nullopt);
 }
 
 }  // namespace
