@@ -65,10 +65,11 @@ class SceneRun : public uitest::UiTest {
     UiTest::TearDown();
   }
 
-  // The road's chart, downloaded earlier and registered, and the scene over it.
-  Road& start() {
+  // The road's chart, downloaded earlier and registered, and the scene over it; or, with
+  // `chapter`, that built-in chart of the program's assets.
+  Road& start(std::optional<std::string> chapter = std::nullopt) {
     songtest::write_road_chart(kPath, kId);
-    {
+    if (!chapter) {
       tarvo::data::LocalChart chart;
       chart.local_path = kPath;
       chart.info.id = kId;
@@ -82,13 +83,15 @@ class SceneRun : public uitest::UiTest {
               {200, R"({"id":321,"expDelta":1,"newBest":true,"improvement":5,"newRks":3})"});
     Road::Options options;
     options.config = tarvo::data::get_data()->config;
-    options.root = [this]() -> std::unique_ptr<quil::scene::Scene> {
+    options.root = [this, chapter]() -> std::unique_ptr<quil::scene::Scene> {
       tarvo::charts_view::ChartEntry e;
-      e.info.id = kId;
+      if (!chapter) e.info.id = kId;
       e.info.name = "Road";
       e.illustration = tarvo::page::Illustration::from_texture(quil::SharedTexture());
-      auto made = std::make_unique<SongScene>(
-          std::move(e), kPath, nullptr, std::array<quil::SharedTexture, 8>{}, quil::config::Mods{}, tools);
+      if (chapter) e.source = tarvo::charts_view::ChartSource::Chapter;
+      auto made =
+          std::make_unique<SongScene>(std::move(e), chapter.value_or(kPath), nullptr,
+                                      std::array<quil::SharedTexture, 8>{}, quil::config::Mods{}, tools);
       quil::scene::GameEnv env;
       env.audio_host = road_host;
       env.judge_poller = false;
@@ -199,6 +202,28 @@ TEST_F(SceneRun, AnOffsetFromTheOffsetScreenChangesOnlyTheOffsetKey) {
   ASSERT_TRUE(r.frames_while_waiting([&] { return r.top_as<SongScene>() == song; }));
   want.offset = 0.125f;
   EXPECT_EQ(read(), want);
+}
+
+TEST_F(SceneRun, AnOffsetOfABuiltInChartIsKeptApart) {
+  quil::ChartInfo builtin;
+  builtin.name = "Welcome";
+  builtin.chart = ":chart";
+  builtin.music = ":music";
+  builtin.illustration = ":illu";
+  tarvo::scene::builtin_chart_info().set(builtin);
+  Road& r = start(":welcome:hd");
+  quil::fs::init_assets();  // the built-in songs are the program's own
+  choose(*song, "offset");
+  ASSERT_TRUE(r.frames_while_waiting([&] { return r.top_as<GameScene>() != nullptr; }))
+      << (r.errors.empty() ? "" : r.errors.front());
+  GameScene* game = r.top_as<GameScene>();
+  ASSERT_TRUE(r.frames_until([&] { return game->state == GameState::Playing; }));
+  game->pending_next = quil::scene::NextScene{quil::scene::next::PopWithResult{std::optional<float>{-0.25f}}};
+  ASSERT_TRUE(r.frames_while_waiting([&] { return r.top_as<SongScene>() == song; }));
+  std::ifstream in(std::filesystem::path(*tarvo::charts_dir()) / "_welcome_hd" / "offset", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(bytes, std::string("\xbe\x80\x00\x00", 4));
+  EXPECT_FLOAT_EQ(tarvo::scene::builtin_chart_info().get().offset, -0.25f);
 }
 
 }  // namespace
