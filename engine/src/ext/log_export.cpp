@@ -1,15 +1,13 @@
 #include "engine/log_export.h"
 
 #include <cerrno>
-#include <deque>
 #include <filesystem>
-#include <fstream>
 
 #include <unistd.h>
-#include <zip.h>
 
 #include <fmt/format.h>
 
+#include "engine/zip.h"
 #include "platform/fd.h"
 #include "platform/os_error.h"
 
@@ -17,40 +15,11 @@ namespace quil::log {
 
 namespace {
 
-struct ZipArchive {
-  zip_source_t* source = nullptr;
-  zip_t* archive = nullptr;
-  ~ZipArchive() {
-    if (archive) zip_discard(archive);
-    if (source) zip_source_free(source);
-  }
-};
-
-support::Error zip_error_of(zip_t* archive, std::string_view what) {
-  return support::Error(fmt::format("{}: {}", what, zip_strerror(archive)), support::ErrorKind::Io);
-}
-
-// Adds one deflated entry dated 1980-01-01 00:00:00 with mode 0644.
-support::Result<void> add_entry(zip_t* archive, const std::string& name, std::string_view bytes) {
-  zip_source_t* src = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
-  if (src == nullptr) return std::unexpected(zip_error_of(archive, "cannot add " + name));
-  zip_int64_t index = zip_file_add(archive, name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
-  if (index < 0) {
-    zip_source_free(src);
-    return std::unexpected(zip_error_of(archive, "cannot add " + name));
-  }
-  // MS-DOS date 1980-01-01 (year 0, month 1, day 1), time 00:00:00.
-  constexpr zip_uint16_t kDosDate = (0 << 9) | (1 << 5) | 1;
-  auto i = static_cast<zip_uint64_t>(index);
-  if (zip_set_file_compression(archive, i, ZIP_CM_DEFLATE, 0) < 0 ||
-      zip_file_set_dostime(archive, i, 0, kDosDate, 0) < 0 ||
-      zip_file_set_external_attributes(archive, i, 0, ZIP_OPSYS_UNIX, (0100644u) << 16) < 0)
-    return std::unexpected(zip_error_of(archive, "cannot add " + name));
-  return {};
-}
-
-support::Result<void> write_all(int fd, std::string_view bytes) {
-  return support::with_context(::platform::write_all(fd, bytes), "cannot write log archive");
+// Every entry: deflated, mode 0644, dated 1980-01-01 00:00:00.
+ext::ZipEntryOptions entry_options() {
+  ext::ZipEntryOptions options;
+  options.unix_mode = 0644;
+  return options;
 }
 
 support::Result<void> export_into(LogWriter& writer, int fd, std::string_view crash_text,
@@ -59,17 +28,8 @@ support::Result<void> export_into(LogWriter& writer, int fd, std::string_view cr
   std::chrono::sys_days first = std::chrono::sys_days(today) - std::chrono::days(6);
   std::chrono::sys_days last = std::chrono::sys_days(today) + std::chrono::days(1);
 
-  ZipArchive z;
-  zip_error_t err;
-  zip_error_init(&err);
-  z.source = zip_source_buffer_create(nullptr, 0, 0, &err);
-  if (z.source == nullptr) return support::failf("cannot create log archive: {}", zip_error_strerror(&err));
-  z.archive = zip_open_from_source(z.source, ZIP_TRUNCATE, &err);
-  if (z.archive == nullptr) return support::failf("cannot create log archive: {}", zip_error_strerror(&err));
-  zip_source_keep(z.source);
-
-  // The archive refers to these bytes until it is closed.
-  std::deque<std::string> contents;
+  ext::ZipWriter zip = TRY(ext::ZipWriter::to_file(fd));
+  const ext::ZipEntryOptions options = entry_options();
 
   std::error_code ec;
   std::filesystem::directory_iterator it(writer.folder(), ec);
@@ -84,38 +44,13 @@ support::Result<void> export_into(LogWriter& writer, int fd, std::string_view cr
     // Day files are plain files; a folder or link of that name is not one.
     std::error_code kind_ec;
     if (it->is_symlink(kind_ec) || !it->is_regular_file(kind_ec)) continue;
-    std::ifstream in(it->path(), std::ios::binary);
-    if (!in.is_open())
-      return std::unexpected(::platform::os_error("cannot read " + it->path().string(), errno));
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return support::failf("cannot read {}", it->path().string());
-    contents.push_back(std::move(bytes));
-    TRY(add_entry(z.archive, name, contents.back()));
+    TRY(zip.add_file(name, options, ext::ZipWriter::file_source(it->path())));
   }
 
-  // Entries are compressed at zip_close; a copy keeps the tail's lock short.
-  contents.push_back(writer.tail());
-  TRY(add_entry(z.archive, "log-tail.txt", contents.back()));
-  contents.emplace_back(crash_text);
-  TRY(add_entry(z.archive, "crash.txt", contents.back()));
-
-  if (zip_close(z.archive) < 0) return std::unexpected(zip_error_of(z.archive, "cannot finish log archive"));
-  z.archive = nullptr;
-
-  if (zip_source_open(z.source) < 0) return support::fail("cannot read back log archive");
-  std::string bytes;
-  char buf[65536];
-  for (;;) {
-    zip_int64_t n = zip_source_read(z.source, buf, sizeof buf);
-    if (n < 0) {
-      zip_source_close(z.source);
-      return support::fail("cannot read back log archive");
-    }
-    if (n == 0) break;
-    bytes.append(buf, std::size_t(n));
-  }
-  zip_source_close(z.source);
-  return write_all(fd, bytes);
+  // Sources are read when the archive is written; a copy keeps the tail's lock short.
+  TRY(zip.add_file("log-tail.txt", options, ext::ZipWriter::bytes_source(writer.tail())));
+  TRY(zip.add_file("crash.txt", options, ext::ZipWriter::bytes_source(std::string(crash_text))));
+  return support::with_context(zip.finish(), "cannot write log archive");
 }
 
 }  // namespace

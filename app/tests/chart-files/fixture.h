@@ -1,0 +1,162 @@
+#pragma once
+// The setting of the chart file jobs: the loopback service under a scope, the process's
+// temporary data root with an empty charts folder and chart list, a headless graphics
+// UI (the default illustration is a texture; the overlay draws text), an entered runtime
+// for the jobs, and chart folders and archives made to order.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "app/client/cache.h"
+#include "app/client/model/chart.h"
+#include "app/client/model/read.h"
+#include "app/data/data.h"
+#include "app/data/dirty.h"
+#include "app/paths.h"
+#include "app/scene/song/download.h"
+#include "app/testing/chart_record.h"
+#include "app/testing/fake_service.h"
+#include "app/testing/run.h"
+#include "app/testing/service_scope.h"
+#include "app/testing/ui_fixture.h"
+#include "chart/testing/draw_harness.h"
+#include "engine/testing/zip_writer.h"
+#include "support/testing/temp_dir.h"
+#include "ui/dialog.h"
+#include "ui/message.h"
+
+namespace cftest {
+
+namespace stdfs = std::filesystem;
+using quil::testing::ZipEntry;
+
+inline constexpr const char* kApi = "/tarvo-api";
+inline constexpr std::uint32_t kRate = 48000;  // of drawtest::wav
+
+// A description naming "song.wav" as its music, with `extra` YAML lines after it.
+inline std::string info_yml(const std::string& name, const std::string& extra = "") {
+  return fmt::format("name: {}\nmusic: song.wav\nchart: chart.json\nillustration: bg.png\n{}", name, extra);
+}
+
+inline std::string music(double seconds) {
+  const auto bytes = drawtest::wav(static_cast<std::uint32_t>(seconds * kRate));
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// A chart archive with its files at the top level.
+inline std::string chart_archive(const std::string& info, double seconds = 20,
+                                 const std::string& chart = "{}") {
+  return quil::testing::write_zip({ZipEntry{.name = "info.yml", .data = info},
+                                   ZipEntry{.name = "song.wav", .data = music(seconds)},
+                                   ZipEntry{.name = "chart.json", .data = chart}});
+}
+
+inline void write_file(const stdfs::path& path, const std::string& bytes) {
+  stdfs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// An answer that closes its connection: the fake's teardown otherwise waits out the
+// keep-alive of every connection a job left open.
+inline tarvo::testing::FakeAnswer closing(int status, std::string body,
+                                          std::string type = "application/json") {
+  return tarvo::testing::FakeAnswer(status, std::move(body), std::move(type), {{"Connection", "close"}});
+}
+inline tarvo::testing::FakeAnswer zip_answer(std::string archive) {
+  return closing(200, std::move(archive), "application/zip");
+}
+
+// True once `pred` holds, false after 20 s of real time.
+template <class P>
+bool eventually(P pred) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return true;
+}
+
+class ChartFiles : public ::testing::Test {
+ protected:
+  ChartFiles() : scope_(api.service_config()) {}
+
+  void SetUp() override {
+    for (int id = 0; id < 100; ++id) tarvo::client::clear_cache<tarvo::client::Chart>(id);
+    charts = *tarvo::charts_dir();
+    for (const auto& entry : stdfs::directory_iterator(charts)) stdfs::remove_all(entry.path());
+    tarvo::data::get_data_mut()->charts.clear();
+    tarvo::data::get_data_mut()->config.volume_music = 1.0f;
+    tarvo::data::LOCAL_CHARTS_DIRTY.store(false);
+    quil::scene::reset_messages_for_tests();
+    // An error dialog an earlier test left up would take every touch.
+    quil::ui::clear_shown_dialog();
+  }
+
+  template <class T>
+  T run(asio::awaitable<T> job) {
+    return tarvo::testing::run_on(runtime, std::move(job));
+  }
+
+  // A chart folder below the charts folder.
+  void write_chart(const std::string& local_path, const std::string& info, double seconds = 20,
+                   const std::string& chart = "{}") {
+    write_file(charts / local_path / "info.yml", info);
+    write_file(charts / local_path / "song.wav", music(seconds));
+    write_file(charts / local_path / "chart.json", chart);
+  }
+
+  void register_chart(const std::string& local_path, std::optional<std::int32_t> id = std::nullopt) {
+    tarvo::data::LocalChart chart;
+    chart.info.name = local_path;
+    chart.info.id = id;
+    chart.local_path = local_path;
+    tarvo::data::get_data_mut()->charts.push_back(chart);
+  }
+
+  // The service's record of chart `id`, its file at `file_url`.
+  static tarvo::client::Chart chart_record(int id, const std::string& file_url) {
+    std::string json = tarvo::testing::chart_record_json(id, "served");
+    const std::string from = "\"file\":\"https://s/c.zip\"";
+    json.replace(json.find(from), from.size(), "\"file\":\"" + file_url + "\"");
+    auto chart = tarvo::client::read<tarvo::client::Chart>(json);
+    EXPECT_TRUE(chart.has_value());
+    return *chart;
+  }
+
+  std::string file_url(const std::string& path) const { return api.origin() + path; }
+
+  // Polls on this thread, as the owner's frames do, until the job has ended.
+  tarvo::scene::DownloadPoll finish(tarvo::scene::ChartDownload& download) {
+    tarvo::scene::DownloadPoll poll;
+    EXPECT_TRUE(eventually([&] {
+      auto p = tarvo::scene::poll_chart_download(download);
+      if (!p) {
+        ADD_FAILURE() << "poll failed: " << p.error().one_line();
+        return true;
+      }
+      poll = std::move(*p);
+      return poll.state != tarvo::scene::DownloadPoll::State::Running;
+    }));
+    return poll;
+  }
+
+  tarvo::testing::HeadlessUi ui_host;
+  support::Runtime runtime;
+  support::Runtime::EnterGuard guard = runtime.enter();
+  tarvo::testing::FakeService api;
+  stdfs::path charts;
+
+ private:
+  tarvo::testing::ServiceScope scope_;
+};
+
+}  // namespace cftest

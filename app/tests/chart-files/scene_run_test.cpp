@@ -1,0 +1,174 @@
+// A download owned by a scene on a real scene stack: polled each frame, its overlay drawn,
+// its cancel button pressed through the window's touch handler as in the game.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "app/scene/song/download.h"
+#include "chart/info.h"
+#include "fixture.h"
+#include "framework/context.h"
+#include "platform/fd.h"
+#include "play/scene/scene_stack.h"
+#include "window/events.h"
+
+namespace {
+
+using namespace cftest;
+using tarvo::scene::ChartDownload;
+using tarvo::scene::DownloadPoll;
+
+// The song scene's part in a download: start, poll each frame, draw the overlay, cancel.
+class OwnerScene final : public quil::scene::Scene {
+ public:
+  support::Result<void> enter(quil::TimeManager&, std::optional<framework::RenderTarget>) override {
+    return {};
+  }
+  support::Result<bool> touch(quil::TimeManager& clock, const framework::Touch& touch) override {
+    if (!downloading) return false;
+    if (!downloading->cancel_button.touch(touch, float(clock.now()))) return false;
+    auto lock = downloading->replace_lock;
+    std::lock_guard guard(*lock);
+    downloading.reset();
+    ++cancels;
+    return true;
+  }
+  support::Result<void> update(quil::TimeManager&) override {
+    if (!downloading) return {};
+    auto poll = TRY(tarvo::scene::poll_chart_download(*downloading));
+    if (poll.state == DownloadPoll::State::Running) return {};
+    local_path = downloading->local_path;
+    states.push_back(poll.state);
+    if (poll.chart) loaded.emplace(std::move(*poll.chart));
+    downloading.reset();
+    return {};
+  }
+  support::Result<void> render(quil::TimeManager& clock, quil::ui::Ui& ui) override {
+    if (downloading) tarvo::scene::render_download_overlay(*downloading, ui, float(clock.now()));
+    return {};
+  }
+  quil::scene::NextScene next_scene(quil::TimeManager&) override { return quil::scene::next::None{}; }
+
+  std::optional<ChartDownload> downloading;
+  std::optional<std::string> local_path;
+  std::vector<DownloadPoll::State> states;
+  std::optional<tarvo::scene::LoadedChart> loaded;
+  int cancels = 0;
+};
+
+class SceneRun : public ChartFiles {
+ protected:
+  void SetUp() override {
+    ChartFiles::SetUp();
+    framework::set_simulate_mouse_with_touch(false);
+    auto scene = std::make_unique<OwnerScene>();
+    owner = scene.get();
+    stack = std::make_unique<quil::scene::SceneStack>(std::move(scene),
+                                                      quil::TimeManager::manual([this] { return now; }));
+    ASSERT_TRUE(stack->scenes.front()->enter(stack->clock, std::nullopt));
+    // Served in 64 KiB chunks with its length; with `gate` set, the second chunk waits.
+    api.raw_route("GET", "/files/c40.zip", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_header("Connection", "close");
+      res.set_content_provider(archive.size(), "application/zip",
+                               [this](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                 if (offset > 0 && gated) gate.hold();
+                                 const std::size_t n =
+                                     std::min<std::size_t>(64 * 1024, archive.size() - offset);
+                                 return sink.write(archive.data() + offset, n);
+                               });
+    });
+  }
+  void start() {
+    auto chart = chart_record(40, file_url("/files/c40.zip"));
+    auto download = tarvo::scene::start_chart_download(chart.to_brief_info(), chart, std::nullopt);
+    ASSERT_TRUE(download.has_value());
+    owner->downloading.emplace(std::move(*download));
+  }
+  void step() {
+    now += 1.0 / 60;
+    ASSERT_TRUE(stack->update());
+    ASSERT_TRUE(stack->render(*ui_host.painter));
+  }
+  bool steps_until(const std::function<bool()>& done) {
+    return eventually([&] {
+      step();
+      return done();
+    });
+  }
+  // A tap at the Ui point p of the 1600 × 900 window.
+  void tap_at(framework::Vec2 p) {
+    const float px = (p.x + 1) / 2 * 1600;
+    const float py = (p.y * 1600 / 900 + 1) / 2 * 900;
+    ui_host.stage->touch_event(*ui_host.ctx, window::WindowTouchPhase::Started, 1, px, py, now);
+    step();
+    ui_host.stage->touch_event(*ui_host.ctx, window::WindowTouchPhase::Ended, 1, px, py, now);
+    step();
+  }
+  framework::Vec2 cancel_centre() {
+    quil::ui::Ui ui = ui_host.make_ui();
+    const auto r = ui.text("Cancel").pos(0, 0.12f).anchor(0.5f, 0).size(0.7f).measure();
+    return {r.x + r.w / 2, r.y + r.h / 2};
+  }
+  std::vector<std::string> download_folder() {
+    std::vector<std::string> names;
+    if (stdfs::exists(charts / "download"))
+      for (const auto& e : stdfs::directory_iterator(charts / "download"))
+        names.push_back(e.path().filename().string());
+    return names;
+  }
+
+  // Stored, so that the music makes some thirty chunks.
+  std::string archive = quil::testing::write_zip(
+      {ZipEntry{.name = "info.yml", .data = info_yml("Scene chart", "previewStart: 1\n")},
+       ZipEntry{.name = "song.wav", .data = music(20), .method = 0}});
+  tarvo::testing::Gate gate;
+  std::atomic<bool> gated{true};
+  double now = 10;
+  OwnerScene* owner = nullptr;
+  std::unique_ptr<quil::scene::SceneStack> stack;
+};
+
+TEST_F(SceneRun, CancelStopsTheTransferAndASecondRunCompletes) {
+  start();
+  ASSERT_TRUE(gate.wait_for_arrivals(1));
+  ASSERT_TRUE(steps_until([&] {
+    std::lock_guard lock(owner->downloading->progress->lock);
+    return owner->downloading->progress->fraction.has_value();
+  }));
+  tap_at(cancel_centre());
+  ASSERT_EQ(owner->cancels, 1);
+  EXPECT_FALSE(owner->downloading.has_value());
+  gate.release();
+  // The job notices at its next chunk, receives no more and clears its temporary folder.
+  ASSERT_TRUE(eventually([&] { return download_folder().empty(); }));
+  EXPECT_FALSE(stdfs::exists(charts / "download/40"));
+  EXPECT_TRUE(tarvo::data::get_data()->charts.empty());
+  EXPECT_FALSE(tarvo::data::LOCAL_CHARTS_DIRTY.load());
+
+  gated = false;
+  start();
+  ASSERT_TRUE(steps_until([&] { return !owner->states.empty(); }));
+  ASSERT_THAT(owner->states, ::testing::ElementsAre(DownloadPoll::State::Finished));
+  EXPECT_EQ(owner->local_path, std::optional<std::string>("download/40"));
+  {
+    auto data = tarvo::data::get_data();
+    ASSERT_EQ(data->charts.size(), 1u);
+    EXPECT_EQ(data->charts[0].local_path, "download/40");
+  }
+  auto text = ::platform::read_capped(charts / "download/40/info.yml", 1 << 20);
+  ASSERT_TRUE(text.has_value());
+  auto info = quil::read_chart_info(*text);
+  ASSERT_TRUE(info.has_value());
+  const auto served = chart_record(40, "");
+  EXPECT_EQ(info->id, 40);
+  EXPECT_EQ(info->uploader, 7);
+  EXPECT_EQ(info->created, support::UtcTime(served.created));
+  EXPECT_EQ(info->chart_updated, support::UtcTime(served.chart_updated));
+  ASSERT_TRUE(owner->loaded.has_value());
+  EXPECT_EQ(owner->loaded->preview.frame_count(), std::size_t(15 * kRate));
+  EXPECT_TRUE(tarvo::data::LOCAL_CHARTS_DIRTY.load());
+}
+
+}  // namespace

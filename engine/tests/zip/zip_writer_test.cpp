@@ -1,0 +1,275 @@
+// The zip writer: entries read back with their method, attributes and DOS times, sources
+// read only when their entry is written, both outputs, archives larger than the file
+// buffer, and errors of sources and outputs.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/unzip.h"
+#include "engine/zip.h"
+#include "platform/fd.h"
+#include "support/testing/temp_dir.h"
+
+using quil::ext::DosTime;
+using quil::ext::ZipEntryOptions;
+using quil::ext::ZipMethod;
+using quil::ext::ZipSource;
+using quil::ext::ZipWriter;
+using ::testing::ElementsAre;
+
+namespace {
+
+struct ReadEntry {
+  std::string name;
+  std::string bytes;
+  zip_uint16_t method = 0;
+  zip_uint8_t opsys = 0;
+  zip_uint32_t attributes = 0;
+  DosTime time;
+};
+
+// Everything libzip reads back of an archive, checked for consistency.
+std::vector<ReadEntry> read_back(const std::vector<std::uint8_t>& archive) {
+  std::vector<ReadEntry> out;
+  zip_error_t err;
+  zip_error_init(&err);
+  zip_source_t* src = zip_source_buffer_create(archive.data(), archive.size(), 0, &err);
+  zip_t* z = src ? zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &err) : nullptr;
+  EXPECT_NE(z, nullptr) << zip_error_strerror(&err);
+  if (z == nullptr) {
+    if (src) zip_source_free(src);
+    return out;
+  }
+  for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+    const auto index = zip_uint64_t(i);
+    zip_stat_t st;
+    zip_stat_index(z, index, 0, &st);
+    ReadEntry e;
+    e.name = st.name;
+    e.bytes = std::string(st.size, 0);
+    e.method = st.comp_method;
+    zip_file_get_external_attributes(z, index, 0, &e.opsys, &e.attributes);
+    zip_file_t* f = zip_fopen_index(z, index, 0);
+    EXPECT_EQ(zip_fread(f, e.bytes.data(), e.bytes.size()), zip_int64_t(e.bytes.size()));
+    zip_fclose(f);
+    std::tm tm{};
+    const time_t mt = st.mtime;
+    localtime_r(&mt, &tm);
+    e.time = quil::ext::dos_time(tm);
+    out.push_back(std::move(e));
+  }
+  zip_close(z);
+  return out;
+}
+
+std::vector<std::uint8_t> file_bytes(int fd) {
+  ::lseek(fd, 0, SEEK_SET);
+  auto bytes = ::platform::read_capped_bytes(fd, 1 << 28);
+  EXPECT_TRUE(bytes.has_value());
+  return bytes ? *bytes : std::vector<std::uint8_t>{};
+}
+
+TEST(DosTime, ConvertsAndClampsToTheFormatsRange) {
+  struct Case {
+    int year, month, day, hour, min, sec;
+    DosTime want;
+  };
+  const DosTime epoch{0, (1 << 5) | 1};
+  const Case cases[] = {
+      {2024, 3, 9, 13, 45, 31,
+       DosTime{std::uint16_t((13 << 11) | (45 << 5) | 15), std::uint16_t((44 << 9) | (3 << 5) | 9)}},
+      {1980, 1, 1, 0, 0, 0, epoch},
+      {2107, 12, 31, 23, 59, 58,
+       DosTime{std::uint16_t((23 << 11) | (59 << 5) | 29), std::uint16_t((127 << 9) | (12 << 5) | 31)}},
+      {1979, 12, 31, 23, 59, 59, epoch},
+      {1970, 1, 1, 0, 0, 0, epoch},
+      {2108, 1, 1, 0, 0, 0, epoch},
+  };
+  for (const Case& c : cases) {
+    std::tm tm{};
+    tm.tm_year = c.year - 1900;
+    tm.tm_mon = c.month - 1;
+    tm.tm_mday = c.day;
+    tm.tm_hour = c.hour;
+    tm.tm_min = c.min;
+    tm.tm_sec = c.sec;
+    EXPECT_EQ(quil::ext::dos_time(tm), c.want) << c.year << "-" << c.month << "-" << c.day;
+  }
+}
+
+TEST(ZipWriter, WritesEachEntryWithItsMethodAttributesAndTime) {
+  const std::string text(5000, 'a');
+  ZipEntryOptions stored;
+  stored.method = ZipMethod::Stored;
+  stored.unix_mode = 0600;
+  stored.time = DosTime{std::uint16_t((10 << 11) | (20 << 5) | 5), std::uint16_t((30 << 9) | (6 << 5) | 15)};
+  ZipEntryOptions deflated;
+  deflated.method = ZipMethod::Deflate;
+  deflated.level = 9;
+  deflated.unix_mode = 0755;
+  ZipEntryOptions folder;
+  folder.unix_mode = 0750;
+
+  auto writer = ZipWriter::to_memory();
+  ASSERT_TRUE(writer.has_value());
+  ASSERT_TRUE(writer->add_file("raw.bin", stored, ZipWriter::bytes_source("stored bytes")).has_value());
+  ASSERT_TRUE(writer->add_dir("sub", folder).has_value());
+  ASSERT_TRUE(writer->add_file("sub/packed.txt", deflated, ZipWriter::bytes_source(text)).has_value());
+  ASSERT_TRUE(writer->finish().has_value());
+  const auto bytes = writer->take_bytes();
+
+  const auto entries = read_back(bytes);
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].name, "raw.bin");
+  EXPECT_EQ(entries[0].bytes, "stored bytes");
+  EXPECT_EQ(entries[0].method, ZIP_CM_STORE);
+  EXPECT_EQ(entries[0].opsys, ZIP_OPSYS_UNIX);
+  EXPECT_EQ(entries[0].attributes >> 16, 0100600u);
+  EXPECT_EQ(entries[0].time, stored.time);
+
+  EXPECT_EQ(entries[1].name, "sub/");
+  EXPECT_EQ(entries[1].attributes >> 16, 040750u);
+  EXPECT_EQ(entries[1].time, DosTime{});
+
+  EXPECT_EQ(entries[2].name, "sub/packed.txt");
+  EXPECT_EQ(entries[2].bytes, text);
+  EXPECT_EQ(entries[2].method, ZIP_CM_DEFLATE);
+  EXPECT_EQ(entries[2].attributes >> 16, 0100755u);
+
+  // The engine's own reader sees the same names, folder flag and modes.
+  auto reader = quil::ext::ZipReader::open(bytes);
+  ASSERT_TRUE(reader.has_value());
+  ASSERT_EQ(reader->members().size(), 3u);
+  EXPECT_TRUE(reader->members()[1].folder);
+  EXPECT_EQ(reader->members()[2].unix_mode, 0100755u);
+}
+
+// Records when the writer opens and reads it.
+class RecordingSource final : public ZipSource {
+ public:
+  RecordingSource(std::string name, std::string bytes, std::shared_ptr<std::vector<std::string>> log)
+      : name_(std::move(name)), bytes_(std::move(bytes)), log_(std::move(log)) {}
+  support::Result<void> open() override {
+    log_->push_back("open " + name_);
+    return {};
+  }
+  std::optional<std::uint64_t> size() const override { return bytes_.size(); }
+  support::Result<std::size_t> read(std::span<char> buffer) override {
+    const std::size_t n = std::min(buffer.size(), bytes_.size() - at_);
+    std::copy_n(bytes_.data() + at_, n, buffer.data());
+    at_ += n;
+    if (n == 0) log_->push_back("end " + name_);
+    return n;
+  }
+
+ private:
+  std::string name_, bytes_;
+  std::size_t at_ = 0;
+  std::shared_ptr<std::vector<std::string>> log_;
+};
+
+TEST(ZipWriter, ReadsASourceOnlyWhenItsEntryIsWritten) {
+  auto log = std::make_shared<std::vector<std::string>>();
+  auto writer = ZipWriter::to_memory();
+  ASSERT_TRUE(writer.has_value());
+  ASSERT_TRUE(writer->add_file("a", {}, std::make_unique<RecordingSource>("a", "first", log)).has_value());
+  ASSERT_TRUE(writer->add_file("b", {}, std::make_unique<RecordingSource>("b", "second", log)).has_value());
+  EXPECT_TRUE(log->empty());
+  ASSERT_TRUE(writer->finish().has_value());
+  EXPECT_THAT(*log, ElementsAre("open a", "end a", "open b", "end b"));
+}
+
+// The file output patches each local header after its data: with entries past the 8 KiB
+// buffer the patches land outside the buffered window.
+TEST(ZipWriter, FileOutputMatchesMemoryOutputBeyondItsBuffer) {
+  std::mt19937 rng(3);
+  std::string noise(20000, '\0');
+  for (char& c : noise) c = char(rng());
+  auto fill = [&](ZipWriter& w) {
+    ZipEntryOptions stored;
+    stored.method = ZipMethod::Stored;
+    ASSERT_TRUE(w.add_file("noise.bin", stored, ZipWriter::bytes_source(noise)).has_value());
+    ASSERT_TRUE(w.add_file("small.txt", {}, ZipWriter::bytes_source("tiny")).has_value());
+    ASSERT_TRUE(w.add_file("noise2.bin", {}, ZipWriter::bytes_source(noise.substr(7))).has_value());
+    ASSERT_TRUE(w.finish().has_value());
+  };
+  auto memory = ZipWriter::to_memory();
+  ASSERT_TRUE(memory.has_value());
+  fill(*memory);
+  const auto expected = memory->take_bytes();
+
+  support::testing::TempDir dir;
+  ::platform::UniqueFd fd(::open((dir / "out.zip").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  ASSERT_GE(fd.get(), 0);
+  // The archive starts where the descriptor stands.
+  ASSERT_EQ(::write(fd.get(), "HEAD", 4), 4);
+  auto file = ZipWriter::to_file(fd.get());
+  ASSERT_TRUE(file.has_value());
+  fill(*file);
+  EXPECT_EQ(::lseek(fd.get(), 0, SEEK_CUR), off_t(4 + expected.size()));
+  auto written = file_bytes(fd.get());
+  ASSERT_EQ(written.size(), 4 + expected.size());
+  EXPECT_EQ(std::string(written.begin(), written.begin() + 4), "HEAD");
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), written.begin() + 4));
+
+  const auto entries = read_back(expected);
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].bytes, noise);
+  EXPECT_EQ(entries[1].bytes, "tiny");
+  EXPECT_EQ(entries[2].bytes, noise.substr(7));
+}
+
+TEST(ZipWriter, AnArchiveWithoutEntriesIsAValidEmptyArchive) {
+  auto writer = ZipWriter::to_memory();
+  ASSERT_TRUE(writer.has_value());
+  ASSERT_TRUE(writer->finish().has_value());
+  const auto bytes = writer->take_bytes();
+  auto reader = quil::ext::ZipReader::open(bytes);
+  ASSERT_TRUE(reader.has_value()) << reader.error().message();
+  EXPECT_TRUE(reader->members().empty());
+}
+
+class FailingSource final : public ZipSource {
+ public:
+  support::Result<void> open() override { return {}; }
+  std::optional<std::uint64_t> size() const override { return 10; }
+  support::Result<std::size_t> read(std::span<char>) override { return support::fail("disk on fire"); }
+};
+
+TEST(ZipWriter, ReportsTheFirstErrorOfASourceOrTheOutput) {
+  auto writer = ZipWriter::to_memory();
+  ASSERT_TRUE(writer.has_value());
+  ASSERT_TRUE(writer->add_file("bad", {}, std::make_unique<FailingSource>()).has_value());
+  auto finished = writer->finish();
+  ASSERT_FALSE(finished.has_value());
+  EXPECT_THAT(finished.error().message(), ::testing::HasSubstr("disk on fire"));
+
+  auto missing = ZipWriter::to_memory();
+  ASSERT_TRUE(missing.has_value());
+  ASSERT_TRUE(missing->add_file("gone", {}, ZipWriter::file_source("/nonexistent/file")).has_value());
+  auto opened = missing->finish();
+  ASSERT_FALSE(opened.has_value());
+  EXPECT_THAT(opened.error().message(), ::testing::HasSubstr("/nonexistent/file"));
+
+  // A small archive stays in the buffer until the final flush, which fails here.
+  ::platform::UniqueFd full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
+  ASSERT_GE(full.get(), 0);
+  auto to_full = ZipWriter::to_file(full.get());
+  ASSERT_TRUE(to_full.has_value());
+  ASSERT_TRUE(to_full->add_file("x", {}, ZipWriter::bytes_source("small")).has_value());
+  auto flushed = to_full->finish();
+  ASSERT_FALSE(flushed.has_value());
+  EXPECT_EQ(flushed.error().kind(), support::ErrorKind::Io);
+}
+
+}  // namespace
