@@ -1,5 +1,6 @@
 // When the preview plays: every enter starts it over from 0 s, the stack's pause and
-// resume stop and restart it, and handing out a scene change pauses it.
+// resume stop and restart it, handing out a scene change pauses it, and a loaded chart
+// brings its own.
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,27 @@ TEST_F(Preview, EnterRestartsItAndAChangeOfSceneStopsIt) {
   ASSERT_TRUE(scene->on_result(clock, quil::scene::PlayRecord{1, 0, false}));
   ASSERT_TRUE(enter(*scene));
   EXPECT_EQ(sent(), (P{{Tag::SeekTo, 0.0}, {Tag::Play, 0.0}}));
+}
+
+TEST_F(Preview, ALoadedChartReplacesIt) {
+  tarvo::data::get_data_mut()->config.offline_mode = true;
+  register_chart("custom/l");
+  auto scene = open(entry(std::nullopt, "custom/l"), "custom/l");
+  scene->preview_task.reset();
+  give_player(*scene);
+  using P = std::vector<std::pair<Tag, double>>;
+  quil::ChartInfo info;
+  info.name = "Saved";
+  tarvo::scene::LoadedChart loaded{
+      "custom/l", info, audio::AudioClip::from_frames(std::vector<audio::StereoFrame>(4800), 48000),
+      tarvo::page::Illustration::from_texture(solid(0, 0, 1))};
+  ASSERT_TRUE(scene->apply_loaded_chart(std::move(loaded)));
+  EXPECT_EQ(sent(), (P{{Tag::Pause, 0.0}})) << "the old excerpt stops";
+  ASSERT_TRUE(scene->preview);
+  ASSERT_TRUE(enter(*scene));
+  EXPECT_EQ(sent(), P{}) << "the old player is gone; the new one restarts";
+  EXPECT_EQ(scene->info.name, "Saved");
+  EXPECT_EQ(tarvo::data::get_data()->charts[0].info.name, "Saved");
 }
 
 TEST_F(Preview, AFailedPreviewJobIsShownAndTheSceneStaysSilent) {

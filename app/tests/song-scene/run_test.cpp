@@ -18,6 +18,7 @@
 #include "app/testing/fake_service.h"
 #include "app/testing/service_scope.h"
 #include "chart/info.h"
+#include "engine/testing/zip_writer.h"
 #include "fixture.h"
 #include "play/scene/ending.h"
 #include "play/scene/game.h"
@@ -154,7 +155,9 @@ TEST_F(SceneRun, APlayGoesFromTheSceneToTheResultsAndBack) {
   auto* ending = r.top_as<EndingScene>();
   for (int i = 0; i < 90; ++i) r.frame();
   ASSERT_TRUE(r.tap_button(ending->proceed_button().inner));
-  ASSERT_TRUE(r.frames_while_waiting([&] { return r.top_as<SongScene>() == song; }));
+  ASSERT_TRUE(r.frames_while_waiting([&] { return r.top_as<SongScene>() == song; }, 10))
+      << "top " << typeid(r.stack->top()).name() << " dialog " << quil::ui::dialog_shown() << " "
+      << (r.errors.empty() ? "" : r.errors.front());
 
   const tarvo::data::SimpleRecord best{1000000, 1.0f, true};
   EXPECT_EQ(tarvo::data::get_data()->charts[0].record, best) << "the play's record operation kept it";
@@ -224,6 +227,71 @@ TEST_F(SceneRun, AnOffsetOfABuiltInChartIsKeptApart) {
   const std::string bytes((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(bytes, std::string("\xbe\x80\x00\x00", 4));
   EXPECT_FLOAT_EQ(tarvo::scene::builtin_chart_info().get().offset, -0.25f);
+}
+
+TEST_F(SceneRun, ADownloadedChartIsRegisteredAndPlays) {
+  static constexpr int kOnline = 56;
+  tarvo::client::clear_cache<tarvo::client::Chart>(kOnline);
+  // The harness's PEC chart as the service's archive of chart 56.
+  quil::ChartInfo info;
+  const auto files = roadtest::chart_folder(info);
+  std::vector<quil::testing::ZipEntry> entries;
+  for (const auto& [name, bytes] : files->files)
+    entries.push_back({name, std::string(bytes.begin(), bytes.end())});
+  entries.push_back({"info.yml", "name: Road\nchart: chart.pec\nmusic: song.wav\nillustration: bg.png\n"});
+  api.route("GET", "/files/c56.zip", {200, quil::testing::write_zip(entries), "application/zip"});
+  std::string record = tarvo::testing::chart_record_json(kOnline, "Road");
+  const std::string from = R"("file":"https://s/c.zip")";
+  record.replace(record.find(from), from.size(), R"("file":")" + api.origin() + R"(/files/c56.zip")");
+  api.route("GET", "/tarvo-api/chart/56", {200, record});
+  api.route("GET", "/tarvo-api/record/list15/56", {200, "[]"});
+  api.route("GET", "/tarvo-api/chart/56/rate", {200, R"({"score":3})"});
+  api.route("POST", "/tarvo-api/play/upload",
+            {200, R"({"id":322,"expDelta":1,"newBest":true,"improvement":5,"newRks":3})"});
+
+  Road::Options options;
+  options.config = tarvo::data::get_data()->config;
+  options.root = [this]() -> std::unique_ptr<quil::scene::Scene> {
+    tarvo::charts_view::ChartEntry e;
+    e.info.id = kOnline;
+    e.info.name = "Road";
+    e.illustration = tarvo::page::Illustration::from_texture(quil::SharedTexture());
+    auto made =
+        std::make_unique<SongScene>(std::move(e), std::nullopt, nullptr, std::array<quil::SharedTexture, 8>{},
+                                    quil::config::Mods{}, tools);
+    quil::scene::GameEnv env;
+    env.audio_host = road_host;
+    env.judge_poller = false;
+    made->play_env = std::move(env);
+    song = made.get();
+    return made;
+  };
+  road.emplace(ctx.get(), stage.get(), *painter, std::move(options));
+  road->after_frame = [this] { gl.clear(); };
+  Road& r = *road;
+  ASSERT_TRUE(r.frames_while_waiting([&] { return song->chart.has_value(); }));
+
+  ASSERT_TRUE(song->start_download());
+  ASSERT_TRUE(song->downloading);
+  ASSERT_TRUE(r.frames_while_waiting([&] { return !song->downloading; }))
+      << (r.errors.empty() ? "" : r.errors.front());
+  EXPECT_EQ(song->local_path, "download/56");
+  {
+    auto data = tarvo::data::get_data();
+    ASSERT_EQ(data->charts.size(), 1u);
+    EXPECT_EQ(data->charts[0].local_path, "download/56");
+    EXPECT_EQ(data->charts[0].info.id, kOnline);
+  }
+  EXPECT_NE(std::ranges::find(song->menu_options, "exercise"), song->menu_options.end());
+  quil::ui::clear_shown_dialog();
+
+  ASSERT_TRUE(song->launch(tarvo::scene::PlayMode::Normal, false));
+  ASSERT_TRUE(r.frames_while_waiting([&] { return r.top_as<GameScene>() != nullptr; }))
+      << (r.errors.empty() ? "" : r.errors.front());
+  tap_notes(r, r.top_as<GameScene>());
+  ASSERT_TRUE(r.frames_while_waiting([&] { return r.top_as<EndingScene>() != nullptr; }));
+  EXPECT_EQ(tarvo::data::get_data()->charts[0].record, (tarvo::data::SimpleRecord{1000000, 1.0f, true}))
+      << "every tap at the line's middle hit";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "app/data/dirty.h"
 #include "chart/info.h"
 #include "fixture.h"
+#include "song-play/stand_in.h"
 
 namespace {
 
@@ -237,6 +238,35 @@ TEST_F(Update, TagsGoToTheServiceOrIntoTheEditedDescription) {
   ASSERT_TRUE(frame(*scene));
   EXPECT_EQ(scene->chart->tags, (std::vector<std::string>{"fun", "visual"}));
   EXPECT_TRUE(scene->edit_tags_task);
+}
+
+TEST_F(Update, AChangeTheEditFormMadeIsUnsavedUntilASave) {
+  tarvo::data::get_data_mut()->config.offline_mode = true;
+  songtest::write_road_chart("custom/e", 1);
+  {
+    tarvo::data::LocalChart chart;
+    chart.local_path = "custom/e";
+    tarvo::data::get_data_mut()->charts.push_back(std::move(chart));
+  }
+  auto scene = open(entry(std::nullopt, "custom/e"), "custom/e");
+  scene->preview_task.reset();
+  quil::ChartInfo road;
+  roadtest::chart_folder(road);
+  scene->editing.emplace(road);
+  ASSERT_TRUE(frame(*scene));
+  EXPECT_FALSE(scene->edit_dirty);
+  scene->editing->updated = true;
+  ASSERT_TRUE(frame(*scene));
+  EXPECT_TRUE(scene->edit_dirty);
+  scene->editing->info.name = "Edited";
+  scene->save_edit_requested = true;
+  ASSERT_TRUE(frames_until(*scene, [&] { return !scene->save_task && !scene->save_edit_requested; }));
+  std::optional<std::string> shown;
+  quil::ui::with_shown_dialog([&](quil::ui::Dialog& d) { shown = d.message; });
+  EXPECT_EQ(shown, std::nullopt);
+  EXPECT_FALSE(scene->edit_dirty);
+  EXPECT_FALSE(scene->editing->updated);
+  EXPECT_EQ(scene->info.name, "Edited");
 }
 
 TEST_F(Update, TheLastStaffActionStartedIsTheOneReported) {

@@ -127,6 +127,7 @@ void SongScene::save_edit() {
   std::optional<std::int32_t> me;
   if (auto data = data::get_data(); data->me) me = data->me->id;
   const bool permission = chart_edit_permission(info, me);
+  if (editing->updated) edit_dirty = true;
   quil::ui::ChartInfoEdit edit = *editing;
   edit.updated = edit_dirty;
   edit.info.id = info.id;
@@ -296,6 +297,8 @@ support::Result<void> SongScene::update_jobs_before_menu(float t, float rt) {
     show_fav_menu = true;
   }
   illustration.settle(t);
+  // A change the edit form made counts as unsaved until a save succeeds.
+  if (editing && editing->updated) edit_dirty = true;
   if (tags_dialog) tags_dialog->update(rt);
   if (rate_dialog) rate_dialog->update(rt);
 
