@@ -92,8 +92,12 @@ class FakeTools final : public tarvo::scene::SongSceneTools {
     export_names.push_back(std::move(name));
     return ++last_token;
   }
-  std::optional<support::Result<tarvo::scene::ExportTarget>> take_export_file(ExportToken) override {
-    return std::nullopt;
+  // The target of the last pick, once the test has made one.
+  std::optional<support::Result<tarvo::scene::ExportTarget>> take_export_file(ExportToken token) override {
+    if (token != last_token || !target) return std::nullopt;
+    auto out = std::move(target);
+    target.reset();
+    return out;
   }
   void notify_exported() override { ++exported; }
   std::unique_ptr<tarvo::scene::SongTagsDialog> make_tags_dialog() override {
@@ -110,6 +114,7 @@ class FakeTools final : public tarvo::scene::SongSceneTools {
   std::vector<std::string> deleted;
   std::vector<std::string> export_names;
   ExportToken last_token = 0;
+  std::optional<support::Result<tarvo::scene::ExportTarget>> target;
   int exported = 0;
   FakeTags* tags = nullptr;  // owned by the last scene made
   FakeRate* rate = nullptr;

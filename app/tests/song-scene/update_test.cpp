@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -370,6 +372,42 @@ TEST_F(Update, DeleteAndExportActOnlyOnARegisteredFolder) {
     EXPECT_EQ(tools->deleted, r.acts ? std::vector<std::string>{*r.path} : std::vector<std::string>{});
   }
   EXPECT_EQ(tools->export_names.size(), 0u);
+}
+
+TEST_F(Update, AnExportPacksTheFolderIntoTheChosenFile) {
+  tarvo::data::get_data_mut()->config.offline_mode = true;
+  register_chart("custom/x");
+  auto scene = open(entry(std::nullopt, "custom/x"), "custom/x");
+  scene->preview_task.reset();
+  scene->info.name = "Pack: me?";
+  ASSERT_TRUE(enter(*scene));
+  choose(*scene, "export");
+  ASSERT_TRUE(frame(*scene));
+  EXPECT_EQ(tools->export_names, std::vector<std::string>{"Pack me.zip"});
+  ASSERT_TRUE(frame(*scene));
+  EXPECT_FALSE(scene->export_thread) << "nothing runs before the file is chosen";
+
+  support::testing::TempDir dir;
+  const auto file = dir.path() / "out.zip";
+  bool committed = false, removed = false;
+  tarvo::scene::ExportTarget target{
+      platform::UniqueFd(::open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644)),
+      [&]() -> support::Result<void> {
+        committed = true;
+        return {};
+      },
+      [&]() -> support::Result<void> {
+        removed = true;
+        return {};
+      }};
+  tools->target.emplace(std::move(target));
+  ASSERT_TRUE(frame(*scene));
+  ASSERT_TRUE(scene->export_thread);
+  ASSERT_TRUE(frames_until(*scene, [&] { return !scene->export_thread; }));
+  EXPECT_TRUE(committed);
+  EXPECT_FALSE(removed);
+  EXPECT_EQ(tools->exported, 1);
+  EXPECT_GT(std::filesystem::file_size(file), 0u);
 }
 
 TEST_F(Update, AConfirmedDeletionPopsWithTrue) {
