@@ -441,6 +441,45 @@ TEST_F(Update, WithoutToolsTheirEntriesLogOnceAndDoNothing) {
   EXPECT_EQ(lines, 3u);
 }
 
+TEST_F(Update, TheCollectionPickerTogglesTheChart) {
+  tarvo::data::get_data_mut()->config.offline_mode = true;
+  tarvo::data::get_data_mut()->me = user(9);
+  register_chart("custom/f");
+  const auto make = [](std::string name, std::optional<std::int32_t> id, std::optional<std::int32_t> owner) {
+    tarvo::data::LocalCollection c;
+    c.name = std::move(name);
+    c.id = id;
+    c.owner = owner;
+    return support::must(tarvo::data::get_data_mut()->create_collection(std::move(c)), "collection");
+  };
+  const auto mine = make("Mine", std::nullopt, std::nullopt);
+  make("Someone else's", 5, 8);  // online, not the player's: not offered
+  const auto online = make("Online", 6, 9);
+  auto scene = open(entry(std::nullopt, "custom/f"), "custom/f");
+  scene->preview_task.reset();
+  EXPECT_EQ(scene->fav_menu_options(), (std::vector<std::string>{"  Mine", "  Online"}));
+  EXPECT_EQ(scene->fav_menu_ids, (std::vector<support::Uuid>{mine, online}));
+
+  const auto before = tarvo::data::COLLECTIONS_DIRTY.load();
+  scene->in_default_fav = SongScene::FavState::No;
+  scene->fav_menu.set_options(scene->fav_menu_options());
+  scene->fav_menu.selected = 0;
+  scene->fav_menu.changed = true;
+  ASSERT_TRUE(frame(*scene));
+  EXPECT_EQ(toast_texts(), std::vector<std::string>{tarvo::scene::song::tr("fav-added")});
+  EXPECT_GT(tarvo::data::COLLECTIONS_DIRTY.load(), before);
+  EXPECT_EQ(scene->in_default_fav, SongScene::FavState::Yes) << "asked again when drawn";
+  ASSERT_EQ(scene->fav_menu.options.size(), 2u);
+  EXPECT_EQ(scene->fav_menu.options[0].label, "\u2713 Mine");
+
+  // Chosen again: removed.
+  scene->fav_menu.selected = 0;
+  scene->fav_menu.changed = true;
+  ASSERT_TRUE(frame(*scene));
+  EXPECT_EQ(scene->fav_menu.options[0].label, "  Mine");
+  EXPECT_EQ(scene->in_default_fav, SongScene::FavState::No);
+}
+
 TEST_F(Update, ALateCollectionAnswerStillReloadsTheLists) {
   tarvo::data::get_data_mut()->config.offline_mode = true;
   auto scene = open(entry(std::nullopt, "custom/f"), "custom/f");
