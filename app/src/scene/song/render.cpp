@@ -58,7 +58,7 @@ support::Result<void> SongScene::render(quil::TimeManager& clock, quil::ui::Ui& 
   const float rt = static_cast<float>(clock.real_time());
   const float a = ui.aspect;
 
-  // 1–3: camera, backdrop and the back button.
+  // Camera, backdrop and the back button.
   framework::set_camera(quil::scene::scene_camera(ui, target_));
   framework::clear_background(framework::BLACK);
   const Rect whole{-1, -a, 2, 2 * a};
@@ -69,13 +69,13 @@ support::Result<void> SongScene::render(quil::TimeManager& clock, quil::ui::Ui& 
   back_button.set(ui, back);
   if (icons) fill_texture(ui, icons->back, back, ScaleType::Fit);
 
-  // 4: the fade back in after a play, over steps 5 to 15.
+  // The fade back in after a play, over everything up to the side panel.
   const float saved_alpha = ui.alpha;
   const float fade =
       quil::ui::REDUCED_MOTION ? 1.0f : 1.0f + std::clamp((t - fade_in_end) / 0.3f, -1.0f, 0.0f);
   ui.alpha *= fade;
 
-  // 5–9: title, composer, badge, score and accuracy.
+  // Title, composer, badge, score and accuracy.
   const Rect r1 =
       ui.text(info.name).pos(-0.87f, 0.04f - a).size(1.2f).max_width(1.46f).multiline(true).draw();
   ui.text(info.composer).pos(r1.x + 0.02f, r1.y + r1.h + 0.03f).size(0.5f).color(white(0.8f)).draw();
@@ -92,7 +92,7 @@ support::Result<void> SongScene::render(quil::TimeManager& clock, quil::ui::Ui& 
       .color(white(0.7f))
       .draw();
 
-  // 10: the leaderboard entry.
+  // The leaderboard entry.
   if (info.id) {
     if (icons) fill_texture(ui, icons->leaderboard, {r2.x, r2.y - 0.09f, 0.09f, 0.09f}, ScaleType::Fit);
     if (!ldb_records) {
@@ -108,7 +108,7 @@ support::Result<void> SongScene::render(quil::TimeManager& clock, quil::ui::Ui& 
     ldb_button.quad.reset();
   }
 
-  // 11: the play button.
+  // The play button.
   const Rect play{0.66f, a - 0.34f, 0.26f, 0.26f};
   play_button.render(ui, play, t, [&](Ui& inner, const quil::ui::Path& path) {
     inner.fill_path(path, white(0.3f));
@@ -117,19 +117,19 @@ support::Result<void> SongScene::render(quil::TimeManager& clock, quil::ui::Ui& 
     fill_texture(inner, local_path ? icons->resume : icons->download, icon, ScaleType::Fit);
   });
 
-  // 12: the icon bar.
+  // The icon bar.
   render_icon_bar(ui, t);
 
-  // 13: the download.
+  // The download.
   if (downloading) render_download_overlay(*downloading, ui, t);
 
-  // 14: the side panel's frame.
+  // The side panel's frame.
   render_side_panel(ui, rt);
 
-  // 15: the fade ends here.
+  // The fade ends here.
   ui.alpha = saved_alpha;
 
-  // 16–22: popups, overlays, dialogs, the slide before a play and the scene fade.
+  // Popups, overlays, dialogs, the slide before a play and the scene fade.
   menu.render(ui, t, 1.0f);
   fav_menu.render(ui, t, 1.0f);
   render_overlays(ui, t, rt);

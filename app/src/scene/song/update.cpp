@@ -287,7 +287,7 @@ support::Result<void> SongScene::update(quil::TimeManager& clock) {
 }
 
 support::Result<void> SongScene::update_jobs_before_menu(float t, float rt) {
-  // 1–4: animations and the long press on the star.
+  // Animations and the long press on the star.
   menu.update(t);
   fav_menu.update(t);
   if (fav_button.pressing && fav_press.pressed && t > fav_press.time + 0.5f) {
@@ -302,7 +302,7 @@ support::Result<void> SongScene::update_jobs_before_menu(float t, float rt) {
   if (tags_dialog) tags_dialog->update(rt);
   if (rate_dialog) rate_dialog->update(rt);
 
-  // 5–6: the dialogs' answers.
+  // The dialogs' answers.
   if (tags_dialog) {
     if (auto tags = tags_dialog->take_confirmed()) {
       if (panel == SongPanel::Edit && std::isfinite(panel_time) && editing) {
@@ -325,11 +325,11 @@ support::Result<void> SongScene::update_jobs_before_menu(float t, float rt) {
     }
   }
 
-  // 7: the closing side panel ends.
+  // The closing side panel ends.
   if (panel_time < 0 && rt - -panel_time > (quil::ui::REDUCED_MOTION ? 0.0f : kPanelSlide))
     panel_time = std::numeric_limits<float>::infinity();
 
-  // 8–10: the edit panel's requests and the collaborator completion.
+  // The edit panel's requests and the collaborator completion.
   if (swap(collab_autocomplete_requested)) {
     if (editing)
       collab_task.emplace([intro = editing->info.intro]() { return complete_collaborators(intro); });
@@ -350,7 +350,7 @@ support::Result<void> SongScene::update_jobs_before_menu(float t, float rt) {
     }
   }
 
-  // 11–13: the chart record, the preview and the download.
+  // The chart record, the preview and the download.
   TRY(take_chart_record());
   if (auto done = take_done(preview_task)) {
     if (!*done) {
@@ -373,7 +373,7 @@ support::Result<void> SongScene::update_jobs_before_menu(float t, float rt) {
     }
   }
 
-  // 14–15: the play routine's first poll, the best record.
+  // The play routine's first poll, the best record.
   TRY(poll_play(false));
   return take_best_record();
 }
@@ -389,7 +389,7 @@ support::Result<bool> SongScene::update_menu_choice(float rt) {
 }
 
 support::Result<void> SongScene::update_jobs_after_menu(float t, float rt) {
-  // 17–18: the export.
+  // The export.
   if (export_request && tools) {
     if (auto target = tools->take_export_file(*export_request)) {
       export_request.reset();
@@ -414,7 +414,7 @@ support::Result<void> SongScene::update_jobs_after_menu(float t, float rt) {
     }
   }
 
-  // 19–21: deletion, the collection picker and the staff decisions.
+  // Deletion, the collection picker and the staff decisions.
   if (swap(*delete_confirmed)) {
     if (tools && acts_on_local_chart(local_path)) TRY(tools->delete_local_chart(*local_path));
     next.reset();
@@ -442,7 +442,7 @@ support::Result<void> SongScene::update_jobs_after_menu(float t, float rt) {
     if (swap(*stabilize_confirmed)) req_stabilize_task.emplace([id]() { return request_stabilization(id); });
   }
 
-  // 22–23: the edit save and the upload.
+  // The edit save and the upload.
   if (auto done = take_done(save_task)) {
     if (!*done) {
       show_with("edit-save-failed", done->error());
@@ -464,7 +464,7 @@ support::Result<void> SongScene::update_jobs_after_menu(float t, float rt) {
     }
   }
 
-  // 24: the shown panel's scroll, and the leaderboard's pull to refresh.
+  // The shown panel's scroll, and the leaderboard's pull to refresh.
   if (std::isfinite(panel_time)) {
     switch (panel) {
       case SongPanel::Leaderboard:
@@ -486,7 +486,7 @@ support::Result<void> SongScene::update_jobs_after_menu(float t, float rt) {
     }
   }
 
-  // 25–26: the upload's check and start.
+  // The upload's check and start.
   if (swap(upload_requested) && local_path) {
     verify_task.emplace([path = *local_path, id = info.id]() { return verify_chart(path, id); });
   }
@@ -511,10 +511,10 @@ support::Result<void> SongScene::update_jobs_after_menu(float t, float rt) {
     });
   }
 
-  // 27: the leaderboard.
+  // The leaderboard.
   take_ldb(rt);
 
-  // 28–30: typed texts, the picked archive and the overwrite.
+  // Typed texts, the picked archive and the overwrite.
   if (auto answer = quil::scene::take_input()) {
     auto& [id_text, text] = *answer;
     if (info.id &&
@@ -565,7 +565,7 @@ support::Result<void> SongScene::update_jobs_after_menu(float t, float rt) {
     }
   }
 
-  // 31–36: the staff and rating answers, the update question.
+  // The staff and rating answers, the update question.
   if (auto done = take_done(review_task)) {
     if (!*done)
       show_with("review-action-failed", done->error());
@@ -601,7 +601,7 @@ support::Result<void> SongScene::update_jobs_after_menu(float t, float rt) {
     }
   }
 
-  // 37–40: the second poll, the collection answer, the discarded edits, the slide.
+  // The second poll, the collection answer, the discarded edits, the slide.
   TRY(poll_play(true));
   TRY(take_fav_sync());
   if (swap(*discard_edits_confirmed)) panel_time = -rt;

@@ -275,7 +275,7 @@ class SongScene final : public quil::scene::Scene {
   // What the plays started here run on (the sound output, the input poller); the
   // program's devices when absent. Tests give fakes.
   std::optional<quil::scene::GameEnv> play_env;
-  // The 0.4 draw of the rating prompt after a play; tests seed it.
+  // The four-in-ten draw of the rating prompt after a play; tests seed it.
   std::mt19937 random{std::random_device{}()};
 
   // Process-wide flags of the song module, set by dialog listeners.
