@@ -143,6 +143,8 @@ TEST_F(SceneRun, APlayGoesFromTheSceneToTheResultsAndBack) {
   EXPECT_EQ(song->chart->id, kId);
   ASSERT_EQ(song->ldb_records->size(), 1u);
   EXPECT_EQ((*song->ldb_records)[0].record.record.score, 990000);
+  EXPECT_EQ(song->my_rating, 0) << "not rated yet";
+  EXPECT_EQ(tools->rate->score, 0) << "the rating dialog starts with no stars";
 
   ASSERT_TRUE(song->launch(tarvo::scene::PlayMode::Normal, false));
   ASSERT_TRUE(r.frames_while_waiting([&] { return r.top_as<GameScene>() != nullptr; }))

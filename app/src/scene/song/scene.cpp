@@ -194,7 +194,7 @@ SongScene::SongScene(charts_view::ChartEntry entry, std::optional<std::string> p
 
   if (tools) {
     tags_dialog = tools->make_tags_dialog();
-    if (icons) rate_dialog = tools->make_rate_dialog(icons->star);
+    rate_dialog = tools->make_rate_dialog(icons ? icons->star : quil::SharedTexture());
   }
 }
 
