@@ -98,6 +98,7 @@ TEST_F(MainSceneResources, TheBoldFontIsTheDownloadedOneWhenItParses) {
     EXPECT_FALSE(scene.import_task || scene.batch_task || scene.deeplink_download || scene.deeplink_opening ||
                  scene.pending_scene || scene.batch_pending || scene.mp_pos_save_at);
     EXPECT_EQ(scene.mp_button_pos, (std::array<float, 2>{0, 0}));
+    EXPECT_TRUE(scene.song_opener) << "chart links and pages open the song scene";
     EXPECT_FALSE(scene.shared.fader.running());
     EXPECT_FLOAT_EQ(scene.shared.fader.duration, 0.7f);
     EXPECT_FLOAT_EQ(scene.shared.fader.distance, 0.2f);

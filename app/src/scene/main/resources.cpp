@@ -11,6 +11,7 @@
 
 #include "app/page/helpers.h"
 #include "app/scene/main.h"
+#include "app/scene/song/scene.h"
 #include "app/scene/slots.h"
 #include "chart/core/resource.h"
 #include "ui/dialog.h"
@@ -161,8 +162,11 @@ support::FrameTask<support::Result<std::unique_ptr<MainScene>>> MainScene::load_
   if (auto text = ::platform::read_capped(std::filesystem::path(*pos_path), 256))
     if (auto parsed = parse_mp_pos(*text)) pos = *parsed;
 
-  co_return std::make_unique<MainScene>(std::move(*shared), std::move(*background), std::move(*back),
-                                        std::move(shared_icons), std::move(mp_icon), pos);
+  auto opener = make_song_scene_opener(shared_icons, shared->rank_icons);
+  auto scene = std::make_unique<MainScene>(std::move(*shared), std::move(*background), std::move(*back),
+                                           std::move(shared_icons), std::move(mp_icon), pos);
+  scene->set_song_scene_opener(std::move(opener));
+  co_return scene;
 }
 
 }  // namespace tarvo::scene
