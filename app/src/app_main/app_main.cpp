@@ -10,16 +10,19 @@
 #include "app/client/session.h"
 #include "app/client/user_cache.h"
 #include "app/common.h"
+#include "app/crash.h"
 #include "app/data/data.h"
 #include "app/data/startup.h"
 #include "app/login.h"
 #include "app/page/helpers.h"
 #include "app/page/home.h"
 #include "app/page/illustration.h"
+#include "app/page/library/export_target.h"
 #include "app/paths.h"
 #include "app/scene/batch_import.h"
 #include "app/scene/main.h"
 #include "app/scene/slots.h"
+#include "app/scene/song/tools.h"
 #include "app/scene/terms.h"
 #include "audio/clip.h"
 #include "engine/desktop/presence.h"
@@ -206,6 +209,8 @@ support::FrameTask<support::Result<std::unique_ptr<FrameLoop>>> start_up(int& st
   if (!loaded_scene) co_return std::unexpected(std::move(loaded_scene).error());
   std::unique_ptr<scene::MainScene> main_scene = std::move(*loaded_scene);
   main_scene->set_batch_import(std::make_shared<scene::ChartBatchImport>());
+  scene::set_song_scene_tools(scene::chart_grid_song_tools());
+  crash::set_exported_notifier(page::library::notify_exported);
 
   if (logged_in) client::user_cache().request(*me);
   auto flavor_job = client::load_flavor();

@@ -270,19 +270,15 @@ Result<void> UmlCollection::render_top(PageCanvas& canvas, Uml& doc) {
 quil::scene::NextScene UmlCollection::next_scene() {
   auto grid = grid_.borrow();
   if (!*grid) return quil::scene::next::None{};
-  GridTransit* transit = (*grid)->transit();
-  if (!transit || !transit->done || !transit->scene) return quil::scene::next::None{};
-  return quil::scene::next::Push{std::move(transit->scene)};
+  auto scene = (*grid)->take_ready_scene();
+  if (!scene) return quil::scene::next::None{};
+  return quil::scene::next::Push{std::move(scene)};
 }
 
 void UmlCollection::on_result(float t, std::uint8_t flag) {
   auto grid = grid_.borrow();
   if (!*grid) return;
-  if (GridTransit* transit = (*grid)->transit()) {
-    transit->back = true;
-    transit->start = t;
-    transit->deleted = flag != 0;
-  }
+  (*grid)->returned(flag != 0, t);
 }
 
 }  // namespace tarvo::uml

@@ -47,7 +47,8 @@ class LoadingGrid final : public CollectionGrid {
     (void)ui;
     (void)t;
   }
-  GridTransit* transit() override { return nullptr; }
+  std::unique_ptr<quil::scene::Scene> take_ready_scene() override { return nullptr; }
+  void returned(bool, float) override {}
 };
 
 // Reads the picture once its bytes are in, holding the page's pictures together to their

@@ -3,6 +3,7 @@
 
 #include <limits>
 
+#include "app/uml/chart_grid.h"
 #include "fixture.h"
 #include "uml/fakes.h"
 
@@ -117,6 +118,56 @@ TEST_F(ElementsTest, ATappedCardHandsItsSceneOnAfterTheTransitionAndOnce) {
   UiCanvas canvas(ui);
   ASSERT_TRUE(doc.render_top(canvas, 7, 7));
   EXPECT_EQ(grid.tops, std::vector<float>{7});
+}
+
+// The song scene a tapped card of the real grid opens.
+class RecordingOpener final : public tarvo::scene::SongSceneOpener {
+ public:
+  std::unique_ptr<quil::scene::Scene> open(tarvo::charts_view::ChartEntry entry, std::optional<std::string>,
+                                           quil::config::Mods) override {
+    opened.push_back(entry.info.name);
+    auto scene = std::make_unique<StubScene>();
+    last = scene.get();
+    return scene;
+  }
+  std::vector<std::string> opened;
+  StubScene* last = nullptr;
+};
+
+// The same page over the chart grid itself: the served cards are drawn, a tapped card
+// opens its song scene, which the page hands on once the transition is done, and once.
+TEST_F(ElementsTest, OnTheChartGridATappedCardOpensItsSongSceneOnce) {
+  api.route("GET", "/tarvo-api/collection/7", tt::FakeAnswer(200, collection_json(7, {11, 12})));
+  auto opener = std::make_shared<RecordingOpener>();
+  PageSources s = sources();
+  s.grid = tarvo::uml::chart_grid(opener);
+  PageElements f(stub_icons(), {}, s);
+  Uml doc = parse_with("col(cid: 7, r: [0, 0, 1, 1], rn: 1, rh: 1)", f);
+  wait_for_jobs(doc);
+  ASSERT_TRUE(frame(doc));
+  h.advance(2);  // past the cards' fade-in
+  ASSERT_TRUE(frame(doc));
+  EXPECT_FALSE(calls().empty()) << "the cards were not drawn";
+
+  std::optional<std::string> action;
+  EXPECT_TRUE(tap(doc, {0.5f, 0.5f}, action));
+  EXPECT_FALSE(action);
+  ASSERT_EQ(opener->opened, std::vector<std::string>{"chart 11"});
+  EXPECT_TRUE(std::holds_alternative<quil::scene::next::None>(doc.next_scene())) << "before the transition";
+  for (int i = 0; i < 4; ++i) {
+    h.advance(0.5f);
+    ASSERT_TRUE(frame(doc));
+    quil::ui::Ui ui = h.ui();
+    UiCanvas canvas(ui);
+    ASSERT_TRUE(doc.render_top(canvas, h.clock.t, h.clock.rt));
+  }
+  auto next = doc.next_scene();
+  auto* push = std::get_if<quil::scene::next::Push>(&next);
+  ASSERT_TRUE(push);
+  EXPECT_EQ(push->scene.get(), opener->last);
+  EXPECT_TRUE(std::holds_alternative<quil::scene::next::None>(doc.next_scene()));
+  doc.on_result(h.clock.t, 0);
+  ASSERT_TRUE(frame(doc));
 }
 
 TEST_F(ElementsTest, TheFirstElementWithASceneWinsInStatementOrderShownOrNot) {

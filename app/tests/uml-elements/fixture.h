@@ -40,6 +40,15 @@ class StubScene final : public quil::scene::Scene {
   quil::scene::NextScene next_scene(quil::TimeManager&) override { return quil::scene::next::None{}; }
 };
 
+// The fake grid's card transition: the tapped card's scene and how it came back.
+struct GridTransit {
+  std::unique_ptr<quil::scene::Scene> scene;
+  float start = 0;
+  bool back = false;
+  bool done = false;
+  bool deleted = false;
+};
+
 // What the collection element asked of its grid.
 struct GridLog {
   std::vector<GridParts> made;
@@ -81,7 +90,16 @@ class FakeGrid final : public CollectionGrid {
     return true;
   }
   void render_top(quil::ui::Ui&, float t) override { log_.tops.push_back(t); }
-  GridTransit* transit() override { return log_.transit ? &*log_.transit : nullptr; }
+  std::unique_ptr<quil::scene::Scene> take_ready_scene() override {
+    if (!log_.transit || !log_.transit->done) return nullptr;
+    return std::move(log_.transit->scene);
+  }
+  void returned(bool deleted, float t) override {
+    if (!log_.transit) return;
+    log_.transit->back = true;
+    log_.transit->start = t;
+    log_.transit->deleted = deleted;
+  }
 
  private:
   GridLog& log_;

@@ -88,16 +88,6 @@ inline constexpr std::size_t kMaxPageImageBytes = std::size_t(64) << 20;
 inline constexpr std::size_t kMaxPageImages = 64;
 inline constexpr std::size_t kMaxPageCollections = 8;
 
-// A card transition of a chart grid: the scene of the tapped card, which the page hands on
-// once the transition is done, and the result of the scene when it comes back.
-struct GridTransit {
-  std::unique_ptr<quil::scene::Scene> scene;
-  float start = 0;
-  bool back = false;
-  bool done = false;
-  bool deleted = false;
-};
-
 // What a "col" needs of a chart grid.
 class CollectionGrid {
  public:
@@ -111,8 +101,11 @@ class CollectionGrid {
   virtual support::Result<bool> touch(const framework::Touch& touch, float t) = 0;
   // The card transition over the whole screen.
   virtual void render_top(quil::ui::Ui& ui, float t) = 0;
-  // The pending card transition, if any.
-  virtual GridTransit* transit() = 0;
+  // The tapped card's scene once its transition is done, handed out once.
+  virtual std::unique_ptr<quil::scene::Scene> take_ready_scene() = 0;
+  // The scene came back (true when it deleted the chart); the transition runs backwards
+  // from t.
+  virtual void returned(bool deleted, float t) = 0;
 };
 
 struct GridParts {

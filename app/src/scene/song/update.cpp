@@ -394,7 +394,8 @@ support::Result<void> SongScene::update_jobs_after_menu(float t, float rt) {
     if (auto target = tools->take_export_file(*export_request)) {
       export_request.reset();
       if (!*target) {
-        quil::scene::show_error(target->error());
+        // A save dialog closed without a choice is no failure.
+        if (target->error().kind() != support::ErrorKind::Cancelled) quil::scene::show_error(target->error());
       } else if (!acts_on_local_chart(local_path)) {
         if (auto removed = (*target)->remove(); !removed)
           QUIL_WARN(kTarget, {quil::log::field("err", removed.error())}, "failed to remove the export file");

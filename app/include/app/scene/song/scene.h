@@ -95,7 +95,8 @@ class SongSceneTools {
   virtual support::Result<void> delete_local_chart(const std::string& local_path) = 0;
   // Opens the save dialog for `file_name`; the chosen target arrives under the token.
   virtual ExportToken pick_export_file(std::string file_name) = 0;
-  // The target of `token` once it is there (or the error of making it), taken out.
+  // The target of `token` once it is there (or the error of making it; a dialog closed
+  // without a choice is an error of kind Cancelled), taken out.
   virtual std::optional<support::Result<ExportTarget>> take_export_file(ExportToken token) = 0;
   // The toast of a finished export.
   virtual void notify_exported() = 0;
