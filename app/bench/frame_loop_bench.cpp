@@ -8,24 +8,13 @@
 #include <memory>
 #include <new>
 
+#include "support/testing/allocation_count.h"
 #include "app/app_main.h"
 #include "support/channel.h"
 
-// Counting replaces the global operator new, which g++ then sees freed by the free() of the
-// matching delete.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 namespace {
-std::atomic<std::size_t> allocations{0};
+using support::testing::allocation_count;
 }  // namespace
-
-void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -52,13 +41,13 @@ void BM_FrameLoopOwnWork(benchmark::State& state) {
   env.set_crash_info = [](quil::log::CrashInfo) {};
   env.release_textures = [] {};
   tarvo::FrameLoop loop(std::make_unique<NoOpStack>(), std::move(events.second), status, std::move(env));
-  const std::size_t before = allocations.load();
+  const std::size_t before = allocation_count.load();
   for (auto _ : state) {
     auto end = loop.frame();
     benchmark::DoNotOptimize(end);
     now += 1.0 / 60;
   }
-  state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(allocations.load() - before) /
+  state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(allocation_count.load() - before) /
                                                       static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_FrameLoopOwnWork);

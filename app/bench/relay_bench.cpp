@@ -25,25 +25,42 @@
 
 namespace {
 
+// A client connected to the scripted server, which has accepted it; the heartbeat stays
+// quiet through the run.
+struct Connected {
+  explicit Connected(support::Runtime& rt) {
+    auto resolver = std::make_shared<tarvo_mp_client::testing::FakeResolver>();
+    resolver->set_host("127.0.0.1", {{asio::ip::make_address("127.0.0.1"), 0}});
+    tarvo_mp_client::MpClient::Options options;
+    options.resolver = resolver;
+    options.heartbeat_interval = std::chrono::hours(1);
+    auto made =
+        asio::co_spawn(rt.executor(), tarvo_mp_client::MpClient::connect(address, options), asio::use_future)
+            .get();
+    if (!made) {
+      error = made.error().one_line();
+      return;
+    }
+    client = *made;
+    peer = server.accept();
+  }
+
+  tarvo_mp_common::testing::FakeServer server;
+  std::string address = "127.0.0.1:" + std::to_string(server.port());
+  std::shared_ptr<tarvo_mp_client::MpClient> client;
+  std::shared_ptr<tarvo_mp_common::testing::FakePeer> peer;
+  std::string error;
+};
+
 void BM_RelayFrameTenTouches(benchmark::State& state) {
   support::Runtime rt;
   auto entered = rt.enter();
-  tarvo_mp_common::testing::FakeServer server;
-  auto resolver = std::make_shared<tarvo_mp_client::testing::FakeResolver>();
-  resolver->set_host("127.0.0.1", {{asio::ip::make_address("127.0.0.1"), 0}});
-  tarvo_mp_client::MpClient::Options options;
-  options.resolver = resolver;
-  options.heartbeat_interval = std::chrono::hours(1);
-  const std::string address = "127.0.0.1:" + std::to_string(server.port());
-  auto client =
-      asio::co_spawn(rt.executor(), tarvo_mp_client::MpClient::connect(address, options), asio::use_future)
-          .get();
-  if (!client) {
-    state.SkipWithError(client.error().one_line().c_str());
+  Connected c(rt);
+  if (!c.client) {
+    state.SkipWithError(c.error.c_str());
     return;
   }
-  auto peer = server.accept();
-  tarvo::scene::LiveRelay relay(*client, address);
+  tarvo::scene::LiveRelay relay(c.client, c.address);
 
   std::vector<framework::Touch> touches(10);
   for (std::size_t i = 0; i < touches.size(); ++i) {
@@ -65,22 +82,12 @@ BENCHMARK(BM_RelayFrameTenTouches);
 // whose only note lies far ahead, so its log stays empty.
 void BM_RelayLivePlayTenTouches(benchmark::State& state) {
   quil::testing::HeadlessContext headless;
-  tarvo_mp_common::testing::FakeServer server;
-  auto resolver = std::make_shared<tarvo_mp_client::testing::FakeResolver>();
-  resolver->set_host("127.0.0.1", {{asio::ip::make_address("127.0.0.1"), 0}});
-  tarvo_mp_client::MpClient::Options options;
-  options.resolver = resolver;
-  options.heartbeat_interval = std::chrono::hours(1);
-  const std::string address = "127.0.0.1:" + std::to_string(server.port());
-  auto client = asio::co_spawn(headless.runtime.executor(),
-                               tarvo_mp_client::MpClient::connect(address, options), asio::use_future)
-                    .get();
-  if (!client) {
-    state.SkipWithError(client.error().one_line().c_str());
+  Connected c(headless.runtime);
+  if (!c.client) {
+    state.SkipWithError(c.error.c_str());
     return;
   }
-  auto peer = server.accept();
-  auto update = tarvo::scene::relay_live_play(std::make_shared<tarvo::scene::LiveRelay>(*client, address));
+  auto update = tarvo::scene::relay_live_play(std::make_shared<tarvo::scene::LiveRelay>(c.client, c.address));
 
   framework::set_simulate_mouse_with_touch(false);
   quil::ui::collect_frame_input();  // subscribes before the first event

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "support/testing/allocation_count.h"
 #include "framework/context.h"
 #include "framework/ui/root.h"
 #include "framework/ui/widgets/combobox.h"
@@ -20,23 +21,12 @@
 #include "window/testing/fake_display.h"
 #include "window/testing/recording_gl.h"
 
-// Counting replaces the global operator new, which g++ then sees freed by the free() of the
-// matching delete.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 // The no-op entries ignore their arguments.
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 
 namespace {
-std::atomic<std::size_t> allocations{0};
+using support::testing::allocation_count;
 }  // namespace
-
-void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace gl = window::gl;
 using namespace framework;
@@ -144,18 +134,18 @@ void run_toolkit_frame(benchmark::State& state, Content content) {
   std::size_t widget_allocs = 0;
   auto frame = [&] {
     s.feed_input();
-    const std::size_t before = allocations.load();
+    const std::size_t before = allocation_count.load();
     content(s);
-    widget_allocs = allocations.load() - before;
+    widget_allocs = allocation_count.load() - before;
     s.render(list);
     s.new_frame(1.0f / 60);
   };
   for (int i = 0; i < 10; ++i) frame();  // glyphs at size 16 and the window records exist now
   std::size_t allocs = 0;
   for (auto _ : state) {
-    const std::size_t before = allocations.load();
+    const std::size_t before = allocation_count.load();
     frame();
-    allocs = allocations.load() - before;
+    allocs = allocation_count.load() - before;
   }
   state.counters["allocations_per_frame"] = double(allocs);
   state.counters["allocations_in_widgets"] = double(widget_allocs);

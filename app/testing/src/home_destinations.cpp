@@ -2,23 +2,9 @@
 
 #include <algorithm>
 
-#include "play/scene/scene.h"
+#include "app/testing/stub_scene.h"
 
 namespace tarvo::testing {
-
-namespace {
-
-class StandInScene final : public quil::scene::Scene {
- public:
-  support::Result<void> enter(quil::TimeManager&, std::optional<framework::RenderTarget>) override {
-    return {};
-  }
-  support::Result<void> update(quil::TimeManager&) override { return {}; }
-  support::Result<void> render(quil::TimeManager&, quil::ui::Ui&) override { return {}; }
-  quil::scene::NextScene next_scene(quil::TimeManager&) override { return quil::scene::next::None{}; }
-};
-
-}  // namespace
 
 page::home::HomeDestinations RecordingDestinations::only(const std::vector<std::string>& names) const {
   const auto wanted = [&](const std::string& name) {
@@ -45,7 +31,7 @@ page::home::HomeDestinations RecordingDestinations::only(const std::vector<std::
     d.profile = [log](std::int32_t id,
                       page::SharedState&) -> support::Result<std::unique_ptr<quil::scene::Scene>> {
       log->push_back("profile " + std::to_string(id));
-      return std::make_unique<StandInScene>();
+      return std::make_unique<StubScene>();
     };
   }
   return d;

@@ -7,25 +7,14 @@
 #include <cstdlib>
 #include <new>
 
+#include "support/testing/allocation_count.h"
 #include "log/log.h"
 #include "loop_fixture.h"
 #include "support/testing/temp_dir.h"
 
-// Counting replaces the global operator new, which g++ then sees freed by the free() of the
-// matching delete.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 namespace {
-std::atomic<std::size_t> allocations{0};
+using support::testing::allocation_count;
 }  // namespace
-
-void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -35,12 +24,12 @@ std::size_t allocations_over_1000_frames() {
   rig.now = 100;
   rig.stack->on_render = [] { return support::Result<void>{}; };
   rig.dpi_frames.reserve(64);  // the rig's own record of the DPI refreshes
-  const std::size_t before = allocations.load();
+  const std::size_t before = allocation_count.load();
   for (int i = 0; i < 1000; ++i) {
     if (!rig.loop->frame()) std::abort();
     rig.now += 0.02;
   }
-  return allocations.load() - before;
+  return allocation_count.load() - before;
 }
 
 TEST(Bookkeeping, AllocatesNothingOver1000Frames) { EXPECT_EQ(allocations_over_1000_frames(), 0u); }

@@ -77,16 +77,7 @@ inline tarvo::testing::FakeAnswer zip_answer(std::string archive) {
   return closing(200, std::move(archive), "application/zip");
 }
 
-// True once `pred` holds, false after 20 s of real time.
-template <class P>
-bool eventually(P pred) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  return true;
-}
+using tarvo::testing::eventually;
 
 class ChartFiles : public ::testing::Test {
  protected:

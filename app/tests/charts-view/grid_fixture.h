@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/testing/stub_scene.h"
 #include "app/charts_view.h"
 #include "app/data/data.h"
 #include "app/scene/main.h"
@@ -21,15 +22,7 @@ using tarvo::charts_view::ChartCard;
 using tarvo::charts_view::ChartEntry;
 using tarvo::charts_view::ChartsView;
 
-class StillScene final : public quil::scene::Scene {
- public:
-  support::Result<void> enter(quil::TimeManager&, std::optional<framework::RenderTarget>) override {
-    return {};
-  }
-  support::Result<void> update(quil::TimeManager&) override { return {}; }
-  support::Result<void> render(quil::TimeManager&, quil::ui::Ui&) override { return {}; }
-  quil::scene::NextScene next_scene(quil::TimeManager&) override { return quil::scene::next::None{}; }
-};
+using StillScene = tarvo::testing::StubScene;
 
 class RecordingOpener final : public tarvo::scene::SongSceneOpener {
  public:

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "app/testing/stub_scene.h"
 #include "app/data/data.h"
 #include "app/page/search.h"
 #include "app/scene/main.h"
@@ -26,15 +27,7 @@ using testing::HasSubstr;
 
 const auto* const kNullUiAudio = quil::testing::register_null_ui_audio();
 
-class StandInScene final : public quil::scene::Scene {
- public:
-  support::Result<void> enter(quil::TimeManager&, std::optional<framework::RenderTarget>) override {
-    return {};
-  }
-  support::Result<void> update(quil::TimeManager&) override { return {}; }
-  support::Result<void> render(quil::TimeManager&, quil::ui::Ui&) override { return {}; }
-  quil::scene::NextScene next_scene(quil::TimeManager&) override { return quil::scene::next::None{}; }
-};
+using StandInScene = tarvo::testing::StubScene;
 
 // Notes what each song scene was opened with: "<chart name> <path>".
 struct RecordingOpener final : tarvo::scene::SongSceneOpener {

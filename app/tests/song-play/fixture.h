@@ -30,16 +30,7 @@ inline std::string chart_json(int id, const std::string& image_origin = "https:/
   return tarvo::testing::chart_record_json(id, "x", image_origin + "/i.png");
 }
 
-// True once `pred` holds, false after 20 s of real time.
-template <class P>
-bool eventually(P pred) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  return true;
-}
+using tarvo::testing::eventually;
 
 class ServiceTest : public ::testing::Test {
  protected:

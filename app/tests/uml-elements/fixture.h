@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/testing/stub_scene.h"
 #include "app/testing/fake_service.h"
 #include "app/testing/page_harness.h"
 #include "app/testing/service_scope.h"
@@ -29,16 +30,7 @@ namespace umltest {
 namespace tt = tarvo::testing;
 using namespace tarvo::uml;
 
-// A scene that is never run; only handed on.
-class StubScene final : public quil::scene::Scene {
- public:
-  support::Result<void> enter(quil::TimeManager&, std::optional<framework::RenderTarget>) override {
-    return {};
-  }
-  support::Result<void> update(quil::TimeManager&) override { return {}; }
-  support::Result<void> render(quil::TimeManager&, quil::ui::Ui&) override { return {}; }
-  quil::scene::NextScene next_scene(quil::TimeManager&) override { return quil::scene::next::None{}; }
-};
+using StubScene = tarvo::testing::StubScene;
 
 // The fake grid's card transition: the tapped card's scene and how it came back.
 struct GridTransit {

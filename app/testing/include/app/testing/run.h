@@ -1,11 +1,13 @@
 #pragma once
-// Runs one coroutine on a runtime's workers and waits for its result on the test thread.
+// Runs one coroutine on a runtime's workers and waits for its result on the test thread;
+// waits on the test thread until a condition holds.
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include <asio/awaitable.hpp>
@@ -28,6 +30,17 @@ T run_on(support::Runtime& rt, asio::awaitable<T> job,
     std::abort();
   }
   return future.get();
+}
+
+// True once `pred` holds, false after 20 s of real time.
+template <class P>
+bool eventually(P pred) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return true;
 }
 
 }  // namespace tarvo::testing
