@@ -37,6 +37,25 @@ bool skippable(AVCodecID codec, const support::Error& error) {
   return mpeg_audio && av && av->code() == AVERROR_INVALIDDATA;
 }
 
+// The frames the stream says it holds, to reserve them once instead of growing the list
+// through the whole decode. What a header claims is trusted only as far as the bytes
+// there are could hold (no usable audio codec packs more than 16 frames into a byte), so a
+// small file claiming hours reserves little; a stream longer than its claim still grows.
+std::size_t expected_frames(const video::Stream& stream, std::uint32_t rate, std::size_t compressed_size,
+                            std::size_t max_frames) {
+  const std::int64_t duration = stream.duration();
+  const AVRational base = stream.time_base();
+  if (duration <= 0 || base.num <= 0 || base.den <= 0) return 0;
+  const std::int64_t frames =
+      av_rescale_q_rnd(duration, base, AVRational{1, static_cast<int>(rate)}, AV_ROUND_UP);
+  if (frames <= 0) return 0;
+  constexpr std::size_t kFramesPerByte = 16;
+  const std::size_t bound =
+      std::min(max_frames,
+               compressed_size > max_frames / kFramesPerByte ? max_frames : compressed_size * kFramesPerByte);
+  return std::min(static_cast<std::size_t>(frames), bound);
+}
+
 template <class T>
 float to_float(T v) {
   if constexpr (std::is_same_v<T, std::uint8_t>) {
@@ -125,8 +144,12 @@ void append_frames(std::vector<StereoFrame>& frames, std::span<const std::span<c
   const std::span<const float> left = channels[0];
   const std::span<const float> right = channels.size() == 1 ? channels[0] : channels[1];
   const std::size_t n = std::min(left.size(), right.size());
-  // Grown by push_back: an exact reserve per decoded buffer would copy the whole list each time.
-  for (std::size_t i = 0; i < n; ++i) frames.push_back({left[i], right[i]});
+  // resize grows the list geometrically (an exact reserve per decoded buffer would copy the
+  // whole list each time); the decoder reserves the stream's known length up front.
+  const std::size_t at = frames.size();
+  frames.resize(at + n);
+  StereoFrame* out = frames.data() + at;
+  for (std::size_t i = 0; i < n; ++i) out[i] = {left[i], right[i]};
 }
 
 support::Result<AudioClip> AudioClip::create(std::vector<std::uint8_t> bytes) {
@@ -140,6 +163,7 @@ support::Result<std::optional<AudioClip>> decode_audio_with_ffmpeg(const std::st
 namespace detail {
 
 support::Result<AudioClip> decode_clip(std::vector<std::uint8_t> bytes, std::size_t max_frames) {
+  const std::size_t compressed_size = bytes.size();
   auto input = TRY(video::FormatContext::create());
   TRY(input.open_memory(std::move(bytes), video::Containers::Audio));
   TRY(input.find_stream_info());
@@ -156,6 +180,7 @@ support::Result<AudioClip> decode_clip(std::vector<std::uint8_t> bytes, std::siz
   auto frame = TRY(video::Frame::create());
 
   std::vector<StereoFrame> frames;
+  frames.reserve(expected_frames(stream, rate, compressed_size, max_frames));
   std::array<std::vector<float>, 2> planes;
   // Takes every frame the decoder has ready; false once it has no more for good.
   auto receive_all = [&]() -> support::Result<bool> {

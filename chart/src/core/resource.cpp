@@ -33,6 +33,47 @@ support::FrameTask<Result<SharedTexture>> asset_texture(std::string path) {
   co_return SharedTexture::from_image(decoded);
 }
 
+constexpr std::array<const char*, 4> kHudIcons{"back.png", "retry.png", "resume.png", "proceed.png"};
+
+// An asset picture read and decoded on the blocking pool.
+support::StartedJob<Result<framework::Image>> start_asset_image(std::string path) {
+  auto read = [path = std::move(path)]() -> Result<framework::Image> {
+    // An asset read completes at once; it needs no frame to poll it.
+    auto bytes = framework::load_file(path).poll();
+    if (!*bytes) return std::unexpected(std::move(*bytes).error());
+    return framework::Image::from_file_with_format(**bytes, std::nullopt);
+  };
+  return support::start_blocking(std::move(read));
+}
+
+asio::awaitable<Result<audio::AudioClip>> read_music(std::shared_ptr<fs::FileSystem> fs, std::string path) {
+  auto music_bytes = co_await fs->load_file(std::move(path));
+  auto bytes = CO_TRY(std::move(music_bytes));
+  auto decode = [bytes = std::move(bytes)]() mutable { return audio::AudioClip::create(std::move(bytes)); };
+  co_return co_await support::run_blocking(std::move(decode));
+}
+
+// A file system shared with jobs that may outlive the routine that started them.
+class SharedSource final : public fs::FileSystem {
+ public:
+  explicit SharedSource(std::shared_ptr<fs::FileSystem> inner) : inner_(std::move(inner)) {}
+  asio::awaitable<Result<fs::Bytes>> load_file(std::string path) override {
+    auto inner = inner_;
+    co_return co_await inner->load_file(std::move(path));
+  }
+  asio::awaitable<Result<bool>> exists(std::string path) override {
+    auto inner = inner_;
+    co_return co_await inner->exists(std::move(path));
+  }
+  Result<std::vector<std::string>> list_root() override { return inner_->list_root(); }
+  std::unique_ptr<fs::FileSystem> clone_box() const override {
+    return std::make_unique<SharedSource>(inner_);
+  }
+
+ private:
+  std::shared_ptr<fs::FileSystem> inner_;
+};
+
 }  // namespace
 
 // ---- MSRenderTarget ----------------------------------------------------------------------
@@ -243,12 +284,42 @@ support::FrameTask<Result<std::array<SharedTexture, 8>>> load_rank_icons() {
   co_return icons;
 }
 
+ResourceDecodes ResourceDecodes::start(const config::Config& config, const ChartInfo& info,
+                                       std::unique_ptr<fs::FileSystem>& fs, bool player) {
+  std::shared_ptr<fs::FileSystem> shared(std::move(fs));
+  fs = std::make_unique<SharedSource>(shared);
+  ResourceDecodes out{support::start_on_workers(ResourcePack::read_files_at(config.res_pack_path)),
+                      support::start_on_workers(read_music(std::move(shared), info.music)),
+                      {}};
+  out.icons.reserve(RANK_ICON_FILES.size() + MOD_ICON_FILES.size() + 5);
+  for (const char* file : RANK_ICON_FILES) out.icons.push_back(start_asset_image(file));
+  for (const char* file : MOD_ICON_FILES) out.icons.push_back(start_asset_image(file));
+  if (player) out.icons.push_back(start_asset_image("player.jpg"));
+  for (const char* file : kHudIcons) out.icons.push_back(start_asset_image(file));
+  return out;
+}
+
 support::FrameTask<Result<Resource>> Resource::create(config::Config config, ChartInfo info,
                                                       std::unique_ptr<fs::FileSystem> fs,
                                                       std::optional<SharedTexture> player,
                                                       SharedTexture background, SharedTexture illustration,
                                                       bool no_effect, std::shared_ptr<audio::Host> host) {
-  auto pack_result = co_await ResourcePack::from_path(config.res_pack_path);
+  auto decodes = ResourceDecodes::start(config, info, fs, !player.has_value());
+  fs.reset();
+  co_return co_await create(std::move(decodes), std::move(config), std::move(info), std::move(player),
+                            std::move(background), std::move(illustration), no_effect, std::move(host));
+}
+
+support::FrameTask<Result<Resource>> Resource::create(ResourceDecodes decodes, config::Config config,
+                                                      ChartInfo info, std::optional<SharedTexture> player,
+                                                      SharedTexture background, SharedTexture illustration,
+                                                      bool no_effect, std::shared_ptr<audio::Host> host) {
+  // Waited for in the order the parts were loaded in one after another, so a failure is
+  // the one that order meets first.
+  auto pack_files = co_await std::move(decodes.pack);
+  if (!pack_files)
+    co_return std::unexpected(std::move(pack_files.error()).context("Failed to load resource pack"));
+  auto pack_result = co_await ResourcePack::finish(std::move(*pack_files));
   if (!pack_result)
     co_return std::unexpected(std::move(pack_result.error()).context("Failed to load resource pack"));
   ResourcePack pack = std::move(*pack_result);
@@ -256,12 +327,8 @@ support::FrameTask<Result<Resource>> Resource::create(config::Config config, Cha
   auto audio_result = create_audio_manager(config, std::move(host));
   audio::AudioManager audio = CO_TRY(std::move(audio_result));
 
-  auto music_bytes = co_await fs->load_file(info.music);
-  auto bytes = CO_TRY(std::move(music_bytes));
-  auto decode = [bytes = std::move(bytes)]() mutable { return audio::AudioClip::create(std::move(bytes)); };
-  auto decoded = co_await support::run_blocking(std::move(decode));
+  auto decoded = co_await std::move(decodes.music);
   audio::AudioClip music = CO_TRY(std::move(decoded));
-  fs.reset();
 
   auto click = audio.create_sfx(pack.sfx_click, 1024);
   audio::Sfx sfx_click = CO_TRY(std::move(click));
@@ -275,25 +342,38 @@ support::FrameTask<Result<Resource>> Resource::create(config::Config config, Cha
 
   framework::set_drawcall_capacity(256, 384);
 
-  auto ranks = co_await load_rank_icons();
-  std::array<SharedTexture, 8> rank_icons = CO_TRY(std::move(ranks));
-  std::array<SharedTexture, 7> mod_icons;
-  for (std::size_t i = 0; i < mod_icons.size(); ++i) {
-    auto texture = co_await asset_texture(MOD_ICON_FILES[i]);
-    mod_icons[i] = CO_TRY(std::move(texture));
+  std::size_t next_icon = 0;
+  auto icon = [&]() -> support::FrameTask<Result<SharedTexture>> {
+    auto image = co_await std::move(decodes.icons[next_icon++]);
+    const auto& decoded_image = CO_TRY(image);
+    co_return SharedTexture::from_image(decoded_image);
+  };
+  std::array<SharedTexture, 8> rank_icons;
+  for (auto& slot : rank_icons) {
+    auto texture = co_await icon();
+    slot = CO_TRY(std::move(texture));
   }
+  std::array<SharedTexture, 7> mod_icons;
+  for (auto& slot : mod_icons) {
+    auto texture = co_await icon();
+    slot = CO_TRY(std::move(texture));
+  }
+  const bool player_started = decodes.icons.size() > next_icon + kHudIcons.size();
   SharedTexture player_texture;
-  if (player) {
+  if (player_started) {
+    auto texture = co_await icon();
+    player_texture = CO_TRY(std::move(texture));
+    if (player) player_texture = std::move(*player);
+  } else if (player) {
     player_texture = std::move(*player);
   } else {
     auto texture = co_await asset_texture("player.jpg");
     player_texture = CO_TRY(std::move(texture));
   }
   std::array<SharedTexture, 4> icons;
-  const char* icon_files[4] = {"back.png", "retry.png", "resume.png", "proceed.png"};
-  for (std::size_t i = 0; i < 4; ++i) {
-    auto texture = co_await asset_texture(icon_files[i]);
-    icons[i] = CO_TRY(std::move(texture));
+  for (auto& slot : icons) {
+    auto texture = co_await icon();
+    slot = CO_TRY(std::move(texture));
   }
   icons[1].with_mipmap();
   icons[3].with_mipmap();

@@ -12,6 +12,7 @@
 #include "framework/texture.h"
 #include "support/record.h"
 #include "support/runtime.h"
+#include "support/started_job.h"
 #include "support/utf8.h"
 #include "support/yaml/read.h"
 #include "window/native/gl/gl_functions.h"
@@ -54,27 +55,82 @@ asio::awaitable<support::Result<audio::AudioClip>> decode_clip(fs::Bytes bytes) 
   co_return co_await support::run_blocking(std::move(decode));
 }
 
-// Reads (and decodes on the blocking pool) one image of the pack, checks its size and
-// uploads it; `missing` is the context of a failed read.
-support::FrameTask<support::Result<SharedTexture>> pack_texture(fs::FileSystem& source, std::string file,
-                                                                std::string missing, bool linear) {
-  auto bytes = co_await source.load_file(file);
-  if (!bytes) co_return std::unexpected(std::move(bytes.error()).context(std::move(missing)));
-  auto image = co_await decode_image(std::move(*bytes));
-  const auto& decoded = CO_TRY(image);
-  CO_TRY(check_image_size(decoded, file));
-  SharedTexture texture = SharedTexture::from_image(decoded);
-  if (linear) texture.with_filter(framework::FilterMode::Linear);
-  co_return texture;
+asio::awaitable<Result<ResPackInfo>> read_info(std::shared_ptr<fs::FileSystem> source) {
+  auto info_bytes = co_await source->load_file("info.yml");
+  if (!info_bytes) co_return std::unexpected(std::move(info_bytes.error()).context("Missing info.yml"));
+  const std::string_view text(reinterpret_cast<const char*>(info_bytes->data()), info_bytes->size());
+  if (const std::size_t bad = support::invalid_utf8_at(text); bad != std::string_view::npos)
+    co_return support::failf(support::ErrorKind::InvalidData, "info.yml: invalid UTF-8 at byte {}", bad);
+  auto info = CO_TRY(ResPackInfo::read(text));
+  CO_TRY(info.verify());
+  co_return info;
 }
 
-support::FrameTask<support::Result<NoteSkin>> load_skin(fs::FileSystem& source, std::string_view suffix,
-                                                        std::array<std::uint16_t, 2> atlas) {
+// Reads and decodes one image of the pack; a failed read is "Missing <file>".
+asio::awaitable<Result<framework::Image>> read_image(std::shared_ptr<fs::FileSystem> source,
+                                                     std::string file) {
+  auto bytes = co_await source->load_file(file);
+  if (!bytes) co_return std::unexpected(std::move(bytes.error()).context("Missing " + file));
+  co_return co_await decode_image(std::move(*bytes));
+}
+
+// The first of N.ogg, N.wav, N.mp3 the pack holds, else the asset folder's N.ogg.
+asio::awaitable<Result<audio::AudioClip>> read_sound(std::shared_ptr<fs::FileSystem> source,
+                                                     std::string name) {
+  for (const char* ext : {".ogg", ".wav", ".mp3"}) {
+    auto bytes = co_await source->load_file(name + ext);
+    if (!bytes) continue;
+    co_return co_await decode_clip(std::move(*bytes));
+  }
+  // The asset read completes at once; it needs no frame to poll it.
+  auto asset = framework::load_file(name + ".ogg").poll();
+  auto bytes = CO_TRY(std::move(*asset));
+  co_return co_await decode_clip(std::move(bytes));
+}
+
+constexpr std::array<const char*, 4> kSkinNames{"click", "hold", "flick", "drag"};
+constexpr std::array<const char*, 4> kSounds{"click", "drag", "flick", "ending"};
+constexpr std::string_view kHitFx = "hit_fx.png";
+
+std::string skin_file(std::size_t i) {
+  return fmt::format("{}{}.png", kSkinNames[i % 4], i < 4 ? "" : "_mh");
+}
+
+// Checks and uploads one decoded image of the pack. Window thread.
+Result<SharedTexture> upload_image(Result<framework::Image> image, std::string_view file, bool linear) {
+  const auto& decoded = TRY(image);
+  TRY(check_image_size(decoded, file));
+  SharedTexture texture = SharedTexture::from_image(decoded);
+  if (linear) texture.with_filter(framework::FilterMode::Linear);
+  return texture;
+}
+
+// Where the decoded files of a pack come from while it is put together: read one by one
+// as they are needed (`files` null), so that nothing past the first failure is read, or
+// taken from reads started all at once.
+struct PackParts {
+  std::shared_ptr<fs::FileSystem> source;
+  ResourcePack::Files* files = nullptr;
+};
+
+std::string image_file(std::size_t i) { return i < 8 ? skin_file(i) : std::string(kHitFx); }
+
+support::FrameTask<Result<framework::Image>> pack_image(PackParts& parts, std::size_t i) {
+  if (parts.files) co_return std::move(parts.files->images[i]);
+  co_return co_await read_image(parts.source, image_file(i));
+}
+
+support::FrameTask<Result<audio::AudioClip>> pack_sound(PackParts& parts, std::size_t i) {
+  if (parts.files) co_return std::move(parts.files->sounds[i]);
+  co_return co_await read_sound(parts.source, kSounds[i]);
+}
+
+support::FrameTask<Result<NoteSkin>> pack_skin(PackParts& parts, std::size_t first,
+                                               std::array<std::uint16_t, 2> atlas) {
   std::array<SharedTexture, 4> textures;
-  const char* names[4] = {"click", "hold", "flick", "drag"};
   for (std::size_t i = 0; i < 4; ++i) {
-    const std::string file = fmt::format("{}{}.png", names[i], suffix);
-    auto texture = co_await pack_texture(source, file, "Missing " + file, true);
+    auto image = co_await pack_image(parts, first + i);
+    auto texture = upload_image(std::move(image), skin_file(first + i), true);
     textures[i] = CO_TRY(std::move(texture));
   }
   NoteSkin skin{textures[0], textures[1], textures[2], textures[3], std::nullopt, atlas};
@@ -82,18 +138,35 @@ support::FrameTask<support::Result<NoteSkin>> load_skin(fs::FileSystem& source, 
   co_return skin;
 }
 
-// The first of N.ogg, N.wav, N.mp3 the pack holds, else the asset folder's N.ogg.
-support::FrameTask<support::Result<audio::AudioClip>> load_sound(fs::FileSystem& source, std::string name) {
-  for (const char* ext : {".ogg", ".wav", ".mp3"}) {
-    auto bytes = co_await source.load_file(name + ext);
-    if (!bytes) continue;
-    auto clip = co_await decode_clip(std::move(*bytes));
-    co_return clip;
+// The failures come in the order of the pack's parts: info, the two skins, the hit effect,
+// the sounds.
+support::FrameTask<Result<ResourcePack>> assemble(PackParts parts) {
+  Result<ResPackInfo> read;
+  if (parts.files) {
+    read = std::move(parts.files->info);
+  } else {
+    read = co_await read_info(parts.source);
   }
-  auto asset = co_await framework::load_file(name + ".ogg");
-  auto bytes = CO_TRY(std::move(asset));
-  auto clip = co_await decode_clip(std::move(bytes));
-  co_return clip;
+  ResPackInfo info = CO_TRY(std::move(read));
+  auto plain = co_await pack_skin(parts, 0, info.hold_atlas);
+  NoteSkin note_skin = CO_TRY(std::move(plain));
+  auto mh = co_await pack_skin(parts, 4, info.hold_atlas_mh);
+  NoteSkin note_skin_mh = CO_TRY(std::move(mh));
+  if (info.hold_repeat) {
+    note_skin.create_hold_body();
+    note_skin_mh.create_hold_body();
+  }
+  auto fx_image = co_await pack_image(parts, 8);
+  auto fx = upload_image(std::move(fx_image), kHitFx, false);
+  SharedTexture hit_fx = CO_TRY(std::move(fx));
+  std::array<std::optional<audio::AudioClip>, 4> clips;
+  for (std::size_t i = 0; i < clips.size(); ++i) {
+    auto clip = co_await pack_sound(parts, i);
+    clips[i] = CO_TRY(std::move(clip));
+  }
+  co_return ResourcePack{std::move(info),      std::move(note_skin), std::move(note_skin_mh),
+                         std::move(*clips[0]), std::move(*clips[1]), std::move(*clips[2]),
+                         std::move(*clips[3]), std::move(hit_fx)};
 }
 
 }  // namespace
@@ -153,37 +226,46 @@ void NoteSkin::create_hold_body() {
   hold_body = SharedTexture::create(texture);
 }
 
+asio::awaitable<ResourcePack::Files> ResourcePack::read_files(std::shared_ptr<fs::FileSystem> source) {
+  // Every read and decode starts at once; each is waited for in turn.
+  auto info = support::start_on_workers(read_info(source));
+  std::vector<support::StartedJob<Result<framework::Image>>> images;
+  images.reserve(9);
+  for (std::size_t i = 0; i < 8; ++i)
+    images.push_back(support::start_on_workers(read_image(source, skin_file(i))));
+  images.push_back(support::start_on_workers(read_image(source, std::string(kHitFx))));
+  std::vector<support::StartedJob<Result<audio::AudioClip>>> sounds;
+  sounds.reserve(kSounds.size());
+  for (const char* name : kSounds) sounds.push_back(support::start_on_workers(read_sound(source, name)));
+
+  Files files;
+  files.info = co_await std::move(info).wait();
+  files.images.reserve(images.size());
+  for (auto& job : images) files.images.push_back(co_await std::move(job).wait());
+  files.sounds.reserve(sounds.size());
+  for (auto& job : sounds) files.sounds.push_back(co_await std::move(job).wait());
+  co_return files;
+}
+
+asio::awaitable<Result<ResourcePack::Files>> ResourcePack::read_files_at(std::optional<std::string> path) {
+  std::shared_ptr<fs::FileSystem> source;
+  if (path) {
+    // A zip pack is read whole: off the workers.
+    auto open = [p = *path] { return fs::fs_from_path(p); };
+    auto opened = co_await support::run_blocking(std::move(open));
+    source = CO_TRY(std::move(opened));
+  } else {
+    source = fs::fs_from_assets("respack/");
+  }
+  co_return co_await read_files(std::move(source));
+}
+
+support::FrameTask<Result<ResourcePack>> ResourcePack::finish(Files files) {
+  co_return co_await assemble(PackParts{nullptr, &files});
+}
+
 support::FrameTask<Result<ResourcePack>> ResourcePack::load(std::unique_ptr<fs::FileSystem> source) {
-  fs::FileSystem& fs = *source;
-  auto info_bytes = co_await fs.load_file("info.yml");
-  if (!info_bytes) co_return std::unexpected(std::move(info_bytes.error()).context("Missing info.yml"));
-  const std::string_view text(reinterpret_cast<const char*>(info_bytes->data()), info_bytes->size());
-  if (const std::size_t bad = support::invalid_utf8_at(text); bad != std::string_view::npos)
-    co_return support::failf(support::ErrorKind::InvalidData, "info.yml: invalid UTF-8 at byte {}", bad);
-  auto info = CO_TRY(ResPackInfo::read(text));
-  CO_TRY(info.verify());
-
-  auto plain = co_await load_skin(fs, "", info.hold_atlas);
-  NoteSkin note_skin = CO_TRY(std::move(plain));
-  auto mh = co_await load_skin(fs, "_mh", info.hold_atlas_mh);
-  NoteSkin note_skin_mh = CO_TRY(std::move(mh));
-  if (info.hold_repeat) {
-    note_skin.create_hold_body();
-    note_skin_mh.create_hold_body();
-  }
-
-  auto fx = co_await pack_texture(fs, "hit_fx.png", "Missing hit_fx.png", false);
-  SharedTexture hit_fx = CO_TRY(std::move(fx));
-
-  std::array<std::optional<audio::AudioClip>, 4> clips;
-  const char* sounds[4] = {"click", "drag", "flick", "ending"};
-  for (std::size_t i = 0; i < 4; ++i) {
-    auto clip = co_await load_sound(fs, sounds[i]);
-    clips[i] = CO_TRY(std::move(clip));
-  }
-  co_return ResourcePack{std::move(info),      std::move(note_skin), std::move(note_skin_mh),
-                         std::move(*clips[0]), std::move(*clips[1]), std::move(*clips[2]),
-                         std::move(*clips[3]), std::move(hit_fx)};
+  co_return co_await assemble(PackParts{std::shared_ptr<fs::FileSystem>(std::move(source)), nullptr});
 }
 
 support::FrameTask<Result<ResourcePack>> ResourcePack::from_path(std::optional<std::string> path) {

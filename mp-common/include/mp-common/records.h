@@ -215,9 +215,18 @@ using TouchPoint = std::pair<std::int8_t, CompactPos>;
 // rather than one per field.
 template <>
 struct Wire<TouchPoint> {
+  static constexpr std::size_t kSize = 5;
+  // The point's bytes at `b`, which has room for them.
+  static void put(const TouchPoint& p, std::uint8_t* b) {
+    const std::uint16_t x = p.second.x_bits(), y = p.second.y_bits();
+    b[0] = static_cast<std::uint8_t>(p.first);
+    b[1] = static_cast<std::uint8_t>(x), b[2] = static_cast<std::uint8_t>(x >> 8);
+    b[3] = static_cast<std::uint8_t>(y), b[4] = static_cast<std::uint8_t>(y >> 8);
+  }
   static void encode(const TouchPoint& p, WireBuffer& out) {
-    out.push_back(static_cast<std::uint8_t>(p.first));
-    Wire<CompactPos>::encode(p.second, out);
+    const std::size_t at = out.size();
+    out.resize(at + kSize);
+    put(p, out.data() + at);
   }
   static Result<TouchPoint> decode(WireReader& in) {
     const auto b = TRY(in.take(5));

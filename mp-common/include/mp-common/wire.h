@@ -266,7 +266,20 @@ template <WireCodec T>
 struct Wire<std::vector<T>> {
   static void encode(const std::vector<T>& v, WireBuffer& out) {
     put_leb128(out, v.size());
-    for (const T& e : v) Wire<T>::encode(e, out);
+    if constexpr (requires(std::uint8_t* p) { Wire<T>::put(v[0], p); }) {
+      // Elements of one size are written through a pointer of their own into room made
+      // once: a byte store may alias the vector's end pointer, which each push_back would
+      // then load and store again.
+      const std::size_t at = out.size();
+      out.resize(at + Wire<T>::kSize * v.size());
+      std::uint8_t* p = out.data() + at;
+      for (const T& e : v) {
+        Wire<T>::put(e, p);
+        p += Wire<T>::kSize;
+      }
+    } else {
+      for (const T& e : v) Wire<T>::encode(e, out);
+    }
   }
   static Result<std::vector<T>> decode(WireReader& in) {
     const std::uint64_t count = TRY(read_leb128(in));

@@ -355,6 +355,10 @@ support::FrameTask<std::unique_ptr<LoadingScene>> LoadingScene::create(PlayReque
   if (request.preloaded) {
     ill = std::move(*std::exchange(request.preloaded, std::nullopt));
   } else {
+    // What the game scene decodes does not wait for the illustration.
+    if (!request.decodes)
+      request.decodes = core::ResourceDecodes::start(request.config, info, request.fs,
+                                                     !(request.player && request.player->avatar));
     auto loaded = co_await load_illustration(*request.fs, info.illustration);
     if (loaded) {
       ill = std::move(*loaded);

@@ -1,8 +1,14 @@
 // GameScene::create as a whole, over a chart folder in memory, a small asset folder, the
 // recording GL table and a fake audio output: the autoplay override by mode, the record it
-// assembles, and the context of a failure to load the resources.
+// assembles, the context of a failure to load the resources, and that each file is read once.
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "chart/testing/resource.h"
 #include "play/testing/road.h"
@@ -94,6 +100,60 @@ TEST_F(GameCreate, AssemblesTheRecord) {
   EXPECT_TRUE(s.res.no_effect);
   EXPECT_FALSE(s.best_result);
   EXPECT_EQ(files->reads.front(), "extra.json");
+}
+
+struct Outcome {
+  bool done = false;
+  std::string error;
+};
+
+// The play scene's construction, noting its end.
+quil::scene::PlaySceneTask noting_outcome(quil::scene::PlaySceneTask build, Outcome* out) {
+  auto built = co_await std::move(build);
+  out->done = true;
+  if (!built) out->error = built.error().display();
+  co_return built;
+}
+
+// The game scene's decodes are started once, by the loading scene while it reads the
+// illustration or by the game scene after the chart: each file of the chart folder is read
+// once, the music among them.
+TEST_F(GameCreate, EachFileIsReadOnceWhicheverSceneStartsTheDecodes) {
+  using quil::scene::LoadingScene;
+  using quil::scene::PlayRequest;
+  for (const bool through_loading : {false, true}) {
+    SCOPED_TRACE(through_loading ? "through the loading scene" : "the game scene alone");
+    files->reads.clear();
+    if (!through_loading) {
+      auto made = create(GameMode::Normal, {});
+      ASSERT_TRUE(made) << made.error().display();
+    } else {
+      quil::scene::GameEnv env;
+      env.audio_host = host;
+      env.judge_poller = false;
+      Outcome outcome;
+      auto loading = quil::testing::run_frames(LoadingScene::create(
+          {.info = info, .fs = std::make_unique<quil::testing::MemoryFs>(files), .env = std::move(env)},
+          [&outcome](PlayRequest r, quil::SharedTexture bg, quil::SharedTexture ill) {
+            return noting_outcome(
+                quil::scene::game_scene_factory()(std::move(r), std::move(bg), std::move(ill)), &outcome);
+          }));
+      double now = 0;
+      auto clock = quil::TimeManager::manual([&now] { return now; });
+      ASSERT_TRUE(loading->enter(clock, std::nullopt));
+      for (int i = 0; i < 5000 && !outcome.done; ++i) {
+        ASSERT_TRUE(loading->update(clock));
+        if (!outcome.done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      ASSERT_TRUE(outcome.done) << "the game scene was never built";
+      EXPECT_EQ(outcome.error, "");
+    }
+    std::vector<std::string> reads = files->reads;
+    std::sort(reads.begin(), reads.end());
+    std::vector<std::string> expected{"chart.pec", "extra.json", "song.wav"};
+    if (through_loading) expected.insert(expected.begin(), "bg.png");
+    EXPECT_EQ(reads, expected);
+  }
 }
 
 TEST_F(GameCreate, AMissingSongFailsTheResources) {

@@ -332,3 +332,94 @@ TEST(JsonRead, OptionalValueLeftOffTheArrayEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// A record whose undeclared keys make a nested record, as a chart's description is kept
+// among the keys of the chart's entry.
+struct Brief {
+  std::string name;
+  float level = 0;
+  std::optional<std::int32_t> id;
+  bool flag = false;
+  bool operator==(const Brief&) const = default;
+  static constexpr auto fields() {
+    using S = Brief;
+    return support::record("Brief", support::required("name", &S::name),
+                           support::required("level", &S::level).alias("lv"), support::optional("id", &S::id),
+                           support::defaulted("flag", &S::flag));
+  }
+};
+struct Entry {
+  Brief info;
+  std::string path;
+  std::vector<int> list;
+  bool operator==(const Entry&) const = default;
+  static constexpr auto fields() {
+    using S = Entry;
+    return support::record("Entry", support::rest("info", &S::info), support::required("path", &S::path),
+                           support::defaulted("list", &S::list));
+  }
+};
+struct Entries {
+  std::vector<Entry> entries;
+  static constexpr auto fields() {
+    return support::record("Entries", support::required("entries", &Entries::entries));
+  }
+};
+
+}  // namespace
+
+// The nested record is read as its keys come; what the text gives, value or error, is what
+// gathering its keys and reading them after the object gives.
+TEST(JsonRead, ARestRecordReadsAsItsKeysComeWithTheGatheredResults) {
+  struct Case {
+    const char* text;
+    std::optional<Entry> value;
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"({"name":"a","level":1.5,"path":"p"})", Entry{{"a", 1.5f, std::nullopt, false}, "p", {}}, ""},
+      // Outer keys first, an alias, an unknown key holding containers, escapes, nulls.
+      {R"({"path":"p","x":[1,{"y":[]}],"lv":0.1,"name":"\u00e9t\u00e9","id":null,"flag":true,"list":[1,2]})",
+       Entry{{"été", 0.1f, std::nullopt, true}, "p", {1, 2}}, ""},
+      {R"({"id":-7,"list":[],"name":"a long name of more than sixteen bytes","path":"p","level":3})",
+       Entry{{"a long name of more than sixteen bytes", 3.0f, -7, false}, "p", {}}, ""},
+      // Errors, in the order the gathering reading meets them: the entry's own first.
+      {R"({"name":"a","level":1,"path":"p","path":"q"})", std::nullopt,
+       "duplicate field `path` in struct Entry at line 1 column 41"},
+      {R"({"name":"a","name":"b","level":1})", std::nullopt,
+       "missing field `path` in struct Entry at line 1 column 34"},
+      {R"({"name":"a","name":"b","level":1,"path":"p"})", std::nullopt,
+       "duplicate field `name` in struct Brief at line 1 column 9"},
+      {R"({"name":"a","path":"p"})", std::nullopt, "missing field `level` in struct Brief"},
+      {R"({"name":7,"level":1,"path":"p"})", std::nullopt,
+       "invalid type: integer `7`, expected a string in `name` of struct Brief at line 1 column 9"},
+      {R"({"name":"a","level":[1],"path":"p"})", std::nullopt,
+       "invalid type: sequence, expected f32 in `level` of struct Brief at line 1 column 21"},
+      {R"({"name":"a","level":1,"path":"p","list":[true]})", std::nullopt,
+       "invalid type: boolean `true`, expected i32 in `list` of struct Entry at line 1 column 42"},
+      {R"({"name":"a","level":1,"path":"p",)", std::nullopt,
+       "EOF while parsing an object at line 1 column 34"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto one = read<Entry>(c.text);
+    if (c.value) {
+      ASSERT_TRUE(one) << one.error().message();
+      EXPECT_EQ(*one, *c.value);
+    } else {
+      ASSERT_FALSE(one);
+      EXPECT_EQ(one.error().message(), c.error);
+    }
+  }
+  // Many entries in a row, a failing one after them.
+  std::string many = R"({"entries":[)";
+  for (int i = 0; i < 50; ++i) many += R"({"name":"n","level":1,"path":"p"},)";
+  auto all = read<Entries>(many + R"({"name":"n","level":1,"path":"p"}]})");
+  ASSERT_TRUE(all) << all.error().message();
+  EXPECT_EQ(all->entries.size(), 51u);
+  auto broken = read<Entries>(many + R"({"level":1,"path":"p"}]})");
+  ASSERT_FALSE(broken);
+  EXPECT_EQ(broken.error().message(), "missing field `name` in struct Brief");
+}

@@ -31,6 +31,7 @@
 #include "framework/quad_gl.h"
 #include "framework/texture.h"
 #include "support/frame_task.h"
+#include "support/started_job.h"
 
 namespace quil::core {
 
@@ -180,6 +181,23 @@ class NoteBuffer {
   QuadBatch* last_ = nullptr;
 };
 
+// The reads and decodes of a play that make no GL object, started together on the
+// workers and the blocking pool so that they run while the chart is read and parsed: the
+// music, every file of the resource pack and the asset icons. Resource::create waits for
+// each where it needs it; dropping them cancels what has not begun.
+struct ResourceDecodes {
+  support::StartedJob<Result<ResourcePack::Files>> pack;
+  support::StartedJob<Result<audio::AudioClip>> music;
+  // RANK_ICON_FILES, MOD_ICON_FILES, the four HUD icons, then "player.jpg" when asked for.
+  std::vector<support::StartedJob<Result<framework::Image>>> icons;
+
+  // `fs` is the chart's file system; the music job shares it, so `fs` is replaced by a
+  // handle of the same files that the caller goes on using. `player` asks for the default
+  // player picture too.
+  static ResourceDecodes start(const config::Config& config, const ChartInfo& info,
+                               std::unique_ptr<fs::FileSystem>& fs, bool player);
+};
+
 class Resource {
  public:
   // What the constructor loads; the headless test resource fills it with stand-ins.
@@ -210,6 +228,15 @@ class Resource {
   // tests hand in a fake).
   static support::FrameTask<support::Result<Resource>> create(config::Config config, ChartInfo info,
                                                               std::unique_ptr<fs::FileSystem> fs,
+                                                              std::optional<SharedTexture> player,
+                                                              SharedTexture background,
+                                                              SharedTexture illustration, bool no_effect,
+                                                              std::shared_ptr<audio::Host> host = nullptr);
+
+  // The same from decodes started earlier; `player` is used when the decodes were started
+  // without the default picture.
+  static support::FrameTask<support::Result<Resource>> create(ResourceDecodes decodes, config::Config config,
+                                                              ChartInfo info,
                                                               std::optional<SharedTexture> player,
                                                               SharedTexture background,
                                                               SharedTexture illustration, bool no_effect,

@@ -9,11 +9,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include <asio/awaitable.hpp>
 
 #include "audio/clip.h"
 #include "engine/ext/shared_texture.h"
 #include "engine/fs.h"
 #include "framework/color.h"
+#include "framework/image.h"
 #include "support/error.h"
 #include "support/frame_task.h"
 #include "support/record.h"
@@ -106,9 +110,27 @@ struct ResourcePack {
   // The pack at `path` (a folder or a zip archive), or the built-in one under the assets'
   // "respack/". Polled on the window thread.
   static support::FrameTask<Result<ResourcePack>> from_path(std::optional<std::string> path);
-  // Reads the pack from its source. Reads and decoding run on the blocking pool; uploads and
-  // the read-back of hold bodies on the window thread, which polls the routine.
+  // Reads the pack from its source, one file after another, reading nothing past the first
+  // failure. Reads and decoding run on the blocking pool; uploads and the read-back of hold
+  // bodies on the window thread, which polls the routine.
   static support::FrameTask<Result<ResourcePack>> load(std::unique_ptr<fs::FileSystem> source);
+
+  // The pack's files read and decoded, each failure kept for its turn: the skins' eight
+  // images ("click", "hold", "flick", "drag", then the same with "_mh") and "hit_fx.png",
+  // and the four sounds.
+  struct Files {
+    Result<ResPackInfo> info;
+    std::vector<Result<framework::Image>> images;
+    std::vector<Result<audio::AudioClip>> sounds;
+  };
+  // Reads and decodes every file of the pack at once, on the workers and the blocking pool;
+  // no GL object is made. What comes of it is what load gives, only read whole.
+  static asio::awaitable<Files> read_files(std::shared_ptr<fs::FileSystem> source);
+  // The same for the pack at `path`, or the built-in one; a pack that cannot be opened fails.
+  static asio::awaitable<Result<Files>> read_files_at(std::optional<std::string> path);
+  // Checks and uploads what read_files gave, failing with the first failure in the order
+  // the pack's parts are listed. Window thread.
+  static support::FrameTask<Result<ResourcePack>> finish(Files files);
 };
 
 }  // namespace quil::core

@@ -98,6 +98,9 @@ struct PlayRequest {
   // The illustration the caller already has; the loading scene loads it from `fs` otherwise.
   std::optional<Illustration> preloaded{};
   GameEnv env{};
+  // The music, pack and icon decodes, when the loading scene started them while it read the
+  // illustration; the game scene starts them itself otherwise.
+  std::optional<core::ResourceDecodes> decodes{};
 };
 
 struct ChartLoad {

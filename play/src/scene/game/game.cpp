@@ -259,7 +259,7 @@ std::vector<core::Effect> apply_mods(core::ChartModel& chart, config::Config& co
 
 support::FrameTask<support::Result<std::unique_ptr<GameScene>>> GameScene::create(
     PlayRequest request, SharedTexture background, SharedTexture illustration) {
-  auto& [player, info, config, fs, mode, upload_fn, update_fn, record_fn, preloaded, env] = request;
+  auto& [player, info, config, fs, mode, upload_fn, update_fn, record_fn, preloaded, env, started] = request;
   if (mode == GameMode::TweakOffset) config.mods.insert(config::Mods::AUTOPLAY);
   if (mode == GameMode::Exercise) config.mods.remove(config::Mods::AUTOPLAY);
 
@@ -267,6 +267,11 @@ support::FrameTask<support::Result<std::unique_ptr<GameScene>>> GameScene::creat
   auto loaded = co_await std::move(load);
   if (!loaded) co_return std::unexpected(std::move(loaded).error());
   core::ChartModel chart = std::move(loaded->chart);
+  // Started by the loading scene, the decodes have run while the illustration and the chart
+  // were read; the chart folder is read in its order otherwise.
+  const bool default_player = !(player && player->avatar);
+  core::ResourceDecodes decodes = started ? std::move(*std::exchange(started, std::nullopt))
+                                          : core::ResourceDecodes::start(config, info, fs, default_player);
 
   std::vector<core::Effect> effects = apply_mods(chart, config);
   const bool no_effect = chart.extra.effects.empty() && effects.empty();
@@ -275,8 +280,9 @@ support::FrameTask<support::Result<std::unique_ptr<GameScene>>> GameScene::creat
   if (player && player->avatar) avatar = *player->avatar;
   const float info_offset = info.offset;
   auto make_res =
-      core::Resource::create(std::move(config), std::move(info), std::move(fs), std::move(avatar),
+      core::Resource::create(std::move(decodes), std::move(config), std::move(info), std::move(avatar),
                              std::move(background), std::move(illustration), no_effect, env.audio_host);
+  fs.reset();
   auto made = co_await std::move(make_res);
   if (!made) co_return std::unexpected(std::move(made).error().context("Failed to load resources"));
   core::Resource res = std::move(*made);

@@ -696,6 +696,13 @@ struct Codec<T> {
  private:
   template <class S>
   static bool read_object(S& s, Cursor& c, T& out) {
+    if constexpr (R::has_rest) {
+      using M = typename R::template member_t<std::size_t(R::rest_index)>;
+      if constexpr (Record<M> && requires { s.direct_rest(); }) {
+        if constexpr (!RecordTraits<M>::has_rest)
+          if (s.direct_rest()) return read_object_direct<S, M>(s, c, out);
+      }
+    }
     out = R::start_value();
     std::bitset<N> seen;
     [[maybe_unused]] std::vector<json::Member> rest;
@@ -761,6 +768,55 @@ struct Codec<T> {
         }
     if constexpr (R::has_rest)
       return read_rest<S>(s, rest, out.*(R::template field<std::size_t(R::rest_index)>().member));
+    return true;
+  }
+
+  // The object with the rest field's record M read as its members come, instead of
+  // gathered and read after the object's end. Only a text source offers it, and only for
+  // the text it holds to: members of M that are scalars or strings, each given once, M
+  // complete. Anything else fails, and the text is read again the gathering way, which
+  // gives the result and the error (see TextSource::direct_rest).
+  template <class S, class M>
+  static bool read_object_direct(S& s, Cursor& c, T& out) {
+    using NR = RecordTraits<M>;
+    s.enter_direct_rest();
+    out = R::start_value();
+    M& nested = out.*(R::template field<std::size_t(R::rest_index)>().member);
+    nested = NR::start_value();
+    std::bitset<N> seen;
+    std::bitset<NR::N> nested_seen;
+    int previous = -1;
+    int nested_previous = -1;
+    auto member = [&](std::string_view key, Cursor& vc, int known = -1) -> bool {
+      const int i = known >= 0 ? known : R::index_of(key, previous);
+      previous = i;
+      if (i >= 0) {
+        if (seen[std::size_t(i)]) return s.leave_direct_rest();
+        seen[std::size_t(i)] = true;
+        return R::read_index(std::size_t(i), s, vc, out);
+      }
+      const int j = NR::index_of(key, nested_previous);
+      nested_previous = j;
+      if (j < 0) {
+        // Gathered and dropped, as M would drop it: the same limits apply to it.
+        json::Value unknown;
+        return s.capture(vc, unknown);
+      }
+      Kind kind = Kind::null;
+      if (!s.kind(vc, kind)) return false;
+      if (kind == Kind::array || kind == Kind::object || nested_seen[std::size_t(j)])
+        return s.leave_direct_rest();
+      nested_seen[std::size_t(j)] = true;
+      const char* from = s.pos();
+      if (!NR::read_index(std::size_t(j), s, vc, nested)) return false;
+      s.charge_direct_rest(from);
+      return true;
+    };
+    auto expect = [&] { return R::guess_after(previous); };
+    if (!s.read_object_expecting(c, member, expect)) return false;
+    if ((seen & R::required_set()) != R::required_set() ||
+        (nested_seen & NR::required_set()) != NR::required_set())
+      return s.leave_direct_rest();
     return true;
   }
 

@@ -37,11 +37,23 @@ Result<void> read_from_value(const Value& v, codec::FnRef<bool(codec::Source&, c
 
 template <class T>
 Result<T> read(std::string_view text, const ReadOptions& options = {}) {
+  {
+    T out{};
+    detail::TextSource s(text, options.max_depth, options.count_skipped);
+    codec::Cursor c;
+    // A byte-order mark is not white space: it fails where the value was expected.
+    if (!detail::check_utf8(s, text)) return std::unexpected(detail::error_of(s));
+    s.ws();
+    const bool ok = codec::read(s, c, out) && detail::finish(s);
+    if (ok && s.direct_rest_within_budget()) return out;
+    if (!s.used_direct_rest()) return std::unexpected(detail::error_of(s));
+  }
+  // Read again gathering every rest field's members, as a rest field that is not a record
+  // always is: that reading decides what the text gives.
   T out{};
   detail::TextSource s(text, options.max_depth, options.count_skipped);
+  s.no_direct_rest();
   codec::Cursor c;
-  // A byte-order mark is not white space: it fails where the value was expected.
-  if (!detail::check_utf8(s, text)) return std::unexpected(detail::error_of(s));
   s.ws();
   if (!codec::read(s, c, out) || !detail::finish(s)) return std::unexpected(detail::error_of(s));
   return out;

@@ -85,6 +85,24 @@ class TextSource final : public codec::Source {
   const char* pos() const { return p_; }
   void set_pos(const char* p) { p_ = p; }
 
+  // A rest field that is a record is read straight from the text into it (codec.h), its
+  // members never gathered as values. What gathering them would have charged against the
+  // document's budget is kept apart: a document over the budget with it, or one that fails
+  // anywhere, is read again by gathering (json::read), which then gives the result and its
+  // error, so both ways agree on every text.
+  bool direct_rest() const { return direct_rest_; }
+  void no_direct_rest() { direct_rest_ = false; }
+  bool used_direct_rest() const { return direct_used_; }
+  void enter_direct_rest() { direct_used_ = true; }
+  // Charges, apart, the most that gathering the value read since `from` would have cost.
+  void charge_direct_rest(const char* from) {
+    const auto n = std::size_t(p_ - from);
+    if (n > kInlineText) direct_uncharged_ += n + 1 + kBlockHeader;
+  }
+  // Gives the member to the gathering reading (a value it reads otherwise).
+  bool leave_direct_rest() { return syntax("read again by gathering"); }
+  bool direct_rest_within_budget() const { return held_bytes() + direct_uncharged_ <= budget_; }
+
   bool kind(Cursor&, Kind& out) override {
     last_start_ = p_;
     if (p_ == end_) return eof("EOF while parsing a value");
@@ -749,6 +767,9 @@ class TextSource final : public codec::Source {
   std::size_t held_ = 0;              // bytes of the captured containers and long strings
   std::vector<Value> held_values_;    // the elements of the arrays being captured
   std::vector<Member> held_members_;  // the members of the objects being captured
+  bool direct_rest_ = true;
+  bool direct_used_ = false;
+  std::size_t direct_uncharged_ = 0;
 };
 
 }  // namespace support::json::detail
