@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 
@@ -25,8 +26,10 @@ class GridTools : public SceneTest {
   void SetUp() override {
     SceneTest::SetUp();
     tarvo::data::get_data_mut()->config.offline_mode = true;
-    quil::scene::set_program_runner_for_tests(
-        [this](const std::vector<std::string>&) { return support::Result<quil::scene::DialogRun>(answer); });
+    quil::scene::set_program_runner_for_tests([this](const std::vector<std::string>&) {
+      ++asked;
+      return support::Result<quil::scene::DialogRun>(answer);
+    });
   }
   void TearDown() override {
     quil::scene::set_program_runner_for_tests({});
@@ -43,8 +46,9 @@ class GridTools : public SceneTest {
     return std::ranges::any_of(charts, [&](const auto& c) { return c.local_path == path; });
   }
 
-  // What the save dialog program answers.
+  // What the save dialog program answers, and how often a program was run for it.
   quil::scene::DialogRun answer;
+  std::atomic<int> asked{0};
 };
 
 TEST_F(GridTools, AConfirmedDeletionRemovesTheFolderAndItsEntry) {
@@ -72,17 +76,17 @@ TEST_F(GridTools, AnExportLandsInTheChosenFileAndAClosedDialogIsNoError) {
   // Closed without a choice: nothing is written and no error is shown.
   answer = {"", 1};
   choose(*scene, "export");
-  ASSERT_TRUE(frame(*scene));
-  ASSERT_TRUE(scene->export_request) << "the save dialog was not asked";
-  ASSERT_TRUE(frames_until(*scene, [&] { return !scene->export_request; }));
+  ASSERT_TRUE(frames_until(*scene, [&] { return asked > 0 && !scene->export_request; }));
   EXPECT_FALSE(scene->export_thread);
   EXPECT_FALSE(quil::ui::dialog_shown());
 
   answer = {chosen.string() + "\n", 0};
+  const int before = asked;
   choose(*scene, "export");
-  ASSERT_TRUE(frame(*scene));
-  ASSERT_TRUE(scene->export_request);
-  ASSERT_TRUE(frames_until(*scene, [&] { return !scene->export_request && !scene->export_thread; }));
+  ASSERT_TRUE(frames_until(*scene, [&] {
+    return asked > before && !scene->export_request && !scene->export_thread &&
+           std::filesystem::exists(chosen);
+  }));
   EXPECT_FALSE(quil::ui::dialog_shown());
   ASSERT_TRUE(std::filesystem::exists(chosen));
   const std::string bytes = support::testing::read_file(chosen);
