@@ -63,9 +63,12 @@ Packet& Packet::operator=(Packet&& other) noexcept {
 Packet::~Packet() { av_packet_free(&packet_); }
 
 support::Result<SwsContext> SwsContext::create(int src_width, int src_height, AVPixelFormat src_format,
-                                               int dst_width, int dst_height, AVPixelFormat dst_format) {
-  auto* ctx = sws_getContext(src_width, src_height, src_format, dst_width, dst_height, dst_format,
-                             SWS_BICUBIC, nullptr, nullptr, nullptr);
+                                               int dst_width, int dst_height, AVPixelFormat dst_format,
+                                               ScaleFilter filter) {
+  // The Lanczos width parameter defaults to 3 lobes.
+  const int flags = filter == ScaleFilter::Lanczos ? SWS_LANCZOS : SWS_BICUBIC;
+  auto* ctx = sws_getContext(src_width, src_height, src_format, dst_width, dst_height, dst_format, flags,
+                             nullptr, nullptr, nullptr);
   if (!ctx) return std::unexpected(AVError::alloc_failed().to_error());
   return SwsContext(ctx);
 }

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "support/saturate.h"
+#include "support/utf8.h"
 
 namespace quil::core {
 
@@ -28,12 +29,6 @@ std::size_t advance_chars(std::string_view s, std::size_t pos, std::size_t k) {
     while (pos < s.size() && is_continuation(s[pos])) ++pos;
   }
   return pos;
-}
-
-std::size_t char_count(std::string_view s) {
-  std::size_t n = 0;
-  for (std::size_t pos = 0; pos < s.size(); ++n) pos = advance_chars(s, pos, 1);
-  return n;
 }
 
 bool has_mark(std::string_view s) { return s.find(NUMBER_MARK) != std::string_view::npos; }
@@ -70,7 +65,7 @@ float parse_number(std::string_view s) {
 // The first k characters of s, k = round(e * length), halves away from zero, clamped to
 // the length; a negative or NaN count is 0.
 std::string grown_prefix(std::string_view s, float e) {
-  const std::size_t len = char_count(s);
+  const std::size_t len = support::utf8_char_count(s);
   const std::size_t k =
       std::min(len, support::saturating_cast<std::size_t>(std::round(e * static_cast<float>(len))));
   return std::string(s.substr(0, advance_chars(s, 0, k)));
@@ -101,14 +96,14 @@ std::string tween_text(std::string_view a, std::string_view b, float e) {
   }
   if (b.starts_with(a)) {
     // Growing shows a character only once it is fully reached: floor.
-    const std::size_t extra = char_count(b) - char_count(a);
+    const std::size_t extra = support::utf8_char_count(b) - support::utf8_char_count(a);
     const float kf = std::floor(e * static_cast<float>(extra));
     const std::size_t k = support::saturating_cast<std::size_t>(kf);
     return std::string(b.substr(0, advance_chars(b, a.size(), k)));
   }
   if (a.starts_with(b)) {
     // Shrinking drops a character once it is half gone: nearest, halves away.
-    const std::size_t extra = char_count(a) - char_count(b);
+    const std::size_t extra = support::utf8_char_count(a) - support::utf8_char_count(b);
     const float kf = std::round((1.0f - e) * static_cast<float>(extra));
     const std::size_t k = support::saturating_cast<std::size_t>(kf);
     return std::string(a.substr(0, advance_chars(a, b.size(), k)));

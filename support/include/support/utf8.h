@@ -65,6 +65,14 @@ constexpr bool is_white_space(char32_t c) {
 // Without leading and trailing White_Space; bytes that are no valid UTF-8 stop the trim.
 std::string_view trim_white_space(std::string_view s);
 
+// The number of scalar values of well-formed UTF-8 text: every byte that does not
+// continue a sequence starts one (a stray continuation byte counts for nothing).
+inline std::size_t utf8_char_count(std::string_view s) {
+  std::size_t n = 0;
+  for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
 // Appends the UTF-8 form of `c`; surrogates and values past U+10FFFF, which have none,
 // become U+FFFD.
 inline void append_utf8(std::string& out, char32_t c) {

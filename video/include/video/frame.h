@@ -53,11 +53,16 @@ class Packet {
   AVPacket* packet_ = nullptr;
 };
 
+// How the scaler samples: bicubic for video frames, a 3-lobe Lanczos for still pictures
+// shrunk a long way, where bicubic aliases.
+enum class ScaleFilter { Bicubic, Lanczos };
+
 class SwsContext {
  public:
-  // Bicubic, no filters.
+  // No pre- or post-filters.
   static support::Result<SwsContext> create(int src_width, int src_height, AVPixelFormat src_format,
-                                            int dst_width, int dst_height, AVPixelFormat dst_format);
+                                            int dst_width, int dst_height, AVPixelFormat dst_format,
+                                            ScaleFilter filter = ScaleFilter::Bicubic);
   SwsContext(SwsContext&& other) noexcept : ctx_(std::exchange(other.ctx_, nullptr)) {}
   SwsContext& operator=(SwsContext&& other) noexcept;
   SwsContext(const SwsContext&) = delete;

@@ -15,18 +15,13 @@
 #include "chart/parse/chart.h"
 #include "chart/parse/l10n.h"
 #include "parse/pec/tokens.h"
+#include "support/utf8.h"
 
 namespace quil::parse {
 
 namespace {
 
 using support::Result;
-
-std::size_t count_chars(std::string_view token) {
-  std::size_t n = 0;
-  for (char c : token) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
-}
 
 // Byte classes of the shortcut: ASCII blanks, the line feed, everything else.
 constexpr std::uint8_t OTHER = 0, BLANK = 1, LINE_FEED = 2;
@@ -223,7 +218,7 @@ class Reader {
       TRY(marker(cmd[0], tokens));
     } else if (cmd == "bp") {
       TRY(tempo(tokens));
-    } else if (count_chars(cmd) == 2 && cmd[0] == 'c') {
+    } else if (support::utf8_char_count(cmd) == 2 && cmd[0] == 'c') {
       TRY(event(cmd, tokens));
     } else if (cmd.size() == 2 && cmd[0] == 'n' && cmd[1] >= '1' && cmd[1] <= '4') {
       TRY(note(cmd[1], tokens));
