@@ -26,11 +26,7 @@ using framework::Color;
 
 constexpr Color kClear{0.2f, 0.4f, 0.6f, 1};
 
-void expect_near(const tt::Pixel& got, int r, int g, int b, const char* where) {
-  EXPECT_LE(std::abs(got[0] - r), 2) << where << ": red " << got[0];
-  EXPECT_LE(std::abs(got[1] - g), 2) << where << ": green " << got[1];
-  EXPECT_LE(std::abs(got[2] - b), 2) << where << ": blue " << got[2];
-}
+using tt::expect_near;
 
 class ChartsViewGl : public ::testing::Test {
  protected:

@@ -28,11 +28,7 @@ using framework::Vec2;
 
 constexpr Color kClear{0.2f, 0.4f, 0.6f, 1};
 
-void expect_near(const tt::Pixel& got, float r, float g, float b, const char* where) {
-  EXPECT_LE(std::abs(got[0] - r), 2) << where << ": red " << got[0] << " want " << r;
-  EXPECT_LE(std::abs(got[1] - g), 2) << where << ": green " << got[1] << " want " << g;
-  EXPECT_LE(std::abs(got[2] - b), 2) << where << ": blue " << got[2] << " want " << b;
-}
+using tt::expect_near;
 
 // The point at fractions (fx, fy) of a button's recorded quad.
 Vec2 in_quad(const quil::ui::RectButton& b, float fx, float fy) {

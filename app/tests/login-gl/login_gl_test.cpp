@@ -27,11 +27,7 @@ struct NoTerms : tarvo::login::TermsGate {
   void confirm_dialog(std::string, std::string, std::shared_ptr<std::atomic<bool>>) override {}
 };
 
-void expect_near(const tt::Pixel& got, int r, int g, int b, const char* where) {
-  EXPECT_LE(std::abs(got[0] - r), 2) << where << ": red " << got[0];
-  EXPECT_LE(std::abs(got[1] - g), 2) << where << ": green " << got[1];
-  EXPECT_LE(std::abs(got[2] - b), 2) << where << ": blue " << got[2];
-}
+using tt::expect_near;
 
 TEST(LoginGl, PanelAndBackdropAtRest) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";

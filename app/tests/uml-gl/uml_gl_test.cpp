@@ -47,11 +47,7 @@ quil::ui::Mat3 page_placement() {
 }
 framework::Vec2 on_screen(float x, float y) { return {kLeft + kScale * x, kTop + kScale * y}; }
 
-void expect_near(const tt::Pixel& got, int r, int g, int b, const char* where) {
-  EXPECT_LE(std::abs(got[0] - r), 2) << where << ": red " << got[0];
-  EXPECT_LE(std::abs(got[1] - g), 2) << where << ": green " << got[1];
-  EXPECT_LE(std::abs(got[2] - b), 2) << where << ": blue " << got[2];
-}
+using tt::expect_near;
 
 // Blue on the left half, yellow on the right.
 framework::Image two_colour_picture() {
