@@ -26,8 +26,6 @@ using framework::Color;
 
 constexpr Color kClear{0.2f, 0.4f, 0.6f, 1};
 
-using tt::expect_near;
-
 class ChartsViewGl : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -60,7 +58,8 @@ TEST_F(ChartsViewGl, ASelectedCardHasItsBlueFrame) {
     }
     const framework::Image img = target.pixels();
     // Card 0 spans x −0.987 … −0.513; its frame reaches 0.008 beyond.
-    expect_near(target.at_ui(img, -0.9915f, -0.35f), 30, 136, 229, "the selected card's frame");
+    EXPECT_TRUE(tt::near_colour(target.at_ui(img, -0.9915f, -0.35f), 30, 136, 229))
+        << "the selected card's frame";
     const auto unselected = target.at_ui(img, -0.4915f, -0.35f);
     EXPECT_FALSE(std::abs(unselected[0] - 30) <= 2 && std::abs(unselected[2] - 229) <= 2)
         << "the next card has no frame";
@@ -80,9 +79,9 @@ TEST_F(ChartsViewGl, TheTagsPanelFill) {
       dialog.render(ui, 0.1f);
     }
     const framework::Image img = target.pixels();
-    expect_near(target.at_ui(img, 0.38f, -0.3f), 42, 50, 60, "right of the title");
+    EXPECT_TRUE(tt::near_colour(target.at_ui(img, 0.38f, -0.3f), 42, 50, 60)) << "right of the title";
     // Outside the panel the screen is dimmed to 30 % of the clear colour.
-    expect_near(target.at_ui(img, 0.7f, 0.0f), 15, 30, 45, "the dimmed screen");
+    EXPECT_TRUE(tt::near_colour(target.at_ui(img, 0.7f, 0.0f), 15, 30, 45)) << "the dimmed screen";
   });
 }
 
@@ -102,10 +101,12 @@ TEST_F(ChartsViewGl, AFullStarIsWhiteAndAHalfStarsRightHalfHalfAsBright) {
     }
     const framework::Image img = target.pixels();
     const float y = dialog.first.rect.y;  // the stars' middle: the touch band lies 0.05 lower
-    expect_near(target.at_ui(img, -0.26f, y), 255, 255, 255, "the full first star");
-    expect_near(target.at_ui(img, -0.155f, y), 255, 255, 255, "the second star's left half");
+    EXPECT_TRUE(tt::near_colour(target.at_ui(img, -0.26f, y), 255, 255, 255)) << "the full first star";
+    EXPECT_TRUE(tt::near_colour(target.at_ui(img, -0.155f, y), 255, 255, 255))
+        << "the second star's left half";
     // White at alpha 0.5 over the panel (42, 50, 60).
-    expect_near(target.at_ui(img, -0.105f, y), 148, 152, 157, "the second star's right half");
+    EXPECT_TRUE(tt::near_colour(target.at_ui(img, -0.105f, y), 148, 152, 157))
+        << "the second star's right half";
   });
 }
 

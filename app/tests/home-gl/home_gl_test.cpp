@@ -28,8 +28,6 @@ using framework::Vec2;
 
 constexpr Color kClear{0.2f, 0.4f, 0.6f, 1};
 
-using tt::expect_near;
-
 // The point at fractions (fx, fy) of a button's recorded quad.
 Vec2 in_quad(const quil::ui::RectButton& b, float fx, float fy) {
   const auto& q = *b.quad;
@@ -101,8 +99,9 @@ TEST_F(HomeGl, TheLoginBackdropDimsThePlayCardTo03) {
     ASSERT_TRUE(page.login->shown);
     tt::GlTarget again(800, 450, kClear);
     auto dimmed = draw(page, painter, again, 6);
-    expect_near(again.at_ui(dimmed, p.x, p.y), card[0] * 0.3f, card[1] * 0.3f, card[2] * 0.3f,
-                "the Play card under the dialog");
+    EXPECT_TRUE(
+        tt::near_colour(again.at_ui(dimmed, p.x, p.y), card[0] * 0.3f, card[1] * 0.3f, card[2] * 0.3f))
+        << "the Play card under the dialog";
   });
 }
 
@@ -113,7 +112,8 @@ TEST_F(HomeGl, TheMessagesDotIsRedWhileThereAreNewMessages) {
     auto img = draw(page, painter, target, 5);
     const float fx = (0.085f - 0.017f) / 0.085f, fy = 0.017f / 0.085f;
     const Vec2 dot = in_quad(page.btn_message.inner, fx, fy);
-    expect_near(target.at_ui(img, dot.x, dot.y), 0.9f * 255, 0.16f * 255, 0.22f * 255, "the dot");
+    EXPECT_TRUE(tt::near_colour(target.at_ui(img, dot.x, dot.y), 0.9f * 255, 0.16f * 255, 0.22f * 255))
+        << "the dot";
 
     page.has_new = false;
     tt::GlTarget again(800, 450, kClear);
@@ -133,7 +133,9 @@ TEST_F(HomeGl, TheCharacterPanelBodyIsBlackAt03) {
     const framework::Rect panel{0.16f, y0, 0.6f, g};
     const framework::Vec4 at =
         home::tilt_matrix({0, 0}, panel, 0.12f) * framework::Vec4{0.3f, y0 + 0.14f + (g - 0.14f) / 2, 0, 1};
-    expect_near(target.at_ui(img, at.x / at.w, at.y / at.w), 51 * 0.7f, 102 * 0.7f, 153 * 0.7f, "the body");
+    EXPECT_TRUE(
+        tt::near_colour(target.at_ui(img, at.x / at.w, at.y / at.w), 51 * 0.7f, 102 * 0.7f, 153 * 0.7f))
+        << "the body";
   });
 }
 

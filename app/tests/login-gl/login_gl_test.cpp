@@ -27,8 +27,6 @@ struct NoTerms : tarvo::login::TermsGate {
   void confirm_dialog(std::string, std::string, std::shared_ptr<std::atomic<bool>>) override {}
 };
 
-using tt::expect_near;
-
 TEST(LoginGl, PanelAndBackdropAtRest) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
   quil_l10n::set_preferred_locale(quil_l10n::LanguageIdentifier::parse("en-US"));
@@ -47,16 +45,16 @@ TEST(LoginGl, PanelAndBackdropAtRest) {
       }
       const framework::Image img = target.pixels();
       // Inside the panel, right of the fields and between them and the buttons.
-      expect_near(target.at_ui(img, 0.43f, 0.0f), 42, 50, 60, "panel right margin");
-      expect_near(target.at_ui(img, -0.43f, -0.1f), 42, 50, 60, "panel left margin");
-      expect_near(target.at_ui(img, 0.0f, 0.36f), 42, 50, 60, "panel bottom strip");
+      EXPECT_TRUE(tt::near_colour(target.at_ui(img, 0.43f, 0.0f), 42, 50, 60)) << "panel right margin";
+      EXPECT_TRUE(tt::near_colour(target.at_ui(img, -0.43f, -0.1f), 42, 50, 60)) << "panel left margin";
+      EXPECT_TRUE(tt::near_colour(target.at_ui(img, 0.0f, 0.36f), 42, 50, 60)) << "panel bottom strip";
       // The backdrop around it.
       const int r = static_cast<int>(std::lround(0.3 * 0.2 * 255));
       const int g = static_cast<int>(std::lround(0.3 * 0.4 * 255));
       const int b = static_cast<int>(std::lround(0.3 * 0.6 * 255));
-      expect_near(target.at_ui(img, -0.9f, 0.0f), r, g, b, "backdrop left");
-      expect_near(target.at_ui(img, 0.0f, -0.5f), r, g, b, "backdrop above");
-      expect_near(target.at_ui(img, 0.7f, 0.6f), r, g, b, "backdrop below right");
+      EXPECT_TRUE(tt::near_colour(target.at_ui(img, -0.9f, 0.0f), r, g, b)) << "backdrop left";
+      EXPECT_TRUE(tt::near_colour(target.at_ui(img, 0.0f, -0.5f), r, g, b)) << "backdrop above";
+      EXPECT_TRUE(tt::near_colour(target.at_ui(img, 0.7f, 0.6f), r, g, b)) << "backdrop below right";
     }
     quil::ui::bold_painter_slot().clear();
   });

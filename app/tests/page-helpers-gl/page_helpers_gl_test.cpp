@@ -27,8 +27,6 @@ using framework::Color;
 
 constexpr Color kClear{0.2f, 0.4f, 0.6f, 1};
 
-using tt::expect_near;
-
 std::vector<framework::Touch> tap(framework::Vec2 p) {
   return {framework::Touch{1, framework::TouchPhase::Started, p, 0},
           framework::Touch{1, framework::TouchPhase::Ended, p, 0}};
@@ -57,9 +55,9 @@ TEST_F(PageHelpersGl, OpenPopupPanel) {
       popup.render(ui, 1, 1.0f);  // the opening is over
     }
     const framework::Image img = target.pixels();
-    expect_near(target.at_ui(img, 0.085f, -0.15f), 42, 50, 60, "right of the first label");
-    expect_near(target.at_ui(img, -0.2f, 0.15f), 42, 50, 60, "below the last row");
-    expect_near(target.at_ui(img, 0.5f, 0.0f), 51, 102, 153, "beside the panel");
+    EXPECT_TRUE(tt::near_colour(target.at_ui(img, 0.085f, -0.15f), 42, 50, 60)) << "right of the first label";
+    EXPECT_TRUE(tt::near_colour(target.at_ui(img, -0.2f, 0.15f), 42, 50, 60)) << "below the last row";
+    EXPECT_TRUE(tt::near_colour(target.at_ui(img, 0.5f, 0.0f), 51, 102, 153)) << "beside the panel";
   });
 }
 
@@ -129,7 +127,7 @@ TEST_F(PageHelpersGl, IllustrationHalfwayThroughItsFade) {
     const int r8 = static_cast<int>(std::lround(0.5 * 255 + 0.5 * 0.2 * 255));
     const int g8 = static_cast<int>(std::lround(0.5 * 255 + 0.5 * 0.4 * 255));
     const int b8 = static_cast<int>(std::lround(0.5 * 255 + 0.5 * 0.6 * 255));
-    expect_near(target.at_ui(img, 0, 0), r8, g8, b8, "centre");
+    EXPECT_TRUE(tt::near_colour(target.at_ui(img, 0, 0), r8, g8, b8)) << "centre";
   });
 }
 

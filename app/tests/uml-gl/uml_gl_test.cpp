@@ -47,8 +47,6 @@ quil::ui::Mat3 page_placement() {
 }
 framework::Vec2 on_screen(float x, float y) { return {kLeft + kScale * x, kTop + kScale * y}; }
 
-using tt::expect_near;
-
 // Blue on the left half, yellow on the right.
 framework::Image two_colour_picture() {
   framework::Image img = framework::Image::gen_image_color(64, 32, {0, 0, 1, 1});
@@ -113,13 +111,13 @@ TEST_F(UmlGl, ColoursPictureAndTitleLandWhereThePageSays) {
       const auto p = on_screen(x, y);
       return target.at_ui(img, p.x, p.y);
     };
-    expect_near(at(0.25f, 0.6f), 255, 0, 0, "plain rect");
-    expect_near(at(0.65f, 0.6f), 0, 255, 0, "rounded rect");
+    EXPECT_TRUE(tt::near_colour(at(0.25f, 0.6f), 255, 0, 0)) << "plain rect";
+    EXPECT_TRUE(tt::near_colour(at(0.65f, 0.6f), 0, 255, 0)) << "rounded rect";
     // Two pixels in from the rounded rect's corner lie outside its arc.
-    expect_near(at(0.51f, 0.51f), 51, 102, 153, "rounded corner");
-    expect_near(at(0.51f, 0.6f), 0, 255, 0, "rounded edge");
-    expect_near(at(1.0f, 0.6f), 0, 0, 255, "picture, left half");
-    expect_near(at(1.2f, 0.6f), 255, 255, 0, "picture, right half");
+    EXPECT_TRUE(tt::near_colour(at(0.51f, 0.51f), 51, 102, 153)) << "rounded corner";
+    EXPECT_TRUE(tt::near_colour(at(0.51f, 0.6f), 0, 255, 0)) << "rounded edge";
+    EXPECT_TRUE(tt::near_colour(at(1.0f, 0.6f), 0, 0, 255)) << "picture, left half";
+    EXPECT_TRUE(tt::near_colour(at(1.2f, 0.6f), 255, 255, 0)) << "picture, right half";
 
     // The title's ink lies inside the rectangle it reported, and there is some.
     const Rect title = std::get<Rect>(support::must(doc.get_var("bold"), "title"));

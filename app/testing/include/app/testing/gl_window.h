@@ -67,11 +67,13 @@ struct GlTarget {
   }
 };
 
-// Each colour channel of `got` within 2 of (r, g, b), on the 0–255 scale.
-inline void expect_near(const Pixel& got, float r, float g, float b, const char* where) {
-  EXPECT_LE(std::abs(got[0] - r), 2) << where << ": red " << got[0] << " want " << r;
-  EXPECT_LE(std::abs(got[1] - g), 2) << where << ": green " << got[1] << " want " << g;
-  EXPECT_LE(std::abs(got[2] - b), 2) << where << ": blue " << got[2] << " want " << b;
+// Whether each colour channel of `got` lies within 2 of (r, g, b), on the 0–255 scale; the
+// failure names the channels.
+inline ::testing::AssertionResult near_colour(const Pixel& got, float r, float g, float b) {
+  if (std::abs(got[0] - r) <= 2 && std::abs(got[1] - g) <= 2 && std::abs(got[2] - b) <= 2)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "got (" << got[0] << ", " << got[1] << ", " << got[2] << "), want ("
+                                       << r << ", " << g << ", " << b << ") within 2";
 }
 
 }  // namespace tarvo::testing
