@@ -157,7 +157,7 @@ TEST_F(SceneRun, APlayGoesFromTheSceneToTheResultsAndBack) {
   auto* ending = r.top_as<EndingScene>();
   for (int i = 0; i < 90; ++i) r.frame();
   ASSERT_TRUE(r.tap_button(ending->proceed_button().inner));
-  ASSERT_TRUE(r.frames_while_waiting([&] { return r.top_as<SongScene>() == song; }, 10))
+  ASSERT_TRUE(r.frames_while_waiting([&] { return r.top_as<SongScene>() == song; }))
       << "top " << typeid(r.stack->top()).name() << " dialog " << quil::ui::dialog_shown() << " "
       << (r.errors.empty() ? "" : r.errors.front());
 
