@@ -5,6 +5,7 @@
 
 #include "app/uml/uml.h"
 #include "../tests/uml/fakes.h"
+#include "support/testing/allocation_count.h"
 
 namespace {
 
@@ -77,8 +78,11 @@ void BM_ParseLargePage(benchmark::State& state) {
   const std::string page = large_page();
   StubFactory factory;
   std::optional<support::Result<Uml>> doc;
+  std::size_t allocations = 0;
   for (auto _ : state) {
+    const std::size_t before = support::testing::allocation_count.load();
     doc.emplace(Uml::parse(page, factory));
+    allocations = support::testing::allocation_count.load() - before;
     if (!*doc) state.SkipWithError((*doc).error().message().c_str());
     state.PauseTiming();
     doc.reset();
@@ -86,8 +90,24 @@ void BM_ParseLargePage(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
   state.counters["page_bytes"] = static_cast<double>(page.size());
+  state.counters["allocations"] = static_cast<double>(allocations);
 }
 BENCHMARK(BM_ParseLargePage)->Unit(benchmark::kMillisecond);
+
+// The lexer alone over the same page, as a share of the parse.
+void BM_LexLargePage(benchmark::State& state) {
+  const std::string page = large_page();
+  for (auto _ : state) {
+    TokenStream tokens(page);
+    std::size_t n = 0;
+    while (auto t = tokens.next()) {
+      if (!*t) tokens.next();
+      ++n;
+    }
+    benchmark::DoNotOptimize(n);
+  }
+}
+BENCHMARK(BM_LexLargePage)->Unit(benchmark::kMillisecond);
 
 // Dropping the parsed document of the same page.
 void BM_DropLargePage(benchmark::State& state) {

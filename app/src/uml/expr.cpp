@@ -201,6 +201,16 @@ Result<UmlValue> eval_field(const UmlValue& v, std::string_view f) {
   return fail("cannot access float");
 }
 
+// Operand and operator stacks shared by every expression being read on this thread; each
+// read works above the entries of the reads that enclose it, so nested reads need no
+// allocations of their own; a call's arguments wait there too.
+struct ExprStacks {
+  std::vector<UmlExpr> operands;
+  std::vector<BinOp> ops;
+};
+
+thread_local ExprStacks stacks;
+
 Result<UmlExpr> parse_expr_at(TokenStream& tokens, int nesting);
 
 Result<UmlExpr> parse_atom(TokenStream& tokens, int nesting) {
@@ -217,7 +227,12 @@ Result<UmlExpr> parse_atom(TokenStream& tokens, int nesting) {
         tokens.drop();
         const Builtin* fn = find_builtin(tok.text);
         if (!fn) return failf("unknown function: {}", tok.text);
-        std::vector<UmlExpr> args;
+        auto& args = stacks.operands;
+        const std::size_t base = args.size();
+        struct Unwind {
+          std::size_t base;
+          ~Unwind() { stacks.operands.resize(base, UmlExpr::number(0)); }
+        } unwind{base};
         while (true) {
           args.push_back(TRY(parse_expr_at(tokens, nesting + 1)));
           Lexed sep = tokens.next();
@@ -225,7 +240,7 @@ Result<UmlExpr> parse_atom(TokenStream& tokens, int nesting) {
           if (sep && *sep && (*sep)->kind == TokenKind::RBrace) break;
           return failf("expected brace or comma, got {}", debug_form(sep));
         }
-        return UmlExpr::call(*fn, std::move(args));
+        return UmlExpr::call(*fn, std::span<UmlExpr>(args).subspan(base));
       }
       if (after && *after && next == TokenKind::Period) {
         tokens.drop();
@@ -256,16 +271,6 @@ Result<UmlExpr> parse_atom(TokenStream& tokens, int nesting) {
       return failf("expected atom, got {}", debug_form(tok));
   }
 }
-
-// Operand and operator stacks shared by every expression being read on this thread; each
-// read works above the entries of the reads that enclose it, so nested reads need no
-// allocations of their own.
-struct ExprStacks {
-  std::vector<UmlExpr> operands;
-  std::vector<BinOp> ops;
-};
-
-thread_local ExprStacks stacks;
 
 // Operator precedence on explicit stacks: only parentheses, calls and rectangles recurse,
 // and those are bounded by the nesting limit.
@@ -387,39 +392,58 @@ UmlExpr UmlExpr::field(std::string var, std::string field) {
   return e;
 }
 
-Result<UmlExpr> UmlExpr::composite(Kind kind, std::vector<UmlExpr> children) {
+UmlExpr::UmlExpr(const UmlExpr& o)
+    : kind_(o.kind_),
+      op_(o.op_),
+      depth_(o.depth_),
+      number_(o.number_),
+      split_(o.split_),
+      count_(o.count_),
+      fn_(o.fn_),
+      name_(o.name_) {
+  if (count_ == 0) return;
+  children_.reset(new UmlExpr[count_]);
+  for (std::uint32_t i = 0; i < count_; ++i) children_[i] = o.children_[i];
+}
+
+UmlExpr& UmlExpr::operator=(const UmlExpr& o) {
+  if (this != &o) *this = UmlExpr(o);
+  return *this;
+}
+
+Result<UmlExpr> UmlExpr::composite(Kind kind, UmlExpr* first, std::uint32_t n) {
   int depth = 0;
-  for (const auto& c : children) depth = std::max(depth, c.depth_ + 1);
+  for (std::uint32_t i = 0; i < n; ++i) depth = std::max(depth, first[i].depth_ + 1);
   if (depth > kMaxExprDepth) return fail("expression too deeply nested");
   UmlExpr e;
   e.kind_ = kind;
   e.depth_ = static_cast<std::uint16_t>(depth);
-  e.children_ = std::move(children);
+  e.count_ = n;
+  if (n > 0) {
+    e.children_.reset(new UmlExpr[n]);
+    for (std::uint32_t i = 0; i < n; ++i) e.children_[i] = std::move(first[i]);
+  }
   return e;
 }
 
 Result<UmlExpr> UmlExpr::rect(UmlExpr x, UmlExpr y, UmlExpr w, UmlExpr h) {
-  std::vector<UmlExpr> c;
-  c.reserve(4);
-  c.push_back(std::move(x));
-  c.push_back(std::move(y));
-  c.push_back(std::move(w));
-  c.push_back(std::move(h));
-  return composite(Kind::Rect, std::move(c));
+  UmlExpr c[4] = {std::move(x), std::move(y), std::move(w), std::move(h)};
+  return composite(Kind::Rect, c, 4);
 }
 
 Result<UmlExpr> UmlExpr::call(const Builtin& fn, std::vector<UmlExpr> args) {
-  UmlExpr e = TRY(composite(Kind::Call, std::move(args)));
+  return call(fn, std::span<UmlExpr>(args));
+}
+
+Result<UmlExpr> UmlExpr::call(const Builtin& fn, std::span<UmlExpr> args) {
+  UmlExpr e = TRY(composite(Kind::Call, args.data(), static_cast<std::uint32_t>(args.size())));
   e.fn_ = &fn;
   return e;
 }
 
 Result<UmlExpr> UmlExpr::binary(BinOp op, UmlExpr left, UmlExpr right) {
-  std::vector<UmlExpr> c;
-  c.reserve(2);
-  c.push_back(std::move(left));
-  c.push_back(std::move(right));
-  UmlExpr e = TRY(composite(Kind::Binary, std::move(c)));
+  UmlExpr c[2] = {std::move(left), std::move(right)};
+  UmlExpr e = TRY(composite(Kind::Binary, c, 2));
   e.op_ = op;
   return e;
 }
@@ -445,14 +469,14 @@ Result<UmlValue> UmlExpr::eval(const Uml& doc) const {
     case Kind::Call: {
       // Most calls take a handful of arguments; those need no allocation.
       constexpr std::size_t kInline = 8;
-      if (children_.size() <= kInline) {
+      if (count_ <= kInline) {
         std::array<UmlValue, kInline> args;
-        for (std::size_t i = 0; i < children_.size(); ++i) args[i] = TRY(children_[i].eval(doc));
-        return fn_->apply(std::span<const UmlValue>(args.data(), children_.size()));
+        for (std::size_t i = 0; i < count_; ++i) args[i] = TRY(children_[i].eval(doc));
+        return fn_->apply(std::span<const UmlValue>(args.data(), count_));
       }
       std::vector<UmlValue> args;
-      args.reserve(children_.size());
-      for (const auto& c : children_) args.push_back(TRY(c.eval(doc)));
+      args.reserve(count_);
+      for (const auto& c : children()) args.push_back(TRY(c.eval(doc)));
       return fn_->apply(args);
     }
     case Kind::Binary: {
@@ -482,7 +506,7 @@ void UmlExpr::to_source(std::string& out) const {
     case Kind::Call: {
       if (kind_ == Kind::Call) out += fn_->name;
       out += kind_ == Kind::Rect ? '[' : '(';
-      for (std::size_t i = 0; i < children_.size(); ++i) {
+      for (std::size_t i = 0; i < count_; ++i) {
         if (i) out += ", ";
         children_[i].to_source(out);
       }
@@ -509,14 +533,14 @@ std::string UmlExpr::to_source() const {
 
 bool UmlExpr::same_as(const UmlExpr& o) const {
   if (kind_ != o.kind_ || op_ != o.op_ || name_ != o.name_ || split_ != o.split_ || fn_ != o.fn_ ||
-      children_.size() != o.children_.size()) {
+      count_ != o.count_) {
     return false;
   }
   if (kind_ == Kind::Float &&
       std::bit_cast<std::uint32_t>(number_) != std::bit_cast<std::uint32_t>(o.number_)) {
     return false;
   }
-  for (std::size_t i = 0; i < children_.size(); ++i) {
+  for (std::uint32_t i = 0; i < count_; ++i) {
     if (!children_[i].same_as(o.children_[i])) return false;
   }
   return true;

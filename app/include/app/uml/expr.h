@@ -3,6 +3,7 @@
 // its canonical source text.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -60,14 +61,22 @@ class UmlExpr {
   // These fail with "expression too deeply nested" when the tree would be too deep.
   static support::Result<UmlExpr> rect(UmlExpr x, UmlExpr y, UmlExpr w, UmlExpr h);
   static support::Result<UmlExpr> call(const Builtin& fn, std::vector<UmlExpr> args);
+  // The same, moving the arguments out of `args`.
+  static support::Result<UmlExpr> call(const Builtin& fn, std::span<UmlExpr> args);
   static support::Result<UmlExpr> binary(BinOp op, UmlExpr left, UmlExpr right);
+
+  UmlExpr(const UmlExpr& o);
+  UmlExpr& operator=(const UmlExpr& o);
+  UmlExpr(UmlExpr&&) noexcept = default;
+  UmlExpr& operator=(UmlExpr&&) noexcept = default;
+  ~UmlExpr() = default;
 
   Kind kind() const { return kind_; }
   float value() const { return number_; }
   std::string_view name() const;  // the variable or function name
   std::string_view field_name() const;
   BinOp op() const { return op_; }
-  const std::vector<UmlExpr>& children() const { return children_; }
+  std::span<const UmlExpr> children() const { return {children_.get(), count_}; }
   // 0 for a leaf, else one more than the deepest child.
   int depth() const { return depth_; }
 
@@ -80,16 +89,20 @@ class UmlExpr {
 
  private:
   UmlExpr() = default;
-  static support::Result<UmlExpr> composite(Kind kind, std::vector<UmlExpr> children);
+  // Moves `n` nodes from `first` into the new node's children.
+  static support::Result<UmlExpr> composite(Kind kind, UmlExpr* first, std::uint32_t n);
 
+  // Pages hold many nodes, each moved several times while it is read: the children sit in
+  // one exact-size block, so a node fits in a cache line.
   Kind kind_ = Kind::Float;
   BinOp op_ = BinOp::Add;
   std::uint16_t depth_ = 0;
   float number_ = 0;
   std::uint32_t split_ = 0;  // Field: where the variable name ends in name_
+  std::uint32_t count_ = 0;  // the children
   const Builtin* fn_ = nullptr;
   std::string name_;  // Var: the name; Field: "variable.field"
-  std::vector<UmlExpr> children_;
+  std::unique_ptr<UmlExpr[]> children_;
 };
 
 // Reads one expression from the stream; the first token after it stays in the peek slot.
