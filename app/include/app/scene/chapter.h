@@ -58,6 +58,12 @@ std::span<const ChapterDifficulty, 3> chapter_difficulties();
 std::string chapter_title(std::string_view id);
 std::string chapter_intro(std::string_view id);
 
+// The folder of a built-in chart's offset below "data/charts": its local path with every
+// ":" made "_" (":welcome:hd" is "_welcome_hd"), made with its parents when missing; "not
+// dir" when something else is there.
+support::Result<quil::fs::Dir> chart_offset_folder(std::string_view local_path,
+                                                   const DataRoot& root = data_root());
+
 // The player's offset of a built-in chart: the first four bytes as a big-endian 32-bit
 // float, 0 when there are fewer.
 float offset_from_bytes(std::string_view bytes);

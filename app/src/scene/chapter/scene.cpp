@@ -93,6 +93,21 @@ support::Result<std::string> read_chart_offset(const quil::fs::Dir& dir) {
   return ::platform::read_capped(file, kMaxOffsetFile);
 }
 
+support::Result<quil::fs::Dir> chart_offset_folder(std::string_view local_path, const DataRoot& root) {
+  std::string name(local_path);
+  std::ranges::replace(name, ':', '_');
+  const std::string charts = TRY(root.ensure_dir("data/charts"));
+  const std::filesystem::path folder = TRY(quil::fs::join_inside(charts, name));
+  std::error_code ec;
+  if (!std::filesystem::exists(folder, ec)) {
+    std::filesystem::create_directories(folder, ec);
+    if (ec)
+      return std::unexpected(
+          support::Error(fmt::format("cannot create {}: {}", folder.string(), ec.message())));
+  }
+  return quil::fs::Dir::open(folder);
+}
+
 quil::ChartInfo chapter_chart_info(const SongInfo& song, const LevelInfo& level, float offset) {
   quil::ChartInfo info;
   info.name = song.name;
@@ -213,19 +228,7 @@ support::Result<void> ChapterScene::open_song(std::size_t index, float t) {
   entry.illustration = page::Illustration::from_texture(song.cover);
   entry.source = charts_view::ChartSource::Chapter;
 
-  // The player's offset for this chart lives in its own folder below the charts.
-  std::string folder_name = local_path;
-  std::ranges::replace(folder_name, ':', '_');
-  const std::string charts = TRY(root->ensure_dir("data/charts"));
-  const std::filesystem::path folder = TRY(quil::fs::join_inside(charts, folder_name));
-  std::error_code ec;
-  if (!std::filesystem::exists(folder, ec)) {
-    std::filesystem::create_directories(folder, ec);
-    if (ec)
-      return std::unexpected(
-          support::Error(fmt::format("cannot create {}: {}", folder.string(), ec.message())));
-  }
-  const quil::fs::Dir dir = TRY(quil::fs::Dir::open(folder));
+  const quil::fs::Dir dir = TRY(chart_offset_folder(local_path, *root));
   float offset = 0;
   if (auto bytes = read_chart_offset(dir)) offset = offset_from_bytes(*bytes);
 
