@@ -66,8 +66,8 @@ struct CardNameStyle {
 };
 CardNameStyle card_name_style(float d);
 
-// Builds the chapter scene of a card and yields its push.
-using ChapterLoad = support::FrameTask<support::Result<quil::scene::NextScene>>;
+// Builds the chapter scene of a card.
+using ChapterLoad = support::FrameTask<support::Result<std::unique_ptr<quil::scene::Scene>>>;
 
 class CollectionsPage final : public Page {
  public:

@@ -125,8 +125,8 @@ class ChapterScene final : public quil::scene::Scene {
   std::optional<framework::RenderTarget> target_;
 };
 
-// Builds the chapter scene and yields its push.
-support::FrameTask<support::Result<quil::scene::NextScene>> load_chapter(
+// Builds the chapter scene, for its push.
+support::FrameTask<support::Result<std::unique_ptr<quil::scene::Scene>>> load_chapter(
     std::string id, icons::SharedIcons icons, std::array<quil::SharedTexture, 8> rank_icons,
     quil::SharedTexture background, std::shared_ptr<SongSceneOpener> songs = nullptr);
 

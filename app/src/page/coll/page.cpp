@@ -133,7 +133,7 @@ support::Result<void> CollectionsPage::update(SharedState& state) {
       if (transition && transition->start >= 0) transition->start = -state.rt;
       return std::unexpected(std::move(result).error());
     }
-    next_scene_slot = std::move(*result);
+    next_scene_slot = quil::scene::NextScene(quil::scene::next::Push{std::move(*result)});
   }
   return {};
 }

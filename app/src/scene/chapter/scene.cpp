@@ -334,14 +334,14 @@ void ChapterScene::render_song_card(Ui& ui, Rect r, const quil::ui::Path& path, 
       .draw();
 }
 
-support::FrameTask<support::Result<quil::scene::NextScene>> load_chapter(
+support::FrameTask<support::Result<std::unique_ptr<quil::scene::Scene>>> load_chapter(
     std::string id, icons::SharedIcons icons, std::array<quil::SharedTexture, 8> rank_icons,
     quil::SharedTexture background, std::shared_ptr<SongSceneOpener> songs) {
   auto building = ChapterScene::create(std::move(id), std::move(icons), std::move(rank_icons),
                                        std::move(background), std::move(songs));
   auto scene = co_await std::move(building);
   if (!scene) co_return std::unexpected(std::move(scene).error());
-  co_return quil::scene::NextScene(quil::scene::next::Push{std::move(*scene)});
+  co_return std::unique_ptr<quil::scene::Scene>(std::move(*scene));
 }
 
 }  // namespace tarvo::scene
