@@ -14,6 +14,7 @@
 #include "app/data/data.h"
 #include "app/data/startup.h"
 #include "app/login.h"
+#include "app/page/coll.h"
 #include "app/page/friends.h"
 #include "app/page/helpers.h"
 #include "app/page/home.h"
@@ -22,6 +23,7 @@
 #include "app/paths.h"
 #include "app/scene/batch_import.h"
 #include "app/scene/main.h"
+#include "app/scene/profile.h"
 #include "app/scene/slots.h"
 #include "app/scene/song/tools.h"
 #include "app/scene/terms.h"
@@ -93,8 +95,11 @@ constexpr std::array<UiSoundFile, 3> kUiSounds{{{"button_large.ogg", quil::ui::U
 // The screens the home page opens; each fills its slot here as it lands.
 page::home::HomeDestinations home_destinations(const scene::MainScene& main) {
   page::home::HomeDestinations to;
+  to.profile = scene::profile_scene_destination(main.icons, main.song_opener);
   to.search = page::home::search_page_destination(main.icons, to.profile, main.song_opener);
   to.friends = page::home::friends_page_destination(main.icons, to.profile);
+  // Last, after the library slot: its library card opens that slot.
+  to.play = page::home::collections_page_destination(main.icons, to.library, main.song_opener);
   return to;
 }
 
