@@ -445,7 +445,9 @@ bool MpPanel::touch(const framework::Touch& touch, float rt) {
   }
   if (chat_drawn && chat_scroll.touch(touch, rt)) return true;
   if (touch_room(touch, rt)) return true;
-  reconnect_check();
+  // On the touch's end only: the start of a tap that goes on to click a button must not
+  // reconnect either.
+  if (ends(touch)) reconnect_check();
   return true;
 }
 
