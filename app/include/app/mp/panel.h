@@ -186,6 +186,9 @@ class MpPanel final : public scene::MpPanelSlot {
   const std::string& typed_chat() const { return chat_text; }
   const ListTween& user_list() const { return user_list_anim; }
   bool has_download() const { return download.has_value(); }
+  // Takes a client that is already connected and signed in, as a connect result would
+  // (benchmarks, fuzzing and drawing tests, which play the server's side themselves).
+  void set_client_for_tests(std::shared_ptr<mpc::MpClient> connected) { client = std::move(connected); }
   // Cancels the download as its cancel button does.
   void drop_download();
   const std::optional<std::array<std::uint32_t, 2>>& seen_screen() const { return screen_size; }
