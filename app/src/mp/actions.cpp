@@ -163,15 +163,16 @@ void MpPanel::start_prepare(bool for_start) {
   prepare_for_start = for_start;
   const std::int32_t id = *selected_chart;
   chart_prepare_task.reset();
-  chart_prepare_task.emplace([id]() -> asio::awaitable<support::Result<PreparedChart>> {
-    auto chart = co_await client::fetch<client::Chart>(id);
-    if (!chart) co_return std::unexpected(std::move(chart).error());
-    std::shared_ptr<const client::Chart> record = std::move(*chart);
-    std::string local = "download/" + std::to_string(record->id);
-    auto check = [record, local = std::move(local)]() { return check_local_chart(record, local); };
-    auto checked = co_await support::run_blocking(std::move(check));
-    co_return checked;
-  });
+  chart_prepare_task.emplace(
+      [id, fetch = env.fetch_chart]() -> asio::awaitable<support::Result<PreparedChart>> {
+        auto chart = co_await fetch(id);
+        if (!chart) co_return std::unexpected(std::move(chart).error());
+        std::shared_ptr<const client::Chart> record = std::move(*chart);
+        std::string local = "download/" + std::to_string(record->id);
+        auto check = [record, local = std::move(local)]() { return check_local_chart(record, local); };
+        auto checked = co_await support::run_blocking(std::move(check));
+        co_return checked;
+      });
 }
 
 void MpPanel::send_ready() {

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "app/client/cache.h"
 #include "app/client/user_cache.h"
 #include "app/mp/l10n.h"
 #include "framework/context.h"
@@ -147,6 +148,7 @@ ChatLine chat_line(const mpc::MpClient& client, const wire::Message& message) {
 MpPanel::MpPanel(quil::SharedTexture avatar, PanelEnv environment)
     : default_avatar(std::move(avatar)), env(std::move(environment)) {
   if (!env.songs) env.songs = std::make_shared<RealSongRoomServices>();
+  if (!env.fetch_chart) env.fetch_chart = [](std::int32_t id) { return client::fetch<client::Chart>(id); };
   // The sizes are read before the first update: a resize test sees a change, not a start.
   screen_size =
       std::array<std::uint32_t, 2>{support::saturating_cast<std::uint32_t>(framework::screen_width()),

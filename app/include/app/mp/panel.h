@@ -88,6 +88,10 @@ struct PanelEnv {
   mpc::MpClient::Options client_options{};
   // Read when a connect starts; none: the settings' "mpAddress".
   std::optional<std::string> address;
+  // The chart record before a start or ready; none: the service's object cache.
+  using ChartFetch =
+      std::function<asio::awaitable<support::Result<std::shared_ptr<const client::Chart>>>(std::int32_t id)>;
+  ChartFetch fetch_chart;
 };
 
 struct ChatLine {
