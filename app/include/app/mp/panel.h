@@ -176,6 +176,9 @@ class MpPanel final : public scene::MpPanelSlot {
   void send_ready();
   void connect_to_join(float rt, std::string_view room);
   void connect_to_create(std::string_view room);
+  // The user list's opening tween from engine time t (the user-list button also asks the
+  // user cache for every member).
+  void open_user_list(float t);
 
   // ---- State the main scene and tests read ----
   bool visible() const { return std::isfinite(show_time); }
@@ -212,7 +215,6 @@ class MpPanel final : public scene::MpPanelSlot {
                                   float t);
   bool touch_room(const framework::Touch& touch, float t);
   void reconnect_check();
-  void open_user_list(float t);
   void append_line(ChatLine line);
   void disconnect();
 
