@@ -115,44 +115,57 @@ TEST_F(MpPanelGl, ThePanelInARoomOfThree) {
   });
 }
 
-TEST_F(MpPanelGl, TheUserListOfFiveWithAvatarsAtTheirCells) {
+TEST_F(MpPanelGl, TheUserListPlacesEachMemberInItsCell) {
   connect(5);
   tt::in_gl_window([&] {
     auto painter = support::must(quil::ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "painter");
-    tt::GlTarget target(kW, kH, kClear);
-    mp::MpPanel panel(quil::SharedTexture(), {});
-    panel.set_client_for_tests(client);
-    tarvo::page::SharedState shared;
-    shared.t = shared.rt = 10;
-    panel.show(shared.rt);
-    ASSERT_TRUE(panel.update(shared));
-    panel.open_user_list(shared.t);
-    shared.t = shared.rt = 11;  // the list is open
-    ASSERT_TRUE(panel.update(shared));
-    {
-      quil::ui::Ui ui(painter, target.viewport());
-      panel.render(ui, shared);
+    // 1 member: 2 columns, alone in the first row; 3: 3 columns; 5: 4 columns in 2 rows,
+    // the fifth centred in the second.
+    for (int n : {1, 3, 5}) {
+      SCOPED_TRACE(n);
+      auto room = *client->blocking_state();
+      room.users.clear();
+      for (int i = 0; i < n; ++i) room.users[i + 1] = {i + 1, "player" + std::to_string(i + 1), false};
+      client->state()->set_room(room);
+      tt::GlTarget target(kW, kH, kClear);
+      mp::MpPanel panel(quil::SharedTexture(), {});
+      panel.set_client_for_tests(client);
+      tarvo::page::SharedState shared;
+      shared.t = shared.rt = 10;
+      panel.show(shared.rt);
+      ASSERT_TRUE(panel.update(shared));
+      panel.open_user_list(shared.t);
+      shared.t = shared.rt = 11;  // the list is open
+      ASSERT_TRUE(panel.update(shared));
+      {
+        quil::ui::Ui ui(painter, target.viewport());
+        panel.render(ui, shared);
+      }
+      const framework::Image img = target.pixels();
+      const int c = n <= 2 ? 2 : n == 3 ? 3 : 4;
+      const float a = static_cast<float>(kH) / kW;
+      const float w = 0.48f * c + 0.03f * (c - 1);
+      const auto centre = [&](int row, int col, int in_row) {
+        const float left = (w - (0.48f * in_row + 0.03f * (in_row - 1))) / 2;
+        return framework::Vec2{-w / 2 + left + 0.51f * col + 0.055f, -a + 0.08f + 0.07f + 0.17f * row};
+      };
+      for (int i = 0; i < n; ++i) {
+        const int row = i / c;
+        const int in_row = std::min(c, n - row * c);
+        const auto p = centre(row, i % c, in_row);
+        // The avatar's white ring, radius 0.04, on the four sides.
+        int lit = 0;
+        for (const auto& [dx, dy] : {std::pair{0.04f, 0.0f}, {-0.04f, 0.0f}, {0.0f, 0.04f}, {0.0f, -0.04f}})
+          lit += bright(target.at_ui(img, p.x + dx, p.y + dy)) ? 1 : 0;
+        EXPECT_GE(lit, 3) << "member " << i << " at (" << p.x << ", " << p.y << ")";
+      }
+      // A lone member of a row is centred: nothing where the row's first cell would be.
+      if (n % c != 0) {
+        const int row = n / c;
+        const auto first = centre(row, 0, c);
+        EXPECT_FALSE(bright(target.at_ui(img, first.x + 0.04f, first.y)));
+        EXPECT_FALSE(bright(target.at_ui(img, first.x - 0.04f, first.y)));
+      }
     }
-    const framework::Image img = target.pixels();
-    // Four columns: W = 0.48 × 4 + 0.03 × 3, the grid centred and 0.08 below the top.
-    const float a = static_cast<float>(kH) / kW;
-    const float w = 0.48f * 4 + 0.03f * 3;
-    const auto centre = [&](int row, int col, int in_row) {
-      const float left = (w - (0.48f * in_row + 0.03f * (in_row - 1))) / 2;
-      return framework::Vec2{-w / 2 + left + 0.51f * col + 0.055f, -a + 0.08f + 0.07f + 0.17f * row};
-    };
-    const framework::Vec2 cells[] = {centre(0, 0, 4), centre(0, 1, 4), centre(0, 2, 4), centre(0, 3, 4),
-                                     centre(1, 0, 1)};
-    for (const auto& c : cells) {
-      // The avatar's white ring, radius 0.04, on the four sides.
-      int lit = 0;
-      for (const auto& [dx, dy] : {std::pair{0.04f, 0.0f}, {-0.04f, 0.0f}, {0.0f, 0.04f}, {0.0f, -0.04f}})
-        lit += bright(target.at_ui(img, c.x + dx, c.y + dy)) ? 1 : 0;
-      EXPECT_GE(lit, 3) << "ring at (" << c.x << ", " << c.y << ")";
-    }
-    // The fifth sits alone, centred: nothing is drawn where a second one would be.
-    const auto empty = centre(1, 1, 4);
-    EXPECT_FALSE(bright(target.at_ui(img, empty.x + 0.04f, empty.y)));
-    EXPECT_FALSE(bright(target.at_ui(img, empty.x - 0.04f, empty.y)));
   });
 }
