@@ -205,6 +205,107 @@ asio::awaitable<std::optional<mp::RoomState>> MpClient::room_state() {
       });
 }
 
+asio::awaitable<support::Result<void>> MpClient::simple_request(mp::ClientCommand command, ReplyKind kind) {
+  auto reply = co_await request(std::move(command), kind);
+  if (!reply) co_return std::unexpected(std::move(reply).error());
+  co_return support::Result<void>();
+}
+
+asio::awaitable<support::Result<void>> MpClient::set_ready_after(mp::ClientCommand command, ReplyKind kind,
+                                                                 bool ready) {
+  auto reply = co_await request(std::move(command), kind);
+  if (!reply) co_return std::unexpected(std::move(reply).error());
+  state_->edit_room([ready](std::optional<mp::ClientRoomState>& room) {
+    if (room) room->is_ready = ready;
+  });
+  co_return support::Result<void>();
+}
+
+asio::awaitable<support::Result<void>> MpClient::chat(std::string message) {
+  auto checked = mp::Varchar<200>::try_from(std::move(message));
+  if (!checked) co_return std::unexpected(std::move(checked).error());
+  mp::ClientCommand command = mp::ClientCommand::Chat{std::move(*checked)};
+  auto done = co_await simple_request(std::move(command), ReplyKind::Chat);
+  co_return done;
+}
+
+asio::awaitable<support::Result<void>> MpClient::create_room(mp::RoomId id) {
+  mp::ClientCommand command = mp::ClientCommand::CreateRoom{id};
+  auto reply = co_await request(std::move(command), ReplyKind::CreateRoom);
+  if (!reply) co_return std::unexpected(std::move(reply).error());
+  // Me first, under its own lock; the room after, under its own: never both at once.
+  auto me = state_->me();
+  if (!me) support::panic("MpClient::create_room before authentication");
+  mp::ClientRoomState room;
+  room.id = std::move(id);
+  room.state = mp::RoomState::SelectChart{std::nullopt};
+  room.live = false;
+  room.locked = false;
+  room.cycle = false;
+  room.is_host = true;
+  room.is_ready = false;
+  const std::int32_t own = me->id;
+  room.users.insert_or_assign(own, std::move(*me));
+  state_->set_room(std::move(room));
+  co_return support::Result<void>();
+}
+
+asio::awaitable<support::Result<void>> MpClient::leave_room() {
+  mp::ClientCommand command = mp::ClientCommand::LeaveRoom{};
+  auto reply = co_await request(std::move(command), ReplyKind::LeaveRoom);
+  if (!reply) co_return std::unexpected(std::move(reply).error());
+  state_->set_room(std::nullopt);
+  co_return support::Result<void>();
+}
+
+asio::awaitable<support::Result<void>> MpClient::lock_room(bool lock) {
+  mp::ClientCommand command = mp::ClientCommand::LockRoom{lock};
+  auto done = co_await simple_request(std::move(command), ReplyKind::LockRoom);
+  co_return done;
+}
+
+asio::awaitable<support::Result<void>> MpClient::cycle_room(bool cycle) {
+  mp::ClientCommand command = mp::ClientCommand::CycleRoom{cycle};
+  auto done = co_await simple_request(std::move(command), ReplyKind::CycleRoom);
+  co_return done;
+}
+
+asio::awaitable<support::Result<void>> MpClient::select_chart(std::int32_t id) {
+  mp::ClientCommand command = mp::ClientCommand::SelectChart{id};
+  auto done = co_await simple_request(std::move(command), ReplyKind::SelectChart);
+  co_return done;
+}
+
+asio::awaitable<support::Result<void>> MpClient::request_start() {
+  mp::ClientCommand command = mp::ClientCommand::RequestStart{};
+  auto done = co_await set_ready_after(std::move(command), ReplyKind::RequestStart, true);
+  co_return done;
+}
+
+asio::awaitable<support::Result<void>> MpClient::ready() {
+  mp::ClientCommand command = mp::ClientCommand::Ready{};
+  auto done = co_await set_ready_after(std::move(command), ReplyKind::Ready, true);
+  co_return done;
+}
+
+asio::awaitable<support::Result<void>> MpClient::cancel_ready() {
+  mp::ClientCommand command = mp::ClientCommand::CancelReady{};
+  auto done = co_await set_ready_after(std::move(command), ReplyKind::CancelReady, false);
+  co_return done;
+}
+
+asio::awaitable<support::Result<void>> MpClient::played(std::int32_t record_id) {
+  mp::ClientCommand command = mp::ClientCommand::Played{record_id};
+  auto done = co_await simple_request(std::move(command), ReplyKind::Played);
+  co_return done;
+}
+
+asio::awaitable<support::Result<void>> MpClient::abort() {
+  mp::ClientCommand command = mp::ClientCommand::Abort{};
+  auto done = co_await simple_request(std::move(command), ReplyKind::Abort);
+  co_return done;
+}
+
 void MpClient::check_blocking(std::string_view what) {
   if (mp::stream_detail::on_runtime_worker())
     support::panic(fmt::format("{} called on a runtime worker", what));

@@ -14,6 +14,7 @@
 #include "app/data/data.h"
 #include "app/data/startup.h"
 #include "app/login.h"
+#include "app/mp/panel.h"
 #include "app/page/coll.h"
 #include "app/page/friends.h"
 #include "app/page/helpers.h"
@@ -212,6 +213,9 @@ support::FrameTask<support::Result<std::unique_ptr<FrameLoop>>> start_up(int& st
   if (!back) co_return std::unexpected(std::move(back).error());
   scene::set_back_icon_texture(std::move(*back));
 
+  // The multiplayer panel is built with the main scene's resources; the charts grid reaches it.
+  scene::set_mp_panel_factory(mp::panel_factory());
+  charts_view::set_room_pick(mp::room_pick());
   auto loaded_scene = co_await scene::MainScene::load_resources(*main_font);
   if (!loaded_scene) co_return std::unexpected(std::move(loaded_scene).error());
   std::unique_ptr<scene::MainScene> main_scene = std::move(*loaded_scene);
@@ -227,6 +231,7 @@ support::FrameTask<support::Result<std::unique_ptr<FrameLoop>>> start_up(int& st
   auto login = std::make_unique<login::Login>(std::make_shared<scene::LoginTerms>());
   auto home = std::make_unique<page::home::HomePage>(
       main_scene->icons, std::move(login), home_destinations(*main_scene), std::move(jobs), std::move(notes));
+  home->set_room_host(mp::challenge_room_host());
   main_scene->push_page(std::move(home));
 
   auto built = co_await build_stack(std::move(main_scene));

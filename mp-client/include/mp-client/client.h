@@ -72,6 +72,25 @@ class MpClient {
   asio::awaitable<support::Result<void>> join_room(mp::RoomId id, bool monitor);
   asio::awaitable<std::optional<mp::RoomState>> room_state();
 
+  // ---- Room operations: one request each; the own room changes only after the answer ----
+
+  // More than 200 bytes fails with "string too long" and nothing is sent.
+  asio::awaitable<support::Result<void>> chat(std::string message);
+  // The room becomes a new one with this client as its host and only member.
+  asio::awaitable<support::Result<void>> create_room(mp::RoomId id);
+  // The room is emptied.
+  asio::awaitable<support::Result<void>> leave_room();
+  asio::awaitable<support::Result<void>> lock_room(bool lock);
+  asio::awaitable<support::Result<void>> cycle_room(bool cycle);
+  asio::awaitable<support::Result<void>> select_chart(std::int32_t id);
+  // These three set the room's is_ready (true, true, false). A room that went away before
+  // the answer came stays gone: there is nothing to mark, and the answer still counts.
+  asio::awaitable<support::Result<void>> request_start();
+  asio::awaitable<support::Result<void>> ready();
+  asio::awaitable<support::Result<void>> cancel_ready();
+  asio::awaitable<support::Result<void>> played(std::int32_t record_id);
+  asio::awaitable<support::Result<void>> abort();
+
   // ---- For the window thread ----
 
   std::optional<mp::ClientRoomState> blocking_state() const;
@@ -101,6 +120,10 @@ class MpClient {
   void start_heartbeat(asio::any_io_executor executor);
   // Panics on a runtime worker, where blocking would stall the tasks the lock waits for.
   static void check_blocking(std::string_view what);
+  // One request whose answer carries nothing.
+  asio::awaitable<support::Result<void>> simple_request(mp::ClientCommand command, ReplyKind kind);
+  asio::awaitable<support::Result<void>> set_ready_after(mp::ClientCommand command, ReplyKind kind,
+                                                         bool ready);
 
   std::shared_ptr<MpClientState> state_;
   std::shared_ptr<ClientStream> stream_;

@@ -133,6 +133,12 @@ class MpClientState {
     return f(std::as_const(room_));
   }
 
+  // Changes the room under its lock; `f` must not block.
+  template <class F>
+  void edit_room(F&& f) {
+    change_room(std::forward<F>(f));
+  }
+
   // Every queued room event in arrival order; the queue is left empty.
   std::vector<mp::Message> take_messages();
 

@@ -73,6 +73,7 @@ struct RoomServer::Impl : std::enable_shared_from_this<RoomServer::Impl> {
   std::map<std::int32_t, std::shared_ptr<Session>> players;
   std::map<std::string, Room> rooms;
   std::vector<std::weak_ptr<Session>> sessions;
+  RoomServer::RecordLookup lookup;
 
   UserInfo info(const Session& s) const { return {s.user, s.name, s.monitor}; }
   std::shared_ptr<ServerStream> stream_of(std::int32_t user) const {
@@ -244,7 +245,10 @@ struct RoomServer::Impl : std::enable_shared_from_this<RoomServer::Impl> {
             out.add(self, Reply{Answer<void>()});
             room->done.insert(s.user);
             if constexpr (std::same_as<T, CC::Played>) {
-              to_room(out, *room, SC::Message{Message::Played{s.user, 0, 0.0f, false}});
+              RoomServer::PlayedRecord record;
+              if (lookup) record = lookup(cmd.id).value_or(RoomServer::PlayedRecord{});
+              to_room(out, *room,
+                      SC::Message{Message::Played{s.user, record.score, record.accuracy, record.full_combo}});
             } else {
               to_room(out, *room, SC::Message{Message::Abort{s.user}});
             }
@@ -346,6 +350,11 @@ struct RoomServer::Impl : std::enable_shared_from_this<RoomServer::Impl> {
 RoomServer::RoomServer(support::Runtime& runtime, std::uint16_t port)
     : impl_(std::make_shared<Impl>(runtime, port)) {
   asio::co_spawn(runtime.executor(), Impl::accept_loop(impl_), asio::detached);
+}
+
+void RoomServer::set_record_lookup(RecordLookup lookup) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->lookup = std::move(lookup);
 }
 
 RoomServer::~RoomServer() {
