@@ -15,6 +15,7 @@
 #include "app/data/startup.h"
 #include "app/login.h"
 #include "app/page/friends.h"
+#include "app/page/library/page.h"
 #include "app/page/helpers.h"
 #include "app/page/home.h"
 #include "app/page/illustration.h"
@@ -95,6 +96,9 @@ page::home::HomeDestinations home_destinations(const scene::MainScene& main) {
   page::home::HomeDestinations to;
   to.search = page::home::search_page_destination(main.icons, to.profile, main.song_opener);
   to.friends = page::home::friends_page_destination(main.icons, to.profile);
+  page::library::LibraryEnv library;
+  library.songs = main.song_opener;
+  to.library = page::home::library_page_destination(main.icons, std::move(library));
   return to;
 }
 
