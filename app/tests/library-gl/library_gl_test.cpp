@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/page/library/page.h"
 #include "app/testing/gl_window.h"
@@ -29,11 +31,11 @@ class LibraryGl : public ::testing::Test {
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
   }
-  // Builds the page in the GL frame with white icons and twelve local charts, lets `fill`
-  // set it up, draws it once at 2400 × 1350 and hands the pixels to `check`.
-  void with_drawn(
-      const std::function<void(lib::LibraryPage&)>& fill,
-      const std::function<void(lib::LibraryPage&, tt::GlTarget&, const framework::Image&)>& check) {
+  using Fill = std::function<void(lib::LibraryPage&)>;
+  using Check = std::function<void(lib::LibraryPage&, tt::GlTarget&, const framework::Image&)>;
+  // In one GL frame with white icons and twelve local charts: for each case a page that
+  // `fill` sets up, drawn once at 2400 × 1350, its pixels handed to `check`.
+  void with_drawn(const std::vector<std::pair<Fill, Check>>& cases) {
     support::Runtime rt;
     auto enter = rt.enter();
     tt::in_gl_window([&] {
@@ -53,20 +55,21 @@ class LibraryGl : public ::testing::Test {
         e.source = tarvo::charts_view::ChartSource::Local;
         state.chart_items.push_back(std::move(e));
       }
-      lib::LibraryEnv env;
-      lib::LibraryPage page(icons, {}, env);
-      page.chart_list(state);
-      fill(page);
       auto painter =
           support::must(quil::ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "painter");
       quil::ui::install_bold_painter(support::must(
           quil::ui::TextPainter::create(tt::read_bold_font(), tt::read_ui_font()), "bold painter"));
-      tt::GlTarget target(2400, 1350, kClear);
-      {
-        quil::ui::Ui ui(painter, target.viewport());
-        EXPECT_TRUE(page.render(ui, state).has_value());
+      for (const auto& [fill, check] : cases) {
+        lib::LibraryPage page(icons, {}, lib::LibraryEnv{});
+        page.chart_list(state);
+        fill(page);
+        tt::GlTarget target(2400, 1350, kClear);
+        {
+          quil::ui::Ui ui(painter, target.viewport());
+          EXPECT_TRUE(page.render(ui, state).has_value());
+        }
+        check(page, target, target.pixels());
       }
-      check(page, target, target.pixels());
       quil::ui::bold_painter_slot().clear();
     });
   }
@@ -77,40 +80,37 @@ framework::Rect quad_rect(const quil::ui::ShadowButton& b) {
   return {q[0].x, q[0].y, q[2].x - q[0].x, q[2].y - q[0].y};
 }
 
-TEST_F(LibraryGl, AShownCollectionMakesTheFavouritesButtonWhiteWithATintedStar) {
-  with_drawn([](lib::LibraryPage& page) { page.collection = 0; },
-             [](lib::LibraryPage& page, tt::GlTarget& target, const framework::Image& img) {
-               ASSERT_TRUE(page.favorites_btn.inner.quad);
-               const auto r = quad_rect(page.favorites_btn);
-               EXPECT_TRUE(tt::near_colour(target.at_ui(img, r.x + 0.005f, r.y + r.h / 2), 255, 255, 255))
-                   << "the face";
-               EXPECT_TRUE(tt::near_colour(target.at_ui(img, r.x + r.w / 2, r.y + r.h / 2), 255, 193, 7))
-                   << "the star";
-             });
-  // Without a collection the button is dark and the star untinted.
-  with_drawn([](lib::LibraryPage&) {},
-             [](lib::LibraryPage& page, tt::GlTarget& target, const framework::Image& img) {
-               const auto r = quad_rect(page.favorites_btn);
-               const tt::Pixel face = target.at_ui(img, r.x + 0.005f, r.y + r.h / 2);
-               EXPECT_LT(face[0], 200);
-               EXPECT_TRUE(tt::near_colour(target.at_ui(img, r.x + r.w / 2, r.y + r.h / 2), 255, 255, 255));
-             });
-}
-
-TEST_F(LibraryGl, MultiSelectShowsAWhiteStatusButton) {
+TEST_F(LibraryGl, AShownCollectionAndMultiSelectLightTheirButtons) {
   with_drawn(
-      [](lib::LibraryPage& page) {
-        page.grid().selection =
-            std::vector<tarvo::data::ChartRef>{{"custom/1", std::nullopt}, {"custom/2", std::nullopt}};
-      },
-      [](lib::LibraryPage& page, tt::GlTarget& target, const framework::Image& img) {
-        ASSERT_TRUE(page.multi_status_btn.inner.quad);
-        EXPECT_FALSE(page.import_btn.inner.quad) << "no import button in multi-select";
-        const auto r = quad_rect(page.multi_status_btn);
-        EXPECT_TRUE(tt::near_colour(target.at_ui(img, r.x + 0.005f, r.y + r.h / 2), 255, 255, 255));
-        EXPECT_TRUE(tt::near_colour(target.at_ui(img, r.x + r.w - 0.01f, r.y + r.h / 2), 255, 255, 255));
-        EXPECT_GT(r.w, r.h) << "as wide as its text";
-      });
+      {{[](lib::LibraryPage& page) { page.collection = 0; },
+        [](lib::LibraryPage& page, tt::GlTarget& target, const framework::Image& img) {
+          ASSERT_TRUE(page.favorites_btn.inner.quad);
+          const auto r = quad_rect(page.favorites_btn);
+          EXPECT_TRUE(tt::near_colour(target.at_ui(img, r.x + 0.005f, r.y + r.h / 2), 255, 255, 255))
+              << "the face";
+          EXPECT_TRUE(tt::near_colour(target.at_ui(img, r.x + r.w / 2, r.y + r.h / 2), 255, 193, 7))
+              << "the star";
+        }},
+       // Without a collection the button is dark and the star untinted.
+       {[](lib::LibraryPage&) {},
+        [](lib::LibraryPage& page, tt::GlTarget& target, const framework::Image& img) {
+          const auto r = quad_rect(page.favorites_btn);
+          EXPECT_LT(target.at_ui(img, r.x + 0.005f, r.y + r.h / 2)[0], 200);
+          EXPECT_TRUE(tt::near_colour(target.at_ui(img, r.x + r.w / 2, r.y + r.h / 2), 255, 255, 255));
+        }},
+       // In multi-select the status button is white across its width.
+       {[](lib::LibraryPage& page) {
+          page.grid().selection =
+              std::vector<tarvo::data::ChartRef>{{"custom/1", std::nullopt}, {"custom/2", std::nullopt}};
+        },
+        [](lib::LibraryPage& page, tt::GlTarget& target, const framework::Image& img) {
+          ASSERT_TRUE(page.multi_status_btn.inner.quad);
+          EXPECT_FALSE(page.import_btn.inner.quad) << "no import button in multi-select";
+          const auto r = quad_rect(page.multi_status_btn);
+          EXPECT_TRUE(tt::near_colour(target.at_ui(img, r.x + 0.005f, r.y + r.h / 2), 255, 255, 255));
+          EXPECT_TRUE(tt::near_colour(target.at_ui(img, r.x + r.w - 0.01f, r.y + r.h / 2), 255, 255, 255));
+          EXPECT_GT(r.w, r.h) << "as wide as its text";
+        }}});
 }
 
 }  // namespace

@@ -345,6 +345,22 @@ TEST_F(ExportTest, AWorkerThatCannotStartShowsTheErrorAndDropsTheFile) {
   EXPECT_THAT(export_folder(), IsEmpty());
 }
 
+// A worker that ends without a word (its channel closed) is reported as such.
+TEST_F(ExportTest, AWorkerThatEndsWithoutAMessageIsReported) {
+  add_chart("custom/a", "A");
+  lib::LibraryEnv e = env();
+  e.start_thread = [](std::function<void()>) -> support::Result<void> { return {}; };  // never runs it
+  build(std::move(e));
+  settle();
+  answer_dialog(dir.path() / "x.zip");
+  page->grid().selection = std::vector<data::ChartRef>{{"custom/a", std::nullopt}};
+  choose_export();
+  until_exported();
+  EXPECT_EQ(dialog_message(), "Export thread panicked");
+  EXPECT_TRUE(page->grid().selection);
+  EXPECT_THAT(export_folder(), IsEmpty());
+}
+
 // An archive made by the export, imported into a fresh data root, brings both charts; a
 // second import skips the downloaded one by its name.
 TEST_F(ExportTest, TheBatchImportReadsTheArchiveBack) {

@@ -191,6 +191,23 @@ TEST_F(LibraryTest, TheLocalListFiltersAndOrders) {
   }
 }
 
+// A change of the collections reaches the local list when the page is entered again; a
+// second entry without a change rebuilds nothing.
+TEST_F(LibraryTest, EnteringAfterACollectionChangeRebuildsTheLocalList) {
+  add_chart("custom/a", "A");
+  build();
+  settle();
+  ASSERT_TRUE(page->enter(h.state()));
+  EXPECT_THAT(card_names(), ElementsAre("A"));
+  data::get_data_mut()->charts.clear();
+  tarvo::page::load_local_chart_items(h.state());
+  ASSERT_TRUE(page->enter(h.state()));
+  EXPECT_THAT(card_names(), ElementsAre("A")) << "no change, no rebuild";
+  data::mark_collections_dirty();
+  ASSERT_TRUE(page->enter(h.state()));
+  EXPECT_THAT(card_names(), IsEmpty());
+}
+
 // A collection view leaves out references without a card and keeps the collection's
 // order unless a sort says otherwise.
 TEST_F(LibraryTest, ACollectionViewKeepsItsOwnOrder) {
