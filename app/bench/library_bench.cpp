@@ -8,6 +8,7 @@
 // BM_ExportPeak: export_charts of three charts of 20 MiB of incompressible data each; the
 // counter peak_growth_MiB is the growth of the peak resident size during one export
 // (budget: 45 MiB, one chart archive and the buffers, not three).
+// BM_ChartArchivePeak: the same counter for zip_dir_to_memory of one of those charts.
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +23,7 @@
 
 #include "app/data/data.h"
 #include "app/page/library/page.h"
+#include "engine/zip.h"
 #include "engine/testing/headless.h"
 #include "framework/context.h"
 #include "support/panic.h"
@@ -179,6 +181,23 @@ void BM_ExportPeak(benchmark::State& state) {
   state.counters["peak_growth_MiB"] = growth;
 }
 BENCHMARK(BM_ExportPeak)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One chart's archive alone, the reference for the export's peak.
+void BM_ChartArchivePeak(benchmark::State& state) {
+  const auto& root_dir = bench_root();
+  const auto folder = root_dir.path() / "data/charts/custom/big0";
+  double growth = 0;
+  for (auto _ : state) {
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = status_kb("VmRSS:");
+    auto bytes = quil::ext::zip_dir_to_memory(folder);
+    const long peak = status_kb("VmHWM:");
+    growth = static_cast<double>(peak - before) / 1024.0;
+    state.counters["size_MiB"] = bytes ? static_cast<double>(bytes->size()) / 1048576.0 : -1;
+  }
+  state.counters["peak_growth_MiB"] = growth;
+}
+BENCHMARK(BM_ChartArchivePeak)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
