@@ -61,8 +61,11 @@ class LibraryGl : public ::testing::Test {
           quil::ui::TextPainter::create(tt::read_bold_font(), tt::read_ui_font()), "bold painter"));
       for (const auto& [fill, check] : cases) {
         lib::LibraryPage page(icons, {}, lib::LibraryEnv{});
+        state.t = state.rt = 5;
         page.chart_list(state);
         fill(page);
+        // The cards have faded in.
+        state.t = state.rt = 7;
         tt::GlTarget target(2400, 1350, kClear);
         {
           quil::ui::Ui ui(painter, target.viewport());
