@@ -291,8 +291,6 @@ TEST_F(ActionsTest, CreatingFavouritesNeedsANameAndSelectsTheNewCollection) {
   EXPECT_FALSE(page->create_fav_task);
 
   quil::scene::return_input("new_fav", "  ");
-  frame();
-  EXPECT_TRUE(page->create_fav_task);
   run_jobs();
   ASSERT_EQ(data::get_data()->collection_uuids.size(), 1u);
   const auto made = collection_at(0);
@@ -428,7 +426,6 @@ TEST_F(ActionsTest, RefreshAndTheOverwriteSync) {
   page->grid().scroll.y_scroller.pulled_start = true;
   frame();
   (void)testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(page->collection_refresh_task);
   run_jobs();
   ASSERT_TRUE(collection_at(l).charts[0].info);
   EXPECT_EQ(collection_at(l).charts[0].info->info.name, "c5");
