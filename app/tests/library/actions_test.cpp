@@ -245,6 +245,30 @@ TEST_F(ActionsTest, OnlineCollectionsSyncAfterAMoveAndOthersCollectionsAreNotEdi
   EXPECT_THAT(page->multi_menu_keys, ElementsAre("multi-export", "multi-create-fav", "multi-manage-fav"));
 }
 
+// A cover picked for the favourites page opens that page again with the pick and the
+// shown collection, and ends the picking.
+TEST_F(ActionsTest, ACoverPickReturnsToTheFavouritesPage) {
+  data::LocalCollection c;
+  c.name = "mine";
+  const std::size_t index = add_collection(c);
+  build();
+  settle();
+  lib::set_library_filter(index);
+  frame();
+  tarvo::charts_view::pick_mode = true;
+  frame();
+  EXPECT_TRUE(favorites_opened.empty()) << "nothing picked yet";
+  tarvo::charts_view::picked_chart = tarvo::charts_view::PickedChart(std::int32_t{5});
+  frame();
+  ASSERT_EQ(favorites_opened.size(), 1u);
+  EXPECT_EQ(favorites_opened[0].first, index);
+  ASSERT_TRUE(favorites_opened[0].second);
+  EXPECT_EQ(std::get<std::int32_t>(*favorites_opened[0].second), 5);
+  EXPECT_FALSE(tarvo::charts_view::pick_mode);
+  EXPECT_FALSE(tarvo::charts_view::picked_chart);
+  EXPECT_TRUE(std::holds_alternative<tarvo::page::next_page::Push>(page->next_page()));
+}
+
 // An index past the end of the collections (removed meanwhile) shows every local chart
 // again instead of failing every update.
 TEST_F(ActionsTest, AStaleCollectionIndexFallsBackToAllLocalCharts) {
