@@ -17,6 +17,7 @@
 #include "app/mp/panel.h"
 #include "app/page/coll.h"
 #include "app/page/friends.h"
+#include "app/page/library/page.h"
 #include "app/page/helpers.h"
 #include "app/page/home.h"
 #include "app/page/illustration.h"
@@ -99,6 +100,9 @@ page::home::HomeDestinations home_destinations(const scene::MainScene& main) {
   to.profile = scene::profile_scene_destination(main.icons, main.song_opener);
   to.search = page::home::search_page_destination(main.icons, to.profile, main.song_opener);
   to.friends = page::home::friends_page_destination(main.icons, to.profile);
+  page::library::LibraryEnv library;
+  library.songs = main.song_opener;
+  to.library = page::home::library_page_destination(main.icons, std::move(library));
   // Last, after the library slot: its library card opens that slot.
   to.play = page::home::collections_page_destination(main.icons, to.library, main.song_opener);
   return to;

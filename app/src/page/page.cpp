@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/data/data.h"
 #include "ui/buttons.h"
 
 namespace tarvo::page {
@@ -29,6 +30,19 @@ void PendingScene::render(quil::ui::Ui& ui, float t) {
   }
   const float alpha = scene ? x : 1 - x;
   ui.fill_rect({-1, -ui.aspect, 2, 2 * ui.aspect}, framework::Color{0, 0, 0, alpha});
+}
+
+void load_local_chart_items(SharedState& state) {
+  std::vector<charts_view::ChartEntry> entries;
+  {
+    auto data = data::get_data();
+    entries.reserve(data->charts.size());
+    for (const data::LocalChart& chart : data->charts)
+      entries.push_back(charts_view::ChartEntry{
+          chart.info, chart.local_path, Illustration::load(chart.local_path, default_illustration(), false),
+          charts_view::ChartSource::Local});
+  }
+  state.chart_items = std::move(entries);
 }
 
 }  // namespace tarvo::page

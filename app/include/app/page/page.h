@@ -56,6 +56,9 @@ struct SharedState {
   static support::FrameTask<support::Result<SharedState>> create(SharedFont main_font);
 };
 
+// Rebuilds `state.chart_items` from the data record: one entry per chart, in its order.
+void load_local_chart_items(SharedState& state);
+
 class Page;
 
 namespace next_page {

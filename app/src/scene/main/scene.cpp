@@ -159,19 +159,7 @@ support::Result<void> MainScene::on_result(quil::TimeManager& clock, std::any re
 
 void MainScene::start_pop() { shared.fader.start_at(shared.t, true); }
 
-void MainScene::reload_local_charts() {
-  std::vector<charts_view::ChartEntry> entries;
-  {
-    auto data = data::get_data();
-    entries.reserve(data->charts.size());
-    for (const data::LocalChart& chart : data->charts)
-      entries.push_back(charts_view::ChartEntry{
-          chart.info, chart.local_path,
-          page::Illustration::load(chart.local_path, page::default_illustration(), false),
-          charts_view::ChartSource::Local});
-  }
-  shared.chart_items = std::move(entries);
-}
+void MainScene::reload_local_charts() { page::load_local_chart_items(shared); }
 
 // ---- touches ----
 
