@@ -14,6 +14,7 @@
 #include "app/data/data.h"
 #include "app/data/startup.h"
 #include "app/login.h"
+#include "app/page/event.h"
 #include "app/page/friends.h"
 #include "app/page/helpers.h"
 #include "app/page/home.h"
@@ -95,6 +96,7 @@ page::home::HomeDestinations home_destinations(const scene::MainScene& main) {
   page::home::HomeDestinations to;
   to.search = page::home::search_page_destination(main.icons, to.profile, main.song_opener);
   to.friends = page::home::friends_page_destination(main.icons, to.profile);
+  to.events = page::home::events_page_destination(main.icons, to.profile, main.song_opener);
   return to;
 }
 
