@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/client/model/read.h"
+#include "app/data/data.h"
 #include "app/page/friends.h"
 #include "app/scene/event.h"
 #include "app/testing/fake_service.h"
@@ -27,12 +28,18 @@
 
 namespace {
 
+// Both screens read the signed-in player from the data record.
+void ensure_data() {
+  if (!tarvo::data::DATA.installed()) tarvo::data::install_data(tarvo::data::Data{});
+}
+
 std::vector<std::uint8_t> read_font(const char* path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void BM_FriendsFrame(benchmark::State& state) {
+  ensure_data();
   quil::testing::HeadlessContext headless(1280, 720);
   quil::ui::forget_materials_for_tests();
   {
@@ -61,6 +68,7 @@ void BM_FriendsFrame(benchmark::State& state) {
 BENCHMARK(BM_FriendsFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_EventSceneFrame(benchmark::State& state) {
+  ensure_data();
   quil::testing::HeadlessContext headless(1280, 720);
   quil::ui::forget_materials_for_tests();
   // The scene asks for its page when it is built; the loopback fake answers.

@@ -553,4 +553,30 @@ TEST_F(EventSceneTest, FailedStatusAndLeaderboardShowTheirContexts) {
   draw();
 }
 
+// From a content offset of 0.3 the back arrow and the main button take no touches; rows
+// pulled past their top load again.
+TEST_F(EventSceneTest, ScrolledAwayButtonsRestAndPulledRowsReload) {
+  status(R"({"joined":true,"rank":1})");
+  make();
+  h_.advance(1);
+  draw();
+  const auto main = *scene_->main_btn.inner.quad;
+  const auto back = *scene_->back_btn.quad;
+  scene_->content_scroll.y_scroller.offset = 0.3f;
+  for (const auto& q : {main, back}) (void)tap(centre(q));
+  EXPECT_TRUE(std::isnan(scene_->ldb_time));
+  EXPECT_FALSE(popped(scene_->next_scene(clock_)));
+
+  scene_->content_scroll.y_scroller.offset = 0.29f;
+  EXPECT_TRUE(*tap(centre(main)));
+  settle();
+  ASSERT_TRUE(scene_->ldb);
+  scene_->ldb_scroll.y_scroller.pulled_start = true;
+  ASSERT_TRUE(scene_->update(clock_));
+  EXPECT_FALSE(scene_->ldb) << "forgotten while they load again";
+  settle();
+  EXPECT_TRUE(scene_->ldb);
+  EXPECT_EQ(api_.requests_to("/tarvo-api/event/7/list15").size(), 2u);
+}
+
 }  // namespace
