@@ -42,6 +42,9 @@ QUIL_L10N_MODULE(tarvo::scene::event, app_scene_event)
 
 namespace tarvo::scene {
 
+// The text of `key` in the event scene's catalog, in the current language.
+std::string event_text(std::string_view key);
+
 // What the service answered to a join: joined, or refused with its own text.
 namespace join {
 struct Joined {

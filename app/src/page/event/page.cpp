@@ -32,8 +32,6 @@ using quil::ui::Ui;
 Color black(float a) { return {0, 0, 0, a}; }
 Color white(float a) { return {1, 1, 1, a}; }
 
-std::string tl(std::string_view key) { return scene::event::module_l10n().format(key).str(); }
-
 // Turns by `angle` (radians; y points down, so positive turns clockwise) about (cx, cy).
 Mat3 turn_about(float cx, float cy, float angle) {
   const float c = std::cos(angle), s = std::sin(angle);
@@ -79,7 +77,7 @@ EventPage::EventPage(icons::SharedIcons icon_set, std::array<quil::SharedTexture
   load_task.emplace(load_events());
 }
 
-Label EventPage::label() { return tl("label"); }
+Label EventPage::label() { return scene::event_text("label"); }
 
 support::Result<void> EventPage::enter(SharedState& state) {
   if (first_enter) {
@@ -110,7 +108,7 @@ support::Result<void> EventPage::update(SharedState& state) {
         events = std::move(cards);
       } else {
         support::Error error = std::move(*result).error();
-        error.context(tl("load-list-failed"));
+        error.context(scene::event_text("load-list-failed"));
         show_error(error);
       }
     }

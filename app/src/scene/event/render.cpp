@@ -29,14 +29,6 @@ Color black(float a) { return {0, 0, 0, a}; }
 Color white(float a) { return {1, 1, 1, a}; }
 Color rgb(int r, int g, int b, float a) { return {float(r) / 255, float(g) / 255, float(b) / 255, a}; }
 
-std::string tl(std::string_view key) { return event::module_l10n().format(key).str(); }
-
-std::optional<std::int32_t> my_id() {
-  auto data = data::get_data();
-  if (!data->me) return std::nullopt;
-  return data->me->id;
-}
-
 }  // namespace
 
 Vec2 EventScene::render_content(Ui& ui, float t, float rt) {
@@ -72,7 +64,7 @@ void EventScene::render_main_button(Ui& ui, float t, float w) {
   ui.alpha *= std::min((t - enter_time) / 0.3f, 1.0f) * w;
   const auto label = [&](Ui& u, const quil::ui::Path& path, Color fill, std::string_view key) {
     u.fill_path(path, fill);
-    u.text(tl(key)).pos(cx, cy).anchor(0.5f, 0.5f).size(0.8f).max_width(0.38f).color(white(1)).draw();
+    u.text(event_text(key)).pos(cx, cy).anchor(0.5f, 0.5f).size(0.8f).max_width(0.38f).color(white(1)).draw();
   };
   main_btn.render(ui, rect, t, [&](Ui& u, const quil::ui::Path& path) {
     if (!status) {
@@ -101,7 +93,8 @@ void EventScene::render_main_button(Ui& ui, float t, float w) {
 
 Vec2 EventScene::render_leaderboard(Ui& ui, float rt, float w) {
   render_release_to_refresh(ui, 0.455f, ldb_scroll.offset());
-  const std::optional<std::int32_t> me = my_id();
+  std::optional<std::int32_t> me;
+  if (auto data = data::get_data(); data->me) me = data->me->id;
   ldb_rows.counter = 0;
   float y = 0;
   for (client::LdbItem& item : *ldb) {
@@ -125,8 +118,11 @@ Vec2 EventScene::render_leaderboard(Ui& ui, float rt, float w) {
 void EventScene::render_panel(Ui& ui, float rt) {
   const float top = ui.aspect;
   ui.dy(0.01f);
-  const Rect title =
-      ui.text(tl("ldb")).pos(0, 0).size(0.9f).color(white(1)).draw_using(quil::ui::bold_painter_slot());
+  const Rect title = ui.text(event_text("ldb"))
+                         .pos(0, 0)
+                         .size(0.9f)
+                         .color(white(1))
+                         .draw_using(quil::ui::bold_painter_slot());
   ui.dy(title.h + 0.05f);
   const float w = 0.91f, h = 2 * top - title.h - 0.08f;
   if (!ldb) {
@@ -162,7 +158,12 @@ support::Result<void> EventScene::render(quil::TimeManager& clock, Ui& ui) {
 
   if (t - enter_time > 2 && !scrolled) {
     const float a = (std::sin((t - enter_time - 2) * 1.5f - std::numbers::pi_v<float> / 2) + 1) / 2;
-    ui.text(tl("scroll-down-for-more")).pos(0, top - 0.03f).anchor(0.5f, 1).size(0.4f).color(white(a)).draw();
+    ui.text(event_text("scroll-down-for-more"))
+        .pos(0, top - 0.03f)
+        .anchor(0.5f, 1)
+        .size(0.4f)
+        .color(white(a))
+        .draw();
   }
 
   render_main_button(ui, t, w);

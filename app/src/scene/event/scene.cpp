@@ -31,10 +31,8 @@ namespace {
 
 using support::Result;
 
-std::string tl(std::string_view key) { return event::module_l10n().format(key).str(); }
-
 void show_error_in(support::Error error, std::string_view key) {
-  error.context(tl(key));
+  error.context(event_text(key));
   page::show_error(error);
 }
 
@@ -51,6 +49,8 @@ uml::Uml empty_page() {
 }
 
 }  // namespace
+
+std::string event_text(std::string_view key) { return event::module_l10n().format(key).str(); }
 
 Result<JoinOutcome> join_outcome(const http::Response& response) {
   if (response.success()) return join::Joined{};
