@@ -16,6 +16,7 @@
 #include "app/login.h"
 #include "app/mp/panel.h"
 #include "app/page/coll.h"
+#include "app/page/event.h"
 #include "app/page/friends.h"
 #include "app/page/library/page.h"
 #include "app/page/helpers.h"
@@ -103,6 +104,7 @@ page::home::HomeDestinations home_destinations(const scene::MainScene& main) {
   page::library::LibraryEnv library;
   library.songs = main.song_opener;
   to.library = page::home::library_page_destination(main.icons, std::move(library));
+  to.events = page::home::events_page_destination(main.icons, to.profile, main.song_opener);
   // Last, after the library slot: its library card opens that slot.
   to.play = page::home::collections_page_destination(main.icons, to.library, main.song_opener);
   return to;

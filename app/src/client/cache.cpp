@@ -21,6 +21,8 @@ std::shared_ptr<void> registry_entry(std::string_view path, std::shared_ptr<void
   return it->second;
 }
 
+}  // namespace detail
+
 support::Error fetch_failure(const http::Response& response) {
   // The body is already read whole (at most the layer's cap); a message keeps 64 KiB of it.
   constexpr std::size_t kKept = 64u << 10;
@@ -32,8 +34,6 @@ support::Error fetch_failure(const http::Response& response) {
   const char* cut = response.body_cut ? " (the answer's body was cut at 1 MiB)" : "";
   return support::Error(fmt::format("request failed ({}): {}{}", response.status, text, cut));
 }
-
-}  // namespace detail
 
 asio::awaitable<Result<std::string>> upload_file(std::string kind, std::string bytes) {
   // libcurl gives a POST body a form content type of its own unless the request names one;

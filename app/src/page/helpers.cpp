@@ -78,6 +78,7 @@ UserLookup& process_user_lookup() {
 void render_ldb_row(popup::Fader& fader, quil::ui::Ui& ui, float t, const LdbRow& row, UserLookup& users) {
   fader.apply(ui, t, [&](quil::ui::Ui& u) {
     const float w = row.w, h = row.h;
+    if (row.row_button) row.row_button->set(u, {0, 0, w, h});
     if (row.me && *row.me == row.player)
       u.fill_path(quil::ui::rounded_rect_path({-0.01f, 0.01f, w - 0.02f, h - 0.02f}, 0.02f),
                   Color{42 / 255.0f, 50 / 255.0f, 60 / 255.0f, 1});

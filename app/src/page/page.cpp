@@ -16,8 +16,8 @@ quil::scene::NextScene Page::next_scene(SharedState&) { return quil::scene::next
 support::Result<void> Page::exit() { return {}; }
 bool Page::on_back_pressed(SharedState&) { return false; }
 
-quil::scene::NextScene PendingScene::take(const SharedState& state) {
-  if (!scene || !(state.t >= time + kSceneFade)) return quil::scene::next::None{};
+quil::scene::NextScene PendingScene::take(float t) {
+  if (!scene || !(t >= time + kSceneFade)) return quil::scene::next::None{};
   return quil::scene::next::Push{std::move(scene)};
 }
 

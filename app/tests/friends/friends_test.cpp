@@ -266,4 +266,20 @@ TEST(FriendsBubble, WidthCountsScalarValuesUpToSevenTenths) {
   }
 }
 
+// A long list draws only the rows in view; a row scrolled out takes no tap where it was.
+TEST_F(FriendsTest, RowsScrolledOutOfViewTakeNoTaps) {
+  std::string many;
+  for (int i = 0; i < 40; ++i) many += fmt::format(R"({}{{"id":{},"name":"F{}"}})", i ? "," : "", 100 + i, i);
+  lists("[" + many + "]", "[]");
+  entered();
+  ASSERT_TRUE(page_->friends[0].secondary_btn.inner.quad);
+  EXPECT_FALSE(page_->friends[39].secondary_btn.inner.quad) << "below the view";
+  const auto q = *page_->friends[0].secondary_btn.inner.quad;
+  page_->scroll.y_scroller.offset = 3;
+  draw();
+  for (auto& touch : h_.tap({(q[0].x + q[2].x) / 2, (q[0].y + q[2].y) / 2}))
+    ASSERT_TRUE(page_->touch(touch, h_.state()));
+  EXPECT_TRUE(destinations_.opened->empty());
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "app/client/cache.h"
 #include "app/client/model/chart.h"
+#include "app/client/session.h"
 #include "app/data/data.h"
 #include "app/scene/profile_jobs.h"
 #include "app/testing/chart_record.h"
@@ -411,6 +412,37 @@ TEST_F(WebLoginTest, OneTicketAtATimeAndTheTicketNeverInAnError) {
   ASSERT_FALSE(polled);
   EXPECT_EQ(polled.error().one_line(), "failed to open web login");
   EXPECT_THAT(logged(), testing::Not(HasSubstr("T0P")));
+}
+
+// The name goes to the clipboard once the user is known, with its toast; before that
+// nothing is copied.
+TEST_F(ProfileJobsTest, CopyNamePutsTheShownNameOnTheClipboard) {
+  auto jobs = std::make_unique<ProfileJobs>(kUser, tarvo::scene::ProfileEnv{&h_.opener, nullptr});
+  jobs->copy_name();
+  EXPECT_FALSE(h_.ui_host.display.clipboard);
+  EXPECT_TRUE(toasts().empty());
+  settle(*jobs);
+  jobs->copy_name();
+  EXPECT_EQ(h_.ui_host.display.clipboard, "Ann");
+  EXPECT_THAT(toasts(), ElementsAre("Name copied."));
+}
+
+// Logout drops the session and the stored account, keeps a language chosen, and says so.
+TEST_F(ProfileJobsTest, LogoutForgetsTheSessionAndFixesTheLanguage) {
+  auto jobs = make();
+  {
+    auto data = tarvo::data::get_data_mut();
+    data->language.reset();
+    data->me = tarvo::client::User{};
+  }
+  ASSERT_TRUE(tarvo::client::set_token("tok"));
+  ASSERT_TRUE(tarvo::client::bearer_header_for(api_.origin() + "/tarvo-api/me"));
+  jobs->logout();
+  EXPECT_FALSE(tarvo::client::bearer_header_for(api_.origin() + "/tarvo-api/me"));
+  EXPECT_FALSE(tarvo::data::get_data()->me);
+  EXPECT_FALSE(tarvo::data::get_data()->tokens);
+  EXPECT_TRUE(tarvo::data::get_data()->language);
+  EXPECT_THAT(toasts(), ElementsAre("Logged out."));
 }
 
 }  // namespace

@@ -96,11 +96,11 @@ namespace detail {
 // The registry: the cache stored under a path word, made by `make` on first use. The
 // registry's lock is released before the caller touches the cache.
 std::shared_ptr<void> registry_entry(std::string_view path, std::shared_ptr<void> (*make)());
-
-// The error of an unsuccessful by-id answer: "request failed ({status}): {error}" with the
-// JSON body's "error" string, else with the whole body text.
-support::Error fetch_failure(const http::Response& response);
 }  // namespace detail
+
+// The error of an unsuccessful answer whose status its caller reads itself: "request failed
+// ({status}): {error}" with the JSON body's "error" string, else with the whole body text.
+support::Error fetch_failure(const http::Response& response);
 
 template <ApiObject T>
 std::shared_ptr<ObjectCache<T>> object_cache() {
@@ -115,7 +115,7 @@ asio::awaitable<support::Result<std::optional<std::shared_ptr<const T>>>> fetch_
       co_await execute_with_refresh(request(http::Method::Get, fmt::format("/{}/{}", T::QUERY_PATH, id)));
   if (!answer) co_return std::unexpected(std::move(answer).error());
   if (answer->status == 404) co_return std::optional<std::shared_ptr<const T>>();
-  if (!answer->success()) co_return std::unexpected(detail::fetch_failure(*answer));
+  if (!answer->success()) co_return std::unexpected(fetch_failure(*answer));
   auto record = read<T>(answer->body);
   if (!record) co_return std::unexpected(std::move(record).error());
   auto shared = std::make_shared<const T>(std::move(*record));

@@ -61,6 +61,8 @@ struct LdbRow {
   std::int32_t player = 0;
   std::uint32_t rank = 0;
   quil::ui::RectButton* avatar_button = nullptr;
+  // Placed over the whole row (w × h) under the transform it is drawn with.
+  quil::ui::RectButton* row_button = nullptr;
   float w = 0;
   float h = 0;
   float spinner_t = 0;

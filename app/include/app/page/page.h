@@ -113,7 +113,8 @@ struct PendingScene {
   }
   // The waiting scene once the fade is over (t ≥ time + 0.35 s, with reduced motion too);
   // None before, the slot unchanged.
-  quil::scene::NextScene take(const SharedState& state);
+  quil::scene::NextScene take(const SharedState& state) { return take(state.t); }
+  quil::scene::NextScene take(float t);
   // The page was entered: fade in from black.
   void entered(float t) { time = t; }
   // The fade, over the whole Ui area, after the page's content.

@@ -280,10 +280,23 @@ support::Result<bool> FriendsPage::touch(const framework::Touch& touch, SharedSt
 
 Vec2 FriendsPage::render_friend_list(Ui& ui, float w, float t) {
   float p = 0.01f;
+  // Rows outside the view are not drawn (a long list would cost a frame each time), and
+  // their buttons forget where they were, so they take no touches.
+  const float view_top = scroll.offset(), view_bottom = view_top + scroll.size.y;
+  const auto skipped = [&](FriendEntry& row, float h) {
+    if (p + h >= view_top && p <= view_bottom) return false;
+    row.primary_btn.inner.quad.reset();
+    row.secondary_btn.inner.quad.reset();
+    return true;
+  };
   if (!requests.empty()) {
     const Rect header = ui.text("Friend requests").pos(0, 0).size(0.5f).color(white(0.7f)).draw();
     p = header.h + 0.03f;
     for (FriendEntry& row : requests) {
+      if (skipped(row, 0.145f)) {
+        p += 0.145f;
+        continue;
+      }
       const Rect accept{w - 0.42f, p + 0.02f, 0.2f, 0.09f}, decline{w - 0.2f, p + 0.02f, 0.2f, 0.09f};
       row.primary_btn.render_flat(ui, accept, t, quil::ui::TextLabel{"Accept", accept, true, 0.45f, 0.09f});
       row.secondary_btn.render_flat(ui, decline, t,
@@ -302,6 +315,10 @@ Vec2 FriendsPage::render_friend_list(Ui& ui, float w, float t) {
     const Rect header = ui.text("Friends").pos(0, p).size(0.5f).color(white(0.7f)).draw();
     p += header.h + 0.02f;
     for (FriendEntry& row : friends) {
+      if (skipped(row, 0.155f)) {
+        p += 0.155f;
+        continue;
+      }
       const Rect card{0, p, w, 0.14f};
       row.primary_btn.render(ui, card, t, [&](Ui& c, const Path& path) { c.fill_path(path, black(0.35f)); });
       draw_avatar(ui, *icons, row.user.id, 0.09f, p + 0.07f, 0.055f, t);
