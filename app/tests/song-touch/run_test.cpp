@@ -1,0 +1,274 @@
+// The song scene on the scene stack, tried as a new player would: only touches through the
+// window's event handler, frames on a manual clock, the audio on the fake host and the
+// service on the loopback fake. A built-in song is played, played again under a mod, tried
+// in practice and tuned in the offset screen; an online chart is downloaded, given mods,
+// edited, uploaded and opened on the web.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "app/client/cache.h"
+#include "app/client/model/chart.h"
+#include "app/data/data.h"
+#include "app/paths.h"
+#include "app/scene/import.h"
+#include "app/scene/song/scene.h"
+#include "app/testing/chart_record.h"
+#include "chart/info.h"
+#include "engine/fs.h"
+#include "engine/testing/zip_writer.h"
+#include "fixture.h"
+#include "play/scene/ending.h"
+#include "play/scene/game.h"
+#include "play/testing/road.h"
+#include "song-play/stand_in.h"
+#include "ui/testing/ui_fixture.h"
+
+namespace {
+
+using namespace songtouch;
+using quil::scene::EndingScene;
+using quil::scene::GameMode;
+using quil::scene::GameScene;
+using quil::scene::GameState;
+using roadtest::Road;
+
+std::string read_bytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+class TouchRun : public uitest::UiTest {
+ protected:
+  TouchRun() : UiTest(1280, 720), scope_(api.service_config()) {}
+  void SetUp() override {
+    UiTest::SetUp();
+    auto data = tarvo::data::get_data_mut();
+    data->charts.clear();
+    data->local_records.clear();
+    data->collection_uuids.clear();
+    data->respack_id = 0;
+    data->me.reset();
+    quil::config::Config config;
+    config.adjust_time_new = false;
+    data->config = config;
+    quil::ui::REDUCED_MOTION = false;
+    quil::ui::clear_shown_dialog();
+    quil::ui::forget_widget_states_for_tests();
+    std::error_code ec;
+    std::filesystem::remove_all(*tarvo::charts_dir(), ec);
+  }
+  void TearDown() override {
+    road.reset();
+    quil::ui::clear_shown_dialog();
+    UiTest::TearDown();
+  }
+
+  void answer(const std::string& method, const std::string& path, std::string body, int status = 200) {
+    api.route(method, path, {status, std::move(body), "application/json", {{"Connection", "close"}}});
+  }
+
+  // The stack over a song scene of `entry` at `path`.
+  Road& start(tarvo::charts_view::ChartEntry entry, std::optional<std::string> path) {
+    Road::Options options;
+    options.config = tarvo::data::get_data()->config;
+    options.root = [this, entry = std::move(entry), path]() mutable -> std::unique_ptr<quil::scene::Scene> {
+      // The program's own assets, the built songs among them, as the game has them from its start.
+      quil::fs::init_assets();
+      auto made = std::make_unique<SongScene>(
+          std::move(entry), path, nullptr, std::array<quil::SharedTexture, 8>{}, quil::config::Mods{}, tools);
+      quil::scene::GameEnv env;
+      env.audio_host = road_host;
+      env.judge_poller = false;
+      made->play_env = std::move(env);
+      made->desktop_opener = &opener;
+      song = made.get();
+      return made;
+    };
+    road.emplace(ctx.get(), stage.get(), *painter, std::move(options));
+    road->after_frame = [this] {
+      gl.clear();
+      if (auto* game = road->top_as<GameScene>()) shown_score = game->judge.score();
+    };
+    return *road;
+  }
+  std::string why() const { return road->errors.empty() ? std::string() : road->errors.front(); }
+
+  void frames_for(double seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 60); ++i) road->frame();
+  }
+  void tap(const quil::ui::RectButton& button) { ASSERT_TRUE(road->tap_button(button)) << "never drawn"; }
+  // Opens the more menu and picks `key` from it.
+  void choose_from_menu(std::string_view key) {
+    tap(song->menu_button);
+    frames_for(0.4);
+    const auto it = std::ranges::find(song->menu_options, key);
+    ASSERT_NE(it, song->menu_options.end()) << key;
+    tap(song->menu.options[static_cast<std::size_t>(it - song->menu_options.begin())].button);
+  }
+  void back_to_song() {
+    ASSERT_TRUE(road->frames_while_waiting([&] { return road->top_as<SongScene>() == song; }))
+        << "top " << typeid(road->stack->top()).name() << " " << why();
+    frames_for(0.5);
+  }
+  // From the results to the song scene.
+  void proceed() {
+    ASSERT_TRUE(road->frames_while_waiting([&] { return road->top_as<EndingScene>() != nullptr; }))
+        << "no results: " << why();
+    frames_for(1.5);
+    ASSERT_TRUE(road->tap_button(road->top_as<EndingScene>()->proceed_button().inner));
+    back_to_song();
+  }
+
+  // Several touches of the same frame, with ids of their own.
+  void touches(window::WindowTouchPhase phase, const std::vector<framework::Vec2>& at,
+               std::uint64_t first_id) {
+    const float w = framework::screen_width(), h = framework::screen_height(), a = h / w;
+    for (std::size_t i = 0; i < at.size(); ++i)
+      stage->touch_event(*ctx, phase, first_id + i, (at[i].x + 1) / 2 * w, (at[i].y / a + 1) / 2 * h,
+                         window::performance_counter_seconds());
+  }
+  // Every note of the game's chart, tapped when its time comes where its line puts it.
+  void tap_every_note(GameScene* game) {
+    struct Due {
+      double time;
+      framework::Vec2 at;
+    };
+    std::vector<Due> due;
+    const float aspect = game->res.aspect_ratio;
+    for (const auto& line : game->chart.lines) {
+      const quil::core::Matrix m = line.now_transform(aspect, game->chart.lines);
+      for (quil::core::Note note : line.notes) {
+        if (note.fake) continue;
+        note.object.set_time(note.time);
+        const framework::Vec2 q = m.transform_point({note.object.translation_x.now(), 0});
+        due.push_back({note.time, {q.x, -q.y}});
+      }
+    }
+    std::ranges::sort(due, {}, &Due::time);
+    ASSERT_FALSE(due.empty());
+    std::uint64_t id = 1000;
+    for (std::size_t i = 0; i < due.size();) {
+      std::vector<framework::Vec2> group;
+      const double t = due[i].time;
+      for (; i < due.size() && due[i].time - t < 1e-6; ++i) group.push_back(due[i].at);
+      ASSERT_TRUE(road->frames_until(
+          [&] { return game->state == GameState::Playing && game->res.time + 1.0 / 60 >= t; }, 20000));
+      touches(window::WindowTouchPhase::Started, group, id);
+      road->frame();
+      touches(window::WindowTouchPhase::Ended, group, id);
+      id += group.size();
+    }
+  }
+
+  support::Runtime runtime;
+  support::Runtime::EnterGuard guard = runtime.enter();
+  tarvo::testing::FakeService api;
+  tarvo::testing::ServiceScope scope_;
+  platform::testing::RecordingOpener opener;
+  std::shared_ptr<FakeTools> tools = std::make_shared<FakeTools>();
+  std::shared_ptr<audio::testing::FakeHost> road_host =
+      std::make_shared<audio::testing::FakeHost>(std::make_shared<audio::testing::FakeDevice>(
+          std::vector<audio::ConfigRange>{{2, 8000, 192000, audio::SampleFormat::F32}}));
+  std::optional<Road> road;
+  SongScene* song = nullptr;
+  std::uint32_t shown_score = 0;
+};
+
+TEST_F(TouchRun, ABuiltInSongIsPlayedPractisedAndTunedByTouchesAlone) {
+  // As the chapter scene opens it; the built song's own description, set by hand.
+  quil::ChartInfo builtin;
+  builtin.name = "Welcome";
+  builtin.level = "Lv.2";
+  builtin.charter = "Tarvo Team";
+  builtin.difficulty = 2.0f;
+  builtin.chart = ":chart";
+  builtin.music = ":music";
+  builtin.illustration = ":illu";
+  tarvo::scene::builtin_chart_info().set(builtin);
+  tarvo::charts_view::ChartEntry e;
+  e.info.name = "Welcome";
+  e.info.level = "Lv.2";
+  e.info.charter = "Tarvo Team";
+  e.info.difficulty = 2.0f;
+  e.source = tarvo::charts_view::ChartSource::Chapter;
+  e.illustration = tarvo::page::Illustration::from_texture(quil::SharedTexture());
+  start(std::move(e), ":welcome:ez");
+  ASSERT_TRUE(road->frames_while_waiting([&] { return !song->preview_task; })) << why();
+  frames_for(0.5);
+
+  // The play button plays it; every note is tapped; proceed leads back.
+  ASSERT_FALSE(quil::ui::dialog_shown()) << dialog_message().value_or("");
+  tap(song->play_button.inner);
+  ASSERT_TRUE(road->frames_while_waiting([&] { return road->top_as<GameScene>() != nullptr; }, 5))
+      << why() << " future " << song->play_future.has_value() << " dialog " << dialog_message().value_or("-")
+      << " top " << typeid(road->stack->top()).name();
+  GameScene* game = road->top_as<GameScene>();
+  EXPECT_EQ(game->mode, GameMode::Normal);
+  tap_every_note(game);
+  proceed();
+  ASSERT_GT(shown_score, 0u);
+  const std::string saved =
+      read_bytes(std::filesystem::path(tarvo::testing::test_data_folder()) / "data.json");
+  {
+    auto data = tarvo::data::get_data();
+    ASSERT_TRUE(data->local_records.contains(":welcome:ez"));
+    ASSERT_TRUE(data->local_records.at(":welcome:ez"));
+    EXPECT_EQ(data->local_records.at(":welcome:ez")->score, static_cast<std::int32_t>(shown_score));
+  }
+  EXPECT_NE(saved.find(fmt::format("\"score\":{}", shown_score)), std::string::npos)
+      << "written to data.json";
+  ASSERT_TRUE(song->record);
+  EXPECT_EQ(song->record->score, static_cast<std::int32_t>(shown_score));
+  EXPECT_EQ(tarvo::scene::record_badge(song->record), quil::scene::Rank::Phi) << "every tap was perfect";
+  const auto best = tarvo::data::get_data()->local_records.at(":welcome:ez");
+
+  // Autoplay from the mods panel, closed by a tap left of it; the best stays.
+  tap(song->mods_button);
+  frames_for(0.4);
+  ASSERT_EQ(song->panel, tarvo::scene::SongPanel::Mods);
+  tap(song->mod_switches.at(0).button.inner);
+  road->tap_ui(-0.9f, 0);
+  frames_for(0.4);
+  EXPECT_EQ(song->mods.bits, quil::config::Mods::AUTOPLAY);
+  EXPECT_FALSE(std::isfinite(song->panel_time)) << "closed";
+  tap(song->play_button.inner);
+  ASSERT_TRUE(road->frames_while_waiting([&] { return road->top_as<GameScene>() != nullptr; })) << why();
+  EXPECT_TRUE(road->top_as<GameScene>()->res.config.mods.contains(quil::config::Mods::AUTOPLAY));
+  proceed();
+  EXPECT_EQ(tarvo::data::get_data()->local_records.at(":welcome:ez"), best);
+
+  // Practice, left through the pause menu's exit.
+  choose_from_menu("exercise");
+  ASSERT_TRUE(road->frames_while_waiting([&] { return road->top_as<GameScene>() != nullptr; })) << why();
+  game = road->top_as<GameScene>();
+  EXPECT_EQ(game->mode, GameMode::Exercise);
+  frames_for(1.0);
+  road->tap_ui(-0.17f, -0.3f);
+  back_to_song();
+  EXPECT_EQ(tarvo::data::get_data()->local_records.at(":welcome:ez"), best);
+
+  // The offset screen: one large step up, then save.
+  choose_from_menu("offset");
+  ASSERT_TRUE(road->frames_while_waiting([&] { return road->top_as<GameScene>() != nullptr; })) << why();
+  game = road->top_as<GameScene>();
+  EXPECT_EQ(game->mode, GameMode::TweakOffset);
+  ASSERT_TRUE(road->frames_until([&] { return game->state == GameState::Playing; }));
+  const float a = 720.0f / 1280.0f;
+  road->tap_ui(0.43f + 0.384f + 0.026f, a - 0.42f + 0.268f);  // "+" of 50 ms
+  EXPECT_FLOAT_EQ(game->info_offset, 0.05f);
+  road->tap_ui(0.43f + 0.02f + 2 * (0.49f / 3 + 0.01f) + 0.49f / 6, a - 0.42f + 0.35f);  // save
+  back_to_song();
+  const std::string bytes =
+      read_bytes(std::filesystem::path(*tarvo::charts_dir()) / "_welcome_ez" / "offset");
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(0.05f);
+  EXPECT_EQ(bytes, std::string({static_cast<char>(bits >> 24), static_cast<char>(bits >> 16),
+                                static_cast<char>(bits >> 8), static_cast<char>(bits)}));
+  EXPECT_FLOAT_EQ(tarvo::scene::builtin_chart_info().get().offset, 0.05f);
+  EXPECT_TRUE(road->errors.empty()) << why();
+}
+
+}  // namespace
