@@ -271,4 +271,129 @@ TEST_F(TouchRun, ABuiltInSongIsPlayedPractisedAndTunedByTouchesAlone) {
   EXPECT_TRUE(road->errors.empty()) << why();
 }
 
+TEST_F(TouchRun, AnOnlineChartIsDownloadedModdedEditedUploadedAndOpenedOnTheWeb) {
+  constexpr int kId = 56;
+  tarvo::client::clear_cache<tarvo::client::Chart>(kId);
+  tarvo::data::get_data_mut()->me = user(7);  // the record's uploader
+  // The harness's chart as the service's archive; the first download waits at the gate.
+  quil::ChartInfo info;
+  const auto files = roadtest::chart_folder(info);
+  std::vector<quil::testing::ZipEntry> entries;
+  for (const auto& [name, bytes] : files->files)
+    entries.push_back({name, std::string(bytes.begin(), bytes.end())});
+  entries.push_back({"info.yml", "name: Road\nchart: chart.pec\nmusic: song.wav\nillustration: bg.png\n"});
+  const std::string archive = quil::testing::write_zip(entries);
+  tarvo::testing::Gate gate;
+  int archive_asked = 0;
+  api.route("GET", "/files/c56.zip", [&](const tarvo::testing::RecordedRequest&) {
+    if (++archive_asked == 1) gate.hold();
+    return tarvo::testing::FakeAnswer(200, archive, "application/zip", {{"Connection", "close"}});
+  });
+  std::string record = tarvo::testing::chart_record_json(kId, "Road", api.origin() + "/img/i.png");
+  const auto swap = [&](const std::string& from, const std::string& to) {
+    record.replace(record.find(from), from.size(), to);
+  };
+  swap(R"("file":"https://s/c.zip")", R"("file":")" + api.origin() + R"(/files/c56.zip")");
+  swap(R"("preview":"https://s/p.ogg")", R"("preview":")" + api.origin() + R"(/files/p.ogg")");
+  answer("GET", "/tarvo-api/chart/56", record);
+  answer("GET", "/img/i.png", "", 404);
+  answer("GET", "/files/p.ogg", "", 404);
+  answer("GET", "/tarvo-api/record/list15/56", "[]");
+  answer("GET", "/tarvo-api/record/best/56", "", 404);
+  answer("GET", "/tarvo-api/chart/56/rate", R"({"score":3})");
+  answer("GET", "/tarvo-api/user/7", R"({"id":7,"name":"me"})");
+  answer("GET", "/tarvo-api/chart/56/verify-cksum", R"({"ok":true})");
+  answer("POST", "/tarvo-api/upload/chart.zip", R"({"id":"file-1"})");
+  answer("PATCH", "/tarvo-api/chart/56",
+         R"({"updated":"2024-06-01T10:00:00Z","chartUpdated":"2024-06-01T10:00:00Z"})");
+
+  tarvo::charts_view::ChartEntry e;
+  e.info.id = kId;
+  e.info.name = "Road";
+  e.illustration = tarvo::page::Illustration::from_texture(quil::SharedTexture());
+  start(std::move(e), std::nullopt);
+  ASSERT_TRUE(road->frames_while_waiting([&] {
+    return song->chart && !song->rating_task && !song->preview_task;
+  })) << why();
+  frames_for(0.5);
+  quil::ui::clear_shown_dialog();  // the preview's missing file
+
+  // The play button downloads; cancelled once, then left to finish.
+  tap(song->play_button.inner);
+  ASSERT_TRUE(song->downloading) << why();
+  ASSERT_TRUE(gate.wait_for_arrivals(1));
+  frames_for(0.2);
+  tap(song->downloading->cancel_button.inner);
+  EXPECT_FALSE(song->downloading) << "cancelled";
+  gate.release();
+  tap(song->play_button.inner);
+  ASSERT_TRUE(song->downloading);
+  ASSERT_TRUE(road->frames_while_waiting([&] { return !song->downloading; })) << why();
+  ASSERT_EQ(song->local_path, "download/56");
+  quil::ui::clear_shown_dialog();
+  frames_for(0.3);
+
+  // Autoplay, Fade-In, then Fade-Out: 1 | 4, stored when the panel closes.
+  tap(song->mods_button);
+  frames_for(0.4);
+  for (std::size_t row : {0u, 2u, 3u}) {
+    tap(song->mod_switches.at(row).button.inner);
+    frames_for(0.25);
+  }
+  EXPECT_EQ(song->mods.bits, quil::config::Mods::AUTOPLAY | quil::config::Mods::FADE_OUT);
+  road->tap_ui(-0.9f, 0);
+  frames_for(0.4);
+  EXPECT_EQ(tarvo::data::get_data()->charts.at(0).mods.bits, 5);
+  tap(song->play_button.inner);
+  ASSERT_TRUE(road->frames_while_waiting([&] { return road->top_as<GameScene>() != nullptr; })) << why();
+  EXPECT_EQ(road->top_as<GameScene>()->res.config.mods.bits, 5);
+  proceed();
+
+  // The edit panel saves a new name into info.yml. (The form's own text field asks through
+  // the typing dialog; the name is put in as its answer would.)
+  tap(song->edit_button);
+  frames_for(0.4);
+  ASSERT_EQ(song->panel, tarvo::scene::SongPanel::Edit);
+  ASSERT_TRUE(song->editing);
+  song->editing->info.name = "Renamed";
+  song->editing->updated = true;
+  frames_for(0.1);
+  const auto at = [](int index) {
+    const float a = 720.0f / 1280.0f, w = 0.87f / 3 - 0.02f;
+    return framework::Vec2{0.1f + 0.01f + static_cast<float>(index) * 0.29f + w / 2, a - 0.055f};
+  };
+  road->tap_ui(at(2).x, at(2).y);
+  ASSERT_TRUE(road->frames_while_waiting([&] { return !song->save_task && !song->edit_dirty; })) << why();
+  const auto folder = std::filesystem::path(*tarvo::charts_dir()) / "download/56";
+  EXPECT_NE(read_bytes(folder / "info.yml").find("Renamed"), std::string::npos);
+
+  // Update: the rules, the checksum check, the upload.
+  road->tap_ui(at(1).x, at(1).y);
+  ASSERT_EQ(dialog_message(), tarvo::scene::song::tr("upload-rules-content"));
+  frames_for(0.5);
+  std::optional<quil::ui::RectButton> confirm;
+  quil::ui::with_shown_dialog([&](quil::ui::Dialog& d) { confirm = d.button_states.at(1).inner; });
+  ASSERT_TRUE(confirm);
+  tap(*confirm);
+  const auto patches = [&] {
+    std::size_t n = 0;
+    for (const auto& r : api.requests_to("/tarvo-api/chart/56")) n += r.method == "PATCH";
+    return n;
+  };
+  ASSERT_TRUE(road->frames_while_waiting([&] {
+    return patches() == 1 && !song->upload_task && !song->verify_task;
+  })) << why();
+  EXPECT_LT(song->panel_time, 0) << "the panel closes after the upload";
+  EXPECT_EQ(api.requests_to("/tarvo-api/chart/56/verify-cksum").size(), 1u);
+  EXPECT_EQ(api.requests_to("/tarvo-api/upload/chart.zip").size(), 1u);
+  frames_for(0.5);
+
+  // The chart's page on the web.
+  tap(song->info_button);
+  frames_for(0.4);
+  tap(song->open_web_button.inner);
+  EXPECT_EQ(opener.opened, std::vector<std::string>{api.origin() + "/web/chart/56"});
+  EXPECT_TRUE(road->errors.empty()) << why();
+}
+
 }  // namespace
