@@ -236,6 +236,25 @@ TEST_F(Panels, PlayersOpenTheirProfilesThroughTheOpenerAndOnlySoundWithout) {
   EXPECT_EQ(asked.back(), 43);
 }
 
+TEST_F(Panels, OnlyTheBoardRowsInViewAreDrawnAndTakeTaps) {
+  auto scene = shown(7, std::nullopt);
+  scene->ldb_records.emplace();
+  for (std::int32_t player = 1; player <= 30; ++player) {
+    tarvo::client::RankedRecord ranked;
+    ranked.rank = static_cast<std::uint32_t>(player);
+    ranked.record.player = player;
+    scene->ldb_records->push_back({ranked, {}});
+  }
+  open_panel(*scene, scene->ldb_button);
+  ASSERT_EQ(scene->panel, SongPanel::Leaderboard);
+  EXPECT_TRUE((*scene->ldb_records)[0].button.quad);
+  EXPECT_FALSE((*scene->ldb_records)[29].button.quad) << "far below the view";
+  scene->ldb_scroll.y_scroller.offset = 0.14f * 25;
+  ASSERT_TRUE(draw(*scene));
+  EXPECT_FALSE((*scene->ldb_records)[0].button.quad) << "scrolled out: its old place takes no tap";
+  EXPECT_TRUE((*scene->ldb_records)[29].button.quad);
+}
+
 TEST_F(Panels, OpenInWebOpensTheChartPageAndReturnsTheOpenersError) {
   auto scene = shown(7, std::nullopt);
   open_panel(*scene, scene->info_button);

@@ -177,7 +177,19 @@ Vec2 SongScene::render_leaderboard_rows(Ui& ui, float rt, float pull) {
   if (auto data = data::get_data(); data->me) me = data->me->id;
   const quil::ui::Mat3 saved = ui.transform;
   ui.dx(0.02f);
+  // Rows outside the view are passed over (their buttons forgotten, their turn in the fade
+  // counted), so a long board costs what its visible rows cost.
+  const float top = ldb_scroll.y_scroller.offset, bottom = top + ldb_scroll.size.y;
+  float y = 0;
   for (LeaderboardRow& row : *ldb_records) {
+    const bool hidden = y + kRow < top || y > bottom;
+    y += kRow;
+    if (hidden) {
+      row.button.quad.reset();
+      ++ldb_fader.counter;
+      ui.dy(kRow);
+      continue;
+    }
     auto [score, extra] = ldb_row_texts(row.record.record, ldb_std);
     page::LdbRow drawn;
     drawn.score = std::move(score);
