@@ -25,6 +25,7 @@
 #include "play/scene/game.h"
 #include "play/testing/road.h"
 #include "song-play/stand_in.h"
+#include "ui/input.h"
 #include "ui/testing/ui_fixture.h"
 
 namespace {
@@ -349,17 +350,34 @@ TEST_F(TouchRun, AnOnlineChartIsDownloadedModdedEditedUploadedAndOpenedOnTheWeb)
   EXPECT_EQ(road->top_as<GameScene>()->res.config.mods.bits, 5);
   proceed();
 
-  // The edit panel saves a new name into info.yml. (The form's own text field asks through
-  // the typing dialog; the name is put in as its answer would.)
+  // The edit panel saves a new name into info.yml, typed into the form's name row.
   tap(song->edit_button);
   frames_for(0.4);
   ASSERT_EQ(song->panel, tarvo::scene::SongPanel::Edit);
   ASSERT_TRUE(song->editing);
-  song->editing->info.name = "Renamed";
-  song->editing->updated = true;
-  frames_for(0.1);
-  const auto at = [](int index) {
-    const float a = 720.0f / 1280.0f, w = 0.87f / 3 - 0.02f;
+  float title_h = 0;
+  {
+    quil::ui::Ui ui = make_ui();
+    title_h = ui.text("Edit Chart").size(0.9f).measure().h;
+  }
+  // The form sits at the panel's left edge (0.1 when open): its title, then the name row,
+  // whose box starts 0.31 in.
+  const float a = 720.0f / 1280.0f;
+  road->tap_ui(0.1f + 0.31f + 0.2f, -a + 0.03f + title_h + 0.04f + 0.025f);
+  frames_for(0.3);
+  quil::scene::InputDialog* typing = quil::scene::current_input_dialog();
+  ASSERT_TRUE(typing) << "the name row asks for a text";
+  EXPECT_EQ(typing->text, "Road");
+  stage->key_down_event(*ctx, window::KeyCode::Delete, {}, false);
+  road->frame();
+  for (char32_t c : std::u32string(U"Renamed")) stage->char_event(*ctx, c, {}, false);
+  road->frame();
+  stage->key_down_event(*ctx, window::KeyCode::Enter, {}, false);
+  frames_for(0.3);
+  ASSERT_EQ(song->editing->info.name, "Renamed");
+  EXPECT_TRUE(song->edit_dirty);
+  const auto at = [a](int index) {
+    const float w = 0.87f / 3 - 0.02f;
     return framework::Vec2{0.1f + 0.01f + static_cast<float>(index) * 0.29f + w / 2, a - 0.055f};
   };
   road->tap_ui(at(2).x, at(2).y);
