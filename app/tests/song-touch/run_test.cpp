@@ -72,6 +72,21 @@ class TouchRun : public uitest::UiTest {
     api.route(method, path, {status, std::move(body), "application/json", {{"Connection", "close"}}});
   }
 
+  // A song scene of `entry` at `path` on the fake devices; the one the test follows.
+  std::unique_ptr<SongScene> make_song(tarvo::charts_view::ChartEntry entry,
+                                       std::optional<std::string> path) {
+    auto made =
+        std::make_unique<SongScene>(std::move(entry), std::move(path), nullptr,
+                                    std::array<quil::SharedTexture, 8>{}, quil::config::Mods{}, tools);
+    quil::scene::GameEnv env;
+    env.audio_host = road_host;
+    env.judge_poller = false;
+    made->play_env = std::move(env);
+    made->desktop_opener = &opener;
+    song = made.get();
+    return made;
+  }
+
   // The stack over a song scene of `entry` at `path`.
   Road& start(tarvo::charts_view::ChartEntry entry, std::optional<std::string> path) {
     Road::Options options;
@@ -79,15 +94,7 @@ class TouchRun : public uitest::UiTest {
     options.root = [this, entry = std::move(entry), path]() mutable -> std::unique_ptr<quil::scene::Scene> {
       // The program's own assets, the built songs among them, as the game has them from its start.
       quil::fs::init_assets();
-      auto made = std::make_unique<SongScene>(
-          std::move(entry), path, nullptr, std::array<quil::SharedTexture, 8>{}, quil::config::Mods{}, tools);
-      quil::scene::GameEnv env;
-      env.audio_host = road_host;
-      env.judge_poller = false;
-      made->play_env = std::move(env);
-      made->desktop_opener = &opener;
-      song = made.get();
-      return made;
+      return make_song(std::move(entry), path);
     };
     road.emplace(ctx.get(), stage.get(), *painter, std::move(options));
     road->after_frame = [this] {
@@ -177,9 +184,20 @@ class TouchRun : public uitest::UiTest {
   std::optional<Road> road;
   SongScene* song = nullptr;
   std::uint32_t shown_score = 0;
+
+  void builtin_run();
+  void online_run();
 };
 
-TEST_F(TouchRun, ABuiltInSongIsPlayedPractisedAndTunedByTouchesAlone) {
+// The built-in run, then the online one on the same stack.
+TEST_F(TouchRun, ABuiltInSongThenAnOnlineChartByTouchesAlone) {
+  builtin_run();
+  if (HasFatalFailure()) return;
+  online_run();
+}
+
+// Played, played under Autoplay, practised and tuned.
+void TouchRun::builtin_run() {
   // As the chapter scene opens it; the built song's own description, set by hand.
   quil::ChartInfo builtin;
   builtin.name = "Welcome";
@@ -272,7 +290,8 @@ TEST_F(TouchRun, ABuiltInSongIsPlayedPractisedAndTunedByTouchesAlone) {
   EXPECT_TRUE(road->errors.empty()) << why();
 }
 
-TEST_F(TouchRun, AnOnlineChartIsDownloadedModdedEditedUploadedAndOpenedOnTheWeb) {
+// Downloaded (cancelled once), given mods, edited, updated and opened on the web.
+void TouchRun::online_run() {
   constexpr int kId = 56;
   tarvo::client::clear_cache<tarvo::client::Chart>(kId);
   tarvo::data::get_data_mut()->me = user(7);  // the record's uploader
@@ -312,7 +331,11 @@ TEST_F(TouchRun, AnOnlineChartIsDownloadedModdedEditedUploadedAndOpenedOnTheWeb)
   e.info.id = kId;
   e.info.name = "Road";
   e.illustration = tarvo::page::Illustration::from_texture(quil::SharedTexture());
-  start(std::move(e), std::nullopt);
+  // Opened from the built-in song's scene, as a chart link would open it.
+  SongScene* const below = song;
+  below->next.emplace(quil::scene::next::Push{make_song(std::move(e), std::nullopt)});
+  ASSERT_TRUE(road->frames_while_waiting([&] { return road->top_as<SongScene>() == song && song != below; }))
+      << why();
   ASSERT_TRUE(road->frames_while_waiting([&] {
     return song->chart && !song->rating_task && !song->preview_task;
   })) << why();
