@@ -207,7 +207,7 @@ void SongScene::render_side_panel(Ui& ui, float rt) {
   ui.transform = ui.transform * quil::ui::Mat3::translation(1.04f - v * (w + 0.04f), -a);
   ui.fill_rect({-0.2f, 0, w + 0.2f, 2 * a},
                GradientShading::create(black(0), black(0.7f * v), {-0.2f, 0}, {w, 0}));
-  // The panels' contents are drawn by their own routines, which the touch work brings.
+  render_panel_contents(ui, rt);
   ui.transform = saved;
 }
 

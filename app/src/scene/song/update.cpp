@@ -290,12 +290,8 @@ support::Result<void> SongScene::update_jobs_before_menu(float t, float rt) {
   // Animations and the long press on the star.
   menu.update(t);
   fav_menu.update(t);
-  if (fav_button.pressing && fav_press.pressed && t > fav_press.time + 0.5f) {
-    fav_press.pressed = false;
-    quil::ui::play_button_sound();
-    fav_menu.set_options(fav_menu_options());
-    show_fav_menu = true;
-  }
+  // A finger resting on the star sends no touches, so the picker's time is checked here too.
+  if (fav_button.pressing && fav_press && t > fav_press->time + 0.5f) open_fav_picker();
   illustration.settle(t);
   // A change the edit form made counts as unsaved until a save succeeds.
   if (editing && editing->updated) edit_dirty = true;

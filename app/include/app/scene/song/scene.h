@@ -13,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -42,6 +43,7 @@
 #include "audio/music.h"
 #include "engine/config.h"
 #include "engine/ext/shared_texture.h"
+#include "platform/desktop_open.h"
 #include "play/scene/scene.h"
 #include "support/channel.h"
 #include "support/error.h"
@@ -108,6 +110,12 @@ class SongSceneTools {
 void set_song_scene_tools(std::shared_ptr<SongSceneTools> tools);
 std::shared_ptr<SongSceneTools> song_scene_tools();
 
+// What a tap on a player (a board row, the uploader, a collaborator) opens: that player's
+// profile scene. None until the profile scene installs one; a tap then only sounds.
+using ProfileOpener = std::function<support::Result<std::unique_ptr<quil::scene::Scene>>(std::int32_t user)>;
+void set_song_scene_profile_opener(ProfileOpener opener);
+ProfileOpener song_scene_profile_opener();
+
 // ---- Pure rules -----------------------------------------------------------------------
 
 // The chart's name made safe as a file name, cut to 251 bytes at a character boundary,
@@ -124,6 +132,48 @@ std::optional<std::int32_t> id_from_local_path(const std::optional<std::string>&
 // the charts folder: not empty, not built-in, joined inside the charts folder, and held by
 // `charts` of the data record.
 bool acts_on_local_chart(const std::optional<std::string>& local_path);
+
+// The first collection of the data record's order that is marked as the default one.
+std::optional<support::Uuid> is_default_collection();
+
+// Every tag with "#" in front, joined with single blanks.
+std::string join_tags(const std::vector<std::string>& tags);
+
+// Drops from the Ui's touches of this frame those that start outside the scroll view as
+// last drawn, so that form rows scrolled out of sight cannot be hit.
+void keep_uncaptured_touches(quil::ui::Ui& ui, const quil::ui::Scroll& scroll);
+
+// The rows of the mods panel: their texts, their bit, and the bit that switching it on
+// clears (0 for none).
+struct ModRow {
+  std::string_view title;
+  std::string_view description;
+  std::int32_t bit;
+  std::int32_t clears;
+};
+inline constexpr std::array<ModRow, 9> kModRows{{
+    {"mods-autoplay", "mods-autoplay-sub", quil::config::Mods::AUTOPLAY, 0},
+    {"mods-flip-x", "mods-flip-x-sub", quil::config::Mods::FLIP_X, 0},
+    {"mods-fade-in", "mods-fade-in-sub", quil::config::Mods::FADE_IN, quil::config::Mods::FADE_OUT},
+    {"mods-fade-out", "mods-fade-out-sub", quil::config::Mods::FADE_OUT, quil::config::Mods::FADE_IN},
+    {"mods-nightcore", "mods-nightcore-sub", quil::config::Mods::NIGHTCORE, 0},
+    {"mods-rainbow", "mods-rainbow-sub", quil::config::Mods::RAINBOW, 0},
+    {"mods-instant-death-ap", "mods-instant-death-ap-sub", quil::config::Mods::INSTANT_DEATH_AP,
+     quil::config::Mods::INSTANT_DEATH_FC},
+    {"mods-instant-death-fc", "mods-instant-death-fc-sub", quil::config::Mods::INSTANT_DEATH_FC,
+     quil::config::Mods::INSTANT_DEATH_AP},
+    {"mods-no-shader", "mods-no-shader-sub", quil::config::Mods::NO_SHADER, 0},
+}};
+// The mods after the switch of `row` is flipped: on clears its partner, off clears only itself.
+quil::config::Mods toggle_mod(quil::config::Mods mods, std::size_t row);
+
+// A leaderboard row's two texts: the score padded to seven digits and the accuracy in
+// percent, or on the purity board the purity score and the spread in whole milliseconds
+// (0 when absent or not a number).
+std::pair<std::string, std::string> ldb_row_texts(const client::Record& record, bool std_board);
+
+// The online rating out of five with two decimals ("4.25 / 5.00"), or "NaN" without one.
+std::string rating_text(const std::optional<F32>& rating);
 
 // The side panels, and their widths.
 enum class SongPanel : std::uint8_t { Edit = 0, Leaderboard = 1, Info = 2, Mods = 3 };
@@ -146,11 +196,6 @@ class SongScene final : public quil::scene::Scene {
     bool present = false;
     std::uint32_t rank = 0;
   };
-  struct FavPress {
-    bool pressed = false;
-    framework::Vec2 position{0, 0};
-    float time = 0;
-  };
   using Flag = std::shared_ptr<std::atomic<bool>>;
 
   SongScene(charts_view::ChartEntry entry, std::optional<std::string> local_path, icons::SharedIcons icons,
@@ -166,6 +211,24 @@ class SongScene final : public quil::scene::Scene {
   support::Result<void> update(quil::TimeManager& clock) override;
   support::Result<void> render(quil::TimeManager& clock, quil::ui::Ui& ui) override;
   quil::scene::NextScene next_scene(quil::TimeManager& clock) override;
+  support::Result<bool> touch(quil::TimeManager& clock, const framework::Touch& touch) override;
+
+  // The star's long press: true once when it fires (the picker opens).
+  bool long_press(const framework::Touch& touch, float t);
+
+  // ---- The side panels' contents (each content routine returns its size) ----
+  void render_panel_contents(quil::ui::Ui& ui, float rt);
+  void render_edit_side(quil::ui::Ui& ui, float rt);
+  framework::Vec2 render_edit_panel(quil::ui::Ui& ui, float rt);
+  void render_leaderboard_panel(quil::ui::Ui& ui, float rt);
+  framework::Vec2 render_leaderboard_rows(quil::ui::Ui& ui, float rt, float pull);
+  framework::Vec2 render_info_panel(quil::ui::Ui& ui, float rt);
+  framework::Vec2 render_mods_panel(quil::ui::Ui& ui, float rt);
+  void render_mod_row(quil::ui::Ui& ui, std::size_t index, float rt);
+  void render_mod_switch(quil::ui::Ui& ui, quil::ui::ShadowButton& button, quil::ui::Rect rect, bool on,
+                         float rt);
+  // Whether the chart is the logged-in player's own (or never uploaded).
+  bool own_chart() const;
 
   // ---- Operations the update, the touches and the drawing share ----
   void rebuild_menu();
@@ -218,7 +281,7 @@ class SongScene final : public quil::scene::Scene {
   std::vector<support::Uuid> fav_menu_ids;
   bool show_menu = false;
   bool show_fav_menu = false;
-  FavPress fav_press;
+  quil::ui::LongPressState fav_press;
   FavState in_default_fav = FavState::Unknown;
   quil::ui::Scroll edit_scroll, ldb_scroll, info_scroll, mods_scroll;
   std::vector<ModSwitch> mod_switches;
@@ -273,6 +336,8 @@ class SongScene final : public quil::scene::Scene {
   Flag discard_edits_confirmed = make_flag();
 
   std::shared_ptr<SongSceneTools> tools;
+  // What opens the chart's web page and the form's links; tests give a recorder.
+  platform::DesktopOpener* desktop_opener = &platform::xdg_opener();
   // What the plays started here run on (the sound output, the input poller); the
   // program's devices when absent. Tests give fakes.
   std::optional<quil::scene::GameEnv> play_env;
@@ -285,6 +350,8 @@ class SongScene final : public quil::scene::Scene {
   static inline std::atomic<bool> upload_requested{false};
   static inline std::atomic<bool> upload_confirmed{false};
   static inline std::atomic<bool> overwrite_confirmed{false};
+  // The "upload-not-saved" question was confirmed; cleared whenever the edit panel opens.
+  static inline std::atomic<bool> upload_unsaved_confirmed{false};
 
  private:
   static Flag make_flag() { return std::make_shared<std::atomic<bool>>(false); }
@@ -304,6 +371,14 @@ class SongScene final : public quil::scene::Scene {
   void render_icon_bar(quil::ui::Ui& ui, float t);
   void render_side_panel(quil::ui::Ui& ui, float rt);
   void render_overlays(quil::ui::Ui& ui, float t, float rt);
+  support::Result<bool> touch_main(const framework::Touch& touch, float t, float rt);
+  support::Result<bool> touch_panel(const framework::Touch& touch, float t, float rt);
+  support::Result<void> open_edit_panel(float rt);
+  support::Result<void> open_profile(std::int32_t user, float t);
+  void open_fav_picker();
+  // Closes the edit panel, or asks first when it holds unsaved edits.
+  void close_edit_panel(float rt);
+  void render_edit_buttons(quil::ui::Ui& ui, float rt);
 
   float t_ = 0;
   float rt_ = 0;
