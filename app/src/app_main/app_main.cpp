@@ -18,6 +18,7 @@
 #include "app/page/helpers.h"
 #include "app/page/home.h"
 #include "app/page/illustration.h"
+#include "app/page/respack.h"
 #include "app/page/library/export_target.h"
 #include "app/paths.h"
 #include "app/scene/batch_import.h"
@@ -95,6 +96,7 @@ page::home::HomeDestinations home_destinations(const scene::MainScene& main) {
   page::home::HomeDestinations to;
   to.search = page::home::search_page_destination(main.icons, to.profile, main.song_opener);
   to.friends = page::home::friends_page_destination(main.icons, to.profile);
+  to.respacks = page::home::respack_page_destination(main.icons);
   return to;
 }
 
