@@ -225,7 +225,15 @@ TEST_F(OffsetPageTest, TapsOnTheLeftMarkTheNoteTheSliderSetsTheOffsetAndOnlyLeav
   const float top = h.ui().aspect;
   EXPECT_NEAR(page->marker.y, (0.5f - 1) * 0.6f + top - 0.15f, 1e-3f);
   EXPECT_EQ(page->marker.time, h.state().t);
-  h.advance(0.81f);
+  // A second tap within the fade replaces the marker and starts its fade anew.
+  h.advance(0.5f);
+  for (auto& t : h.tap({-0.2f, 0.3f})) EXPECT_FALSE(*page->touch(t, h.state()));
+  draw(*page);
+  EXPECT_EQ(page->marker.time, h.state().t);
+  h.advance(0.5f);
+  draw(*page);
+  EXPECT_TRUE(page->marker.active);
+  h.advance(0.31f);
   draw(*page);
   EXPECT_FALSE(page->marker.active);
 
