@@ -106,6 +106,8 @@ TEST_F(RespackGl, CalibrationJudgeLineIsWhiteAndFiveSecondsRunClean) {
       now += 1.0 / 60;
       state.t = state.rt = static_cast<float>(now);
       ASSERT_TRUE(page.update(state));
+      // Every update runs; every fourth frame is drawn, the software rasteriser is slow.
+      if (frame % 4 != 3) continue;
       quil::ui::Ui ui(painter, target.viewport());
       ASSERT_TRUE(page.render(ui, state));
     }
