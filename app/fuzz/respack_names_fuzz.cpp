@@ -1,18 +1,23 @@
 // Pack names as data.json holds them and info.yml bytes as a pack folder holds them, through
-// the resource-pack page's scan, export and deletion on a temporary data folder. Input: one
+// the resource-pack page's scan, the reading of each listed pack's files (what its load
+// reads and decodes before the upload), its export and deletion on a temporary data folder. Input: one
 // name per line, then a line "---", then the info.yml bytes every plain-named folder gets.
 // A folder that is a link to outside the pack folder is always listed too. Nothing outside
 // "data/respack" may change, and the scan may never keep a name that is not plain.
 
 #include <cstdint>
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/page/respack.h"
+#include "chart/core/respack.h"
 #include "engine/fs.h"
+#include "support/runtime.h"
 #include "support/testing/temp_dir.h"
 
 namespace {
@@ -33,6 +38,18 @@ void write(const std::filesystem::path& p, std::string_view bytes) {
 
 void require(bool ok) {
   if (!ok) std::abort();
+}
+
+// The pack's files read and decoded on the runtime, as a load of the row does.
+void read_pack(support::Runtime& runtime, const std::filesystem::path& folder) {
+  std::promise<void> done;
+  auto finished = done.get_future();
+  runtime.spawn([&done, path = folder.string()]() -> asio::awaitable<void> {
+    auto files = co_await quil::core::ResourcePack::read_files_at(path);
+    (void)files;
+    done.set_value();
+  });
+  require(finished.wait_for(std::chrono::seconds(20)) == std::future_status::ready);
 }
 
 }  // namespace
@@ -76,12 +93,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     write(packs / name / "click.png", "not a picture");
   }
 
+  static support::Runtime runtime;
   std::vector<rp::ResPackItem> items;
   const auto kept = rp::load_installed_packs(packs, names, items);
   require(kept.size() == items.size());
   for (std::size_t i = 0; i < kept.size(); ++i) {
     require(rp::is_plain_pack_name(kept[i]) && kept[i] != "linked");
     require(items[i].path && items[i].path->parent_path() == packs);
+    read_pack(runtime, *items[i].path);
     auto target = tarvo::page::library::ExportTarget::create(out / "pack.zip");
     if (target) {
       auto [tx, rx] = support::channel<rp::ExportResult>();

@@ -333,6 +333,25 @@ TEST(PackPreview, LoopFallsForNineTenthsThenHitsOnce) {
   EXPECT_EQ(last, 0u);
 }
 
+TEST_F(ResPackTest, PreviewHitsOnceInTheFirstFrameAfterTheLanding) {
+  auto page = open();
+  ASSERT_TRUE(page);
+  settle(*page);
+  ASSERT_TRUE(page->preview_emitter);
+  const auto spawned = [&] { return page->preview_emitter->fx_emitter.particles().spawn_counter; };
+  std::vector<std::uint64_t> counts;
+  for (float t : {0.5f, 1.4f, 1.45f, 1.5f, 2.0f, 2.45f}) {
+    h.clock.t = t;
+    draw(*page);
+    counts.push_back(spawned());
+  }
+  EXPECT_LT(counts[0], counts[1]);  // t = 1.4: the click hit
+  EXPECT_EQ(counts[1], counts[2]);  // once
+  EXPECT_EQ(counts[2], counts[4]);  // the drag note falls
+  EXPECT_LT(counts[4], counts[5]);  // and lands
+  EXPECT_EQ(page->last_hit_cycle, 1u);
+}
+
 TEST(PackPreview, OneHitPerCycleAtAnyFrameRate) {
   for (int fps : {30, 60, 144}) {
     SCOPED_TRACE(fps);
