@@ -14,7 +14,7 @@
 #include "app/testing/gl_window.h"
 #include "app/testing/service_scope.h"
 #include "app/testing/ui_fixture.h"
-#include "audio/backend/dummy.h"
+#include "common/respack_files.h"
 #include "engine/fs.h"
 #include "l10n/global.h"
 #include "support/runtime.h"
@@ -28,10 +28,6 @@ namespace op = tarvo::page::offset;
 using framework::Color;
 
 constexpr Color kClear{0.2f, 0.4f, 0.6f, 1};
-
-support::Result<audio::AudioManager> dummy_audio(const quil::config::Config&) {
-  return audio::AudioManager::create(std::make_unique<audio::DummyBackend>());
-}
 
 class RespackGl : public ::testing::Test {
  protected:
@@ -61,7 +57,7 @@ class RespackGl : public ::testing::Test {
 
 TEST_F(RespackGl, PreviewJudgeLineIsWhiteOverTheDarkListPanel) {
   in_window([&](quil::ui::TextPainter& painter) {
-    auto made = rp::ResPackPage::create(std::make_shared<tarvo::icons::Icons>(), {dummy_audio});
+    auto made = rp::ResPackPage::create(std::make_shared<tarvo::icons::Icons>(), {packtest::dummy_audio});
     ASSERT_TRUE(made) << made.error().one_line();
     auto& page = **made;
     for (int i = 0; i < 2000 && page.items[0].load_job; ++i) {
@@ -89,7 +85,7 @@ TEST_F(RespackGl, CalibrationJudgeLineIsWhiteAndFiveSecondsRunClean) {
   in_window([&](quil::ui::TextPainter& painter) {
     double now = 0;
     op::OffsetEnv env;
-    env.audio = dummy_audio;
+    env.audio = packtest::dummy_audio;
     env.clock = [&] { return now; };
     env.save = []() -> support::Result<void> { return {}; };
     auto job = op::OffsetPage::create(std::move(env));
