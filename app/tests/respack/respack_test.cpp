@@ -400,21 +400,21 @@ TEST(PackHolds, SlicesAndBodyOfThePlainCompactAndRepeatForms) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.form);
-    const auto pieces = rp::hold_pieces(r, 1.0f, pack.note_skin, c.repeat, c.compact);
-    ASSERT_EQ(pieces.size(), 3u);
+    const auto slices = rp::hold_slices(r, 1.0f, pack.note_skin, c.repeat, c.compact);
+    ASSERT_EQ(slices.size(), 3u);
     const auto near = [](framework::Rect a, framework::Rect b) {
       EXPECT_NEAR(a.x, b.x, 1e-4f);
       EXPECT_NEAR(a.y, b.y, 1e-4f);
       EXPECT_NEAR(a.w, b.w, 1e-3f);
       EXPECT_NEAR(a.h, b.h, 1e-3f);
     };
-    near(pieces[0].source, {0, 0, 256, 10});
-    near(pieces[0].dest, c.top);
-    near(pieces[1].source, {0, 502, 256, 10});
-    near(pieces[1].dest, c.bottom);
-    near(pieces[2].source, c.body_source);
-    near(pieces[2].dest, r);
-    EXPECT_EQ(pieces[2].body, c.body_image);
+    near(slices[0].source, {0, 0, 256, 10});
+    near(slices[0].dest, c.top);
+    near(slices[1].source, {0, 502, 256, 10});
+    near(slices[1].dest, c.bottom);
+    near(slices[2].source, c.body_source);
+    near(slices[2].dest, r);
+    EXPECT_EQ(slices[2].body, c.body_image);
   }
 }
 

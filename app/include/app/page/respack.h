@@ -106,16 +106,16 @@ PreviewFrame preview_frame(float t);
 // past the landing, then `last_hit_cycle` remembers the cycle.
 std::optional<std::uint32_t> take_preview_hit(float t, std::uint32_t& last_hit_cycle);
 
-// One drawn piece of a hold: the texels it shows and where (global units).
-struct HoldPiece {
+// One drawn slice of a hold: the texels it shows and where (global units).
+struct HoldSlice {
   framework::Rect source;  // texels
   framework::Rect dest;    // Ui units, before the transform
   bool body = false;       // of the separate body image, not the hold image
 };
-// The three pieces of a hold of `style` in `rect`, whose height after the Ui's transform
+// The three slices of a hold of `style` in `rect`, whose height after the Ui's transform
 // is `mapped_height`: the top slice, the bottom slice, then the body, repeating the body
 // image (`repeat`) or stretching the hold image's middle.
-std::vector<HoldPiece> hold_pieces(framework::Rect rect, float mapped_height,
+std::vector<HoldSlice> hold_slices(framework::Rect rect, float mapped_height,
                                    const quil::core::NoteSkin& style, bool repeat, bool compact);
 
 // What the page reaches of the machine; tests replace each.
@@ -145,7 +145,7 @@ class ResPackPage final : public Page {
   support::Result<bool> touch(const framework::Touch& touch, SharedState& state) override;
   support::Result<void> render(quil::ui::Ui& ui, SharedState& state) override;
 
-  // Draws the hold of `style` in `rect`: three pieces with draw_texture_ex, white at the
+  // Draws the hold of `style` in `rect`: three slices with draw_texture_ex, white at the
   // Ui's alpha.
   static void render_hold(quil::ui::Ui& ui, framework::Rect rect, const quil::core::NoteSkin& style,
                           bool repeat, bool compact);

@@ -161,14 +161,14 @@ std::optional<std::uint32_t> take_preview_hit(float t, std::uint32_t& last_hit_c
   return f.kind;
 }
 
-std::vector<HoldPiece> hold_pieces(Rect rect, float mapped_height, const quil::core::NoteSkin& style,
+std::vector<HoldSlice> hold_slices(Rect rect, float mapped_height, const quil::core::NoteSkin& style,
                                    bool repeat, bool compact) {
   const float tw = style.hold.width(), th = style.hold.height();
   const float a0 = style.hold_atlas[0], a1 = style.hold_atlas[1];
   const float d = compact ? 0.5f : 1.0f;
   const float h1 = rect.w * a0 / tw;
   const float h2 = rect.w * a1 / tw;
-  std::vector<HoldPiece> out;
+  std::vector<HoldSlice> out;
   out.push_back({{0, 0, tw, a0}, {rect.x, rect.y - h1 * d, rect.w, h1}, false});
   out.push_back({{0, th - a1, tw, a1}, {rect.x, rect.y + rect.h - (1 - d) * h2, rect.w, h2}, false});
   if (repeat && style.hold_body) {
@@ -184,12 +184,12 @@ void ResPackPage::render_hold(Ui& ui, Rect rect, const quil::core::NoteSkin& sty
                               bool compact) {
   const float mapped_height = ui.rect_to_global(rect).h;
   const Color tint{1, 1, 1, ui.alpha};
-  for (const HoldPiece& piece : hold_pieces(rect, mapped_height, style, repeat, compact)) {
-    const Rect dest = ui.rect_to_global(piece.dest);
-    const quil::SharedTexture& texture = piece.body ? *style.hold_body : style.hold;
+  for (const HoldSlice& slice : hold_slices(rect, mapped_height, style, repeat, compact)) {
+    const Rect dest = ui.rect_to_global(slice.dest);
+    const quil::SharedTexture& texture = slice.body ? *style.hold_body : style.hold;
     framework::DrawTextureParams params;
     params.dest_size = Vec2{dest.w, dest.h};
-    params.source = piece.source;
+    params.source = slice.source;
     framework::draw_texture_ex(texture.texture(), dest.x, dest.y, tint, params);
   }
 }
