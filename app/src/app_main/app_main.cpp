@@ -22,6 +22,7 @@
 #include "app/page/helpers.h"
 #include "app/page/home.h"
 #include "app/page/illustration.h"
+#include "app/page/respack.h"
 #include "app/page/library/export_target.h"
 #include "app/paths.h"
 #include "app/scene/batch_import.h"
@@ -105,6 +106,7 @@ page::home::HomeDestinations home_destinations(const scene::MainScene& main) {
   library.songs = main.song_opener;
   to.library = page::home::library_page_destination(main.icons, std::move(library));
   to.events = page::home::events_page_destination(main.icons, to.profile, main.song_opener);
+  to.respacks = page::home::respack_page_destination(main.icons);
   // Last, after the library slot: its library card opens that slot.
   to.play = page::home::collections_page_destination(main.icons, to.library, main.song_opener);
   return to;

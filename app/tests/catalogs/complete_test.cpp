@@ -21,6 +21,8 @@ const Catalog& app_resource();
 const Catalog& app_page_home();
 const Catalog& app_scene_profile();
 const Catalog& app_scene_event();
+const Catalog& app_page_respack();
+const Catalog& app_page_offset();
 }  // namespace quil_l10n::catalogs
 
 namespace {
@@ -28,9 +30,10 @@ namespace {
 using namespace quil_l10n;
 
 TEST(AppCatalogs, EveryLocaleHasEveryEnglishMessage) {
-  for (const Catalog* catalog : {&catalogs::app_censor(), &catalogs::app_client(), &catalogs::app_common(),
-                                 &catalogs::app_login(), &catalogs::app_scene(), &catalogs::app_page_home(),
-                                 &catalogs::app_scene_profile(), &catalogs::app_scene_event()}) {
+  for (const Catalog* catalog :
+       {&catalogs::app_censor(), &catalogs::app_client(), &catalogs::app_common(), &catalogs::app_login(),
+        &catalogs::app_scene(), &catalogs::app_page_home(), &catalogs::app_scene_profile(),
+        &catalogs::app_scene_event(), &catalogs::app_page_respack(), &catalogs::app_page_offset()}) {
     SCOPED_TRACE(std::string(catalog->module));
     auto english = parse_resource(catalog->texts[EN_US]);
     ASSERT_TRUE(english) << english.error().one_line();

@@ -117,12 +117,14 @@ std::string image_file(std::size_t i) { return i < 8 ? skin_file(i) : std::strin
 
 support::FrameTask<Result<framework::Image>> pack_image(PackParts& parts, std::size_t i) {
   if (parts.files) co_return std::move(parts.files->images[i]);
-  co_return co_await read_image(parts.source, image_file(i));
+  auto job = read_image(parts.source, image_file(i));
+  co_return co_await std::move(job);
 }
 
 support::FrameTask<Result<audio::AudioClip>> pack_sound(PackParts& parts, std::size_t i) {
   if (parts.files) co_return std::move(parts.files->sounds[i]);
-  co_return co_await read_sound(parts.source, kSounds[i]);
+  auto job = read_sound(parts.source, kSounds[i]);
+  co_return co_await std::move(job);
 }
 
 support::FrameTask<Result<NoteSkin>> pack_skin(PackParts& parts, std::size_t first,
@@ -145,7 +147,10 @@ support::FrameTask<Result<ResourcePack>> assemble(PackParts parts) {
   if (parts.files) {
     read = std::move(parts.files->info);
   } else {
-    read = co_await read_info(parts.source);
+    // Named first: g++ 12 destroys the temporaries of a co_await expression twice when
+    // the routine is dropped while it waits (a pack load the page gave up on).
+    auto job = read_info(parts.source);
+    read = co_await std::move(job);
   }
   ResPackInfo info = CO_TRY(std::move(read));
   auto plain = co_await pack_skin(parts, 0, info.hold_atlas);
@@ -265,7 +270,8 @@ support::FrameTask<Result<ResourcePack>> ResourcePack::finish(Files files) {
 }
 
 support::FrameTask<Result<ResourcePack>> ResourcePack::load(std::unique_ptr<fs::FileSystem> source) {
-  co_return co_await assemble(PackParts{std::shared_ptr<fs::FileSystem>(std::move(source)), nullptr});
+  auto job = assemble(PackParts{std::shared_ptr<fs::FileSystem>(std::move(source)), nullptr});
+  co_return co_await std::move(job);
 }
 
 support::FrameTask<Result<ResourcePack>> ResourcePack::from_path(std::optional<std::string> path) {
@@ -278,7 +284,8 @@ support::FrameTask<Result<ResourcePack>> ResourcePack::from_path(std::optional<s
   } else {
     source = fs::fs_from_assets("respack/");
   }
-  auto pack = co_await load(std::move(source));
+  auto job = load(std::move(source));
+  auto pack = co_await std::move(job);
   co_return pack;
 }
 

@@ -1,0 +1,3 @@
+# Texts of the offset calibration page.
+
+label = ТОХИРУУЛГА
