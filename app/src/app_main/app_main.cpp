@@ -229,6 +229,8 @@ support::FrameTask<support::Result<std::unique_ptr<FrameLoop>>> start_up(int& st
   std::unique_ptr<scene::MainScene> main_scene = std::move(*loaded_scene);
   main_scene->set_batch_import(std::make_shared<scene::ChartBatchImport>());
   scene::set_song_scene_tools(scene::chart_grid_song_tools());
+  scene::set_song_scene_profile_opener(
+      scene::profile_scene_opener(main_scene->icons, main_scene->shared.rank_icons, main_scene->song_opener));
   crash::set_exported_notifier(page::library::notify_exported);
 
   if (logged_in) client::user_cache().request(*me);

@@ -1,5 +1,7 @@
 #include "app/scene/song/play.h"
 
+#include "app/page/respack.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -66,7 +68,15 @@ support::Result<quil::config::Config> play_settings(std::uint32_t mods) {
   if (pack) {
     auto dir = respack_dir();
     if (!dir) return std::unexpected(std::move(dir).error());
-    config.res_pack_path = *dir + "/" + *pack;
+    // The name comes from data.json: one that is not a plain folder name would lead the
+    // load outside the pack folder.
+    auto folder = page::respack::pack_folder(*dir, *pack);
+    if (folder) {
+      config.res_pack_path = folder->string();
+    } else {
+      QUIL_WARN(kTarget, "resource pack {:?} refused, playing with the built-in pack: {}", *pack,
+                folder.error().one_line());
+    }
   }
   config.mods.bits = static_cast<std::int32_t>(mods);
   return config;
