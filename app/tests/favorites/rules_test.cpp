@@ -66,6 +66,8 @@ TEST(FavoritesRules, ImportTextsAreCodesOrLinksOfTheSite) {
       {"https://wwwxtarvoxexample/collection/42", std::nullopt},
       {"https://www.tarvo.example/collection/99999999999", std::nullopt},
       {"https://www.tarvo.example/collection/", std::nullopt},
+      {"www.tarvo.example/collection/2147483648", std::nullopt},
+      {"www.tarvo.example/collection/" + std::string(100000, '7'), std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -75,7 +77,7 @@ TEST(FavoritesRules, ImportTextsAreCodesOrLinksOfTheSite) {
 
 TEST(FavoritesRules, TheLinkPatternEscapesEveryPatternCharacterOfTheHost) {
   EXPECT_EQ(fav::import_link_pattern("https://a+b.ex(1)[2]{3}^$|?*\\x/path"),
-            R"(a\+b\.ex\(1\)\[2\]\{3\}\^\$\|\?\*\\x/path/collection/(\d+))");
+            R"(a\+b\.ex\(1\)\[2\]\{3\}\^\$\|\?\*\\x/path/collection/(\d{1,11})(?!\d))");
   // A host with a "+" matches itself and nothing else.
   EXPECT_EQ(fav::read_import_text("https://a+b.example/collection/5", "https://a+b.example"), 5);
   EXPECT_EQ(fav::read_import_text("https://aab.example/collection/5", "https://a+b.example"), std::nullopt);

@@ -134,7 +134,9 @@ std::string import_link_pattern(std::string_view web_base_url) {
     if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) pattern += '\\';
     pattern += c;
   }
-  pattern += "/collection/(\\d+)";
+  // An i32 has at most 10 digits: a longer run cannot be an id, and a bounded repeat keeps
+  // the matcher's depth small whatever the text holds.
+  pattern += "/collection/(\\d{1,11})(?!\\d)";
   return pattern;
 }
 
