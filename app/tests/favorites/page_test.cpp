@@ -480,6 +480,15 @@ TEST_F(FavoritesPageTest, BatchImportDropsRepeatsAndChartsAlreadyThere) {
   EXPECT_FALSE(page.batch_import_task);
   EXPECT_EQ(api_.requests().size(), asked);
   EXPECT_THAT(toasts(), Contains("Invalid import code"));
+
+  add(online(5, kMe, "T"));
+  route("PUT", "/tarvo-api/collection/5", {200, collection_json(5, kMe, "T", {12, 4})});
+  route("GET", "/tarvo-api/collection/5/like", {200, R"({"like":false})"});
+  select(1);
+  more("batch-import");
+  input(fav::kBatchImportInput, "12 7 12");
+  settle();
+  EXPECT_THAT(calls(), Contains("GET /tarvo-api/chart/multi-get?ids=12,7"));
 }
 
 TEST_F(FavoritesPageTest, DeletingMovesTheSelectionAndTheFilter) {
