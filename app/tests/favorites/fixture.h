@@ -56,6 +56,7 @@ inline data::ChartRef online_ref(std::int32_t id) {
 class FavoritesFixture : public testing::Test {
  public:
   FavoritesFixture() : scope_(api_.service_config()) {
+    api_.close_connections();
     {
       auto d = data::get_data_mut();
       d->collection_uuids.clear();
@@ -78,19 +79,6 @@ class FavoritesFixture : public testing::Test {
     tarvo::page::favorites::like_cache().clock = {};
     tarvo::page::favorites::like_cache().clear();
     data::get_data_mut()->me.reset();
-  }
-
-  // Routes whose answers close their connection, so that the fake stops at once.
-  void route(const std::string& method, const std::string& path, tt::FakeAnswer answer) {
-    answer.headers.emplace_back("Connection", "close");
-    api_.route(method, path, std::move(answer));
-  }
-  void route(const std::string& method, const std::string& path, tt::FakeService::Handler handler) {
-    api_.route(method, path, [handler = std::move(handler)](const tt::RecordedRequest& r) {
-      tt::FakeAnswer answer = handler(r);
-      answer.headers.emplace_back("Connection", "close");
-      return answer;
-    });
   }
 
   // Adds a collection; its index.

@@ -78,7 +78,7 @@ TEST_F(FavoritesPageTest, ARunningJobTakesEveryTouchButTheLikeStatusDoesNot) {
   add(online(3, kMe, "B"));
   auto& page = open(0u);
   tt::Gate gate;
-  route("POST", "/tarvo-api/collection", [&](const tt::RecordedRequest&) {
+  api_.route("POST", "/tarvo-api/collection", [&](const tt::RecordedRequest&) {
     gate.hold();
     return tt::FakeAnswer{500, R"({"error":"down"})"};
   });
@@ -95,7 +95,7 @@ TEST_F(FavoritesPageTest, ARunningJobTakesEveryTouchButTheLikeStatusDoesNot) {
   EXPECT_EQ(at(0).id, std::nullopt) << "nothing local changes";
 
   tt::Gate like_gate;
-  route("GET", "/tarvo-api/collection/3/like", [&](const tt::RecordedRequest&) {
+  api_.route("GET", "/tarvo-api/collection/3/like", [&](const tt::RecordedRequest&) {
     like_gate.hold();
     return tt::FakeAnswer{200, R"({"like":true})"};
   });
@@ -113,7 +113,7 @@ TEST_F(FavoritesPageTest, ARunningJobTakesEveryTouchButTheLikeStatusDoesNot) {
 TEST_F(FavoritesPageTest, TheInfoPanelOpensAndATouchLeftOfItClosesIt) {
   add(online(3, 99, "Theirs"));
   auto& page = open(0u);
-  route("GET", "/tarvo-api/collection/3/like", {200, R"({"like":false})"});
+  api_.route("GET", "/tarvo-api/collection/3/like", {200, R"({"like":false})"});
   settle();
   h_.advance(1);  // the raw clock of a running game is past 0
   draw();
@@ -145,9 +145,9 @@ TEST_F(FavoritesPageTest, TheInfoPanelOpensAndATouchLeftOfItClosesIt) {
 TEST_F(FavoritesPageTest, AnotherPlayersCollectionOffersLittleAndTheServiceRefusesTheRest) {
   add(online(4, 99, "Theirs", {online_ref(1)}));
   auto& page = open(0u);
-  route("GET", "/tarvo-api/collection/4/like", {200, R"({"like":false})"});
+  api_.route("GET", "/tarvo-api/collection/4/like", {200, R"({"like":false})"});
   for (const char* method : {"PUT", "PATCH", "DELETE"})
-    route(method, "/tarvo-api/collection/4", {403, R"({"error":"not the owner"})"});
+    api_.route(method, "/tarvo-api/collection/4", {403, R"({"error":"not the owner"})"});
   settle();
   draw();
   EXPECT_FALSE(page.edit_btn.quad) << "no edit icon";
@@ -190,8 +190,8 @@ TEST_F(FavoritesPageTest, AnotherPlayersCollectionOffersLittleAndTheServiceRefus
 TEST_F(FavoritesPageTest, ImportsByCodeAndByLink) {
   add(online(3, kMe, "Mine"));
   auto& page = open();
-  route("GET", "/tarvo-api/collection/42", {200, collection_json(42, 99, "Shared", {5, 6})});
-  route("GET", "/tarvo-api/collection/43", {200, collection_json(43, 98, "Linked", {})});
+  api_.route("GET", "/tarvo-api/collection/42", {200, collection_json(42, 99, "Shared", {5, 6})});
+  api_.route("GET", "/tarvo-api/collection/43", {200, collection_json(43, 98, "Linked", {})});
 
   input(fav::kImportInput, " 42 ");
   settle();
@@ -226,7 +226,7 @@ TEST_F(FavoritesPageTest, ImportsByCodeAndByLink) {
 TEST_F(FavoritesPageTest, UploadSendsTheOnlineChartsAndBindsTheCollection) {
   add(local("Up", {online_ref(5), online_ref(9)}, true));
   auto& page = open(0u);
-  route("POST", "/tarvo-api/collection", {200, collection_json(50, kMe, "Up", {5, 9})});
+  api_.route("POST", "/tarvo-api/collection", {200, collection_json(50, kMe, "Up", {5, 9})});
   settle();
   draw();
   EXPECT_FALSE(page.like_btn.quad) << "a local collection has no heart";
@@ -261,9 +261,9 @@ TEST_F(FavoritesPageTest, ASyncRefusedAsOutdatedIsSentAgainWithForceOnConfirm) {
     data::get_data_mut()->collection_uuids.clear();
     add(online(3, kMe, "S", {online_ref(5)}));
     open(0u);
-    route("GET", "/tarvo-api/collection/3/like", {200, R"({"like":false})"});
+    api_.route("GET", "/tarvo-api/collection/3/like", {200, R"({"like":false})"});
     int puts = 0;
-    route("PUT", "/tarvo-api/collection/3", [&](const tt::RecordedRequest&) {
+    api_.route("PUT", "/tarvo-api/collection/3", [&](const tt::RecordedRequest&) {
       return ++puts == 1 ? c.refusal
                          : tt::FakeAnswer{200, collection_json(3, kMe, "S", {5}, "2024-06-01T00:00:00Z")};
     });
@@ -291,7 +291,7 @@ TEST_F(FavoritesPageTest, ASyncRefusedAsOutdatedIsSentAgainWithForceOnConfirm) {
 TEST_F(FavoritesPageTest, SyncFromTheCloudAsksUnlessNothingDiffers) {
   add(online(3, kMe, "S", {online_ref(5)}));
   auto& page = open(0u);
-  route("GET", "/tarvo-api/collection/3/like", {200, R"({"like":false})"});
+  api_.route("GET", "/tarvo-api/collection/3/like", {200, R"({"like":false})"});
   settle();
   struct Case {
     const char* name;
@@ -306,7 +306,7 @@ TEST_F(FavoritesPageTest, SyncFromTheCloudAsksUnlessNothingDiffers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    route("GET", "/tarvo-api/collection/3", {200, c.answer});
+    api_.route("GET", "/tarvo-api/collection/3", {200, c.answer});
     const data::LocalCollection before = at(0);
     cloud("sync-from-cloud");
     settle();
@@ -330,8 +330,8 @@ TEST_F(FavoritesPageTest, SyncFromTheCloudAsksUnlessNothingDiffers) {
 TEST_F(FavoritesPageTest, DeleteFromTheCloudKeepsTheChartsAndOffersTheUpload) {
   add(online(3, kMe, "S", {online_ref(5)}));
   auto& page = open(0u);
-  route("GET", "/tarvo-api/collection/3/like", {200, R"({"like":false})"});
-  route("DELETE", "/tarvo-api/collection/3", {204, ""});
+  api_.route("GET", "/tarvo-api/collection/3/like", {200, R"({"like":false})"});
+  api_.route("DELETE", "/tarvo-api/collection/3", {204, ""});
   settle();
   cloud("delete-from-cloud");
   EXPECT_EQ(dialog_text(), "Delete from cloud | Delete this folder from cloud?");
@@ -350,8 +350,8 @@ TEST_F(FavoritesPageTest, DeleteFromTheCloudKeepsTheChartsAndOffersTheUpload) {
 TEST_F(FavoritesPageTest, ALikeIsRememberedForThreeMinutes) {
   add(online(3, kMe, "S"));
   add(local("L"));
-  route("GET", "/tarvo-api/collection/3/like", {200, R"({"like":false})"});
-  route("POST", "/tarvo-api/collection/3/like", {200, "{}"});
+  api_.route("GET", "/tarvo-api/collection/3/like", {200, R"({"like":false})"});
+  api_.route("POST", "/tarvo-api/collection/3/like", {200, "{}"});
   auto& page = open(0u);
   ASSERT_TRUE(page.enter(h_.state()));
   settle();
@@ -391,7 +391,7 @@ TEST_F(FavoritesPageTest, ALikeIsRememberedForThreeMinutes) {
 TEST_F(FavoritesPageTest, TheLibrarysWholeCollectionWriteSendsOnePut) {
   add(local("Local"));
   add(online(3, kMe, "S", {online_ref(5), online_ref(8)}));
-  route("PUT", "/tarvo-api/collection/3", {200, collection_json(3, kMe, "S", {5, 8})});
+  api_.route("PUT", "/tarvo-api/collection/3", {200, collection_json(3, kMe, "S", {5, 8})});
   const tarvo::page::library::ReplaceCloudCollection write = fav::replace_cloud_collection;
   auto task = write(1, false);
   ASSERT_TRUE(task);
@@ -457,9 +457,9 @@ TEST_F(FavoritesPageTest, AnUnreadableCollectionGivesACardAndItsError) {
 TEST_F(FavoritesPageTest, BatchImportDropsRepeatsAndChartsAlreadyThere) {
   add(online(3, kMe, "S", {online_ref(7), {"custom/local", {}}}));
   auto& page = open(0u);
-  route("GET", "/tarvo-api/collection/3/like", {200, R"({"like":false})"});
-  route("GET", "/tarvo-api/chart/multi-get", {200, "[" + chart_json(12) + "," + chart_json(4) + "]"});
-  route("PUT", "/tarvo-api/collection/3", {200, collection_json(3, kMe, "S", {7, 12, 4})});
+  api_.route("GET", "/tarvo-api/collection/3/like", {200, R"({"like":false})"});
+  api_.route("GET", "/tarvo-api/chart/multi-get", {200, "[" + chart_json(12) + "," + chart_json(4) + "]"});
+  api_.route("PUT", "/tarvo-api/collection/3", {200, collection_json(3, kMe, "S", {7, 12, 4})});
   settle();
   more("batch-import");
   input(fav::kBatchImportInput, "12 7 12,,4");
@@ -482,8 +482,8 @@ TEST_F(FavoritesPageTest, BatchImportDropsRepeatsAndChartsAlreadyThere) {
   EXPECT_THAT(toasts(), Contains("Invalid import code"));
 
   add(online(5, kMe, "T"));
-  route("PUT", "/tarvo-api/collection/5", {200, collection_json(5, kMe, "T", {12, 4})});
-  route("GET", "/tarvo-api/collection/5/like", {200, R"({"like":false})"});
+  api_.route("PUT", "/tarvo-api/collection/5", {200, collection_json(5, kMe, "T", {12, 4})});
+  api_.route("GET", "/tarvo-api/collection/5/like", {200, R"({"like":false})"});
   select(1);
   more("batch-import");
   input(fav::kBatchImportInput, "12 7 12");
@@ -576,9 +576,9 @@ TEST_F(FavoritesPageTest, APickedCoverBecomesTheCollectionsCover) {
     chart.info.name = "Pic";
     data::get_data_mut()->charts = {chart};
   }
-  route("GET", "/tarvo-api/chart/56", {200, chart_json(56)});
-  route("PATCH", "/tarvo-api/collection/3", {200, collection_json(3, kMe, "O", {56})});
-  route("GET", "/tarvo-api/collection/3/like", {200, R"({"like":false})"});
+  api_.route("GET", "/tarvo-api/chart/56", {200, chart_json(56)});
+  api_.route("PATCH", "/tarvo-api/collection/3", {200, collection_json(3, kMe, "O", {56})});
+  api_.route("GET", "/tarvo-api/collection/3/like", {200, R"({"like":false})"});
 
   open(0u, fav::PickedChart(std::string("custom/pic")));
   update();
@@ -617,9 +617,9 @@ TEST_F(FavoritesPageTest, APickedCoverBecomesTheCollectionsCover) {
 TEST_F(FavoritesPageTest, VisibilityFollowsTheServicesAnswer) {
   add(online(3, kMe, "O"));
   auto& page = open(0u);
-  route("GET", "/tarvo-api/collection/3/like", {200, R"({"like":false})"});
-  route("PATCH", "/tarvo-api/collection/3",
-        {200, collection_json(3, kMe, "O", {}, "2024-05-01T12:00:00Z", true)});
+  api_.route("GET", "/tarvo-api/collection/3/like", {200, R"({"like":false})"});
+  api_.route("PATCH", "/tarvo-api/collection/3",
+             {200, collection_json(3, kMe, "O", {}, "2024-05-01T12:00:00Z", true)});
   settle();
   cloud("make-public");
   settle();

@@ -68,6 +68,7 @@ bool pushed(quil::scene::NextScene next) { return std::holds_alternative<quil::s
 class MessagesTest : public testing::Test {
  protected:
   MessagesTest() : scope_(api_.service_config()) {
+    api_.close_connections();
     auto made = tarvo::page::home::message_page_destination(
         std::make_shared<tarvo::icons::Icons>(), destinations_.only({"profile"}).profile, songs_)(h_.state());
     EXPECT_TRUE(made);
@@ -78,18 +79,6 @@ class MessagesTest : public testing::Test {
     d->charts.clear();
   }
 
-  // Routes whose answers close their connection, so that the fake stops at once.
-  void route(const std::string& method, const std::string& path, tt::FakeAnswer answer) {
-    answer.headers.emplace_back("Connection", "close");
-    api_.route(method, path, std::move(answer));
-  }
-  void route(const std::string& method, const std::string& path, tt::FakeService::Handler handler) {
-    api_.route(method, path, [handler = std::move(handler)](const tt::RecordedRequest& r) {
-      tt::FakeAnswer answer = handler(r);
-      answer.headers.emplace_back("Connection", "close");
-      return answer;
-    });
-  }
   void draw() {
     auto ui = h_.ui();
     ASSERT_TRUE(page_->render(ui, h_.state()));
@@ -101,7 +90,7 @@ class MessagesTest : public testing::Test {
     }));
   }
   void entered(const std::string& first_page) {
-    route("GET", "/tarvo-api/message/list", {200, first_page});
+    api_.route("GET", "/tarvo-api/message/list", {200, first_page});
     ASSERT_TRUE(page_->enter(h_.state()));
     settle();
     draw();
@@ -142,7 +131,7 @@ TEST_F(MessagesTest, TheHomeSlotBuildsAnEmptyPageThatAsksOnlyWhenEntered) {
 }
 
 TEST_F(MessagesTest, APullPastTheEndAsksForOlderMessagesThanTheLast) {
-  route("GET", "/tarvo-api/message/list", [](const tt::RecordedRequest& r) {
+  api_.route("GET", "/tarvo-api/message/list", [](const tt::RecordedRequest& r) {
     if (r.query.empty())
       return tt::FakeAnswer{200, "[" + message_json(2, "2024-05-02T08:00:00Z") + "," +
                                      message_json(1, "2024-05-01T12:00:00.5Z") + "]"};
@@ -169,7 +158,7 @@ TEST_F(MessagesTest, APullPastTheEndAsksForOlderMessagesThanTheLast) {
 }
 
 TEST_F(MessagesTest, AFailedFirstLoadShowsItsErrorAndLeavesTheListUnloaded) {
-  route("GET", "/tarvo-api/message/list", {500, R"({"error":"busy"})"});
+  api_.route("GET", "/tarvo-api/message/list", {500, R"({"error":"busy"})"});
   ASSERT_TRUE(page_->enter(h_.state()));
   settle();
   ASSERT_TRUE(h_.dialog());
@@ -283,7 +272,7 @@ TEST_F(MessagesTest, AChartActionHandsUpTheSongSceneWithTheLocalChart) {
     d->charts = {other, mine};
   }
   tt::Gate gate;
-  route("GET", "/tarvo-api/chart/12", [&](const tt::RecordedRequest&) {
+  api_.route("GET", "/tarvo-api/chart/12", [&](const tt::RecordedRequest&) {
     gate.hold();
     return tt::FakeAnswer{200, tt::chart_record_json(12, "Twelve")};
   });
@@ -305,7 +294,7 @@ TEST_F(MessagesTest, AChartActionHandsUpTheSongSceneWithTheLocalChart) {
   EXPECT_TRUE(pushed(page_->next_scene(h_.state())));
 
   // A chart the service does not have is the error shown.
-  route("GET", "/tarvo-api/chart/13", {404, R"({"error":"entry not found"})"});
+  api_.route("GET", "/tarvo-api/chart/13", {404, R"({"error":"entry not found"})"});
   ASSERT_TRUE(page_->handle_action("chart:13", h_.state()));
   settle();
   ASSERT_TRUE(h_.dialog());
