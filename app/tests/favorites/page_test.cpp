@@ -1,6 +1,8 @@
 // The favourites page: its cards and selection, the busy state, the info panel, and each
 // flow of its menus against the fake service.
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -526,6 +528,30 @@ TEST_F(FavoritesPageTest, SetAsDefaultMovesTheMark) {
   EXPECT_THAT(options_of(page.more_btn, page.more_popup, page.more_options),
               ElementsAre("duplicate", "batch-import"))
       << "the default one";
+}
+
+TEST_F(FavoritesPageTest, AFailedSaveNeverLeavesTheCollectionsWithoutADefault) {
+  add(local("A", {}, true));
+  add(local("B"));
+  // B's file cannot be replaced: a folder with something in it stands at its path.
+  const support::Uuid b = data::get_data()->collection_uuids[1];
+  auto path = data::collection_path(b);
+  ASSERT_TRUE(path);
+  std::filesystem::remove(*path);
+  std::filesystem::create_directories(*path / "x");
+  auto& page = open(1u);
+  draw();
+  ASSERT_TRUE(tap(page.more_btn));
+  draw();
+  auto it = std::find(page.more_options.begin(), page.more_options.end(), "set-as-default");
+  ASSERT_NE(it, page.more_options.end());
+  page.more_popup.selected = std::uint64_t(it - page.more_options.begin());
+  page.more_popup.changed = true;
+  page.more_popup.close(h_.clock.t);
+  EXPECT_FALSE(page.update(h_.state())) << "the failure is the update's error";
+  EXPECT_TRUE(at(0).is_default) << "the old default stays until the new one is saved";
+  EXPECT_FALSE(at(1).is_default);
+  std::filesystem::remove_all(*path);
 }
 
 TEST_F(FavoritesPageTest, NamesDescriptionsCopiesAndNewFolders) {
