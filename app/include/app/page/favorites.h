@@ -150,9 +150,9 @@ asio::awaitable<support::Result<bool>> like_status_job(std::int32_t id);
 asio::awaitable<support::Result<void>> like_job(std::shared_ptr<const data::LocalCollection> collection,
                                                 bool liked);
 
-// The whole-collection body of the collection at `index`: the online chart ids and, unless
-// forced, the service time it was last copied at. None after the dialog naming its local
-// charts was shown.
+// The whole-collection body of a collection: its online chart ids and, unless forced, the
+// service time it was last copied at. None after the dialog naming its local charts was
+// shown.
 std::optional<data::CollectionUpdateBody> update_body(const data::LocalCollection& collection, bool force);
 
 // Writes the collection at `index` of `Data.collection_uuids` whole to its service copy
