@@ -24,6 +24,7 @@
 #include "app/page/illustration.h"
 #include "app/page/respack.h"
 #include "app/page/library/export_target.h"
+#include "app/page/message.h"
 #include "app/paths.h"
 #include "app/scene/batch_import.h"
 #include "app/scene/main.h"
@@ -107,6 +108,7 @@ page::home::HomeDestinations home_destinations(const scene::MainScene& main) {
   to.library = page::home::library_page_destination(main.icons, std::move(library));
   to.events = page::home::events_page_destination(main.icons, to.profile, main.song_opener);
   to.respacks = page::home::respack_page_destination(main.icons);
+  to.messages = page::home::message_page_destination(main.icons, to.profile, main.song_opener);
   // Last, after the library slot: its library card opens that slot.
   to.play = page::home::collections_page_destination(main.icons, to.library, main.song_opener);
   return to;

@@ -6,6 +6,7 @@
 #include "ui/message.h"
 #include "ui/text.h"
 #include "support/sha256.h"
+#include "support/utf8.h"
 
 namespace tarvo::page {
 
@@ -41,6 +42,26 @@ void reset_font_slots_for_tests() {
 }
 
 void show_error(const support::Error& error) { quil::scene::show_error(error); }
+
+std::string one_line_text(quil::ui::Ui& ui, const std::string& text, float size, float width) {
+  if (ui.text(text).size(size).measure().w <= width) return text;
+  // Cut at scalar boundaries, halving the search over the lengths that fit.
+  std::vector<std::size_t> ends;
+  for (std::size_t i = 0; i < text.size();) {
+    auto scalar = support::decode_utf8_at(text, i);
+    i += scalar ? scalar->length : 1;
+    ends.push_back(i);
+  }
+  std::size_t lo = 0, hi = ends.size();
+  while (lo < hi) {
+    const std::size_t mid = (lo + hi + 1) / 2;
+    if (ui.text(text.substr(0, ends[mid - 1]) + "…").size(size).measure().w <= width)
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  return (lo ? text.substr(0, ends[lo - 1]) : std::string()) + "…";
+}
 
 void render_caption_block(quil::ui::Ui& ui, float& height, std::string caption, std::string body,
                           float body_x, float wrap_width) {

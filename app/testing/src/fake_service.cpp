@@ -154,7 +154,7 @@ void FakeService::dispatch(const httplib::Request& req, httplib::Response& res) 
 
 void FakeService::route(const std::string& method, const std::string& path, Handler handler) {
   raw_route(method, path,
-            [handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
+            [this, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
               RecordedRequest r;
               r.method = req.method;
               r.path = req.path;
@@ -166,6 +166,7 @@ void FakeService::route(const std::string& method, const std::string& path, Hand
               FakeAnswer a = handler(r);
               res.status = a.status;
               for (const auto& [k, v] : a.headers) res.set_header(k, v);
+              if (close_connections_.load()) res.set_header("Connection", "close");
               res.set_content(a.body, a.content_type);
             });
 }

@@ -32,6 +32,8 @@ const Catalog& app_charts_view();
 const Catalog& app_tags();
 const Catalog& app_rate();
 const Catalog& app_mp_panel();
+const Catalog& app_page_favorites();
+const Catalog& app_page_message();
 }  // namespace quil_l10n::catalogs
 
 namespace {
@@ -40,12 +42,13 @@ using namespace quil_l10n;
 
 TEST(AppCatalogs, EveryLocaleHasEveryEnglishMessage) {
   for (const Catalog* catalog :
-       {&catalogs::app_censor(), &catalogs::app_client(), &catalogs::app_common(), &catalogs::app_login(),
-        &catalogs::app_scene(), &catalogs::app_page_home(), &catalogs::app_scene_profile(),
-        &catalogs::app_scene_event(), &catalogs::app_page_respack(), &catalogs::app_page_offset(),
-        &catalogs::app_scene_song(), &catalogs::app_scene_chapter(), &catalogs::app_page_library(),
-        &catalogs::app_page_coll(), &catalogs::app_scene_chart_order(), &catalogs::app_charts_view(),
-        &catalogs::app_tags(), &catalogs::app_rate(), &catalogs::app_mp_panel()}) {
+       {&catalogs::app_censor(),        &catalogs::app_client(),         &catalogs::app_common(),
+        &catalogs::app_login(),         &catalogs::app_scene(),          &catalogs::app_page_home(),
+        &catalogs::app_scene_profile(), &catalogs::app_scene_event(),    &catalogs::app_page_respack(),
+        &catalogs::app_page_offset(),   &catalogs::app_scene_song(),     &catalogs::app_scene_chapter(),
+        &catalogs::app_page_library(),  &catalogs::app_page_coll(),      &catalogs::app_scene_chart_order(),
+        &catalogs::app_charts_view(),   &catalogs::app_tags(),           &catalogs::app_rate(),
+        &catalogs::app_mp_panel(),      &catalogs::app_page_favorites(), &catalogs::app_page_message()}) {
     SCOPED_TRACE(std::string(catalog->module));
     auto english = parse_resource(catalog->texts[EN_US]);
     ASSERT_TRUE(english) << english.error().one_line();

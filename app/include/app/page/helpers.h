@@ -39,6 +39,9 @@ void reset_font_slots_for_tests();
 // Logs "show error: …" (WARN, "quil::scene") and shows the error dialog.
 void show_error(const support::Error& error);
 
+// `text` on one line at `size`: cut, with an ellipsis, where it would pass `width`.
+std::string one_line_text(quil::ui::Ui& ui, const std::string& text, float size, float width);
+
 // A caption (size 0.4, white at 0.7) over a wrapped body (size 0.6, white at body_x),
 // moving the Ui down past both and adding what it moved to `height`.
 void render_caption_block(quil::ui::Ui& ui, float& height, std::string caption, std::string body,

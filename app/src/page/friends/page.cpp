@@ -77,27 +77,6 @@ void draw_avatar(Ui& ui, const icons::Icons& icons, std::int32_t id, float x, fl
   ui.avatar(x, y, r, t, {quil::ui::AvatarSource::Kind::Plain, picture});
 }
 
-// `text` on one line at `size`: cut, with an ellipsis, where it would pass `width`.
-std::string one_line(Ui& ui, const std::string& text, float size, float width) {
-  if (ui.text(text).size(size).measure().w <= width) return text;
-  // Cut at scalar boundaries, halving the search over the lengths that fit.
-  std::vector<std::size_t> ends;
-  for (std::size_t i = 0; i < text.size();) {
-    auto scalar = support::decode_utf8_at(text, i);
-    i += scalar ? scalar->length : 1;
-    ends.push_back(i);
-  }
-  std::size_t lo = 0, hi = ends.size();
-  while (lo < hi) {
-    const std::size_t mid = (lo + hi + 1) / 2;
-    if (ui.text(text.substr(0, ends[mid - 1]) + "…").size(size).measure().w <= width)
-      lo = mid;
-    else
-      hi = mid - 1;
-  }
-  return (lo ? text.substr(0, ends[lo - 1]) : std::string()) + "…";
-}
-
 Color name_color(const client::User& user) {
   Color c = client::user_name_color(user.badges);
   c.a = 1;
@@ -302,7 +281,7 @@ Vec2 FriendsPage::render_friend_list(Ui& ui, float w, float t) {
       row.secondary_btn.render_flat(ui, decline, t,
                                     quil::ui::TextLabel{"Decline", decline, false, 0.45f, 0.09f});
       draw_avatar(ui, *icons, row.user.id, 0.08f, p + 0.065f, 0.05f, t);
-      ui.text(one_line(ui, row.user.name, 0.45f, w - 0.65f))
+      ui.text(one_line_text(ui, row.user.name, 0.45f, w - 0.65f))
           .pos(0.18f, p + 0.03f)
           .size(0.45f)
           .color(name_color(row.user))
@@ -322,7 +301,7 @@ Vec2 FriendsPage::render_friend_list(Ui& ui, float w, float t) {
       const Rect card{0, p, w, 0.14f};
       row.primary_btn.render(ui, card, t, [&](Ui& c, const Path& path) { c.fill_path(path, black(0.35f)); });
       draw_avatar(ui, *icons, row.user.id, 0.09f, p + 0.07f, 0.055f, t);
-      ui.text(one_line(ui, row.user.name, 0.45f, w - 0.45f))
+      ui.text(one_line_text(ui, row.user.name, 0.45f, w - 0.45f))
           .pos(0.2f, p + 0.025f)
           .size(0.45f)
           .color(name_color(row.user))
@@ -357,7 +336,7 @@ Vec2 FriendsPage::render_chat(Ui& ui, float w, std::int32_t me) {
     const float bw = bubble_width(m.content, w);
     const float x = own ? w - bw : 0;
     ui.fill_path(quil::ui::rounded_rect_path({x, p, bw, 0.09f}, 0.02f), white(own ? 0.55f : 0.3f));
-    ui.text(one_line(ui, m.content, 0.42f, bw - 0.03f))
+    ui.text(one_line_text(ui, m.content, 0.42f, bw - 0.03f))
         .pos(x + 0.015f, p + 0.012f)
         .size(0.42f)
         .color(own ? black(0.85f) : white(0.95f))

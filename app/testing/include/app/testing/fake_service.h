@@ -8,6 +8,7 @@
 //   api.route("GET", "/tarvo-api/me", {200, R"({"id":1,...})"});
 //   ServiceScope scope(api.service_config());
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -91,6 +92,9 @@ class FakeService {
   // unrouted request is answered 404 (and recorded).
   void route(const std::string& method, const std::string& path, Handler handler);
   void route(const std::string& method, const std::string& path, FakeAnswer answer);
+  // From now on every answer of route() closes its connection, so that the fake stops at
+  // once instead of waiting out its keep-alive.
+  void close_connections() { close_connections_.store(true); }
   // Full control of the answer (streams, missing lengths).
   void raw_route(const std::string& method, const std::string& path, RawHandler handler);
 
@@ -115,6 +119,7 @@ class FakeService {
   mutable std::mutex mutex_;
   std::map<std::pair<std::string, std::string>, RawHandler> routes_;
   std::vector<RecordedRequest> requests_;
+  std::atomic<bool> close_connections_{false};
 };
 
 // Clears the proxy variables and sets no_proxy=*, so no test traffic leaves loopback.
