@@ -19,6 +19,7 @@
 #include "app/page/home.h"
 #include "app/page/illustration.h"
 #include "app/page/library/export_target.h"
+#include "app/page/settings.h"
 #include "app/paths.h"
 #include "app/scene/batch_import.h"
 #include "app/scene/main.h"
@@ -95,6 +96,7 @@ page::home::HomeDestinations home_destinations(const scene::MainScene& main) {
   page::home::HomeDestinations to;
   to.search = page::home::search_page_destination(main.icons, to.profile, main.song_opener);
   to.friends = page::home::friends_page_destination(main.icons, to.profile);
+  to.settings = page::home::settings_page_destination(main.icons, {});
   return to;
 }
 
