@@ -3,9 +3,6 @@
 // choice for zip archives: two desktop entries in the user's applications folder, the link
 // handler made the scheme's default. Tarvo never becomes the zip files' default. Blocking:
 // run on the blocking pool.
-//
-// Include this header after the other app headers: its namespace `tarvo::platform` hides
-// the platform library's `platform` for code inside `tarvo` that names it unqualified.
 
 #include <filesystem>
 #include <optional>
@@ -15,7 +12,7 @@
 #include "platform/shell_integration.h"
 #include "support/error.h"
 
-namespace tarvo::platform {
+namespace tarvo::shell {
 
 inline constexpr std::string_view kLinkEntry = "tarvo.desktop";
 inline constexpr std::string_view kImportEntry = "tarvo-import.desktop";
@@ -44,4 +41,4 @@ support::Result<void> register_shell_integration(bool enable, ::platform::ShellI
 bool is_shell_integration_registered(::platform::ShellIntegration& shell,
                                      const std::optional<std::filesystem::path>& exe);
 
-}  // namespace tarvo::platform
+}  // namespace tarvo::shell

@@ -184,8 +184,8 @@ void SettingsPage::start_shell_job(std::optional<bool> enable) {
   shell_task.emplace([shell, exe, enable]() -> asio::awaitable<Result<ShellAnswer>> {
     auto job = [shell, exe, enable] {
       ShellAnswer answer;
-      if (enable) answer.action = platform::register_shell_integration(*enable, *shell, exe);
-      answer.registered = platform::is_shell_integration_registered(*shell, exe);
+      if (enable) answer.action = shell::register_shell_integration(*enable, *shell, exe);
+      answer.registered = shell::is_shell_integration_registered(*shell, exe);
       return Result<ShellAnswer>(std::move(answer));
     };
     auto answer = co_await support::run_blocking(std::move(job));

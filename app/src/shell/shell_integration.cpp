@@ -7,11 +7,11 @@
 
 #include "app/shell_integration.h"
 
-namespace tarvo::platform {
+namespace tarvo::shell {
 
 namespace {
 
-constexpr std::string_view kTarget = "tarvo::platform";
+constexpr std::string_view kTarget = "tarvo::shell";
 
 void remove_both(::platform::ShellIntegration& shell) {
   for (std::string_view name : {kLinkEntry, kImportEntry}) {
@@ -90,4 +90,4 @@ bool is_shell_integration_registered(::platform::ShellIntegration& shell,
   return support::trim_white_space(ran->output) == kLinkEntry;
 }
 
-}  // namespace tarvo::platform
+}  // namespace tarvo::shell
