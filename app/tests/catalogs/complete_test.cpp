@@ -20,6 +20,7 @@ const Catalog& app_scene();
 const Catalog& app_resource();
 const Catalog& app_page_home();
 const Catalog& app_scene_profile();
+const Catalog& app_page_settings();
 }  // namespace quil_l10n::catalogs
 
 namespace {
@@ -27,9 +28,9 @@ namespace {
 using namespace quil_l10n;
 
 TEST(AppCatalogs, EveryLocaleHasEveryEnglishMessage) {
-  for (const Catalog* catalog :
-       {&catalogs::app_censor(), &catalogs::app_client(), &catalogs::app_common(), &catalogs::app_login(),
-        &catalogs::app_scene(), &catalogs::app_page_home(), &catalogs::app_scene_profile()}) {
+  for (const Catalog* catalog : {&catalogs::app_censor(), &catalogs::app_client(), &catalogs::app_common(),
+                                 &catalogs::app_login(), &catalogs::app_scene(), &catalogs::app_page_home(),
+                                 &catalogs::app_scene_profile(), &catalogs::app_page_settings()}) {
     SCOPED_TRACE(std::string(catalog->module));
     auto english = parse_resource(catalog->texts[EN_US]);
     ASSERT_TRUE(english) << english.error().one_line();
