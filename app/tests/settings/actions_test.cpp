@@ -11,6 +11,10 @@
 #include <gmock/gmock.h>
 
 #include "app/client/disk_cache.h"
+#include "app/client/model/object.h"
+#include "app/testing/fake_service.h"
+#include "app/testing/run.h"
+#include "app/testing/service_scope.h"
 #include "app/shell_integration.h"
 #include "engine/unzip.h"
 #include "log/crash.h"
@@ -183,22 +187,32 @@ TEST(SettingsCache, SizeWalkCountsFilesAndFollowsNoLink) {
   EXPECT_FALSE(folder_size(dir.path() / "missing"));
 }
 
-TEST_F(SettingsActionsTest, ClearingTheCacheEmptiesItAndTheDownloadCacheMisses) {
-  const std::string cache = *h.root.cache_dir();
-  write_file(std::filesystem::path(cache) / "image/x.jpg", std::string(1536, 'x'));
+TEST_F(SettingsActionsTest, AfterClearingTheCacheADownloadIsFetchedAgain) {
+  tt::FakeService api;
+  tt::ServiceScope scope(api.service_config());
+  api.route("GET", "/files/a.zip", tt::FakeAnswer{200, "archive", "application/zip"});
   const tarvo::client::DiskCache downloads(h.root.http_cache_dir());
-  ASSERT_TRUE(downloads.write("https://files.example/a.zip", "archive"));
+  const auto fetch = [&] {
+    auto bytes =
+        tt::run_on(h.runtime, tarvo::client::RemoteFile{api.origin() + "/files/a.zip"}.fetch(downloads));
+    ASSERT_TRUE(bytes) << bytes.error().one_line();
+    EXPECT_EQ(**bytes, "archive");
+  };
+  fetch();
+  fetch();
+  ASSERT_EQ(api.requests_to("/files/a.zip").size(), 1u) << "the second came from the cache";
+  write_file(std::filesystem::path(*h.root.cache_dir()) / "image/x.jpg", std::string(1536, 'x'));
   make();
   EXPECT_EQ(page->general.cache_size, 1536u + 7u + 67u) << "the picture, the download and its index line";
+
   tap(page->general.buttons[7]);
   settle();
   EXPECT_EQ(page->general.cache_size, 0u);
   ASSERT_EQ(h.toasts().size(), 1u);
   EXPECT_EQ(h.toasts()[0].text, "Cache cleared");
-  auto again = downloads.read("https://files.example/a.zip");
-  ASSERT_TRUE(again);
-  EXPECT_FALSE(*again) << "the download is fetched again";
-  EXPECT_TRUE(std::isinf(page->last_change));
+  EXPECT_TRUE(std::isinf(page->last_change)) << "clearing is no settings change";
+  fetch();
+  EXPECT_EQ(api.requests_to("/files/a.zip").size(), 2u);
 }
 
 TEST_F(SettingsActionsTest, ACacheThatCannotBeRemadeShowsTheErrorAndNoToast) {
@@ -478,6 +492,45 @@ TEST(SettingsRegistration, TheQueryAsksTheGivenXdgMime) {
   }
 }
 
+// The arguments of an entry's Exec= line as a desktop reads them: the string value's
+// escapes first, then the quoting of the arguments ("%%" stands for "%").
+std::vector<std::string> exec_arguments(std::string_view entry) {
+  const auto start = entry.find("\nExec=") + 6;
+  const std::string_view raw = entry.substr(start, entry.find('\n', start) - start);
+  std::string value;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] != '\\' || i + 1 == raw.size()) {
+      value += raw[i];
+      continue;
+    }
+    const char c = raw[++i];
+    value += c == 's' ? ' ' : c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c;
+  }
+  std::vector<std::string> args;
+  std::string arg;
+  bool quoted = false, any = false;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const char c = value[i];
+    if (quoted && c == '\\' && i + 1 < value.size()) {
+      arg += value[++i];
+    } else if (c == '"') {
+      quoted = !quoted;
+      any = true;
+    } else if (c == ' ' && !quoted) {
+      if (any) args.push_back(std::exchange(arg, {}));
+      any = false;
+    } else if (c == '%' && i + 1 < value.size() && value[i + 1] == '%') {
+      arg += value[++i];
+      any = true;
+    } else {
+      arg += c;
+      any = true;
+    }
+  }
+  if (any) args.push_back(arg);
+  return args;
+}
+
 // The real xdg-mime and desktop-file-validate over a temporary data and config home.
 TEST(SettingsRegistration, EndToEndWithTheDesktopTools) {
   if (::access("/usr/bin/xdg-mime", X_OK) != 0 || ::access("/usr/bin/desktop-file-validate", X_OK) != 0)
@@ -487,7 +540,7 @@ TEST(SettingsRegistration, EndToEndWithTheDesktopTools) {
   std::filesystem::create_directories(config_home);
   ::setenv("XDG_DATA_HOME", data_home.c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", config_home.c_str(), 1);
-  const std::filesystem::path exe = dir.path() / "odd $dir" / "tar\"vo";
+  const std::filesystem::path exe = dir.path() / "odd $dir 100%" / "tar\"vo\\";
   auto shell = platform::make_xdg_shell_integration();
   ASSERT_TRUE(tarvo::shell::register_shell_integration(true, *shell, exe));
   EXPECT_TRUE(tarvo::shell::is_shell_integration_registered(*shell, exe));
@@ -503,8 +556,9 @@ TEST(SettingsRegistration, EndToEndWithTheDesktopTools) {
   EXPECT_THAT(**import, HasSubstr("MimeType=application/zip;\n"));
   // The Exec line reads back as the one path, through the desktop-entry unquoting.
   auto link = shell->read_entry(tarvo::shell::kLinkEntry);
-  EXPECT_THAT(**link, HasSubstr(R"(Exec="/)"));
-  EXPECT_THAT(**link, HasSubstr(R"(odd \\$dir/tar\\"vo" %u)"));
+  ASSERT_TRUE(link && *link);
+  EXPECT_THAT(exec_arguments(**link), testing::ElementsAre(exe.string(), "%u"));
+  EXPECT_THAT(exec_arguments(**import), testing::ElementsAre(exe.string(), "%f"));
   ASSERT_TRUE(tarvo::shell::register_shell_integration(false, *shell, exe));
   EXPECT_FALSE(tarvo::shell::is_shell_integration_registered(*shell, exe));
   ::unsetenv("XDG_DATA_HOME");

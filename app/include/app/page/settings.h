@@ -108,6 +108,7 @@ inline constexpr float kExportDeadline = 300;
 
 // ---- Staff list ------------------------------------------------------------------------
 
+// The translators of each language, their names joined with ", ".
 struct LocalizationListRaw {
   std::string en_us, fr_fr, de_de, id_id, ja_jp, ko_kr, pl_pl, pt_br, ru_ru, th_th, zh_tw, tr_tr, vi_vn;
 };
@@ -118,6 +119,8 @@ struct StaffList {
   std::string localization;
 };
 
+// The thirteen languages under their English headings, a blank line between them.
+std::string localization_text(const LocalizationListRaw& languages);
 // Reads a staff document: the seven roles and the thirteen languages, each a list of
 // names joined with ", "; other keys skipped; a missing or repeated key fails.
 support::Result<StaffList> read_staff_list(std::string_view yaml);

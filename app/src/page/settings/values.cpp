@@ -252,19 +252,9 @@ support::Result<void> write_log_export(library::ExportTarget target,
 
 // ---- Staff list ----------------------------------------------------------------------
 
-support::Result<StaffList> read_staff_list(std::string_view yaml) {
-  auto doc = support::yaml::read<StaffDoc>(yaml);
-  if (!doc) return std::unexpected(std::move(doc).error());
-  StaffList out;
-  out.development = join(doc->development);
-  out.operations = join(doc->operations);
-  out.documentation = join(doc->documentation);
-  out.art = join(doc->art);
-  out.music = join(doc->music);
-  out.audio = join(doc->audio);
-  out.community = join(doc->community);
-  const LocalizationDoc& l = doc->localization;
-  const std::pair<const char*, const std::vector<std::string>*> languages[] = {
+std::string localization_text(const LocalizationListRaw& l) {
+  // The headings stay English in every language.
+  const std::pair<const char*, const std::string*> languages[] = {
       {"English (en-US)", &l.en_us},
       {"French (fr-FR)", &l.fr_fr},
       {"German (de-DE)", &l.de_de},
@@ -279,12 +269,32 @@ support::Result<StaffList> read_staff_list(std::string_view yaml) {
       {"Turkish (tr-TR)", &l.tr_tr},
       {"Vietnamese (vi-VN)", &l.vi_vn},
   };
+  std::string out;
   for (std::size_t i = 0; i < std::size(languages); ++i) {
-    if (i) out.localization += "\n\n";
-    out.localization += languages[i].first;
-    out.localization += '\n';
-    out.localization += join(*languages[i].second);
+    if (i) out += "\n\n";
+    out += languages[i].first;
+    out += '\n';
+    out += *languages[i].second;
   }
+  return out;
+}
+
+support::Result<StaffList> read_staff_list(std::string_view yaml) {
+  auto doc = support::yaml::read<StaffDoc>(yaml);
+  if (!doc) return std::unexpected(std::move(doc).error());
+  StaffList out;
+  out.development = join(doc->development);
+  out.operations = join(doc->operations);
+  out.documentation = join(doc->documentation);
+  out.art = join(doc->art);
+  out.music = join(doc->music);
+  out.audio = join(doc->audio);
+  out.community = join(doc->community);
+  const LocalizationDoc& d = doc->localization;
+  const LocalizationListRaw l{join(d.en_us), join(d.fr_fr), join(d.de_de), join(d.id_id), join(d.ja_jp),
+                              join(d.ko_kr), join(d.pl_pl), join(d.pt_br), join(d.ru_ru), join(d.th_th),
+                              join(d.zh_tw), join(d.tr_tr), join(d.vi_vn)};
+  out.localization = localization_text(l);
   return out;
 }
 
