@@ -190,7 +190,8 @@ TEST(SettingsCache, SizeWalkCountsFilesAndFollowsNoLink) {
 TEST_F(SettingsActionsTest, AfterClearingTheCacheADownloadIsFetchedAgain) {
   tt::FakeService api;
   tt::ServiceScope scope(api.service_config());
-  api.route("GET", "/files/a.zip", tt::FakeAnswer{200, "archive", "application/zip"});
+  api.route("GET", "/files/a.zip",
+            tt::FakeAnswer{200, "archive", "application/zip", {{"Connection", "close"}}});
   const tarvo::client::DiskCache downloads(h.root.http_cache_dir());
   const auto fetch = [&] {
     auto bytes =
