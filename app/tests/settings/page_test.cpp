@@ -293,3 +293,99 @@ TEST_F(SettingsPageTest, ACalibrationPageThatCannotBeBuiltShowsItsError) {
 
 }  // namespace
 }  // namespace settings_test
+
+namespace settings_test {
+namespace {
+
+// What each row's widget reads for a stored state: (tab, row in drawing order, text).
+struct LabelCase {
+  const char* name;
+  Tab tab;
+  std::function<void(Data&)> before;
+  std::size_t row;
+  const char* text;
+};
+
+TEST_F(SettingsPageTest, EachWidgetReadsItsStoredValue) {
+  const auto none = [](Data&) {};
+  const std::vector<LabelCase> cases = {
+      {"stored language", Tab::General, [](Data& d) { d.language = "ko-KR"; }, 0, "한국어"},
+      {"vsync unset", Tab::General, none, 2, "Auto"},
+      {"vsync on", Tab::General, [](Data& d) { d.config.vsync = true; }, 2, "On"},
+      {"vsync off", Tab::General, [](Data& d) { d.config.vsync = false; }, 2, "Off"},
+      {"only a width", Tab::General, [](Data& d) { d.config.display_width = 1920; }, 3, "Auto"},
+      {"a size", Tab::General,
+       [](Data& d) {
+         d.config.display_width = 1920;
+         d.config.display_height = 1080;
+       },
+       3, "1920x1080"},
+      {"high DPI unset", Tab::General, none, 4, "Off"},
+      {"monitor past the list", Tab::General, [](Data& d) { d.config.display_monitor = 7; }, 5,
+       "#3 2560x1440@144Hz"},
+      {"sampleCount 4", Tab::General, [](Data& d) { d.config.sample_count = 4; }, 12, "Off"},
+      {"sampleCount 1", Tab::General, [](Data& d) { d.config.sample_count = 1; }, 12, "On"},
+      {"no Discord id", Tab::General, none, 19, "Not set"},
+      {"a Discord id", Tab::General, [](Data& d) { d.config.discord_client_id = "123456789012345678"; }, 19,
+       "123456789012345678"},
+      {"negative offset", Tab::Audio, [](Data& d) { d.config.offset = -0.035f; }, 4, "-35ms"},
+      {"no offset", Tab::Audio, none, 4, "0ms"},
+      {"rate unset", Tab::Audio, none, 5, "System Default"},
+      {"a rate", Tab::Audio, [](Data& d) { d.config.preferred_sample_rate = 48000; }, 5, "48000 Hz"},
+      {"a preset", Tab::Audio, [](Data& d) { d.config.audio_mode = quil::config::AudioMode::LowLatency; }, 6,
+       "Low Latency"},
+      {"a buffer", Tab::Audio, [](Data& d) { d.config.audio_buffer_size = 1024; }, 7, "1024"},
+      {"device unset", Tab::Audio, none, 8, "System Default"},
+      {"a device no longer listed", Tab::Audio, [](Data& d) { d.config.audio_output_device = "Gone"; }, 8,
+       "Gone"},
+      {"full volume", Tab::Audio, [](Data& d) { d.config.volume_bgm = 2; }, 3, "2.00"},
+      {"stream line", Tab::Audio, none, 9, "System Default Hz · System Default · 0.0 ms"},
+      {"eight keys", Tab::Chart, [](Data& d) { d.config.key_preset = quil::config::KeyPreset::Eight; }, 7,
+       "8K (A S D F J K L ;)"},
+      {"note size", Tab::Chart, none, 12, "1.000"},
+      {"slowest speed", Tab::Chart, [](Data& d) { d.config.speed = 0.5f; }, 11, "0.50"},
+      {"nothing registered", Tab::Debug, none, 4, "Register"},
+  };
+  displays = {{"DISPLAY1", 1920, 1080, 60, false},
+              {"DISPLAY2", 1280, 1024, 75, false},
+              {"DISPLAY3", 2560, 1440, 144, false}};
+  for (const LabelCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    *tarvo::data::get_data_mut() = Data{};
+    c.before(*tarvo::data::get_data_mut());
+    quil::ui::reset_ui_audio_for_tests();
+    make();
+    select(c.tab);
+    ASSERT_GT(page->drawn_labels.size(), c.row);
+    EXPECT_EQ(page->drawn_labels[c.row], c.text);
+  }
+  // Without a UI audio manager (no click made one) drawing the line makes none.
+  *tarvo::data::get_data_mut() = Data{};
+  quil::ui::reset_ui_audio_for_tests();
+  make();
+  page->tabs.selected = static_cast<std::uint64_t>(Tab::Audio);
+  draw();
+  EXPECT_EQ(page->drawn_labels[9], "System Default Hz · System Default · 0.0 ms");
+  EXPECT_FALSE(quil::ui::ui_audio_latency());
+}
+
+TEST_F(SettingsPageTest, ATapShowsItsNewValueOnTheNextFrame) {
+  tarvo::data::get_data_mut()->config.chart_debug = false;
+  make();
+  select(Tab::Chart);
+  tap(page->chart.note_size_slider.plus);
+  draw();
+  EXPECT_EQ(page->drawn_labels[12], "1.005");
+  select(Tab::Debug);
+  EXPECT_EQ(page->drawn_labels[0], "Off");
+  tap(page->debug.buttons[0]);
+  draw();
+  EXPECT_EQ(page->drawn_labels[0], "On");
+  select(Tab::General);
+  tap(page->general.buttons[1]);
+  draw();
+  EXPECT_EQ(page->drawn_labels[2], "On");
+}
+
+}  // namespace
+}  // namespace settings_test

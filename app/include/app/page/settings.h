@@ -261,6 +261,9 @@ class SettingsPage final : public Page {
   std::optional<quil::Task<support::Result<ShellAnswer>>> shell_task;
   bool export_dialog_pending = false;
   bool resumed_while_pending = false;
+  // The widget labels of the tab drawn last, in row order (slider values and the stream
+  // line included): what the player reads on the right of each row.
+  std::vector<std::string> drawn_labels;
   float last_change = std::numeric_limits<float>::infinity();
 
  private:

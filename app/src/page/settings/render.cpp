@@ -46,13 +46,16 @@ Shown shown() {
 }
 
 // The common row widget: a flat button with a centred label in the on or off look.
-void button_widget(Ui& ui, ShadowButton& button, float w, float t, std::string text, bool on, float size) {
+void button_widget(Ui& ui, std::vector<std::string>& labels, ShadowButton& button, float w, float t,
+                   std::string text, bool on, float size) {
   const Rect r = widget_rect(w);
+  labels.push_back(text);
   button.render_flat(ui, r, t, ShadowButton::text_label(std::move(text), r, on, size, r.h));
 }
 
-void switch_widget(Ui& ui, ShadowButton& button, float w, float t, bool on) {
-  button_widget(ui, button, w, t, common_tr(on ? "switch-on" : "switch-off"), on, 0.5f);
+void switch_widget(Ui& ui, std::vector<std::string>& labels, ShadowButton& button, float w, float t,
+                   bool on) {
+  button_widget(ui, labels, button, w, t, common_tr(on ? "switch-on" : "switch-off"), on, 0.5f);
 }
 
 // One row: title (and subtitle), then the widget, then down one pitch.
@@ -113,6 +116,7 @@ Vec2 SettingsPage::render_tab_content(Ui& ui, Tab tab, float w, float t) {
 }
 
 Vec2 SettingsPage::render_general(Ui& ui, float w, float t) {
+  drawn_labels.clear();
   const Shown s = shown();
   const auto& c = s.config;
   auto& b = general.buttons;
@@ -123,21 +127,26 @@ Vec2 SettingsPage::render_general(Ui& ui, float w, float t) {
       ui.fill_rect(Rect{right + 0.01f, 0.045f, 0.06f, 0.06f},
                    quil::ui::Shading(general.language_icon.texture(),
                                      Rect{right + 0.01f, 0.045f, 0.06f, 0.06f}, quil::ScaleType::Fit));
+      const auto& popup = general.lang_button.popup;
+      drawn_labels.push_back(popup.selected < popup.options.size() ? popup.options[popup.selected].label
+                                                                   : "");
       general.lang_button.render(ui, widget_rect(w), t);
       ui.dy(kRowPitch);
     }
-    row(ui, "item-fullscreen", nullptr, [&] { switch_widget(ui, b[0], w, t, c.fullscreen_mode); });
+    row(ui, "item-fullscreen", nullptr,
+        [&] { switch_widget(ui, drawn_labels, b[0], w, t, c.fullscreen_mode); });
     row(ui, "item-vsync", "item-vsync-sub", [&] {
       const char* key = !c.vsync ? nullptr : (*c.vsync ? "switch-on" : "switch-off");
-      button_widget(ui, b[1], w, t, key ? common_tr(key) : tr("vsync-auto"), false, 0.5f);
+      button_widget(ui, drawn_labels, b[1], w, t, key ? common_tr(key) : tr("vsync-auto"), false, 0.5f);
     });
     row(ui, "item-resolution", "item-resolution-sub", [&] {
       const std::string text = c.display_width && c.display_height
                                    ? fmt::format("{}x{}", *c.display_width, *c.display_height)
                                    : tr("resolution-auto");
-      button_widget(ui, b[2], w, t, text, false, 0.5f);
+      button_widget(ui, drawn_labels, b[2], w, t, text, false, 0.5f);
     });
-    row(ui, "item-high-dpi", "item-high-dpi-sub", [&] { switch_widget(ui, b[3], w, t, c.high_dpi == true); });
+    row(ui, "item-high-dpi", "item-high-dpi-sub",
+        [&] { switch_widget(ui, drawn_labels, b[3], w, t, c.high_dpi == true); });
     row(ui, "item-monitor", "item-monitor-sub", [&] {
       const auto& monitors = env_.displays();
       std::string text;
@@ -148,39 +157,43 @@ Vec2 SettingsPage::render_general(Ui& ui, float w, float t) {
         const auto& m = monitors[i];
         text = fmt::format("#{} {}x{}@{}Hz", i + 1, m.width, m.height, m.refresh);
       }
-      button_widget(ui, b[4], w, t, text, false, 0.4f);
+      button_widget(ui, drawn_labels, b[4], w, t, text, false, 0.4f);
     });
-    row(ui, "item-keep-awake", "item-keep-awake-sub", [&] { switch_widget(ui, b[5], w, t, c.keep_awake); });
+    row(ui, "item-keep-awake", "item-keep-awake-sub",
+        [&] { switch_widget(ui, drawn_labels, b[5], w, t, c.keep_awake); });
     // The focus-assist row opens a system page that Linux desktops do not have.
-    row(ui, "item-offline", "item-offline-sub", [&] { switch_widget(ui, b[8], w, t, c.offline_mode); });
+    row(ui, "item-offline", "item-offline-sub",
+        [&] { switch_widget(ui, drawn_labels, b[8], w, t, c.offline_mode); });
     row(ui, "item-server-status", "item-server-status-sub",
-        [&] { button_widget(ui, b[9], w, t, tr("check-status"), true, 0.5f); });
-    row(ui, "item-mp", "item-mp-sub", [&] { switch_widget(ui, b[10], w, t, c.mp_enabled); });
+        [&] { button_widget(ui, drawn_labels, b[9], w, t, tr("check-status"), true, 0.5f); });
+    row(ui, "item-mp", "item-mp-sub", [&] { switch_widget(ui, drawn_labels, b[10], w, t, c.mp_enabled); });
     row(ui, "item-mp-addr", "item-mp-addr-sub",
-        [&] { button_widget(ui, b[11], w, t, c.mp_address, false, 0.4f); });
+        [&] { button_widget(ui, drawn_labels, b[11], w, t, c.mp_address, false, 0.4f); });
     row(ui, "item-prefer-reduced-motion", "item-prefer-reduced-motion-sub",
-        [&] { switch_widget(ui, b[13], w, t, s.prefer_reduced_motion); });
-    row(ui, "item-lowq", "item-lowq-sub", [&] { switch_widget(ui, b[12], w, t, c.sample_count == 1); });
+        [&] { switch_widget(ui, drawn_labels, b[13], w, t, s.prefer_reduced_motion); });
+    row(ui, "item-lowq", "item-lowq-sub",
+        [&] { switch_widget(ui, drawn_labels, b[12], w, t, c.sample_count == 1); });
     {
       const std::string size =
           general.cache_size ? tr("item-cache-size",
                                   quil_l10n::L10nArgs().set("size", format_cache_size(*general.cache_size)))
                              : tr("item-cache-size-loading");
       render_row_title(ui, tr("item-clear-cache"), std::string_view(size));
-      button_widget(ui, b[7], w, t, tr("item-clear-cache-btn"), true, 0.5f);
+      button_widget(ui, drawn_labels, b[7], w, t, tr("item-clear-cache-btn"), true, 0.5f);
       ui.dy(kRowPitch + kCacheGap);
     }
     row(ui, "item-insecure", "item-insecure-sub",
-        [&] { switch_widget(ui, b[14], w, t, s.accept_invalid_cert); });
+        [&] { switch_widget(ui, drawn_labels, b[14], w, t, s.accept_invalid_cert); });
     row(ui, "item-enable-rilo", "item-enable-rilo-sub",
-        [&] { switch_widget(ui, b[15], w, t, s.enable_rilo); });
+        [&] { switch_widget(ui, drawn_labels, b[15], w, t, s.enable_rilo); });
     row(ui, "item-rilo-gateway", "item-rilo-gateway-sub",
-        [&] { button_widget(ui, b[16], w, t, s.rilo_gateway, false, 0.4f); });
+        [&] { button_widget(ui, drawn_labels, b[16], w, t, s.rilo_gateway, false, 0.4f); });
     row(ui, "item-auto-update", "item-auto-update-sub",
-        [&] { switch_widget(ui, b[17], w, t, c.auto_update); });
-    row(ui, "item-discord", "item-discord-sub", [&] { switch_widget(ui, b[18], w, t, c.discord_enabled); });
+        [&] { switch_widget(ui, drawn_labels, b[17], w, t, c.auto_update); });
+    row(ui, "item-discord", "item-discord-sub",
+        [&] { switch_widget(ui, drawn_labels, b[18], w, t, c.discord_enabled); });
     row(ui, "item-discord-id", "item-discord-id-sub", [&] {
-      button_widget(ui, b[19], w, t,
+      button_widget(ui, drawn_labels, b[19], w, t,
                     c.discord_client_id.empty() ? tr("item-discord-id-unset") : c.discord_client_id, false,
                     0.4f);
     });
@@ -192,23 +205,26 @@ Vec2 SettingsPage::render_general(Ui& ui, float w, float t) {
 }
 
 Vec2 SettingsPage::render_audio(Ui& ui, float w, float t) {
+  drawn_labels.clear();
   const Shown s = shown();
   const auto& c = s.config;
   auto& a = audio;
   return keep_transform(ui, [&] {
     row(ui, "item-adjust", "item-adjust-sub",
-        [&] { switch_widget(ui, a.adjust_button, w, t, c.adjust_time_new); });
+        [&] { switch_widget(ui, drawn_labels, a.adjust_button, w, t, c.adjust_time_new); });
     const auto slider = [&](quil::ui::Slider& sl, float value) {
-      sl.render(ui, widget_rect(w), t, value, fmt::format("{:.2f}", value));
+      drawn_labels.push_back(fmt::format("{:.2f}", value));
+      sl.render(ui, widget_rect(w), t, value, drawn_labels.back());
     };
     row(ui, "item-music", nullptr, [&] { slider(a.music_slider, c.volume_music); });
     row(ui, "item-sfx", nullptr, [&] { slider(a.sfx_slider, c.volume_sfx); });
     row(ui, "item-bgm", nullptr, [&] { slider(a.bgm_slider, c.volume_bgm); });
     row(ui, "item-cali", nullptr, [&] {
-      button_widget(ui, a.cali_button, w, t, fmt::format("{}ms", std::lround(c.offset * 1000)), true, 0.5f);
+      button_widget(ui, drawn_labels, a.cali_button, w, t, fmt::format("{}ms", std::lround(c.offset * 1000)),
+                    true, 0.5f);
     });
     row(ui, "item-preferred-sample-rate", nullptr, [&] {
-      button_widget(ui, a.sample_rate_button, w, t,
+      button_widget(ui, drawn_labels, a.sample_rate_button, w, t,
                     c.preferred_sample_rate ? fmt::format("{} Hz", *c.preferred_sample_rate)
                                             : tr("preferred-sample-rate-default"),
                     false, 0.5f);
@@ -216,78 +232,89 @@ Vec2 SettingsPage::render_audio(Ui& ui, float w, float t) {
     row(ui, "item-audio-mode", "item-audio-mode-sub", [&] {
       static constexpr const char* kModes[] = {"audio-mode-default", "audio-mode-low-latency",
                                                "audio-mode-balanced", "audio-mode-high-quality"};
-      button_widget(ui, a.audio_mode_button, w, t, tr(kModes[static_cast<int>(c.audio_mode) & 3]), false,
-                    0.4f);
+      button_widget(ui, drawn_labels, a.audio_mode_button, w, t,
+                    tr(kModes[static_cast<int>(c.audio_mode) & 3]), false, 0.4f);
     });
     row(ui, "item-audio-buffer-size", nullptr, [&] {
       button_widget(
-          ui, a.buffer_size_button, w, t,
+          ui, drawn_labels, a.buffer_size_button, w, t,
           c.audio_buffer_size ? std::to_string(*c.audio_buffer_size) : tr("preferred-sample-rate-default"),
           false, 0.5f);
     });
     row(ui, "item-audio-device", "item-audio-device-sub", [&] {
-      button_widget(ui, a.device_button, w, t,
+      button_widget(ui, drawn_labels, a.device_button, w, t,
                     c.audio_output_device ? *c.audio_output_device : tr("item-audio-device-system"), false,
                     0.35f);
     });
     const std::string stream = stream_line(c, quil::ui::ui_audio_latency());
     // The stream row has no widget; its subtitle is the line itself.
     render_row_title(ui, tr("item-audio-stream"), std::string_view(stream));
+    drawn_labels.push_back(stream);
     ui.dy(kRowPitch);
     return Vec2{w, 10 * kRowPitch};
   });
 }
 
 Vec2 SettingsPage::render_chart(Ui& ui, float w, float t) {
+  drawn_labels.clear();
   const Shown s = shown();
   const auto& c = s.config;
   auto& b = chart.buttons;
   return keep_transform(ui, [&] {
-    row(ui, "item-show-acc", nullptr, [&] { switch_widget(ui, b[0], w, t, c.show_acc); });
+    row(ui, "item-show-acc", nullptr, [&] { switch_widget(ui, drawn_labels, b[0], w, t, c.show_acc); });
     row(ui, "item-ap-fc-indicator", "item-ap-fc-indicator-sub",
-        [&] { switch_widget(ui, b[1], w, t, c.ap_fc_indicator); });
+        [&] { switch_widget(ui, drawn_labels, b[1], w, t, c.ap_fc_indicator); });
     row(ui, "item-show-avg-fps", "item-show-avg-fps-sub",
-        [&] { switch_widget(ui, b[2], w, t, c.show_avg_fps); });
-    row(ui, "item-dc-pause", nullptr, [&] { switch_widget(ui, b[3], w, t, c.double_click_to_pause); });
-    row(ui, "item-dhint", "item-dhint-sub", [&] { switch_widget(ui, b[4], w, t, c.double_hint); });
-    row(ui, "item-opt", "item-opt-sub", [&] { switch_widget(ui, b[5], w, t, c.aggressive); });
+        [&] { switch_widget(ui, drawn_labels, b[2], w, t, c.show_avg_fps); });
+    row(ui, "item-dc-pause", nullptr,
+        [&] { switch_widget(ui, drawn_labels, b[3], w, t, c.double_click_to_pause); });
+    row(ui, "item-dhint", "item-dhint-sub",
+        [&] { switch_widget(ui, drawn_labels, b[4], w, t, c.double_hint); });
+    row(ui, "item-opt", "item-opt-sub", [&] { switch_widget(ui, drawn_labels, b[5], w, t, c.aggressive); });
     row(ui, "item-use-keyboard", "item-use-keyboard-sub",
-        [&] { switch_widget(ui, b[6], w, t, c.use_keyboard); });
+        [&] { switch_widget(ui, drawn_labels, b[6], w, t, c.use_keyboard); });
     row(ui, "item-key-preset", "item-key-preset-sub", [&] {
       static constexpr const char* kPresets[] = {"key-preset-any", "key-preset-4", "key-preset-6",
                                                  "key-preset-8"};
-      button_widget(ui, b[7], w, t, tr(kPresets[static_cast<int>(c.key_preset) & 3]), false, 0.4f);
+      button_widget(ui, drawn_labels, b[7], w, t, tr(kPresets[static_cast<int>(c.key_preset) & 3]), false,
+                    0.4f);
     });
     row(ui, "item-ghost-warning", "item-ghost-warning-sub",
-        [&] { switch_widget(ui, b[8], w, t, c.ghost_warning); });
-    row(ui, "item-raw-input", "item-raw-input-sub", [&] { switch_widget(ui, b[9], w, t, c.raw_input); });
-    row(ui, "item-gamepad", "item-gamepad-sub", [&] { switch_widget(ui, b[10], w, t, c.gamepad_enabled); });
-    row(ui, "item-speed", nullptr,
-        [&] { chart.speed_slider.render(ui, widget_rect(w), t, c.speed, fmt::format("{:.2f}", c.speed)); });
+        [&] { switch_widget(ui, drawn_labels, b[8], w, t, c.ghost_warning); });
+    row(ui, "item-raw-input", "item-raw-input-sub",
+        [&] { switch_widget(ui, drawn_labels, b[9], w, t, c.raw_input); });
+    row(ui, "item-gamepad", "item-gamepad-sub",
+        [&] { switch_widget(ui, drawn_labels, b[10], w, t, c.gamepad_enabled); });
+    row(ui, "item-speed", nullptr, [&] {
+      drawn_labels.push_back(fmt::format("{:.2f}", c.speed));
+      chart.speed_slider.render(ui, widget_rect(w), t, c.speed, drawn_labels.back());
+    });
     row(ui, "item-note-size", nullptr, [&] {
-      chart.note_size_slider.render(ui, widget_rect(w), t, c.note_scale, fmt::format("{:.3f}", c.note_scale));
+      drawn_labels.push_back(fmt::format("{:.3f}", c.note_scale));
+      chart.note_size_slider.render(ui, widget_rect(w), t, c.note_scale, drawn_labels.back());
     });
     return Vec2{w, 13 * kRowPitch};
   });
 }
 
 Vec2 SettingsPage::render_debug(Ui& ui, float w, float t) {
+  drawn_labels.clear();
   const Shown s = shown();
   const auto& c = s.config;
   auto& b = debug.buttons;
   return keep_transform(ui, [&] {
     row(ui, "item-chart-debug", "item-chart-debug-sub",
-        [&] { switch_widget(ui, b[0], w, t, c.chart_debug); });
+        [&] { switch_widget(ui, drawn_labels, b[0], w, t, c.chart_debug); });
     row(ui, "item-touch-debug", "item-touch-debug-sub",
-        [&] { switch_widget(ui, b[1], w, t, c.touch_debug); });
+        [&] { switch_widget(ui, drawn_labels, b[1], w, t, c.touch_debug); });
     row(ui, "item-export-logs", "item-export-logs-sub",
-        [&] { button_widget(ui, b[2], w, t, tr("item-export-logs-button"), true, 0.5f); });
+        [&] { button_widget(ui, drawn_labels, b[2], w, t, tr("item-export-logs-button"), true, 0.5f); });
     row(ui, "item-open-logs-folder", nullptr,
-        [&] { button_widget(ui, b[3], w, t, tr("item-open-logs-folder-btn"), true, 0.5f); });
+        [&] { button_widget(ui, drawn_labels, b[3], w, t, tr("item-open-logs-folder-btn"), true, 0.5f); });
     row(ui, "item-explorer-integration", "item-explorer-integration-sub", [&] {
       const bool registered = shell_registered.value_or(false);
-      button_widget(ui, b[4], w, t, tr(registered ? "item-explorer-unregister" : "item-explorer-register"),
-                    true, 0.4f);
+      button_widget(ui, drawn_labels, b[4], w, t,
+                    tr(registered ? "item-explorer-unregister" : "item-explorer-register"), true, 0.4f);
     });
     return Vec2{w, 5 * kRowPitch};
   });
