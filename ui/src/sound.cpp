@@ -65,6 +65,11 @@ SafeAudio<audio::AudioManager>& ui_audio() {
   return *audio_slot;
 }
 
+std::optional<float> ui_audio_latency() {
+  if (!audio_slot || !audio_slot->has_value()) return std::nullopt;
+  return audio_slot->get().estimate_latency();
+}
+
 void release_ui_audio() {
   // Dropped in the open: the output stops here rather than at thread exit.
   if (audio_slot) audio_slot->take().reset();

@@ -17,6 +17,8 @@
 #include "app/mp/panel.h"
 #include "app/page/coll.h"
 #include "app/page/event.h"
+#include "app/page/favorites.h"
+#include "app/page/offset.h"
 #include "app/page/friends.h"
 #include "app/page/library/page.h"
 #include "app/page/helpers.h"
@@ -25,6 +27,7 @@
 #include "app/page/respack.h"
 #include "app/page/library/export_target.h"
 #include "app/page/message.h"
+#include "app/page/settings.h"
 #include "app/paths.h"
 #include "app/scene/batch_import.h"
 #include "app/scene/main.h"
@@ -105,10 +108,19 @@ page::home::HomeDestinations home_destinations(const scene::MainScene& main) {
   to.friends = page::home::friends_page_destination(main.icons, to.profile);
   page::library::LibraryEnv library;
   library.songs = main.song_opener;
+  library.replace_cloud_collection = page::favorites::replace_cloud_collection;
+  library.favorites =
+      [profile = to.profile](
+          icons::SharedIcons icons, std::array<quil::SharedTexture, 8>, std::optional<std::size_t> collection,
+          std::optional<charts_view::PickedChart> picked) -> support::Result<std::unique_ptr<page::Page>> {
+    return std::make_unique<page::favorites::FavoritesPage>(std::move(icons), profile, collection,
+                                                            std::move(picked));
+  };
   to.library = page::home::library_page_destination(main.icons, std::move(library));
   to.events = page::home::events_page_destination(main.icons, to.profile, main.song_opener);
   to.respacks = page::home::respack_page_destination(main.icons);
   to.messages = page::home::message_page_destination(main.icons, to.profile, main.song_opener);
+  to.settings = page::home::settings_page_destination(main.icons, page::offset::make_offset_page);
   // Last, after the library slot: its library card opens that slot.
   to.play = page::home::collections_page_destination(main.icons, to.library, main.song_opener);
   return to;

@@ -34,6 +34,7 @@ const Catalog& app_rate();
 const Catalog& app_mp_panel();
 const Catalog& app_page_favorites();
 const Catalog& app_page_message();
+const Catalog& app_page_settings();
 }  // namespace quil_l10n::catalogs
 
 namespace {
@@ -48,7 +49,8 @@ TEST(AppCatalogs, EveryLocaleHasEveryEnglishMessage) {
         &catalogs::app_page_offset(),   &catalogs::app_scene_song(),     &catalogs::app_scene_chapter(),
         &catalogs::app_page_library(),  &catalogs::app_page_coll(),      &catalogs::app_scene_chart_order(),
         &catalogs::app_charts_view(),   &catalogs::app_tags(),           &catalogs::app_rate(),
-        &catalogs::app_mp_panel(),      &catalogs::app_page_favorites(), &catalogs::app_page_message()}) {
+        &catalogs::app_mp_panel(),      &catalogs::app_page_favorites(), &catalogs::app_page_message(),
+        &catalogs::app_page_settings()}) {
     SCOPED_TRACE(std::string(catalog->module));
     auto english = parse_resource(catalog->texts[EN_US]);
     ASSERT_TRUE(english) << english.error().one_line();

@@ -90,6 +90,10 @@ void set_ui_audio_backend_factory(BackendFactory factory);
 // The calling thread's UI audio, made on first use. Empty after `release_ui_audio`.
 SafeAudio<audio::AudioManager>& ui_audio();
 
+// The latency estimate of the calling thread's UI audio manager in seconds; none when the
+// thread has made none (or released it). Makes none.
+std::optional<float> ui_audio_latency();
+
 // Drops the calling thread's UI audio manager now, stopping its output; a second call
 // does nothing. The program calls it once its window loop has ended.
 void release_ui_audio();

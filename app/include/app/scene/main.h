@@ -84,6 +84,11 @@ std::optional<quil::scene::NextScene> take_mp_panel_scene();
 // `recover_if_needed` of the thread's UI audio.
 support::Result<void> recover_ui_audio();
 
+// The main scene's step for the settings' music volume: while there is background music
+// (`set_volume` not empty), takes MUSIC_VOLUME_CHANGED and, when it was raised, gives the
+// music `volume`. Without music the flag is left for when there is some.
+void apply_music_volume_change(const std::function<void(float)>& set_volume, float volume);
+
 // "data/mp-pos": the multiplayer button's centre, "x,y".
 support::Result<std::string> mp_pos_path(const DataRoot& root = data_root());
 // The file's text as a position: split at the first ",", each half whole a finite 32-bit
@@ -212,6 +217,8 @@ class MainScene final : public quil::scene::Scene {
   std::shared_ptr<BatchImportStart> batch_start;
   // Where the charts, packs and "mp-pos" live (the process's root by default).
   const DataRoot* root = &data_root();
+  // Sets the background music's volume; empty while the scene plays no music.
+  std::function<void(float)> background_music_volume;
 
  private:
   void set_time(const quil::TimeManager& clock);

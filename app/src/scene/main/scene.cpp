@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "app/common.h"
 #include "app/data/data.h"
 #include "app/scene/main.h"
 #include "log/log.h"
@@ -274,8 +275,15 @@ support::Result<void> MainScene::save_mp_pos(double now) {
   return {};
 }
 
+void apply_music_volume_change(const std::function<void(float)>& set_volume, float volume) {
+  if (!set_volume) return;
+  if (MUSIC_VOLUME_CHANGED.exchange(false)) set_volume(volume);
+}
+
 support::Result<void> MainScene::update(quil::TimeManager& clock) {
   TRY(recover_ui_audio());
+  if (background_music_volume)
+    apply_music_volume_change(background_music_volume, data::get_data()->config.volume_bgm);
   mp_enabled_ = mp_enabled_in_settings();
   set_time(clock);
   if (mp_enabled_) TRY(mp_panel_update(shared));

@@ -1,4 +1,4 @@
-#include "engine/atomic_file.h"
+#include "platform/atomic_file.h"
 
 #include <fcntl.h>
 #include <sys/random.h>
@@ -12,20 +12,17 @@
 #include "platform/fd.h"
 #include "platform/os_error.h"
 
-namespace quil {
+namespace platform {
 
 namespace {
 
 using support::Error;
 using support::ErrorKind;
 
-using ::platform::os_error;
-using ::platform::UniqueFd;
-
 // The errno of a failed step, 0 for success.
 int code_of(const support::Result<void>& step) {
   if (step) return 0;
-  const auto* system = step.error().payload<::platform::SystemError>();
+  const auto* system = step.error().payload<SystemError>();
   return system ? system->code : EIO;
 }
 
@@ -52,7 +49,7 @@ support::Result<void> write_file_atomic(const std::filesystem::path& folder, std
   UniqueFd file(fd);
   auto cleanup = [&] { ::unlinkat(dir.get(), temp.c_str(), 0); };
 
-  if (const int e = code_of(::platform::write_all(file.get(), bytes)); e != 0) {
+  if (const int e = code_of(write_all(file.get(), bytes)); e != 0) {
     cleanup();
     return std::unexpected(os_error(fmt::format("cannot write {}", target), e));
   }
@@ -82,4 +79,4 @@ bool is_stale_atomic_temp(std::string_view file_name, std::string_view name) {
   return true;
 }
 
-}  // namespace quil
+}  // namespace platform
