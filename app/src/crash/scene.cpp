@@ -34,15 +34,6 @@ namespace {
 
 constexpr std::string_view kTarget = "tarvo::crash";
 
-constexpr std::string_view kArch =
-#if defined(__x86_64__)
-    "x86_64";
-#elif defined(__aarch64__)
-    "aarch64";
-#else
-    "unknown";
-#endif
-
 // Seconds from 1601-01-01 (where the record form of a system time counts from) to 1970.
 constexpr std::int64_t kSecondsFrom1601 = 11644473600;
 
@@ -118,7 +109,7 @@ std::string crash_report_text(std::string_view summary, std::string_view report,
   const std::int64_t intervals = (secs.count() + kSecondsFrom1601) * 10'000'000 + nanos / 100;
   return fmt::format(
       "Tarvo {} (unknown)\nos={} arch={}\ntime=SystemTime {{ intervals: {} }}\nsummary={}\n\n{}",
-      CLIENT_VERSION, "linux", kArch, intervals, summary, report);
+      CLIENT_VERSION, "linux", BUILD_ARCH, intervals, summary, report);
 }
 
 std::vector<std::string> secrets_to_redact() {

@@ -5,6 +5,7 @@
 // (":<folder>:<ez|hd|ex>"), behind a short fade to black. Built by load_chapter, which
 // the collections page polls. Window thread only.
 
+#include <filesystem>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -63,6 +64,9 @@ std::string chapter_intro(std::string_view id);
 // dir" when something else is there.
 support::Result<quil::fs::Dir> chart_offset_folder(std::string_view local_path,
                                                    const DataRoot& root = data_root());
+// The same folder as a path, for writing into it.
+support::Result<std::filesystem::path> chart_offset_path(std::string_view local_path,
+                                                         const DataRoot& root = data_root());
 
 // The player's offset of a built-in chart: the first four bytes as a big-endian 32-bit
 // float, 0 when there are fewer.

@@ -92,15 +92,6 @@ std::tm local_tm(std::chrono::system_clock::time_point now) {
   return tm;
 }
 
-constexpr std::string_view kArch =
-#if defined(__x86_64__)
-    "x86_64";
-#elif defined(__aarch64__)
-    "aarch64";
-#else
-    "unknown";
-#endif
-
 }  // namespace
 
 // ---- Text fields ---------------------------------------------------------------------
@@ -236,7 +227,7 @@ std::string log_export_report(std::chrono::system_clock::time_point now) {
   const long offset = tm.tm_gmtoff;
   const long minutes = (offset < 0 ? -offset : offset) / 60;
   return fmt::format("DAVERA {} (unknown)\nos=linux arch={}\ntime={}{}{:02}:{:02}\nexport=manual\n",
-                     CLIENT_VERSION, kArch, stamp, offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
+                     CLIENT_VERSION, BUILD_ARCH, stamp, offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
 }
 
 support::Result<void> write_log_export(library::ExportTarget target,

@@ -93,19 +93,25 @@ support::Result<std::string> read_chart_offset(const quil::fs::Dir& dir) {
   return ::platform::read_capped(file, kMaxOffsetFile);
 }
 
-support::Result<quil::fs::Dir> chart_offset_folder(std::string_view local_path, const DataRoot& root) {
+support::Result<std::filesystem::path> chart_offset_path(std::string_view local_path, const DataRoot& root) {
   std::string name(local_path);
   std::ranges::replace(name, ':', '_');
-  const std::string charts = TRY(root.ensure_dir("data/charts"));
-  const std::filesystem::path folder = TRY(quil::fs::join_inside(charts, name));
+  const std::string charts = TRY(root.charts_dir());
+  std::filesystem::path folder = TRY(quil::fs::join_inside(charts, name));
   std::error_code ec;
   if (!std::filesystem::exists(folder, ec)) {
     std::filesystem::create_directories(folder, ec);
     if (ec)
       return std::unexpected(
           support::Error(fmt::format("cannot create {}: {}", folder.string(), ec.message())));
+  } else if (!std::filesystem::is_directory(folder, ec)) {
+    return std::unexpected(support::Error("not dir"));
   }
-  return quil::fs::Dir::open(folder);
+  return folder;
+}
+
+support::Result<quil::fs::Dir> chart_offset_folder(std::string_view local_path, const DataRoot& root) {
+  return quil::fs::Dir::open(TRY(chart_offset_path(local_path, root)));
 }
 
 quil::ChartInfo chapter_chart_info(const SongInfo& song, const LevelInfo& level, float offset) {

@@ -15,6 +15,7 @@
 #include "app/client/cache.h"
 #include "app/data/data.h"
 #include "app/paths.h"
+#include "app/scene/chapter.h"
 #include "app/scene/import.h"
 #include "app/scene/song/jobs.h"
 #include "app/scene/song/l10n.h"
@@ -323,19 +324,7 @@ support::Result<void> SongScene::on_result(quil::TimeManager& clock, std::any re
 support::Result<void> SongScene::save_offset(float offset) {
   if (!local_path || local_path->empty())
     return std::unexpected(support::Error("no local chart to keep the offset for"));
-  std::string folder_name = *local_path;
-  std::ranges::replace(folder_name, ':', '_');
-  const std::string charts = TRY(charts_dir());
-  const std::filesystem::path folder = TRY(quil::fs::join_inside(charts, folder_name));
-  std::error_code ec;
-  if (!std::filesystem::exists(folder, ec)) {
-    std::filesystem::create_directories(folder, ec);
-    if (ec)
-      return std::unexpected(
-          support::Error(fmt::format("cannot create {}: {}", folder.string(), ec.message())));
-  } else if (!std::filesystem::is_directory(folder, ec)) {
-    return std::unexpected(support::Error("not dir"));
-  }
+  const std::filesystem::path folder = TRY(chart_offset_path(*local_path));
 
   if (entry_kind == charts_view::ChartSource::Chapter) {
     const std::uint32_t bits = std::bit_cast<std::uint32_t>(offset);
@@ -351,6 +340,7 @@ support::Result<void> SongScene::save_offset(float offset) {
     quil::ChartInfo chart_info = TRY(quil::read_chart_info(text));
     chart_info.offset = offset;
     TRY(quil::save_chart_info(folder, chart_info));
+    std::error_code ec;
     if (auto cached = page::image_cache_path(*local_path)) std::filesystem::remove(*cached, ec);
   }
   quil::scene::MessageBuilder(song::tr("edit-saved")).kind(quil::scene::MessageKind::Ok).duration(2.0f);
