@@ -15,6 +15,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/testing/zip_read_back.h"
 #include "engine/unzip.h"
 #include "engine/zip.h"
 #include "platform/fd.h"
@@ -29,48 +30,9 @@ using ::testing::ElementsAre;
 
 namespace {
 
-struct ReadEntry {
-  std::string name;
-  std::string bytes;
-  zip_uint16_t method = 0;
-  zip_uint8_t opsys = 0;
-  zip_uint32_t attributes = 0;
-  DosTime time;
-};
+using ReadEntry = quil::testing::ZipReadEntry;
 
-// Everything libzip reads back of an archive, checked for consistency.
-std::vector<ReadEntry> read_back(const std::vector<std::uint8_t>& archive) {
-  std::vector<ReadEntry> out;
-  zip_error_t err;
-  zip_error_init(&err);
-  zip_source_t* src = zip_source_buffer_create(archive.data(), archive.size(), 0, &err);
-  zip_t* z = src ? zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &err) : nullptr;
-  EXPECT_NE(z, nullptr) << zip_error_strerror(&err);
-  if (z == nullptr) {
-    if (src) zip_source_free(src);
-    return out;
-  }
-  for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
-    const auto index = zip_uint64_t(i);
-    zip_stat_t st;
-    zip_stat_index(z, index, 0, &st);
-    ReadEntry e;
-    e.name = st.name;
-    e.bytes = std::string(st.size, 0);
-    e.method = st.comp_method;
-    zip_file_get_external_attributes(z, index, 0, &e.opsys, &e.attributes);
-    zip_file_t* f = zip_fopen_index(z, index, 0);
-    EXPECT_EQ(zip_fread(f, e.bytes.data(), e.bytes.size()), zip_int64_t(e.bytes.size()));
-    zip_fclose(f);
-    std::tm tm{};
-    const time_t mt = st.mtime;
-    localtime_r(&mt, &tm);
-    e.time = quil::ext::dos_time(tm);
-    out.push_back(std::move(e));
-  }
-  zip_close(z);
-  return out;
-}
+auto read_back(const auto& archive) { return quil::testing::zip_read_back(archive); }
 
 std::vector<std::uint8_t> file_bytes(int fd) {
   ::lseek(fd, 0, SEEK_SET);
