@@ -3,9 +3,10 @@
 // recording GL table, frames on a manual clock, the audio on the fake host, taps at buttons
 // where they were last drawn and names typed key by key. Usage:
 //   mp_room_probe <report> host|guest <data root> <service origin> <token> <user id> <user name>
-//                 <mpAddress>
+//                 <mpAddress> [<members>]
 // The host connects, creates "room1", waits for a second member, picks chart 42 and starts;
-// the guest connects, joins "room1" and readies. Both play the chart by touch, proceed from
+// the guest connects, joins "room1" and readies. The host waits for <members> members (2 by
+// default) before it picks the chart. Both play the chart by touch, proceed from
 // the results and wait for the round's end. The report is a text file of "key value" lines.
 #include <chrono>
 #include <cstdio>
@@ -111,7 +112,7 @@ class Probe {
       if (!wait([&] { return client->blocking_room_id() && !panel->busy(); })) return fail("no room created");
       line("created", "room1");
       // The guest joins after this report.
-      if (!wait([&] { return members() == 2; }, 60)) return fail("nobody joined");
+      if (!wait([&] { return members() == wanted_members; }, 60)) return fail("the room did not fill");
       frames(0.5);
       // Chart 42, as the charts grid picks it while in a room.
       tarvo::charts_view::RoomPick* pick = tarvo::charts_view::room_pick();
@@ -157,10 +158,15 @@ class Probe {
     line("seen_judges", std::to_string(seen_judges));
     for (const auto& l : panel->lines()) line("chat", l.text);
     {
+      // The chart's entry keeps its best; a chart without one keeps it by its folder.
       auto data = tarvo::data::get_data();
-      const auto it = data->local_records.find("download/42");
-      line("best",
-           it != data->local_records.end() && it->second ? std::to_string(it->second->score) : "none");
+      std::optional<tarvo::data::SimpleRecord> best;
+      bool listed = false;
+      for (const auto& chart : data->charts)
+        if (chart.local_path == "download/42") best = chart.record, listed = true;
+      if (const auto it = data->local_records.find("download/42"); !listed && it != data->local_records.end())
+        best = it->second;
+      line("best", best ? std::to_string(best->score) : "none");
     }
     if (!road->errors.empty()) return fail("frame errors");
     return 0;
@@ -231,22 +237,7 @@ class Probe {
 
   // Every note of the game's chart, tapped when its time comes where its line puts it.
   bool tap_every_note(GameScene* game) {
-    struct Due {
-      double time;
-      framework::Vec2 at;
-    };
-    std::vector<Due> due;
-    const float aspect = game->res.aspect_ratio;
-    for (const auto& chart_line : game->chart.lines) {
-      const quil::core::Matrix m = chart_line.now_transform(aspect, game->chart.lines);
-      for (quil::core::Note note : chart_line.notes) {
-        if (note.fake) continue;
-        note.object.set_time(note.time);
-        const framework::Vec2 q = m.transform_point({note.object.translation_x.now(), 0});
-        due.push_back({note.time, {q.x, -q.y}});
-      }
-    }
-    std::ranges::sort(due, {}, &Due::time);
+    const std::vector<roadtest::NoteTap> due = roadtest::note_taps(*game);
     if (due.empty()) return false;
     line("notes", std::to_string(due.size()));
     std::uint64_t id = 1000;
@@ -276,6 +267,8 @@ class Probe {
   window::EventHandler* stage = nullptr;
   window::GraphicsContext* ctx = nullptr;
   std::shared_ptr<audio::testing::FakeDevice> device;
+  // The members the host waits for before it picks the chart.
+  std::size_t wanted_members = 2;
 
  private:
   window::EventHandler& road_stage() { return *stage; }
@@ -297,6 +290,7 @@ int main(int argc, char** argv) {
   const std::string role = argv[2];
   if (role != "host" && role != "guest") return 2;
   Probe probe(argv[1], role == "host");
+  if (argc > 9) probe.wanted_members = static_cast<std::size_t>(std::stoul(argv[9]));
 
   std::atomic<int> errors{0};
   quil::log::LogCapture log([&](const quil::log::LogRecord& record) {

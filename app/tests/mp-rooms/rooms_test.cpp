@@ -2,7 +2,7 @@
 // loopback, one loopback service for both, and the probe program run twice, each with its
 // own data root, signed-in user, token and room server address.
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
+#include "app/testing/base64.h"
 #include <signal.h>
 
 #include <algorithm>
@@ -20,6 +20,8 @@
 
 #include "app/testing/chart_record.h"
 #include "app/testing/fake_service.h"
+#include "app/testing/run.h"
+#include "mp-client/client.h"
 #include "engine/testing/zip_writer.h"
 #include "mp-common/testing/room_server.h"
 #include "platform/spawn.h"
@@ -30,6 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace tt = tarvo::testing;
+namespace mpc = tarvo_mp_client;
 using tarvo_mp_common::testing::RoomServer;
 
 std::string read_file(const fs::path& p) {
@@ -37,18 +40,7 @@ std::string read_file(const fs::path& p) {
   return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
-// Standard Base64 with padding back to its bytes.
-std::string unbase64(const std::string& text) {
-  std::string out(text.size() / 4 * 3, '\0');
-  const int n =
-      EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                      reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-  if (n < 0) return {};
-  std::size_t padding = 0;
-  for (auto it = text.rbegin(); it != text.rend() && *it == '=' && padding < 2; ++it) ++padding;
-  out.resize(static_cast<std::size_t>(n) - padding);
-  return out;
-}
+using tarvo::testing::unbase64;
 
 // The string value of `key` in a compact JSON object (no escapes in the values read here).
 std::optional<std::string> json_string(const std::string& json, const std::string& key) {
@@ -115,7 +107,7 @@ class MpRooms : public ::testing::Test {
   static std::vector<quil::testing::ZipEntry> welcome_files() {
     const fs::path song = fs::path(TARVO_ASSETS_DIR) / "res" / "song" / "welcome";
     return {{"info.yml",
-             "name: Welcome\nlevel: Lv.2\ncharter: Tarvo Team\nchart: ez\nmusic: music\n"
+             "id: 42\nname: Welcome\nlevel: Lv.2\ncharter: Tarvo Team\nchart: ez\nmusic: music\n"
              "illustration: cover\n"},
             {"ez", read_file(song / "ez")},
             {"music", read_file(song / "music")},
@@ -131,11 +123,14 @@ class MpRooms : public ::testing::Test {
                                         in.token,
                                         std::to_string(in.user_id),
                                         in.user_name,
-                                        "127.0.0.1:" + std::to_string(rooms.port())};
+                                        address(),
+                                        "3"};
     auto started = platform::spawn(argv);
     ASSERT_TRUE(started) << started.error().one_line();
     in.child.emplace(std::move(*started));
   }
+  std::string address() const { return "127.0.0.1:" + std::to_string(rooms.port()); }
+
   // Waits until the report holds `key`, the child ended or the deadline passed.
   bool reported(const Instance& in, const std::string& key) {
     while (std::chrono::steady_clock::now() < deadline) {
@@ -152,6 +147,15 @@ class MpRooms : public ::testing::Test {
     auto code = in.child->wait();
     in.child.reset();
     return code ? *code : -3;
+  }
+
+  // The service's requests, for failure messages.
+  std::string requests_seen() const {
+    std::string out;
+    for (const auto& r : api.requests())
+      out += fmt::format("{} {} {} {}\n", r.method, r.path, r.header("authorization").value_or("-"),
+                         r.body.substr(0, 120));
+    return out;
   }
 
   support::Runtime runtime;
@@ -214,8 +218,10 @@ TEST_F(MpRooms, TwoInstancesPlayARoundAndSeeEachOthersResults) {
         200, fmt::format(R"({{"id":{},"expDelta":0,"newBest":true,"improvement":0,"newRks":0}})", id),
         "application/json", {{"Connection", "close"}});
   });
+  std::map<std::int32_t, int> lookups;
   rooms.set_record_lookup([&](std::int32_t id) -> std::optional<RoomServer::PlayedRecord> {
     std::lock_guard lock(mutex);
+    ++lookups[id];
     const auto it = uploads.find(id);
     if (it == uploads.end()) return std::nullopt;
     return it->second;
@@ -230,6 +236,35 @@ TEST_F(MpRooms, TwoInstancesPlayARoundAndSeeEachOthersResults) {
   start(a);
   ASSERT_TRUE(reported(a, "created")) << Report::read(a.report()).text;
   start(b);
+  // An onlooker joins after both players, so the room's play goes live and each player's
+  // touches and judgements are relayed to the room. It readies with the others and, once
+  // both players reported, gives up its own turn, so that the round can end.
+  ASSERT_TRUE(reported(b, "joined")) << Report::read(b.report()).text;
+  auto made = tt::run_on(runtime, mpc::MpClient::connect(address()));
+  ASSERT_TRUE(made) << made.error().one_line();
+  std::shared_ptr<mpc::MpClient> onlooker = *made;
+  ASSERT_TRUE(tt::run_on(runtime, onlooker->authenticate("tok-m")));
+  ASSERT_TRUE(tt::run_on(runtime, onlooker->join_room(*tarvo_mp_common::RoomId::try_from("room1"), true)));
+  const auto onlooker_sees = [&](auto pred) {
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (pred()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  };
+  ASSERT_TRUE(onlooker_sees([&] {
+    const auto state = onlooker->blocking_room_state();
+    return state && std::holds_alternative<tarvo_mp_common::RoomState::WaitingForReady>(state->value);
+  }));
+  ASSERT_TRUE(tt::run_on(runtime, onlooker->ready()));
+  int played = 0;
+  ASSERT_TRUE(onlooker_sees([&] {
+    for (const auto& m : onlooker->blocking_take_messages())
+      played += std::holds_alternative<tarvo_mp_common::Message::Played>(m.value) ||
+                std::holds_alternative<tarvo_mp_common::Message::Abort>(m.value);
+    return played >= 2;
+  }));
+  ASSERT_TRUE(tt::run_on(runtime, onlooker->abort()));
   const int a_exit = finish(a);
   const int b_exit = finish(b);
   const auto took = std::chrono::steady_clock::now() - started;
@@ -250,9 +285,12 @@ TEST_F(MpRooms, TwoInstancesPlayARoundAndSeeEachOthersResults) {
   };
   {
     std::lock_guard lock(mutex);
-    ASSERT_TRUE(uploads.contains(1001) && uploads.contains(1002)) << ra.text << "\n" << rb.text;
+    ASSERT_TRUE(uploads.contains(1001) && uploads.contains(1002)) << ra.text << "\n"
+                                                                  << rb.text << requests_seen();
     EXPECT_EQ(uploads.at(1001).score, std::stoi(ra.get("score")));
     EXPECT_EQ(uploads.at(1002).score, std::stoi(rb.get("score")));
+    // Each player reported its own upload's id, once.
+    EXPECT_EQ(lookups, (std::map<std::int32_t, int>{{1001, 1}, {1002, 1}}));
   }
   EXPECT_GT(std::stoi(ra.get("score")), 0);
   EXPECT_GT(std::stoi(rb.get("score")), 0);
