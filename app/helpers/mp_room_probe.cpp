@@ -5,7 +5,8 @@
 //   mp_room_probe <report> host|guest <data root> <service origin> <token> <user id> <user name>
 //                 <mpAddress> [<members>]
 // The host connects, creates "room1", waits for a second member, picks chart 42 and starts;
-// the guest connects, joins "room1" and readies. The host waits for <members> members (2 by
+// the guest connects, joins "room1" and readies. Each reports the judgements it saw of the
+// other once both players' results are in the chat. The host waits for <members> members (2 by
 // default) before it picks the chart. Both play the chart by touch, proceed from
 // the results and wait for the round's end. The report is a text file of "key value" lines.
 #include <chrono>
@@ -117,7 +118,7 @@ class Probe {
       // Chart 42, as the charts grid picks it while in a room.
       tarvo::charts_view::RoomPick* pick = tarvo::charts_view::room_pick();
       if (!pick || !pick->in_room()) return fail("the charts grid does not see the room");
-      pick->select_chart(42, static_cast<float>(road->now));
+      pick->select_chart(42, main_scene->shared.rt);
       if (!wait([&] { return panel->chosen_chart() == 42 && !panel->busy(); }))
         return fail("chart not chosen");
       frames(0.6);
@@ -152,10 +153,14 @@ class Probe {
     if (!road->tap_button(ending->proceed_button().inner)) return fail("no proceed button");
     if (!wait([&] { return road->top_as<tarvo::scene::MainScene>() != nullptr; })) return fail("not back");
 
-    // Both players reported: the room's round ends.
+    // Both players reported. The other's live data goes out before its report, so once its
+    // line is shown the last batch is in, and the next frame's reading counts it.
+    if (!wait([&] { return played_lines() == 2; }, 60)) return fail("the other player never reported");
+    road->frame();
+    line("seen_judges", std::to_string(seen_judges));
+    // The onlooker gives up its turn only after this, and the round ends.
     if (!wait([&] { return ended(); }, 60)) return fail("the round did not end");
     frames(0.5);
-    line("seen_judges", std::to_string(seen_judges));
     for (const auto& l : panel->lines()) line("chat", l.text);
     {
       // The chart's entry keeps its best; a chart without one keeps it by its folder.
@@ -207,6 +212,11 @@ class Probe {
   bool state_is() const {
     const auto state = client->blocking_room_state();
     return state && std::holds_alternative<S>(state->value);
+  }
+  std::size_t played_lines() const {
+    std::size_t n = 0;
+    for (const auto& l : panel->lines()) n += l.text.find("finished playing") != std::string::npos;
+    return n;
   }
   bool ended() const {
     for (const auto& l : panel->lines())

@@ -92,6 +92,12 @@ struct Report {
 struct Instance {
   Instance(std::string t, int id, std::string name, std::string r)
       : token(std::move(t)), user_id(id), user_name(std::move(name)), role(std::move(r)) {}
+  // A probe left running by a failed check is ended, not left to its own time limits.
+  ~Instance() {
+    if (!child) return;
+    ::kill(child->pid(), SIGKILL);
+    (void)child->wait();
+  }
   std::string token;
   int user_id;
   std::string user_name;
@@ -238,7 +244,8 @@ TEST_F(MpRooms, TwoInstancesPlayARoundAndSeeEachOthersResults) {
   start(b);
   // An onlooker joins after both players, so the room's play goes live and each player's
   // touches and judgements are relayed to the room. It readies with the others and, once
-  // both players reported, gives up its own turn, so that the round can end.
+  // both players reported and counted the other's judgements, gives up its own turn, so
+  // that the round can end.
   ASSERT_TRUE(reported(b, "joined")) << Report::read(b.report()).text;
   auto made = tt::run_on(runtime, mpc::MpClient::connect(address()));
   ASSERT_TRUE(made) << made.error().one_line();
@@ -264,6 +271,9 @@ TEST_F(MpRooms, TwoInstancesPlayARoundAndSeeEachOthersResults) {
                 std::holds_alternative<tarvo_mp_common::Message::Abort>(m.value);
     return played >= 2;
   }));
+  // Both players have counted what reached them of the other while the room still plays.
+  ASSERT_TRUE(reported(a, "seen_judges")) << Report::read(a.report()).text;
+  ASSERT_TRUE(reported(b, "seen_judges")) << Report::read(b.report()).text;
   ASSERT_TRUE(tt::run_on(runtime, onlooker->abort()));
   const int a_exit = finish(a);
   const int b_exit = finish(b);
