@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <openssl/evp.h>
+#include "app/testing/base64.h"
 
 #include <filesystem>
 #include <string>
@@ -33,19 +33,7 @@ using quil::scene::GameState;
 using roadtest::Road;
 using State = scene::PlayOutcomeSlot::State;
 
-// Standard Base64 with padding back to its bytes.
-std::string unbase64(const std::string& text) {
-  std::string out(text.size() / 4 * 3, '\0');
-  const int n =
-      EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                      reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-  if (n < 0) return "<not base64>";
-  // The block decoder counts the padding as zero bytes.
-  std::size_t padding = 0;
-  for (auto it = text.rbegin(); it != text.rend() && *it == '=' && padding < 2; ++it) ++padding;
-  out.resize(static_cast<std::size_t>(n) - padding);
-  return out;
-}
+using tarvo::testing::unbase64;
 
 class PlayRun : public uitest::UiTest {
  protected:

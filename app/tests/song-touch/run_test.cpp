@@ -141,22 +141,7 @@ class TouchRun : public uitest::UiTest {
   }
   // Every note of the game's chart, tapped when its time comes where its line puts it.
   void tap_every_note(GameScene* game) {
-    struct Due {
-      double time;
-      framework::Vec2 at;
-    };
-    std::vector<Due> due;
-    const float aspect = game->res.aspect_ratio;
-    for (const auto& line : game->chart.lines) {
-      const quil::core::Matrix m = line.now_transform(aspect, game->chart.lines);
-      for (quil::core::Note note : line.notes) {
-        if (note.fake) continue;
-        note.object.set_time(note.time);
-        const framework::Vec2 q = m.transform_point({note.object.translation_x.now(), 0});
-        due.push_back({note.time, {q.x, -q.y}});
-      }
-    }
-    std::ranges::sort(due, {}, &Due::time);
+    const std::vector<roadtest::NoteTap> due = roadtest::note_taps(*game);
     ASSERT_FALSE(due.empty());
     std::uint64_t id = 1000;
     for (std::size_t i = 0; i < due.size();) {

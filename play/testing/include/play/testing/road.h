@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <any>
 #include <chrono>
 #include <thread>
@@ -95,6 +96,28 @@ inline std::shared_ptr<quil::testing::MemoryFs::Shared> chart_folder(quil::Chart
   info.illustration = "bg.png";
   info.tip = "Tip：road";
   return files;
+}
+
+// A tap a player makes: the chart time of a note and its UI point, where its line puts it then.
+struct NoteTap {
+  double time;
+  framework::Vec2 at;
+};
+// Every real note of the game scene's chart, in time order.
+inline std::vector<NoteTap> note_taps(quil::scene::GameScene& game) {
+  std::vector<NoteTap> due;
+  const float aspect = game.res.aspect_ratio;
+  for (const auto& line : game.chart.lines) {
+    const quil::core::Matrix m = line.now_transform(aspect, game.chart.lines);
+    for (quil::core::Note note : line.notes) {
+      if (note.fake) continue;
+      note.object.set_time(note.time);
+      const framework::Vec2 q = m.transform_point({note.object.translation_x.now(), 0});
+      due.push_back({note.time, {q.x, -q.y}});
+    }
+  }
+  std::ranges::sort(due, {}, &NoteTap::time);
+  return due;
 }
 
 // What the song scene's play routine would be: it builds the loading scene, pushes it, and
