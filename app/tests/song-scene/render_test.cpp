@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "fixture.h"
 
@@ -188,24 +189,27 @@ TEST_F(Render, RunningJobsStackTheirOverlays) {
   auto scene = shown(7, std::nullopt);
   ASSERT_TRUE(draw(*scene));
   const std::size_t idle = screen_dims().size();
-  // Jobs that never finish while the test looks.
-  tarvo::testing::Gate gate;
-  api.route("POST", "/tarvo-api/chart/7/review", [&](const tarvo::testing::RecordedRequest&) {
-    gate.hold();
+  // Jobs that never finish while the test looks. The gate outlives the test body, since a
+  // handler can still be holding it when the body ends.
+  auto gate = std::make_shared<tarvo::testing::Gate>();
+  api.close_connections();
+  api.route("POST", "/tarvo-api/chart/7/review", [gate](const tarvo::testing::RecordedRequest&) {
+    gate->hold();
     return tarvo::testing::FakeAnswer{200, R"({"passed":true})"};
   });
-  api.route("POST", "/tarvo-api/chart/7/rate", [&](const tarvo::testing::RecordedRequest&) {
-    gate.hold();
+  api.route("POST", "/tarvo-api/chart/7/rate", [gate](const tarvo::testing::RecordedRequest&) {
+    gate->hold();
     return tarvo::testing::FakeAnswer{200, "{}"};
   });
   scene->review_task.emplace([]() { return tarvo::scene::approve_chart_review(7); });
   scene->rate_task.emplace([]() { return tarvo::scene::rate_chart(7, 8); });
+  ASSERT_TRUE(gate->wait_for_arrivals(2));
   ASSERT_TRUE(draw(*scene));
   const auto dims = screen_dims();
   // One dim with text for the review, one plain dim for the rating, each over the last.
   EXPECT_EQ(dims.size(), idle + 2);
   for (std::size_t k = idle; k < dims.size(); ++k) EXPECT_NEAR(dims[k], 0.6f, 0.01f);
-  gate.release();
+  gate->release();
 }
 
 }  // namespace
