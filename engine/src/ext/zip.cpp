@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include <fmt/format.h>
 
@@ -57,10 +58,15 @@ class MemoryOutput final : public Output {
   std::uint64_t length() const override { return bytes_.size(); }
   Result<void> flush() override { return {}; }
   // Room for `total` bytes, asked before the archive is written, so that growing to its
-  // size copies nothing and leaves no doubled capacity behind.
+  // size copies nothing and leaves no doubled capacity behind. A bound too large to get
+  // (a source that overstates its size) leaves the archive to grow as it is written.
   void reserve(std::uint64_t total) {
-    if (total > bytes_.capacity() && total <= bytes_.max_size())
+    if (total <= bytes_.capacity() || total > bytes_.max_size()) return;
+    try {
       bytes_.reserve(static_cast<std::size_t>(total));
+    } catch (const std::bad_alloc&) {
+      QUIL_DEBUG(kTarget, "cannot reserve {} bytes for a memory archive", total);
+    }
   }
   std::vector<std::uint8_t> take() { return std::move(bytes_); }
 
