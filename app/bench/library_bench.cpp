@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -160,7 +161,10 @@ void BM_ExportPeak(benchmark::State& state) {
   double growth = 0;
   for (auto _ : state) {
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
-    // Resets the peak to the present size, so that the peak after the export is its own.
+    // Hands the pages freed by the last repetition back first (the allocator keeps them,
+    // and a later repetition would grow into them unseen), then resets the peak to the
+    // present size, so that the peak after the export is its own.
+    ::malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
     const long before = status_kb("VmRSS:");
     auto [tx, rx] = support::channel<lib::ExportReport>();
@@ -188,6 +192,7 @@ void BM_ChartArchivePeak(benchmark::State& state) {
   const auto folder = root_dir.path() / "data/charts/custom/big0";
   double growth = 0;
   for (auto _ : state) {
+    ::malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
     const long before = status_kb("VmRSS:");
     auto bytes = quil::ext::zip_dir_to_memory(folder);

@@ -286,7 +286,7 @@ asio::awaitable<IllustrationResult> load_local_chart_images(std::string local_pa
         auto picture = co_await read_illustration(*fs, info.illustration);
         second = CO_TRY(std::move(picture));
       }
-      co_return IllustrationImages{std::move(*decoded), std::move(second)};
+      co_return IllustrationImages{std::move(*decoded), std::move(second), std::nullopt};
     }
     // A broken cache file would fail this chart for ever: it is made again, this once.
     QUIL_WARN(kTarget, {quil::log::field("err", decoded.error())},
@@ -308,7 +308,7 @@ asio::awaitable<IllustrationResult> load_local_chart_images(std::string local_pa
   CO_TRY(support::with_context(std::move(saved), "Failed to save image"));
   std::optional<Image> second;
   if (full) second = std::move(picture);
-  co_return IllustrationImages{std::move(thumb), std::move(second)};
+  co_return IllustrationImages{std::move(thumb), std::move(second), std::nullopt};
 }
 
 // ---- Illustration ------------------------------------------------------------------------
@@ -332,7 +332,7 @@ std::shared_ptr<Illustration::LoadTask> remote_task(std::shared_ptr<WakeSignal> 
     else
       image = co_await file.load_thumbnail();
     auto picture = CO_TRY(std::move(image));
-    co_return IllustrationImages{std::move(picture), std::nullopt};
+    co_return IllustrationImages{std::move(picture), std::nullopt, std::nullopt};
   });
 }
 
@@ -353,7 +353,8 @@ std::shared_ptr<Illustration::LoadTask> local_task(std::shared_ptr<WakeSignal> w
 Illustration Illustration::waiting(quil::SharedTexture placeholder) {
   Illustration out;
   out.texture = placeholder;
-  out.full_texture = std::move(placeholder);
+  out.full_texture = placeholder;
+  out.blurred_texture = std::move(placeholder);
   out.wake = std::make_shared<Wake>();
   out.published = std::make_shared<Published>();
   return out;
@@ -392,9 +393,10 @@ void Illustration::settle(float t) {
   auto result = task->take();
   if (!result) {
     std::lock_guard lock(published->mutex);
-    if (published->pair) {
-      texture = published->pair->first;
-      full_texture = published->pair->second;
+    if (published->textures) {
+      texture = published->textures->texture;
+      full_texture = published->textures->full;
+      blurred_texture = published->textures->blurred;
       loaded_at = t;
       task.reset();
     }
@@ -405,10 +407,12 @@ void Illustration::settle(float t) {
   } else {
     texture = quil::SharedTexture::from_image((*result)->primary);
     full_texture = (*result)->full ? quil::SharedTexture::from_image(*(*result)->full) : texture;
+    blurred_texture =
+        (*result)->blurred ? quil::SharedTexture::from_image(*(*result)->blurred) : full_texture;
   }
   {
     std::lock_guard lock(published->mutex);
-    published->pair.emplace(texture, full_texture);
+    published->textures.emplace(Textures{texture, full_texture, blurred_texture});
   }
   task.reset();
   loaded_at = t;

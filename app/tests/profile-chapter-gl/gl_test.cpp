@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -26,6 +27,7 @@
 #include "platform/testing/x_server.h"
 #include "support/frame_task.h"
 #include "support/runtime.h"
+#include "support/testing/temp_dir.h"
 #include "ui/testing/fonts.h"
 #include "ui/testing/ui_audio.h"
 #include "ui/ui.h"
@@ -43,6 +45,7 @@ constexpr float kAspect = static_cast<float>(kHeight) / kWidth;
 constexpr framework::Color kBackground{0.2f, 0.6f, 0.4f, 1};
 constexpr framework::Color kPicture{0.9f, 0.5f, 0.1f, 1};
 constexpr Pixel kPurple{0x67, 0x3A, 0xB7, 255};
+constexpr const char* kEdgePicture = "edge.jpg";
 
 int px_of(float x) { return static_cast<int>((x + 1) / 2 * kWidth); }
 int py_of(float y) { return static_cast<int>((y / kAspect + 1) / 2 * kHeight); }
@@ -73,6 +76,8 @@ struct Readings {
   ProfileReadings admin, plain;
   Pixel switch_first{}, switch_later{};
   Pixel card_inside_left{}, card_outside_left{}, card_inside_top{}, card_outside_bottom{};
+  bool edge_loaded = false;
+  Pixel edge_left{}, edge_right{};
   std::vector<std::string> errors;
 };
 
@@ -162,6 +167,34 @@ support::FrameTask<void> show(Readings* out) {
     out->card_outside_bottom = at(0, r.y + r.h + 0.01f);
     co_await support::next_frame();
   }
+
+  // A chapter card's own picture, black left and white right, grown over the whole
+  // screen: what shows is its blurred copy, grey on both sides of the edge.
+  {
+    support::testing::TempDir assets;
+    pc_test::write_edge_picture(assets.path() / kEdgePicture);
+    pc_test::AssetsAt assets_at(assets.path().string());
+    tarvo::page::coll::CollectionsPage page(nullptr, {});
+    tarvo::page::coll::CollectionCard& card = page.cards[0];
+    card.illustration = tarvo::page::coll::asset_illustration(kEdgePicture, true);
+    for (int i = 0; i < 600 && !card.illustration.loaded(); ++i) {
+      card.illustration.settle(static_cast<float>(i));
+      co_await support::next_frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    out->edge_loaded = card.illustration.loaded();
+    page.transition = tarvo::page::coll::CardTransition{
+        card.illustration.blurred_texture, {-0.25f, -0.315f, 0.5f, 0.63f}, {-0.65f, -0.515f, 1.3f, 1.03f}, 5};
+    framework::clear_background(framework::BLACK);
+    {
+      quil::ui::Ui ui(painter);
+      page.render_card_transition(ui, 6);
+      framework::get_internal_gl().flush();
+    }
+    out->edge_left = at(-0.1f, 0);
+    out->edge_right = at(0.1f, 0);
+    co_await support::next_frame();
+  }
   tarvo::scene::clear_texture_slots();
 }
 
@@ -212,6 +245,15 @@ TEST(ProfileChapterGl, ProfileSwitchAndCardReadBack) {
     EXPECT_TRUE(near_rgb(p, inside, 3)) << rgb_text(p) << " want " << rgb_text(inside);
   for (const Pixel& p : {got.card_outside_left, got.card_outside_bottom})
     EXPECT_TRUE(near_rgb(p, {0, 0, 0, 255}, 2)) << rgb_text(p);
+
+  // The picture shown is about 3.6 of its pixels either side of the edge, under black at
+  // 0.3: the sharp picture would read 0 and 178 there, its blurred copy mid-grey on both.
+  ASSERT_TRUE(got.edge_loaded);
+  for (const Pixel& p : {got.edge_left, got.edge_right}) {
+    EXPECT_GT(p[0], 40) << rgb_text(p);
+    EXPECT_LT(p[0], 150) << rgb_text(p);
+  }
+  EXPECT_LE(got.edge_left[0], got.edge_right[0]);
 }
 
 }  // namespace

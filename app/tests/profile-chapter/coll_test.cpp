@@ -1,7 +1,9 @@
 // The collections page on the page harness: its cards, their names, the card transition,
 // the library and "@" cards, and a chapter that cannot load.
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -11,10 +13,12 @@
 #include <gtest/gtest.h>
 
 #include "app/page/coll.h"
+#include "app/scene/chapter.h"
 #include "app/testing/home_destinations.h"
 #include "app/testing/page_harness.h"
 #include "fixture.h"
 #include "framework/file.h"
+#include "framework/image.h"
 #include "support/testing/temp_dir.h"
 
 namespace {
@@ -124,6 +128,68 @@ TEST_F(CollectionsTest, TheCardsAndTheirPictures) {
   EXPECT_GT(page->cards[0].illustration.texture.texture().width(), 1);
   const float loaded = page->cards[0].illustration.loaded_at;
   EXPECT_NEAR(page->cards[0].illustration.alpha(loaded + 0.2f), 0.5f, 1e-5);
+}
+
+TEST_F(CollectionsTest, AChapterCardPictureComesWithItsBlurredCopy) {
+  support::testing::TempDir folder;
+  pc_test::write_edge_picture(folder.path() / "edge.jpg");
+  pc_test::AssetsAt at(folder.path().string());
+  for (const bool blurred : {true, false}) {
+    SCOPED_TRACE(blurred);
+    auto ill = coll::asset_illustration("edge.jpg", blurred);
+    ASSERT_TRUE(ill.task);
+    std::optional<tarvo::page::IllustrationResult> result;
+    ASSERT_TRUE(tt::PageHarness::wait_until([&] { return (result = ill.task->take()).has_value(); }));
+    ASSERT_TRUE(*result) << (*result).error().one_line();
+    const auto& images = **result;
+    const auto grey = [](const framework::Image& image, std::size_t x) {
+      return image.bytes[(20 * image.width + x) * 4];
+    };
+    // Ten pixels either side of the edge, the picture itself is still black and white.
+    EXPECT_LT(grey(images.primary, 90), 30);
+    EXPECT_GT(grey(images.primary, 110), 225);
+    ASSERT_EQ(images.blurred.has_value(), blurred);
+    if (!blurred) continue;
+    ASSERT_EQ(images.blurred->width, 200);
+    ASSERT_EQ(images.blurred->height, 40);
+    const int left = grey(*images.blurred, 90), right = grey(*images.blurred, 110);
+    EXPECT_GT(left, 60);
+    EXPECT_LT(right, 195);
+    EXPECT_LT(left, right);
+    EXPECT_EQ(images.blurred->bytes[(20 * 200 + 90) * 4 + 3], 255);
+  }
+}
+
+TEST_F(CollectionsTest, TheCardGrowsIntoItsBlurredPictureAndTheChapterShowsIt) {
+  auto page = make();
+  ASSERT_TRUE(tt::PageHarness::wait_until([&] {
+    frame(*page);
+    return std::all_of(page->cards.begin(), page->cards.end(),
+                       [](const auto& card) { return card.illustration.loaded(); });
+  }));
+  const auto& chapter = page->cards[0].illustration;
+  EXPECT_NE(chapter.blurred_texture.id(), chapter.texture.id());
+  EXPECT_NE(chapter.blurred_texture.id(), tarvo::page::default_illustration().id());
+  EXPECT_EQ(chapter.blurred_texture.width(), chapter.texture.width());
+  // The library and "@" cards never grow: they make no blurred copy.
+  for (std::size_t i : {1u, 2u})
+    EXPECT_EQ(page->cards[i].illustration.blurred_texture.id(), page->cards[i].illustration.texture.id());
+
+  ASSERT_TRUE(tap(*page, page->cards[0]));
+  draw(*page);
+  ASSERT_TRUE(page->transition);
+  EXPECT_EQ(page->transition->picture.id(), chapter.blurred_texture.id());
+
+  std::unique_ptr<quil::scene::Scene> opened;
+  ASSERT_TRUE(tt::PageHarness::wait_until([&] {
+    frame(*page, 0.1f);
+    auto next = page->next_scene(h.state());
+    if (auto* push = std::get_if<quil::scene::next::Push>(&next)) opened = std::move(push->scene);
+    return opened != nullptr;
+  }));
+  auto* scene = dynamic_cast<tarvo::scene::ChapterScene*>(opened.get());
+  ASSERT_NE(scene, nullptr);
+  EXPECT_EQ(scene->background.id(), chapter.blurred_texture.id());
 }
 
 TEST_F(CollectionsTest, TheMoreCardOpensNothingAndAnEmptyLibrarySlotSaysSo) {

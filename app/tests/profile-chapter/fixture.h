@@ -1,12 +1,16 @@
 #pragma once
 // What the profile, chapter and collections tests share: English texts, textures without
-// GL objects, button centres, and a song-scene opener that records what it was asked.
+// GL objects, button centres, a picture with one sharp edge, and a song-scene opener that
+// records what it was asked.
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "app/charts_view.h"
 #include "app/icons.h"
@@ -15,6 +19,7 @@
 #include "engine/fs.h"
 #include "framework/context.h"
 #include "framework/file.h"
+#include "framework/image.h"
 #include "app/testing/fake_service.h"
 #include "l10n/global.h"
 #include "ui/buttons.h"
@@ -47,6 +52,19 @@ class AssetsAt {
   std::optional<std::string> frame_;
   std::filesystem::path runtime_;
 };
+
+// A 200 × 40 JPEG at `path`, black on its left half and white on its right: a blur shows
+// as grey on both sides of the edge.
+inline void write_edge_picture(const std::filesystem::path& path) {
+  framework::Image image = framework::Image::gen_image_color(200, 40, framework::Color{0, 0, 0, 1});
+  for (std::size_t y = 0; y < image.height; ++y)
+    for (std::size_t x = image.width / 2; x < image.width; ++x)
+      for (std::size_t c = 0; c < 3; ++c) image.bytes[(y * image.width + x) * 4 + c] = 255;
+  auto jpeg = framework::encode_jpeg(image, 95);
+  ASSERT_TRUE(jpeg) << jpeg.error().one_line();
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(jpeg->data()), static_cast<std::streamsize>(jpeg->size()));
+}
 
 inline void use_english() { quil_l10n::set_preferred_locale(quil_l10n::LanguageIdentifier::parse("en-US")); }
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include <fmt/format.h>
 
@@ -56,6 +57,17 @@ class MemoryOutput final : public Output {
   std::uint64_t tell() const override { return pos_; }
   std::uint64_t length() const override { return bytes_.size(); }
   Result<void> flush() override { return {}; }
+  // Room for `total` bytes, asked before the archive is written, so that growing to its
+  // size copies nothing and leaves no doubled capacity behind. A bound too large to get
+  // (a source that overstates its size) leaves the archive to grow as it is written.
+  void reserve(std::uint64_t total) {
+    if (total <= bytes_.capacity() || total > bytes_.max_size()) return;
+    try {
+      bytes_.reserve(static_cast<std::size_t>(total));
+    } catch (const std::bad_alloc&) {
+      QUIL_DEBUG(kTarget, "cannot reserve {} bytes for a memory archive", total);
+    }
+  }
   std::vector<std::uint8_t> take() { return std::move(bytes_); }
 
  private:
@@ -304,6 +316,18 @@ zip_int64_t entry_callback(void* user, void* data, zip_uint64_t len, zip_source_
 // The end record of an archive without entries, which libzip does not write.
 constexpr std::array<char, 22> kEmptyArchive{'P', 'K', 5, 6};
 
+// An upper bound on what an entry adds to the archive: its local and central headers with
+// room for their extra fields (zip64 among them), and its data, deflated at worst into
+// zlib's general bound.
+std::uint64_t entry_bound(const std::string& name, std::uint64_t size, ZipMethod method) {
+  constexpr std::uint64_t kHeaders = 30 + 46 + 16 + 2 * 64;
+  std::uint64_t data = size;
+  if (method == ZipMethod::Deflate) data += (size + 7) / 8 + (size + 63) / 64 + 5;
+  return kHeaders + 2 * name.size() + data;
+}
+// The end of central directory record, with the zip64 end record and locator.
+constexpr std::uint64_t kEndBound = 22 + 56 + 20;
+
 }  // namespace
 
 DosTime dos_time(const std::tm& local) {
@@ -329,6 +353,8 @@ struct ZipWriter::Impl {
   bool finished = false;
   MemoryOutput* memory = nullptr;
   BufferedFileOutput* file = nullptr;
+  // The memory output's bound on the whole archive; none once a source's size is unknown.
+  std::optional<std::uint64_t> bound = kEndBound;
 
   Impl() { zip_error_init(&shared.error); }
   ~Impl() {
@@ -413,6 +439,11 @@ std::unique_ptr<ZipSource> ZipWriter::file_source(std::filesystem::path path) {
 Result<void> ZipWriter::add_file(const std::string& name, const ZipEntryOptions& options,
                                  std::unique_ptr<ZipSource> source) {
   support::check(!impl_->finished, "ZipWriter::add_file after finish");
+  if (impl_->memory && impl_->bound) {
+    const auto size = source->size();
+    impl_->bound =
+        size ? std::optional(*impl_->bound + entry_bound(name, *size, options.method)) : std::nullopt;
+  }
   auto* entry = new EntrySource{&impl_->shared, std::move(source), {}};
   zip_error_init(&entry->error);
   zip_error_t err;
@@ -444,6 +475,7 @@ Result<void> ZipWriter::add_dir(const std::string& name, const ZipEntryOptions& 
   const zip_int64_t index = zip_dir_add(impl_->archive, name.c_str(), ZIP_FL_ENC_UTF_8);
   if (index < 0) return std::unexpected(impl_->zip_failure("cannot add " + name));
   TRY(impl_->set_attributes(static_cast<zip_uint64_t>(index), options, S_IFDIR, name));
+  if (impl_->memory && impl_->bound) *impl_->bound += entry_bound(name + "/", 0, ZipMethod::Stored);
   ++impl_->entries;
   return {};
 }
@@ -459,6 +491,8 @@ Result<void> ZipWriter::finish() {
     TRY(output.write(kEmptyArchive));
     TRY(output.flush());
   } else {
+    // libzip writes the whole archive here.
+    if (impl_->memory && impl_->bound) impl_->memory->reserve(*impl_->bound);
     if (zip_close(impl_->archive) < 0) return std::unexpected(impl_->zip_failure("cannot write archive"));
     impl_->archive = nullptr;
     impl_->source = nullptr;

@@ -191,6 +191,37 @@ TEST(ZipWriter, FileOutputMatchesMemoryOutputBeyondItsBuffer) {
   EXPECT_EQ(entries[2].bytes, noise.substr(7));
 }
 
+// A memory archive is made room for once, from its sources' sizes: growing it step by
+// step would double its capacity and copy it on the way.
+TEST(ZipWriter, AMemoryArchiveHoldsLittleMoreRoomThanItsBytes) {
+  std::mt19937 rng(5);
+  struct Case {
+    std::size_t stored, deflated;
+  };
+  for (const Case& c : {Case{3 << 20, 1 << 20}, Case{5 << 20, 0}, Case{0, 2 << 20}, Case{1500000, 700000}}) {
+    SCOPED_TRACE(c.stored + c.deflated);
+    std::string stored_bytes(c.stored, '\0'), deflated_bytes(c.deflated, '\0');
+    for (char& ch : stored_bytes) ch = char(rng());
+    for (char& ch : deflated_bytes) ch = char(rng());
+    auto writer = ZipWriter::to_memory();
+    ASSERT_TRUE(writer.has_value());
+    ZipEntryOptions stored;
+    stored.method = ZipMethod::Stored;
+    ASSERT_TRUE(writer->add_dir("sub", {}).has_value());
+    ASSERT_TRUE(writer->add_file("sub/a.bin", stored, ZipWriter::bytes_source(stored_bytes)).has_value());
+    ASSERT_TRUE(writer->add_file("b.bin", {}, ZipWriter::bytes_source(deflated_bytes)).has_value());
+    ASSERT_TRUE(writer->finish().has_value());
+    const auto bytes = writer->take_bytes();
+    EXPECT_GE(bytes.size(), c.stored + c.deflated);
+    // Random bytes do not deflate: the deflated entry's room is its worst case, 15 % more.
+    EXPECT_LE(bytes.capacity(), c.stored + c.deflated + c.deflated * 3 / 20 + 4096);
+    const auto entries = read_back(bytes);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[1].bytes, stored_bytes);
+    EXPECT_EQ(entries[2].bytes, deflated_bytes);
+  }
+}
+
 TEST(ZipWriter, AnArchiveWithoutEntriesIsAValidEmptyArchive) {
   auto writer = ZipWriter::to_memory();
   ASSERT_TRUE(writer.has_value());

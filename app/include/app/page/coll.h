@@ -39,8 +39,9 @@ struct CollectionCard {
   Illustration illustration;
 };
 
-// A picture of the assets, read and decoded on the runtime, drawn once it is there.
-Illustration asset_illustration(std::string path);
+// A picture of the assets, read and decoded on the runtime, drawn once it is there; with
+// `blurred` also its blurred copy (blurred_texture), which a chapter card grows into.
+Illustration asset_illustration(std::string path, bool blurred = false);
 
 struct CardTransition {
   quil::SharedTexture picture;

@@ -52,11 +52,12 @@ class WakeSignal {
   std::move_only_function<void(bool)> waiter_;
 };
 
-// The decoded result of a loading routine: the picture to draw, and the full-size one
-// when asked for.
+// The decoded result of a loading routine: the picture to draw, the full-size one when
+// asked for, and a blurred copy where the routine makes one (the collections cards).
 struct IllustrationImages {
   framework::Image primary;
   std::optional<framework::Image> full;
+  std::optional<framework::Image> blurred;
 };
 using IllustrationResult = support::Result<IllustrationImages>;
 
@@ -99,14 +100,19 @@ class Illustration {
     std::shared_ptr<WakeSignal> signal = std::make_shared<WakeSignal>();
     ~Wake() { signal->cancel(); }
   };
+  struct Textures {
+    quil::SharedTexture texture, full, blurred;
+  };
   struct Published {
     std::mutex mutex;
-    std::optional<std::pair<quil::SharedTexture, quil::SharedTexture>> pair;
+    std::optional<Textures> textures;
   };
   using LoadTask = quil::Task<IllustrationResult>;
 
   quil::SharedTexture texture;
   quil::SharedTexture full_texture;
+  // The blurred copy when the routine made one, else the same as full_texture.
+  quil::SharedTexture blurred_texture;
   std::shared_ptr<Wake> wake;
   std::shared_ptr<Published> published;
   std::shared_ptr<LoadTask> task;

@@ -11,6 +11,8 @@
 #include "engine/fs.h"
 #include "framework/image.h"
 #include "l10n/local.h"
+#include "play/scene/loading.h"
+#include "support/runtime.h"
 #include "ui/message.h"
 #include "ui/ui.h"
 
@@ -39,22 +41,32 @@ Rect lerp(Rect a, Rect b, float k) {
   return {lerp(a.x, b.x, k), lerp(a.y, b.y, k), lerp(a.w, b.w, k), lerp(a.h, b.h, k)};
 }
 
-asio::awaitable<IllustrationResult> load_asset_picture(std::string path) {
+// The card shows the picture; the transition and the chapter scene behind it show its
+// blurred copy, made with the loading scene's blur. Decoding and blurring run on the
+// blocking pool.
+asio::awaitable<IllustrationResult> load_asset_picture(std::string path, bool blurred) {
   quil::fs::AssetFileSystem assets("");
   auto bytes = co_await assets.load_file(std::move(path));
   if (!bytes) co_return std::unexpected(std::move(bytes).error());
-  auto image = framework::Image::from_file_with_format(*bytes, std::nullopt);
-  if (!image) co_return std::unexpected(std::move(image).error());
-  co_return IllustrationImages{std::move(*image), std::nullopt};
+  auto work = [data = std::move(*bytes), blurred]() -> IllustrationResult {
+    if (!blurred) {
+      auto image = TRY(framework::Image::from_file_with_format(data, std::nullopt));
+      return IllustrationImages{std::move(image), std::nullopt, std::nullopt};
+    }
+    auto pixels = TRY(quil::scene::prepare_illustration(data));
+    return IllustrationImages{std::move(pixels.image), std::nullopt, std::move(pixels.blurred)};
+  };
+  auto images = co_await support::run_blocking(std::move(work));
+  co_return images;
 }
 
 }  // namespace
 
-Illustration asset_illustration(std::string path) {
+Illustration asset_illustration(std::string path, bool blurred) {
   Illustration out = Illustration::from_texture(default_illustration());
   out.task = std::make_shared<Illustration::LoadTask>(
-      [path = std::move(path)]() -> asio::awaitable<IllustrationResult> {
-        auto loaded = co_await load_asset_picture(path);
+      [path = std::move(path), blurred]() -> asio::awaitable<IllustrationResult> {
+        auto loaded = co_await load_asset_picture(path, blurred);
         co_return loaded;
       });
   return out;
@@ -84,8 +96,10 @@ CollectionsPage::CollectionsPage(icons::SharedIcons shared, home::PageMaker libr
     : icons(std::move(shared)), library_(std::move(library)), songs_(std::move(songs)) {
   card_list.horizontal = true;
   const auto add = [&](std::string id, std::string name, std::string picture) {
+    // Only a chapter card grows into its blurred picture.
+    const bool chapter = id != kLibraryCard && id != kMoreCard;
     cards.push_back(
-        CollectionCard{{}, std::move(id), std::move(name), asset_illustration(std::move(picture))});
+        CollectionCard{{}, std::move(id), std::move(name), asset_illustration(std::move(picture), chapter)});
   };
   add("c1", tr("name-c1"), "res/chapter/c1.jpg");
   add(kLibraryCard, tr("library"), "background.jpg");
@@ -157,7 +171,7 @@ support::Result<bool> CollectionsPage::touch(const framework::Touch& touch, Shar
     }
     opening_id = card.id;
     loading.emplace(
-        scene::load_chapter(card.id, icons, state.rank_icons, card.illustration.full_texture, songs_));
+        scene::load_chapter(card.id, icons, state.rank_icons, card.illustration.blurred_texture, songs_));
     return true;
   }
   return false;
@@ -206,7 +220,7 @@ support::Result<void> CollectionsPage::render(quil::ui::Ui& ui, SharedState& sta
             });
             u.fill_rect(r, Color{0, 0, 0, 0.2f});
             if (opening_id && *opening_id == card.id) {
-              transition = CardTransition{card.illustration.full_texture, u.rect_to_global(r),
+              transition = CardTransition{card.illustration.blurred_texture, u.rect_to_global(r),
                                           u.rect_to_global(picture), state.rt};
               opening_id.reset();
             }

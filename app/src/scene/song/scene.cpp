@@ -54,7 +54,7 @@ bool reserved_device_name(std::string_view name) {
 asio::awaitable<page::IllustrationResult> online_images(std::int32_t id) {
   auto image = co_await load_online_illustration(id);
   if (!image) co_return std::unexpected(std::move(image).error());
-  co_return page::IllustrationImages{std::move(*image), std::nullopt};
+  co_return page::IllustrationImages{std::move(*image), std::nullopt, std::nullopt};
 }
 
 }  // namespace
