@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <random>
 
+#include <fmt/format.h>
+
+#include <bit>
+#include <cmath>
+
 #include "audio/sfx.h"
+#include "sfx_locate.h"
 #include "helpers.h"
 #include "support/testing.h"
 
@@ -138,59 +144,107 @@ TEST(Sfx, TheFastPathsMixExactlyLikeTheSimpleOne) {
   std::uniform_real_distribution<float> d(-1.0f, 1.0f);
   std::vector<audio::StereoFrame> frames(3001);
   for (auto& f : frames) f = {d(rng), d(rng)};
-  const std::uint32_t clip_rate = 44100;
-  const std::uint32_t out_rate = 48000;
-
-  for (const bool stereo : {true, false}) {
-    SCOPED_TRACE(stereo ? "stereo" : "mono");
-    auto p = make(audio::AudioClip::from_frames(frames, clip_rate), 64);
-    struct Voice {
-      float position = 0.0f;
-      float amp;
-      bool live = true;
-    };
-    std::vector<Voice> voices;
-    std::size_t started = 0;
-    for (const std::size_t size : {37u, 480u, 1000u, 3u, 255u, 257u, 480u, 999u, 1200u, 64u}) {
-      for (int k = 0; k < 5 && started < 40; ++k, ++started) {
-        const float amp = 0.25f + 0.01f * static_cast<float>(started);
-        ASSERT_TRUE(p.sfx.play({amp}));
-        voices.push_back({0.0f, amp});
-      }
-      const std::size_t width = stereo ? 2 : 1;
-      std::vector<float> got(width * size, 0.5f);
-      std::vector<float> want = got;
-      if (stereo) {
-        p.renderer->render_stereo(out_rate, got);
-      } else {
-        p.renderer->render_mono(out_rate, got);
-      }
-      // One instance after the other, one frame after the other.
-      const float step = 1.0f / static_cast<float>(out_rate);
-      for (auto& v : voices) {
-        for (std::size_t f = 0; v.live && f < size; ++f) {
-          const double x = static_cast<double>(clip_rate) * static_cast<double>(v.position);
-          const auto i = static_cast<std::size_t>(x);
-          if (i >= frames.size()) {
-            v.live = false;
-            break;
-          }
-          const auto a = frames[i];
-          const auto b = i + 1 < frames.size() ? frames[i + 1] : a;
-          const auto t = static_cast<float>(x - static_cast<double>(i));
-          const float left = a.left + (b.left - a.left) * t;
-          const float right = a.right + (b.right - a.right) * t;
-          if (stereo) {
-            want[2 * f] += left * v.amp;
-            want[2 * f + 1] += right * v.amp;
-          } else {
-            want[f] += (left + right) * 0.5f * v.amp;
-          }
-          v.position += step;
+  // The second clip's rate is past what the float product can locate exactly, so its
+  // positions are turned into frames in double precision.
+  struct Rates {
+    std::uint32_t clip;
+    std::uint32_t out;
+  };
+  for (const auto [clip_rate, out_rate] : {Rates{44100, 48000}, Rates{16777218, 16000000}})
+    for (const bool stereo : {true, false}) {
+      SCOPED_TRACE(fmt::format("{} on {}, {}", clip_rate, out_rate, stereo ? "stereo" : "mono"));
+      auto p = make(audio::AudioClip::from_frames(frames, clip_rate), 64);
+      struct Voice {
+        float position = 0.0f;
+        float amp;
+        bool live = true;
+      };
+      std::vector<Voice> voices;
+      std::size_t started = 0;
+      for (const std::size_t size : {37u, 480u, 1000u, 3u, 255u, 257u, 480u, 999u, 1200u, 64u}) {
+        for (int k = 0; k < 5 && started < 40; ++k, ++started) {
+          const float amp = 0.25f + 0.01f * static_cast<float>(started);
+          ASSERT_TRUE(p.sfx.play({amp}));
+          voices.push_back({0.0f, amp});
         }
+        const std::size_t width = stereo ? 2 : 1;
+        std::vector<float> got(width * size, 0.5f);
+        std::vector<float> want = got;
+        if (stereo) {
+          p.renderer->render_stereo(out_rate, got);
+        } else {
+          p.renderer->render_mono(out_rate, got);
+        }
+        // One instance after the other, one frame after the other.
+        const float step = 1.0f / static_cast<float>(out_rate);
+        for (auto& v : voices) {
+          for (std::size_t f = 0; v.live && f < size; ++f) {
+            const double x = static_cast<double>(clip_rate) * static_cast<double>(v.position);
+            const auto i = static_cast<std::size_t>(x);
+            if (i >= frames.size()) {
+              v.live = false;
+              break;
+            }
+            const auto a = frames[i];
+            const auto b = i + 1 < frames.size() ? frames[i + 1] : a;
+            const auto t = static_cast<float>(x - static_cast<double>(i));
+            const float left = a.left + (b.left - a.left) * t;
+            const float right = a.right + (b.right - a.right) * t;
+            if (stereo) {
+              want[2 * f] += left * v.amp;
+              want[2 * f + 1] += right * v.amp;
+            } else {
+              want[f] += (left + right) * 0.5f * v.amp;
+            }
+            v.position += step;
+          }
+        }
+        ASSERT_EQ(got, want) << "block of " << size;
       }
-      ASSERT_EQ(got, want) << "block of " << size;
+      EXPECT_TRUE(std::ranges::any_of(voices, [](const Voice& v) { return !v.live; }));
     }
-    EXPECT_TRUE(std::ranges::any_of(voices, [](const Voice& v) { return !v.live; }));
+}
+
+TEST(SfxLocate, FindsTheFramesOfTheExactProduct) {
+  if (!audio::detail::locate_fast_available()) GTEST_SKIP() << "no AVX2 with fused multiply-add here";
+  // Positions as the renderer makes them (chains of additions), spread over the whole
+  // clip, and at the float on either side of each frame's start, where a rounded float
+  // product may land on the whole number the exact product stays just below.
+  std::mt19937 rng(5);
+  std::size_t rounded_up = 0;
+  for (const std::uint32_t rate :
+       {8000u, 11025u, 22050u, 32768u, 44100u, 48000u, 96000u, 192000u, 16777215u}) {
+    SCOPED_TRACE(rate);
+    const double limit = static_cast<double>(std::size_t{1} << 23);
+    std::vector<float> positions;
+    for (const std::uint32_t out : {44100u, 48000u}) {
+      float p = 0.0f;
+      for (int f = 0; f < 100000; ++f, p += 1.0f / static_cast<float>(out)) positions.push_back(p);
+    }
+    std::uniform_real_distribution<float> anywhere(0.0f, static_cast<float>(limit / rate));
+    for (int k = 0; k < 20000; ++k) positions.push_back(anywhere(rng));
+    for (std::uint32_t frame = 1; frame < 20000; ++frame) {
+      const auto at = static_cast<float>(static_cast<double>(frame) / rate);
+      for (const float p : {std::nextafter(at, 0.0f), at, std::nextafter(at, 1.0f)}) positions.push_back(p);
+    }
+    std::erase_if(positions, [&](float p) { return static_cast<double>(rate) * p >= limit - 1.0; });
+    // An odd count leaves a tail for the double form.
+    positions.push_back(0.0f);
+    if (positions.size() % 2 == 0) positions.push_back(0.5f / static_cast<float>(rate));
+
+    std::vector<std::int32_t> index(positions.size());
+    std::vector<float> frac(positions.size());
+    audio::detail::locate(rate, positions.data(), positions.size(), index.data(), frac.data());
+    for (std::size_t k = 0; k < positions.size(); ++k) {
+      const double exact = static_cast<double>(rate) * static_cast<double>(positions[k]);
+      const auto i = static_cast<std::int32_t>(exact);
+      const auto t = static_cast<float>(exact - i);
+      ASSERT_EQ(index[k], i) << "position " << positions[k];
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(frac[k]), std::bit_cast<std::uint32_t>(t))
+          << "position " << positions[k] << ": " << frac[k] << " against " << t;
+      const float product = static_cast<float>(rate) * positions[k];
+      if (product == std::floor(product) && exact < product) ++rounded_up;
+    }
   }
+  EXPECT_GT(rounded_up, 0u) << "no position rounded up to a whole frame: the edge went untested";
 }
