@@ -2,6 +2,7 @@
 // input, disconnect and reconnect.
 #include "fixture.h"
 
+#include "app/testing/screen_dims.h"
 #include "ui/testing/ui_audio.h"
 
 namespace {
@@ -102,6 +103,43 @@ TEST_F(Panel, TheLogKeepsAThousandLinesAndMovesTheRestUp) {
   }
 }
 
+TEST_F(Panel, AResizedScreenLaysTheLogOutAgain) {
+  connect(room(choosing(std::nullopt)));
+  const std::string long_text(300, 'w');
+  for (const auto& text : {std::string("short"), long_text, long_text + " " + long_text})
+    peer->send(SC::Message{wire::Message::Chat{8, text}});
+  ASSERT_TRUE(frames_until([&] { return panel->lines().size() == 3; }));
+  frame();
+  // Where a fresh measure at the screen's size puts each line's bottom, laid from its top
+  // as the chat lays it (the chat's width).
+  const auto fresh_bottoms = [&] {
+    std::vector<float> out;
+    auto ui = h.ui();
+    for (const auto& line : panel->lines()) {
+      const auto r =
+          ui.text(line.text).pos(0, line.top).size(0.4f).max_width(1.186f).multiline(true).measure();
+      out.push_back(r.y + r.h);
+    }
+    return out;
+  };
+  const auto bottoms = [&] {
+    std::vector<float> out;
+    for (const auto& line : panel->lines()) out.push_back(line.bottom);
+    return out;
+  };
+  ASSERT_EQ(bottoms(), fresh_bottoms());
+  const auto before = bottoms();
+
+  auto& ui_host = h.ui_host;
+  ui_host.display.state.width = 700;
+  ui_host.display.state.height = 1000;
+  ui_host.stage->resize_event(*ui_host.ctx, 700, 1000);
+  ASSERT_NE(fresh_bottoms(), before) << "the sizes chosen lay the text out alike: nothing to see";
+  frame();
+  EXPECT_EQ((panel->seen_screen()), (std::array<std::uint32_t, 2>{700, 1000}));
+  EXPECT_EQ(bottoms(), fresh_bottoms());
+}
+
 TEST_F(Panel, DisconnectEmptiesTheLogAndANewConnectionStartsWithIt) {
   connect();
   peer->send(SC::Message{wire::Message::Chat{8, "before"}});
@@ -147,12 +185,20 @@ TEST_F(Panel, ButtonsFollowTheRoomAndTheChatFieldTakesText) {
 }
 
 TEST_F(Panel, AJoinStillRunningBlocksNothingWhileOtherActionsDo) {
+  // The panel's own dim at full slide, and the loading overlay's over it while busy.
+  const auto dims = [&] {
+    h.reset_batch();
+    frame();
+    return tarvo::testing::screen_dims();
+  };
   connect();
+  EXPECT_EQ(dims(), std::vector<float>{0.6f});
   quil::scene::return_input("join_room", "lobby");
   frame();
   auto join = request_while_framing();
   ASSERT_TRUE(join && std::holds_alternative<CC::JoinRoom>(join->value));
   EXPECT_FALSE(panel->busy());
+  EXPECT_EQ(dims(), std::vector<float>{0.6f}) << "a join draws no loading overlay";
   // Not answered: the buttons still work.
   tap(PanelButton::CreateRoom);
   quil::scene::return_input("room_id", "mine");
@@ -160,6 +206,7 @@ TEST_F(Panel, AJoinStillRunningBlocksNothingWhileOtherActionsDo) {
   auto create = request_while_framing();
   ASSERT_TRUE(create && std::holds_alternative<CC::CreateRoom>(create->value));
   EXPECT_TRUE(panel->busy());
+  EXPECT_EQ(dims(), (std::vector<float>{0.6f, 0.6f}));
   // While the create runs, a tap on a button does nothing.
   tap(PanelButton::Disconnect);
   EXPECT_NE(panel->connection(), nullptr);

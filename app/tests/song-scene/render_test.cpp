@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 
+#include "app/testing/screen_dims.h"
 #include "fixture.h"
 
 namespace {
@@ -15,6 +16,7 @@ namespace {
 using namespace songscene;
 using quil::scene::Rank;
 using tarvo::data::SimpleRecord;
+using tarvo::testing::screen_dims;
 
 struct Bounds {
   float left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
@@ -40,25 +42,6 @@ class Render : public SceneTest {
       }
     }
     return b;
-  }
-  // The alphas of the full-screen black fills of the last drawing, in drawing order.
-  std::vector<float> screen_dims() {
-    std::vector<float> out;
-    const auto& quad = framework::get_context().quad_gl;
-    const float a = 900.0f / 1600.0f;
-    for (std::size_t i = 0; i < quad.draw_calls_count(); ++i) {
-      const auto dc = quad.draw_call(i);
-      for (std::size_t k = 0; k + 3 < dc.vertices.size(); ++k) {
-        const auto& v = dc.vertices[k];
-        if (v.color[0] || v.color[1] || v.color[2] || v.color[3] == 0) continue;
-        const auto& right = dc.vertices[k + 1];
-        const auto& bottom = dc.vertices[k + 3];
-        if (std::abs(v.position[0] + 1) < 1e-4f && std::abs(v.position[1] + a) < 1e-4f &&
-            std::abs(right.position[0] - 1) < 1e-4f && std::abs(bottom.position[1] - a) < 1e-4f)
-          out.push_back(v.color[3] / 255.0f);
-      }
-    }
-    return out;
   }
   std::unique_ptr<SongScene> shown(std::optional<std::int32_t> id, std::optional<std::string> path) {
     tarvo::data::get_data_mut()->config.offline_mode = true;
