@@ -39,6 +39,11 @@ function(tarvo_library name)
   target_include_directories(${name} PUBLIC ${dir}/include PRIVATE ${dir}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  # The libraries the release preset names gain clearly from -O3 (docs/architecture.md);
+  # it comes after the build type's -O2, so it wins.
+  if(name IN_LIST TARVO_O3_LIBRARIES)
+    target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O3>)
+  endif()
 
   # What only tests and benchmarks may link: fakes never reach the game. The support
   # library's helpers (panic_message, ...) come with every library's tests.
