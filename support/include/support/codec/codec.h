@@ -576,12 +576,20 @@ struct RecordTraits {
   }
 
   // Files of one kind keep their keys in one order, so the search starts with the field that
-  // followed the previous one the last time round.
+  // followed the previous one the last time round. `previous` is the last field read, -1
+  // before the first, or after_unknown of the one before a key the record does not know:
+  // a key to skip that every object has keeps its own place in the order instead of
+  // overwriting what follows the object's start.
   // (A hint shared by all threads: relaxed atomics, as a stale guess only costs a search.)
-  static std::array<std::atomic<std::uint16_t>, N + 1>& next_slots() {
-    static std::array<std::atomic<std::uint16_t>, N + 1> next{};
+  static std::array<std::atomic<std::uint16_t>, 2 * N + 2>& next_slots() {
+    static std::array<std::atomic<std::uint16_t>, 2 * N + 2> next{};
     return next;
   }
+  static constexpr int after_unknown(int previous) {
+    return previous < int(N) ? int(N) + 1 + previous : previous;
+  }
+  // The slot's mark for "a key the record does not know comes next".
+  static constexpr std::uint16_t kUnknownNext = std::uint16_t(N);
   static int index_of(std::string_view key, int previous) {
     auto& slot = next_slots()[std::size_t(previous + 1)];
     const std::size_t guess = slot.load(std::memory_order_relaxed);
@@ -591,6 +599,7 @@ struct RecordTraits {
         slot.store(std::uint16_t(i), std::memory_order_relaxed);
         return int(i);
       }
+    if (guess != kUnknownNext) slot.store(kUnknownNext, std::memory_order_relaxed);
     return -1;
   }
   static constexpr std::array<FieldKey, N> keys = []<std::size_t... I>(std::index_sequence<I...>) {
@@ -715,7 +724,7 @@ struct Codec<T> {
     // `known` is the field the source has already matched the key with, or -1.
     auto member = [&](std::string_view key, Cursor& vc, int known = -1) -> bool {
       const int i = known >= 0 ? known : R::index_of(key, previous);
-      previous = i;
+      previous = i >= 0 ? i : R::after_unknown(previous);
       if (i < 0) {
         if constexpr (R::has_rest) {
           rest.push_back({std::string(key), {}});
@@ -789,14 +798,14 @@ struct Codec<T> {
     int nested_previous = -1;
     auto member = [&](std::string_view key, Cursor& vc, int known = -1) -> bool {
       const int i = known >= 0 ? known : R::index_of(key, previous);
-      previous = i;
+      previous = i >= 0 ? i : R::after_unknown(previous);
       if (i >= 0) {
         if (seen[std::size_t(i)]) return s.leave_direct_rest();
         seen[std::size_t(i)] = true;
         return R::read_index(std::size_t(i), s, vc, out);
       }
       const int j = NR::index_of(key, nested_previous);
-      nested_previous = j;
+      nested_previous = j >= 0 ? j : NR::after_unknown(nested_previous);
       if (j < 0) {
         // Gathered and dropped, as M would drop it: the same limits apply to it.
         json::Value unknown;

@@ -143,31 +143,37 @@ inline constexpr std::uint32_t kPow10u[] = {1, 10, 100, 1000, 10000, 100000, 100
 // scan_number, so the two agree on every text. At least kShortNumberReach bytes must be
 // readable from p.
 inline constexpr std::size_t kShortNumberReach = 24;
-[[gnu::always_inline]] inline ScannedNumber scan_short_number(const char* p, const char* end) {
+// The same into t, field by field, false (t unspecified) where scan_number must be asked.
+// Written in place, so that a reader keeps the result in registers or reads it back field
+// by field: a whole struct assembled from narrow stores and copied by wide loads stalls.
+[[gnu::always_inline]] inline bool scan_short_number_into(const char* p, const char* end, ScannedNumber& t) {
   if constexpr (std::endian::native != std::endian::little) {
-    return scan_number(std::string_view(p, std::size_t(end - p)));
+    (void)p;
+    (void)end;
+    (void)t;
+    return false;
   } else {
     const char* const begin = p;
-    auto general = [&] { return scan_number(std::string_view(begin, std::size_t(end - begin))); };
-    ScannedNumber t;
+    (void)end;
     t.negative = *p == '-';
     p += t.negative;
     const std::uint64_t w = swar::load8(p);
     const std::uint64_t nd = swar::non_digits(w);
     if (nd == 0) [[unlikely]]
-      return general();
+      return false;
     const unsigned n = unsigned(std::countr_zero(nd)) / 8;
     // No digit, or a leading zero before more digits (which ends the number at the zero).
     if ((n == 0) | ((n > 1) & (*p == '0'))) [[unlikely]]
-      return general();
+      return false;
     std::uint64_t v = swar::digits_value(w, n);
     p += n;
     t.integer = true;
+    t.fraction = 0;
     if (*p == '.') {
       const std::uint64_t f = swar::load8(p + 1);
       const std::uint64_t fd = swar::non_digits(f);
       if (fd == 0 || (fd & 0xFF) != 0) [[unlikely]]
-        return general();
+        return false;
       const unsigned m = unsigned(std::countr_zero(fd)) / 8;
       v = v * swar::kPow10u[m] + swar::digits_value(f, m);
       t.fraction = m;
@@ -175,12 +181,20 @@ inline constexpr std::size_t kShortNumberReach = 24;
       p += 1 + m;
     }
     if (*p == 'e' || *p == 'E') [[unlikely]]
-      return general();
+      return false;
+    t.exponent = false;
+    t.overflow = false;
     t.digits = v;
     t.ok = true;
     t.length = std::size_t(p - begin);
-    return t;
+    return true;
   }
+}
+
+[[gnu::always_inline]] inline ScannedNumber scan_short_number(const char* p, const char* end) {
+  ScannedNumber t;
+  if (scan_short_number_into(p, end, t)) return t;
+  return scan_number(std::string_view(p, std::size_t(end - p)));
 }
 
 bool parse_f64(std::string_view literal, double& out);

@@ -486,9 +486,9 @@ class TextSource final : public codec::Source {
   [[gnu::always_inline]] bool number(Cursor&, std::string_view expected, std::string_view& lit,
                                      text::ScannedNumber& n) {
     last_start_ = p_;
-    n = std::size_t(end_ - p_) >= text::kShortNumberReach
-            ? text::scan_short_number(p_, end_)
-            : text::scan_number(std::string_view(p_, std::size_t(end_ - p_)));
+    if (std::size_t(end_ - p_) < text::kShortNumberReach || !text::scan_short_number_into(p_, end_, n))
+        [[unlikely]]
+      scan_general(n);
     if (!n.ok) [[unlikely]]
       return not_a_number(expected);
     const char* after = p_ + n.length;
@@ -498,6 +498,10 @@ class TextSource final : public codec::Source {
     lit = std::string_view(p_, n.length);
     p_ = after;
     return true;
+  }
+
+  [[gnu::noinline]] void scan_general(text::ScannedNumber& n) const {
+    n = text::scan_number(std::string_view(p_, std::size_t(end_ - p_)));
   }
 
   [[gnu::noinline]] bool not_a_number(std::string_view expected) {
