@@ -6,8 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -23,11 +21,6 @@
 
 namespace {
 
-std::vector<std::uint8_t> read_font(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::string name_of(std::mt19937& rng) {
   std::string s;
   const int n = 4 + static_cast<int>(rng() % 12);
@@ -39,8 +32,8 @@ void BM_GridFrame(benchmark::State& state) {
   quil::testing::HeadlessContext headless(1280, 720);
   quil::ui::forget_materials_for_tests();
   {
-    auto painter =
-        support::must(quil::ui::TextPainter::create(read_font(uitest::kMainFont), std::nullopt), "painter");
+    auto painter = support::must(
+        quil::ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "painter");
     tarvo::charts_view::ChartsView view(nullptr, {});
     std::mt19937 rng(7);
     const auto picture = tarvo::page::Illustration::from_texture(tarvo::page::default_illustration());

@@ -6,8 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,11 +23,6 @@
 #include "ui/ui.h"
 
 namespace {
-
-std::vector<std::uint8_t> read_font(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void BM_FavoritesFrame(benchmark::State& state) {
   tarvo::testing::ServiceScope scope(tarvo::client::ServiceConfig::built_in());
@@ -50,8 +43,8 @@ void BM_FavoritesFrame(benchmark::State& state) {
       for (int k = 0; k < 3; ++k) c.charts.push_back({"download/" + std::to_string(i * 3 + k), {}});
       support::must(tarvo::data::get_data_mut()->create_collection(std::move(c)), "collection");
     }
-    auto painter =
-        support::must(quil::ui::TextPainter::create(read_font(uitest::kMainFont), std::nullopt), "painter");
+    auto painter = support::must(
+        quil::ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "painter");
     tarvo::page::favorites::FavoritesPage page(std::make_shared<tarvo::icons::Icons>(), {}, 0u, std::nullopt);
     tarvo::page::SharedState shared;
     float t = 1;
@@ -76,8 +69,8 @@ void BM_MessagesFrame(benchmark::State& state) {
   quil::testing::HeadlessContext headless(1280, 720);
   quil::ui::forget_materials_for_tests();
   {
-    auto painter =
-        support::must(quil::ui::TextPainter::create(read_font(uitest::kMainFont), std::nullopt), "painter");
+    auto painter = support::must(
+        quil::ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "painter");
     tarvo::page::message::MessagePage page(std::make_shared<tarvo::icons::Icons>(), {}, nullptr);
     page.messages.emplace();
     for (int i = 0; i < 1000; ++i) {

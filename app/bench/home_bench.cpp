@@ -5,8 +5,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <vector>
 #include <chrono>
@@ -23,15 +21,11 @@
 #include "support/panic.h"
 #include "ui/text.h"
 #include "ui/ui.h"
+#include "ui/testing/fonts.h"
 
 namespace {
 
 namespace home = tarvo::page::home;
-
-std::vector<std::uint8_t> read_font(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 quil::SharedTexture fake_texture(std::uint32_t id) {
   framework::Texture2D t = framework::Texture2D::empty();
@@ -68,7 +62,7 @@ void BM_HomeFrameWithPanel(benchmark::State& state) {
   Setting s;
   auto painter =
       support::must(quil::ui::TextPainter::create(
-                        read_font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), std::nullopt),
+                        uitest::read_font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), std::nullopt),
                     "painter");
   s.page->char_panel = home::Tweened::resting(1);
   float t = 1;

@@ -38,11 +38,6 @@ namespace {
 
 namespace lib = tarvo::page::library;
 
-std::vector<std::uint8_t> read_font(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::string name_of(std::mt19937& rng) {
   std::string s;
   const int n = 4 + static_cast<int>(rng() % 12);
@@ -105,8 +100,8 @@ void BM_LocalFrame(benchmark::State& state) {
   {
     support::Runtime rt;
     auto enter = rt.enter();
-    auto painter =
-        support::must(quil::ui::TextPainter::create(read_font(uitest::kMainFont), std::nullopt), "painter");
+    auto painter = support::must(
+        quil::ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "painter");
     tarvo::page::SharedState shared;
     shared.chart_items = local_items();
     lib::LibraryPage page(std::make_shared<tarvo::icons::Icons>(), {}, {});

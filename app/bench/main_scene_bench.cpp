@@ -3,8 +3,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -18,13 +16,9 @@
 #include "framework/context.h"
 #include "support/panic.h"
 #include "support/testing/temp_dir.h"
+#include "ui/testing/fonts.h"
 
 namespace {
-
-std::vector<std::uint8_t> read_font(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // A page of a few rows, as light as the home page at rest.
 class RowsPage final : public tarvo::page::Page {
@@ -55,12 +49,12 @@ void BM_MainSceneFrame(benchmark::State& state) {
   {
     auto painter =
         support::must(quil::ui::TextPainter::create(
-                          read_font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), std::nullopt),
+                          uitest::read_font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), std::nullopt),
                       "painter");
-    quil::ui::install_bold_painter(
-        support::must(quil::ui::TextPainter::create(
-                          read_font("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"), std::nullopt),
-                      "bold painter"));
+    quil::ui::install_bold_painter(support::must(
+        quil::ui::TextPainter::create(
+            uitest::read_font("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"), std::nullopt),
+        "bold painter"));
     tarvo::scene::MainScene scene(tarvo::page::SharedState{}, quil::SharedTexture(), quil::SharedTexture(),
                                   nullptr, quil::SharedTexture(), {0, 0});
     scene.push_page(std::make_unique<RowsPage>());

@@ -6,8 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,11 +29,6 @@ namespace {
 namespace wire = tarvo_mp_common;
 namespace mpc = tarvo_mp_client;
 
-std::vector<std::uint8_t> read_font(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void BM_PanelFrame(benchmark::State& state) {
   quil::testing::HeadlessContext headless(1280, 720);
   quil::ui::forget_materials_for_tests();
@@ -54,8 +47,8 @@ void BM_PanelFrame(benchmark::State& state) {
   auto client = support::must(std::move(made), "connect");
   auto peer = server.accept();
   {
-    auto painter =
-        support::must(quil::ui::TextPainter::create(read_font(uitest::kMainFont), std::nullopt), "painter");
+    auto painter = support::must(
+        quil::ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "painter");
     wire::ClientRoomState room;
     room.id = *wire::RoomId::try_from("room1");
     room.state = wire::RoomState::SelectChart{42};

@@ -29,11 +29,6 @@
 
 namespace {
 
-std::vector<std::uint8_t> read_font(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::string title_a() { return "General"; }
 std::string title_b() { return "Audio"; }
 std::string title_c() { return "Chart"; }
@@ -42,8 +37,8 @@ void BM_PageFrame(benchmark::State& state) {
   quil::testing::HeadlessContext headless(1280, 720);
   quil::ui::forget_materials_for_tests();  // the shadow material of an earlier context is gone
   {
-    auto painter =
-        support::must(quil::ui::TextPainter::create(read_font(uitest::kMainFont), std::nullopt), "painter");
+    auto painter = support::must(
+        quil::ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "painter");
     tarvo::popup::Fader fader = tarvo::popup::Fader::make(0.2f, 0.7f);
     tarvo::popup::Popup popup;
     std::vector<std::string> labels;

@@ -3,8 +3,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -17,15 +15,11 @@
 #include "support/testing/temp_dir.h"
 #include "ui/text.h"
 #include "ui/ui.h"
+#include "ui/testing/fonts.h"
 
 namespace {
 
 namespace settings = tarvo::page::settings;
-
-std::vector<std::uint8_t> read_font(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 const std::vector<quil::ui::DisplayInfo> kDisplays{{"DISPLAY1", 1920, 1080, 60, false}};
 
@@ -54,7 +48,7 @@ void BM_SettingsTabFrame(benchmark::State& state) {
   Setting s;
   auto painter =
       support::must(quil::ui::TextPainter::create(
-                        read_font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), std::nullopt),
+                        uitest::read_font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), std::nullopt),
                     "painter");
   s.page->tabs.selected = static_cast<std::uint64_t>(state.range(0));
   float t = 1;

@@ -6,8 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,18 +31,13 @@ void ensure_data() {
   if (!tarvo::data::DATA.installed()) tarvo::data::install_data(tarvo::data::Data{});
 }
 
-std::vector<std::uint8_t> read_font(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void BM_FriendsFrame(benchmark::State& state) {
   ensure_data();
   quil::testing::HeadlessContext headless(1280, 720);
   quil::ui::forget_materials_for_tests();
   {
-    auto painter =
-        support::must(quil::ui::TextPainter::create(read_font(uitest::kMainFont), std::nullopt), "painter");
+    auto painter = support::must(
+        quil::ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "painter");
     tarvo::page::friends::FriendsPage page(std::make_shared<tarvo::icons::Icons>(), {});
     for (int i = 0; i < 500; ++i) {
       tarvo::client::User u;
@@ -78,10 +71,10 @@ void BM_EventSceneFrame(benchmark::State& state) {
   api.route("GET", "/tarvo-api/event/7/uml", {200, ""});
   tarvo::testing::ServiceScope scope(api.service_config());
   {
-    auto painter =
-        support::must(quil::ui::TextPainter::create(read_font(uitest::kMainFont), std::nullopt), "painter");
-    quil::ui::install_bold_painter(
-        support::must(quil::ui::TextPainter::create(read_font(uitest::kBoldFont), std::nullopt), "bold"));
+    auto painter = support::must(
+        quil::ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "painter");
+    quil::ui::install_bold_painter(support::must(
+        quil::ui::TextPainter::create(uitest::read_font(uitest::kBoldFont), std::nullopt), "bold"));
     auto event = support::must(
         tarvo::client::read<tarvo::client::Event>(
             R"({"id":7,"creator":1,"name":"Spring Cup","illustration":"https://img.invalid/7.png",)"

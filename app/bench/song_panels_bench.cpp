@@ -3,8 +3,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -20,13 +18,9 @@
 #include "support/testing/temp_dir.h"
 #include "ui/sound.h"
 #include "ui/text.h"
+#include "ui/testing/fonts.h"
 
 namespace {
-
-std::vector<std::uint8_t> read_font(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 quil::SharedTexture solid(float v) {
   return quil::SharedTexture::from_image(
@@ -90,7 +84,7 @@ void run(benchmark::State& state, tarvo::scene::SongPanel panel) {
   {
     auto painter =
         support::must(quil::ui::TextPainter::create(
-                          read_font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), std::nullopt),
+                          uitest::read_font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), std::nullopt),
                       "painter");
     Bench b(panel);
     for (auto _ : state) {

@@ -137,11 +137,11 @@ struct GroupRun {
   alignas(32) float frac[kGroup][kChunk];
 };
 
-// The positions of a run: each lane its own chain of additions, the instance's position
-// before each frame. All eight lanes whatever the group's size (the spare ones start at 0
-// and are never read), so the chains stay in registers.
-void generate_scalar(float* pos, float step, std::size_t run, GroupRun& g) {
-  for (std::size_t f = 0; f < run; ++f) {
+// The positions of frames `from` to `run` of a run: each lane its own chain of additions,
+// the instance's position before each frame. All eight lanes whatever the group's size
+// (the spare ones start at 0 and are never read), so the chains stay in registers.
+void generate_scalar(float* pos, float step, std::size_t from, std::size_t run, GroupRun& g) {
+  for (std::size_t f = from; f < run; ++f) {
 #pragma GCC unroll 8
     for (std::size_t k = 0; k < kGroup; ++k) {
       g.positions[k][f] = pos[k];
@@ -197,16 +197,10 @@ __attribute__((target("avx2,fma"))) void generate_located_avx2(float* pos, float
     }
   }
   _mm256_storeu_ps(pos, p);
-  const std::size_t done = f;
-  for (; f < run; ++f) {
-    for (std::size_t k = 0; k < kGroup; ++k) {
-      g.positions[k][f] = pos[k];
-      pos[k] += step;
-    }
-  }
-  if (done < run) {
+  if (f < run) {
+    generate_scalar(pos, step, f, run, g);
     for (std::size_t k = 0; k < kGroup; ++k)
-      detail::locate(rate, g.positions[k] + done, run - done, g.index[k] + done, g.frac[k] + done);
+      detail::locate(rate, g.positions[k] + f, run - f, g.index[k] + f, g.frac[k] + f);
   }
 }
 #endif
@@ -422,10 +416,10 @@ void SfxRenderer::render(std::uint32_t rate, std::span<float> block) {
       if (clip.located) {
         generate_located_avx2(pos, step, clip.sample_rate, run, g);
       } else {
-        generate_scalar(pos, step, run, g);
+        generate_scalar(pos, step, 0, run, g);
       }
 #else
-      generate_scalar(pos, step, run, g);
+      generate_scalar(pos, step, 0, run, g);
 #endif
       float* out = block.data() + kWidth * first;
       InsideRun inside;

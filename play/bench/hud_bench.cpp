@@ -6,8 +6,6 @@
 // slot, the scroll step) and the panel's drawing, then the batch handed on.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,11 +28,6 @@
 
 namespace {
 
-std::vector<std::uint8_t> read_font(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Two keyframes, so every frame interpolates.
 quil::core::AnimFloat ramp(float from, float to) {
   std::vector<quil::core::Keyframe<float>> k;
@@ -47,7 +40,7 @@ void BM_HudFrameAllAttached(benchmark::State& state) {
   quil::testing::HeadlessContext headless(1280, 720);
   auto& gl = headless.gl;
   {
-    const auto font = read_font(uitest::kMainFont);
+    const auto font = uitest::read_font(uitest::kMainFont);
     auto painter = support::must(quil::ui::TextPainter::create(font, std::nullopt), "painter");
     quil::ui::install_hud_painter(support::must(quil::ui::TextPainter::create(font, std::nullopt), "hud"));
 
@@ -110,8 +103,8 @@ void BM_OffsetOverlayComputing(benchmark::State& state) {
   quil::testing::HeadlessContext headless(1600, 900);
   auto& gl = headless.gl;
   {
-    auto painter =
-        support::must(quil::ui::TextPainter::create(read_font(uitest::kMainFont), std::nullopt), "font");
+    auto painter = support::must(
+        quil::ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "font");
     auto chart =
         support::must(quil::parse::parse_pec("0\nbp 0 60\ncp 0 0 1024 700\nca 0 0 1\n", {}), "chart");
     auto res = quil::testing::test_resource();

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -40,11 +38,6 @@ std::string pec_chart(int notes) {
   return text;
 }
 
-std::vector<std::uint8_t> read_font(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void run_frames(benchmark::State& state);
 
 void BM_AutoplayFrame2000(benchmark::State& state) {
@@ -54,8 +47,8 @@ void BM_AutoplayFrame2000(benchmark::State& state) {
 
 void run_frames(benchmark::State& state) {
   window::testing::RecordingGl& gl = window::testing::RecordingGl::active();
-  auto painter =
-      support::must(quil::ui::TextPainter::create(read_font(uitest::kMainFont), std::nullopt), "painter");
+  auto painter = support::must(
+      quil::ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "painter");
   double now = 100.0;
   quil::TimeManager clock = quil::TimeManager::manual([&now] { return now; });
 

@@ -3,8 +3,6 @@
 // drawn. The frame budget for all of it is 1 ms.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,11 +24,6 @@ using namespace quil::ui;
 
 namespace {
 
-std::vector<std::uint8_t> read_font(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 struct Screen {
   window::testing::RecordingGl gl;
   window::testing::FakeDisplay display{1600, 900};
@@ -42,7 +35,8 @@ struct Screen {
     ctx = std::make_unique<window::GraphicsContext>(false);
     ctx->set_display(&display);
     stage = framework::make_stage(*ctx);
-    painter.emplace(support::must(TextPainter::create(read_font(uitest::kMainFont), std::nullopt), "font"));
+    painter.emplace(
+        support::must(TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "font"));
   }
   ~Screen() {
     clear_shown_dialog();
