@@ -9,17 +9,34 @@
 #include <map>
 #include <mutex>
 
+#include "backend/sound_libraries.h"
 #include "log/log.h"
 
 namespace audio {
 
 namespace {
 
-// PortAudio is initialised once for the process and never terminated: a restart reopens
-// the default device while other outputs keep running.
-PaError initialise() {
-  static const PaError status = Pa_Initialize();
-  return status;
+// How PortAudio's one start for the process went. It is never terminated: a restart
+// reopens the default device while other outputs keep running.
+struct Startup {
+  AlsaSetup alsa;
+  PaError status = paNotInitialized;
+  bool started() const { return alsa.kind == AlsaSetup::Kind::Usable && status >= paNoError; }
+};
+
+const Startup& startup() {
+  static const Startup once = [] {
+    route_sound_library_messages();
+    Startup s;
+    s.alsa = inspect_alsa();
+    if (s.alsa.kind != AlsaSetup::Kind::Usable) {
+      QUIL_DEBUG("audio::device", "PortAudio is not started: {}", s.alsa.detail);
+      return s;
+    }
+    s.status = Pa_Initialize();
+    return s;
+  }();
+  return once;
 }
 
 support::Result<void> check_pa(PaError status) {
@@ -137,7 +154,13 @@ class PaDevice final : public Device {
 class PaHost final : public Host, public std::enable_shared_from_this<PaHost> {
  public:
   support::Result<std::shared_ptr<Device>> default_output_device() override {
-    TRY(with_context(check_pa(initialise()), "cannot initialise PortAudio"));
+    const Startup& start = startup();
+    // Nothing could play on it: as a machine without an output device.
+    if (start.alsa.kind == AlsaSetup::Kind::NoOutput) return std::shared_ptr<Device>();
+    if (start.alsa.kind == AlsaSetup::Kind::Unreadable)
+      return support::fail("cannot read the ALSA configuration: " + start.alsa.detail,
+                           support::ErrorKind::Io);
+    TRY(with_context(check_pa(start.status), "cannot initialise PortAudio"));
     PaDeviceIndex chosen = paNoDevice;
     // ALSA's "default" PCM goes through the sound server or dmix, so several outputs mix;
     // the hardware devices PortAudio may name its default are often exclusive.
@@ -235,7 +258,7 @@ std::shared_ptr<Host> portaudio_host() {
 const std::vector<std::string>& output_device_names() {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> out;
-    if (initialise() < paNoError) return out;
+    if (!startup().started()) return out;
     const PaHostApiIndex api_index = Pa_GetDefaultHostApi();
     if (api_index < 0) return out;
     const PaHostApiInfo* api = Pa_GetHostApiInfo(api_index);
