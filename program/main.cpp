@@ -12,10 +12,9 @@
 #include "app/app_main.h"
 #include "app/crash.h"
 #include "app/start.h"
-#include "support/panic.h"
-#include "ui/sound.h"
 #include "support/runtime.h"
 #include "support/thread.h"
+#include "ui/sound.h"
 
 namespace tarvo {
 // The asset build's raw RGBA window icons, embedded by the build.
@@ -40,14 +39,18 @@ window::Icon game_icon() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The crash hooks are the process's first act: run installs them before it reads the
+  // command line, and nothing before it starts a thread or touches a file.
+  tarvo::start::set_crash_hook_installer(tarvo::crash::install_crash_hooks);
   tarvo::process_started();
   support::set_thread_name("main");
-  tarvo::start::set_crash_hook_installer(tarvo::crash::install_crash_hooks);
   tarvo::set_crash_screen_maker(tarvo::crash::make_crash_screen);
-  support::Runtime runtime;
-  auto entered = runtime.enter();
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   return tarvo::start::run(args, [] {
+    // Only the running instance gets this far: a later start that hands its argument over
+    // ends without a thread, a window or a folder of its own.
+    support::Runtime runtime;
+    auto entered = runtime.enter();
     auto shown = tarvo::start::launch_window(
         [](int& status) { return tarvo::app_main_wrapper(status); },
         {.after_window = [] { quil::ui::release_ui_audio(); }, .hidden = false, .icon = game_icon()});

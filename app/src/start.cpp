@@ -63,15 +63,25 @@ void store_handover(std::string_view bytes) {
   }
 }
 
+// Held while the listener binds and while the instance ends, so that no socket is made
+// after the end removed it.
+std::mutex listener_lock;
+bool instance_ending = false;
+
 void pipe_listener(std::filesystem::path folder) {
   for (;;) {
-    auto listener = ::platform::HandoverListener::bind(folder);
-    if (!listener) {
+    auto listener = [&]() -> std::optional<support::Result<::platform::HandoverListener>> {
+      std::lock_guard guard(listener_lock);
+      if (instance_ending) return std::nullopt;
+      return ::platform::HandoverListener::bind(folder);
+    }();
+    if (!listener) return;
+    if (!*listener) {
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
       continue;
     }
     for (;;) {
-      auto message = listener->receive();
+      auto message = (*listener)->receive();
       if (!message) break;  // accepting failed: make the socket again
       if (*message) store_handover(**message);
     }
@@ -142,6 +152,12 @@ void spawn_pipe_listener() {
   std::thread t = support::spawn_required_named_thread(
       "handover", [folder = *listener_folder] { pipe_listener(folder); });
   t.detach();
+}
+
+void end_instance() {
+  std::lock_guard guard(listener_lock);
+  instance_ending = true;
+  ::platform::release_instance_lock();
 }
 
 void choose_data_root() {
@@ -237,9 +253,12 @@ int run(std::span<const std::string> args, const std::function<int()>& launch, I
     case InstanceRole::Lost:
       std::fputs("tarvo: the running instance did not take the argument\n", stderr);
       return 1;
-    case InstanceRole::First:
+    case InstanceRole::First: {
       spawn_pipe_listener();
-      [[fallthrough]];
+      const int code = launch();
+      end_instance();
+      return code;
+    }
     case InstanceRole::Alone:
       return launch();
   }

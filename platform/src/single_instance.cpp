@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 #include "platform/fd.h"
 #include "platform/os_error.h"
@@ -46,19 +48,72 @@ support::Result<std::filesystem::path> instance_folder() {
   return folder;
 }
 
-support::Result<InstanceLock> acquire_instance_lock(const std::filesystem::path& folder) {
+support::Result<InstanceLockFile> InstanceLockFile::open(const std::filesystem::path& folder) {
   const auto path = folder / "instance.lock";
-  // Close-on-exec: a program started later (the update script's restart) must not
-  // inherit the held lock.
   UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!fd) return std::unexpected(os_error("open " + path.string(), errno));
-  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EWOULDBLOCK) return InstanceLock::Held;
-    return std::unexpected(os_error("lock " + path.string(), errno));
+  return InstanceLockFile(folder, std::move(fd));
+}
+
+support::Result<InstanceLock> InstanceLockFile::lock() {
+  if (locked_) return InstanceLock::Acquired;
+  const auto path = folder_ / "instance.lock";
+  // Each round follows one removal by an ending instance; a file that keeps changing
+  // under us is someone else's game, not a lock.
+  for (int round = 0; round < 16; ++round) {
+    if (::flock(fd_.get(), LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EWOULDBLOCK) return InstanceLock::Held;
+      return std::unexpected(os_error("lock " + path.string(), errno));
+    }
+    struct stat held{};
+    struct stat named{};
+    if (::fstat(fd_.get(), &held) != 0) return std::unexpected(os_error("inspect " + path.string(), errno));
+    if (::lstat(path.c_str(), &named) != 0) {
+      if (errno != ENOENT) return std::unexpected(os_error("inspect " + path.string(), errno));
+    } else if (named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+      locked_ = true;
+      return InstanceLock::Acquired;
+    }
+    // The file was removed (and maybe made anew) after we opened it: take the one there now.
+    auto fresh = TRY(open(folder_));
+    fd_ = std::move(fresh.fd_);
   }
-  // Kept open for the life of the process: the lock ends with it.
-  fd.release();
-  return InstanceLock::Acquired;
+  return support::failf(support::ErrorKind::Io, "{} keeps being replaced", path.string());
+}
+
+void InstanceLockFile::remove_and_unlock() {
+  if (!locked_) return;
+  // The socket first: once the lock is gone the next instance may bind its own.
+  if (auto socket = handover_socket_path(folder_)) ::unlink(socket->c_str());
+  ::unlink((folder_ / "instance.lock").c_str());
+  fd_.reset();
+  locked_ = false;
+}
+
+namespace {
+
+std::mutex held_lock;
+std::vector<InstanceLockFile>& held_locks() {
+  static std::vector<InstanceLockFile> held;
+  return held;
+}
+
+}  // namespace
+
+support::Result<InstanceLock> acquire_instance_lock(const std::filesystem::path& folder) {
+  auto file = TRY(InstanceLockFile::open(folder));
+  const InstanceLock got = TRY(file.lock());
+  if (got == InstanceLock::Acquired) {
+    std::lock_guard guard(held_lock);
+    held_locks().push_back(std::move(file));
+  }
+  return got;
+}
+
+void release_instance_lock() {
+  std::lock_guard guard(held_lock);
+  for (InstanceLockFile& file : held_locks()) file.remove_and_unlock();
+  held_locks().clear();
 }
 
 support::Result<std::string> handover_socket_path(const std::filesystem::path& folder) {

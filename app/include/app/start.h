@@ -47,6 +47,11 @@ InstanceRole single_instance_check(const std::optional<std::string>& text, Insta
 // Starts the detached thread that serves the hand-over socket for the life of the process.
 void spawn_pipe_listener();
 
+// The running instance's orderly end: the hand-over socket and the lock file are removed
+// (the listener makes no new socket from now on) and the lock is let go. An instance that
+// dies leaves both; the next start takes over the lock file and replaces the socket.
+void end_instance();
+
 // Stores the data root: $LOCALAPPDATA, else an absolute $XDG_DATA_HOME, else
 // $HOME/.local/share, then "Tarvo"; left empty (the working folder) when none is set or
 // when an older "data/data.json" lies beside the executable and the new root has none.

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "app/http/http.h"
+#include "app/start.h"
 #include "engine/unzip.h"
 #include "platform/fd.h"
 #include "platform/os_error.h"
@@ -282,8 +283,11 @@ asio::awaitable<support::Result<fs::path>> download_update(std::string url,
 }
 
 InstallerLaunch this_process(std::vector<std::string> args) {
-  return {::getpid(), ::platform::current_executable().value_or(fs::path()), std::move(args),
-          [] { ::_exit(0); }};
+  return {::getpid(), ::platform::current_executable().value_or(fs::path()), std::move(args), [] {
+            // The restarted game takes over from here: nothing of this instance stays.
+            start::end_instance();
+            ::_exit(0);
+          }};
 }
 
 support::Result<void> launch_update_installer(const fs::path& staged, const InstallerLaunch& launch) {

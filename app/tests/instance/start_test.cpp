@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -11,10 +13,13 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "app/data/data.h"
 #include "app/start.h"
+#include "app/testing/run.h"
 #include "chart/core/resource.h"
 #include "platform/single_instance.h"
 #include "support/frame_task.h"
@@ -313,4 +318,91 @@ TEST(LaunchWindow, WithoutADisplayTheLaunchIsAnErrorThatSaysWhatIsMissing) {
     ::setenv("DISPLAY", saved->c_str(), 1);
   else
     ::unsetenv("DISPLAY");
+}
+
+namespace {
+
+std::vector<std::string> entries(const fs::path& folder) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec)) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace
+
+// A running instance that is killed leaves its lock file and socket; the next start takes
+// both over and serves later starts. One that ends cleanly leaves nothing behind.
+TEST(SingleInstance, AKilledInstanceIsTakenOverAndACleanEndLeavesNothing) {
+  Tree tree;
+  TempDir runtime;
+  TempDir elsewhere;
+  const auto env = environment(
+      {{"XDG_RUNTIME_DIR", runtime.path().string()}, {"LOCALAPPDATA", (tree.dir.path() / "local").string()}});
+  const fs::path folder = runtime.path() / "tarvo";
+  const std::vector<std::string> both{"deeplink.sock", "instance.lock"};
+
+  const fs::path killed_report = elsewhere.path() / "killed";
+  const pid_t killed = spawn(tree.exe, elsewhere.path(), {killed_report.string(), "start"}, env);
+  ASSERT_TRUE(tarvo::testing::eventually([&] { return entries(folder) == both; }))
+      << "the first instance made no socket";
+  ASSERT_TRUE(read_report(killed_report).contains("first"));
+  ::kill(killed, SIGKILL);
+  EXPECT_EQ(wait_exit(killed), -1);
+  EXPECT_EQ(entries(folder), both);
+
+  const fs::path first_report = elsewhere.path() / "first";
+  const pid_t first = spawn(tree.exe, elsewhere.path(), {first_report.string(), "start"}, env);
+  ASSERT_TRUE(tarvo::testing::eventually([&] { return read_report(first_report).contains("first"); }));
+  const fs::path later_report = elsewhere.path() / "later";
+  for (const char* link : {"tarvo://chart/1", "tarvo://chart/2"})
+    EXPECT_EQ(wait_exit(spawn(tree.exe, elsewhere.path(), {later_report.string(), "start", link}, env)), 0);
+  EXPECT_EQ(wait_exit(first), 0);
+  EXPECT_EQ(read_report(first_report)["exit"], "0");
+  EXPECT_FALSE(read_report(later_report).contains("first"));
+  EXPECT_EQ(entries(folder), std::vector<std::string>{}) << "left behind in " << folder;
+}
+
+// A later start of the game itself hands its argument over and ends having started no
+// thread and made no folder: only the running instance builds the runtime and the rest.
+TEST(SingleInstance, ALaterStartOfTheGameStartsNoThreadAndMakesNoFolder) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's runtime must come first in the process; the preloaded counter cannot";
+#endif
+  Tree tree;
+  TempDir runtime;
+  TempDir elsewhere;
+  TempDir later_home;
+  touch(elsewhere.path() / "Pack.zip");
+  const fs::path first_report = elsewhere.path() / "first";
+  const pid_t first = spawn(tree.exe, elsewhere.path(), {first_report.string(), "start"},
+                            environment({{"XDG_RUNTIME_DIR", runtime.path().string()},
+                                         {"LOCALAPPDATA", (tree.dir.path() / "local").string()}}));
+  ASSERT_TRUE(tarvo::testing::eventually([&] { return entries(runtime.path() / "tarvo").size() == 2; }));
+
+  const fs::path threads = elsewhere.path() / "threads";
+  const fs::path start_folder = later_home.path() / "cwd";
+  fs::create_directories(start_folder);
+  const auto later_env = environment({{"XDG_RUNTIME_DIR", runtime.path().string()},
+                                      {"HOME", (later_home.path() / "home").string()},
+                                      {"XDG_DATA_HOME", (later_home.path() / "data").string()},
+                                      {"LOCALAPPDATA", std::nullopt},
+                                      {"DISPLAY", std::nullopt},
+                                      {"LD_PRELOAD", THREAD_COUNT_PRELOAD},
+                                      {"TARVO_THREAD_REPORT", threads.string()}});
+  for (const std::string& arg :
+       std::vector<std::string>{"tarvo://chart/9", (elsewhere.path() / "Pack.zip").string()}) {
+    SCOPED_TRACE(arg);
+    fs::remove(threads);
+    EXPECT_EQ(wait_exit(spawn(TARVO_EXE, start_folder, {arg}, later_env)), 0);
+    EXPECT_EQ(read_report(threads)["threads"], "0");
+    // Nothing below its home, data home or working folder.
+    EXPECT_EQ(entries(later_home.path()), std::vector<std::string>{"cwd"});
+    EXPECT_EQ(entries(start_folder), std::vector<std::string>{});
+  }
+  EXPECT_EQ(wait_exit(first), 0);
+  auto r = read_report(first_report);
+  EXPECT_EQ(r["deeplink"], "tarvo://chart/9");
+  EXPECT_EQ(r["file"], "_import " + (elsewhere.path() / "Pack.zip").string());
 }

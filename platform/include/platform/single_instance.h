@@ -24,9 +24,39 @@ enum class InstanceLock {
   Held,      // another process holds it
 };
 
-// Takes "instance.lock" in `folder` (flock, close-on-exec, never released). An error is a
-// lock that could not be tried at all.
+// "instance.lock" in a folder. The running instance removes it (and the socket) as it
+// ends, while it still holds the lock; a start that opened the file before that and locks
+// it after would hold a lock on a file nobody else can find, so `lock` checks that the
+// file it locked is still the one at the path and else starts again on the new one.
+class InstanceLockFile {
+ public:
+  // Opens the lock file, creating it when missing (close-on-exec: a program started later,
+  // such as the update script's restart, must not inherit the lock). Not locked yet.
+  static support::Result<InstanceLockFile> open(const std::filesystem::path& folder);
+  // Takes the lock without waiting.
+  support::Result<InstanceLock> lock();
+  bool locked() const { return locked_; }
+  // While locked: removes the hand-over socket and the lock file, then lets the lock go.
+  // Nothing when not locked. Dropping the object lets the lock go and leaves the files.
+  void remove_and_unlock();
+
+ private:
+  InstanceLockFile(std::filesystem::path folder, UniqueFd fd)
+      : folder_(std::move(folder)), fd_(std::move(fd)) {}
+  std::filesystem::path folder_;
+  UniqueFd fd_;
+  bool locked_ = false;
+};
+
+// Opens and takes "instance.lock" in `folder`; when acquired, the lock is held until
+// `release_instance_lock` or the end of the process. An error is a lock that could not be
+// tried at all.
 support::Result<InstanceLock> acquire_instance_lock(const std::filesystem::path& folder);
+
+// For the running instance's orderly end: removes the socket and lock file of every lock
+// `acquire_instance_lock` took in this process, then releases them. A crashed instance
+// leaves both files behind; the next start takes the lock and replaces the socket.
+void release_instance_lock();
 
 // The socket's path; an error when it does not fit a socket address.
 support::Result<std::string> handover_socket_path(const std::filesystem::path& folder);

@@ -168,3 +168,41 @@ TEST(Instance, APeerOfAnotherUserIsRefused) {
   ASSERT_TRUE(r);
   EXPECT_EQ(*r, std::nullopt);
 }
+
+// The running instance removes its socket and lock file as it ends, while it still holds
+// the lock. A start that opened the lock file before that and locks it after has locked a
+// file no later start can find: it must take the file now at the path instead, or two
+// instances would run.
+TEST(Instance, AnEndingInstanceRemovesItsFilesAndNoStartKeepsALockOnARemovedFile) {
+  RuntimeDir rt;
+  auto folder = platform::instance_folder();
+  ASSERT_TRUE(folder);
+  const auto lock_path = *folder / "instance.lock";
+  const auto socket_path = std::filesystem::path(*platform::handover_socket_path(*folder));
+
+  auto running = platform::InstanceLockFile::open(*folder);
+  ASSERT_TRUE(running);
+  ASSERT_EQ(*running->lock(), InstanceLock::Acquired);
+  ASSERT_TRUE(HandoverListener::bind(*folder));
+  auto starting = platform::InstanceLockFile::open(*folder);
+  ASSERT_TRUE(starting);
+  EXPECT_EQ(*starting->lock(), InstanceLock::Held);
+
+  running->remove_and_unlock();
+  EXPECT_FALSE(std::filesystem::exists(lock_path));
+  EXPECT_FALSE(std::filesystem::exists(socket_path));
+
+  // The lock is free now; the start that waited takes it, on a file at the path.
+  ASSERT_EQ(*starting->lock(), InstanceLock::Acquired);
+  EXPECT_TRUE(std::filesystem::exists(lock_path));
+  auto later = platform::InstanceLockFile::open(*folder);
+  ASSERT_TRUE(later);
+  EXPECT_EQ(*later->lock(), InstanceLock::Held) << "two starts both hold a lock";
+
+  starting->remove_and_unlock();
+  EXPECT_TRUE(std::filesystem::is_empty(*folder));
+  // Not locked: removes nothing of the next holder's.
+  ASSERT_EQ(*later->lock(), InstanceLock::Acquired);
+  starting->remove_and_unlock();
+  EXPECT_TRUE(std::filesystem::exists(lock_path));
+}
