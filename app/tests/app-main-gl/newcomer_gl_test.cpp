@@ -172,6 +172,14 @@ TEST(Newcomer, FirstRunShowsTheHomePageKeepsItsDataAndClosesCleanly) {
   const std::string errors = run.stderr_text();
   for (const char* bad : {"global error", "uncaught error", "PANIC", "show error:"})
     EXPECT_EQ(errors.find(bad), std::string::npos) << "\"" << bad << "\" in standard error:\n" << errors;
+  // What the sound libraries say while the devices are probed is in the log, not printed
+  // beside it.
+  for (const char* foreign : {"\nALSA lib ", "\njack server ", "\nCannot connect to server", "\nJackShm"})
+    EXPECT_EQ(("\n" + errors).find(foreign), std::string::npos)
+        << "a line of a sound library's own in standard error:\n"
+        << errors;
+  // A clean end leaves neither the lock file nor the hand-over socket behind.
+  EXPECT_TRUE(std::filesystem::is_empty(run.runtime / "tarvo"));
 }
 
 }  // namespace
