@@ -605,6 +605,38 @@ TEST(WindowGl, AnXProtocolErrorIsLoggedAndTheLoopGoesOn) {
   EXPECT_EQ(h.frames, 4);
 }
 
+TEST(WindowGl, AWindowDestroyedByAnotherClientEndsTheLoopQuietly) {
+  ScriptHandler h;
+  bool quit_asked = false;
+  h.on_frame = [&](GraphicsContext& ctx, int frame) {
+    if (frame == 1) {
+      // Another client (a window manager's kill, xdotool windowclose) destroys our window.
+      ::Display* other = XOpenDisplay(nullptr);
+      ASSERT_NE(other, nullptr);
+      XDestroyWindow(other, test::x11_display(ctx).x_window());
+      XSync(other, False);
+      XCloseDisplay(other);
+    }
+    // A guard only: without it a loop that never notices the destruction would not end.
+    if (frame == 200) {
+      quit_asked = true;
+      ctx.order_quit();
+    }
+  };
+  ::testing::internal::CaptureStderr();
+  Conf conf = launch_conf(std::nullopt, Icon::builtin());
+  conf.hidden = true;
+  test::run_window(conf, h);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(quit_asked) << "the loop ran on after its window was destroyed";
+  // The context's own teardown may still touch the dead drawable once; what must not happen
+  // is an error for every frame.
+  std::size_t errors = 0;
+  for (std::size_t at = err.find("X error"); at != std::string::npos; at = err.find("X error", at + 1))
+    ++errors;
+  EXPECT_LE(errors, 1u) << err;
+}
+
 TEST(WindowGl, Xft144WithHighDpiGivesScale15) {
   platform::testing::XServerHold keeper;
   ::Display* x = XOpenDisplay(nullptr);

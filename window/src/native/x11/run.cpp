@@ -43,7 +43,9 @@ class X11Backend final : public LoopBackend {
  public:
   X11Backend(x11::X11Display& display, const x11::GlxLibrary& glx) : display_(display), glx_(glx) {}
   void drain(const std::function<void(const WindowMessage&)>& dispatch) override { display_.drain(dispatch); }
-  void swap_buffers() override { glx_.fn.glXSwapBuffers(display_.x_display(), display_.x_window()); }
+  void swap_buffers() override {
+    if (!display_.destroyed()) glx_.fn.glXSwapBuffers(display_.x_display(), display_.x_window());
+  }
   std::optional<std::pair<std::int32_t, std::int32_t>> client_size() override {
     return display_.client_size();
   }

@@ -216,7 +216,7 @@ X11Display::~X11Display() {
   if (ic_ != nullptr) XDestroyIC(ic_);
   if (im_ != nullptr) XCloseIM(im_);
   if (cursor_ != 0) XFreeCursor(display_, cursor_);
-  XDestroyWindow(display_, window_);
+  if (!destroyed_) XDestroyWindow(display_, window_);
   XFreeColormap(display_, colormap_);
   XFlush(display_);
 }
@@ -620,6 +620,15 @@ void X11Display::translate(XEvent& event, const std::function<void(const WindowM
           dispatch(message::Size{wm_state == kWmStateIconic});
         }
         if (data != nullptr) XFree(data);
+      }
+      break;
+    case DestroyNotify:
+      // Killed from outside (a window manager's kill, xdotool): there is no window left to
+      // ask about closing or to draw into, so the loop ends now instead of failing every
+      // frame against a dead drawable.
+      if (event.xdestroywindow.window == window_) {
+        destroyed_ = true;
+        state.quit_ordered = true;
       }
       break;
     case ClientMessage:

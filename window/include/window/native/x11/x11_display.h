@@ -27,6 +27,8 @@ class X11Display final : public DisplayBase {
 
   ::Display* x_display() const { return display_; }
   ::Window x_window() const { return window_; }
+  // Whether another client destroyed the window under us; nothing may draw into it then.
+  bool destroyed() const { return destroyed_; }
 
   // NativeDisplay
   void set_cursor_grab(bool) override {}
@@ -66,6 +68,7 @@ class X11Display final : public DisplayBase {
   int xi_opcode_ = -1;
   Cursor cursor_ = 0;
   bool mapped_ = false;
+  bool destroyed_ = false;
   bool detectable_repeat_ = false;
   std::pair<std::int32_t, std::int32_t> client_size_{1, 1};
   // Shared with the chunked transfers in flight, so that a new clipboard_set does not
