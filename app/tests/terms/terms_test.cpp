@@ -31,6 +31,22 @@ using tt::PageHarness;
 constexpr const char* kStamp = "Wed, 21 Oct 2015 07:28:00 GMT";
 constexpr const char* kTermsPath = "/tarvo-api/terms/en-US.txt";
 
+// A gate of its own before a fake service of its own that answers the terms file with
+// `answer`; `stored` is the stored acceptance, and no dialog is up.
+struct OwnGate {
+  OwnGate(PageHarness& h, const FakeAnswer& answer, std::optional<std::string> stored)
+      : scope(service.service_config()), gate(&h.opener, [] { return support::Result<void>{}; }) {
+    auto data = tarvo::data::get_data_mut();
+    data->language = "en-US";
+    data->terms_modified = std::move(stored);
+    service.route("HEAD", kTermsPath, answer);
+    quil::ui::clear_shown_dialog();
+  }
+  tt::FakeService service;
+  tt::ServiceScope scope;
+  Terms gate;
+};
+
 class TermsTest : public ::testing::Test {
  protected:
   TermsTest() : scope(api.service_config()) {
@@ -89,6 +105,17 @@ class TermsTest : public ::testing::Test {
     return [&login, centre] {
       for (const auto& touch : PageHarness::tap(centre)) (void)login.touch(touch, 1);
     };
+  }
+  // The dialog's login button tapped while no check ran: the login waits for the check it
+  // started, which one update of the dialog collects once it has ended. The tap again.
+  std::function<void()> login_after_check(tarvo::login::Login& login) {
+    auto tap_login = login_button(login);
+    const auto before = terms.fetch_done->load();
+    tap_login();
+    EXPECT_EQ(login.pending_action, tarvo::login::PendingAction::Login);
+    wait_check(before);
+    EXPECT_TRUE(login.update(1).has_value());
+    return tap_login;
   }
   bool checking() {
     std::lock_guard lock(terms.task_mutex);
@@ -185,13 +212,8 @@ TEST_F(TermsTest, GateOutcomes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    tt::FakeService service;
-    tt::ServiceScope inner(service.service_config());
-    tarvo::data::get_data_mut()->language = "en-US";
-    service.route("HEAD", kTermsPath, c.answer);
-    Terms gate(&h.opener, [] { return support::Result<void>{}; });
-    store(c.stored);
-    quil::ui::clear_shown_dialog();
+    OwnGate own(h, c.answer, c.stored);
+    auto& [service, inner, gate] = own;
     const auto before = gate.fetch_done->load();
     bool answer = tarvo::scene::check_terms(true, c.verify_current, gate);
     if (!answer) {
@@ -385,12 +407,7 @@ TEST_F(TermsTest, LoginWaitsForTheTerms) {
   api.route("POST", "/tarvo-api/login", FakeAnswer{500, R"({"error":"not today"})"});
   auto gate = std::make_shared<tarvo::scene::LoginTerms>(terms);
   tarvo::login::Login login(gate);
-  const auto tap_login = login_button(login);
-  const auto before = terms.fetch_done->load();
-  tap_login();
-  EXPECT_EQ(login.pending_action, tarvo::login::PendingAction::Login);
-  wait_check(before);
-  ASSERT_TRUE(login.update(1).has_value());
+  const auto tap_login = login_after_check(login);
   tap_login();
   ASSERT_EQ(dialog_title(), std::optional<std::string>("ToS & Privacy Policy"));
   EXPECT_TRUE(api.requests_to("/tarvo-api/login").empty());
@@ -412,12 +429,7 @@ TEST_F(TermsTest, AFailedCheckDropsTheWaitingLogin) {
   api.route("HEAD", kTermsPath, FakeAnswer{500, ""});
   auto gate = std::make_shared<tarvo::scene::LoginTerms>(terms);
   tarvo::login::Login login(gate);
-  const auto tap_login = login_button(login);
-  const auto before = terms.fetch_done->load();
-  tap_login();
-  EXPECT_EQ(login.pending_action, tarvo::login::PendingAction::Login);
-  wait_check(before);
-  ASSERT_TRUE(login.update(1).has_value());
+  const auto tap_login = login_after_check(login);
   EXPECT_EQ(login.pending_action, tarvo::login::PendingAction::None);
   EXPECT_EQ(dialog_message().find("Failed to fetch Terms of Service and Privacy Policy."), 0u)
       << dialog_message();
@@ -442,13 +454,8 @@ TEST_F(TermsTest, AskingAgainAfterACheckStartsNone) {
       {"new terms", {200, "", "text/plain", {{"Last-Modified", kStamp}}}, "ToS & Privacy Policy"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    tt::FakeService service;
-    tt::ServiceScope inner(service.service_config());
-    tarvo::data::get_data_mut()->language = "en-US";
-    service.route("HEAD", kTermsPath, c.answer);
-    Terms gate(&h.opener, [] { return support::Result<void>{}; });
-    store(std::nullopt);
-    quil::ui::clear_shown_dialog();
+    OwnGate own(h, c.answer, std::nullopt);
+    auto& [service, inner, gate] = own;
     const auto before = gate.fetch_done->load();
     EXPECT_FALSE(tarvo::scene::check_terms(true, true, gate));
     ASSERT_TRUE(PageHarness::wait_until([&] { return gate.fetch_done->load() > before; }));
