@@ -146,6 +146,9 @@ class ChartsView {
   quil::ui::Scroll scroll;
   popup::Popup menu;
   std::optional<std::vector<ChartCard>> cards;
+  // Why there are no cards while nothing is fetching them; drawn in place of the loading
+  // arc, which would promise a list that is not coming. `set` and `clear` drop it.
+  std::optional<std::string> notice;
   std::optional<std::vector<data::ChartRef>> selection;
   CardFade fade;
   icons::SharedIcons icons;

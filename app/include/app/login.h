@@ -37,6 +37,9 @@ class TermsGate {
   virtual bool check() = 0;
   // Polls the process-wide terms fetch.
   virtual void poll() = 0;
+  // True when a terms check has failed (and shown its error) since the last `check`: an
+  // action held back by that check is dropped.
+  virtual bool check_failed() { return false; }
   // Takes the "may proceed" flag by swapping it to false; its old value.
   virtual bool take_proceed() = 0;
   // A question with "cancel" and "confirm"; "confirm" sets the flag.

@@ -89,6 +89,7 @@ ChartsView::ChartsView(icons::SharedIcons icons_in, std::array<quil::SharedTextu
 
 void ChartsView::set(std::vector<ChartCard> list, float t) {
   cards = std::move(list);
+  notice.reset();
   drawn_ = {0, 0};
   fade.start = t;
   menu_card.reset();
@@ -99,6 +100,7 @@ void ChartsView::set(std::vector<ChartCard> list, float t) {
 
 void ChartsView::clear() {
   cards.reset();
+  notice.reset();
   drawn_ = {0, 0};
   menu_card.reset();
   open_menu = false;
@@ -324,7 +326,10 @@ void ChartsView::returned(bool deleted, float t) {
 
 void ChartsView::render(Ui& ui, Rect r, float t) {
   if (!cards) {
-    ui.loading(r.x + r.w / 2, r.y + r.h / 2, t, quil::ui::WHITE);
+    if (notice)
+      ui.text(*notice).pos(r.x + r.w / 2, r.y + r.h / 2).anchor(0.5f, 0.5f).max_width(r.w - 0.1f).draw();
+    else
+      ui.loading(r.x + r.w / 2, r.y + r.h / 2, t, quil::ui::WHITE);
     return;
   }
   if (cards->empty()) {

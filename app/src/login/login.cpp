@@ -376,6 +376,8 @@ support::Result<void> Login::update(float t) {
     shown = !panel_anim.closing;
   }
   terms_->poll();
+  // A failed check has shown its error; nothing would ever let the waiting action go on.
+  if (pending_action != PendingAction::None && terms_->check_failed()) pending_action = PendingAction::None;
   if (pending_action != PendingAction::None && terms_->take_proceed()) {
     if (pending_action == PendingAction::Register) {
       if (auto message = try_register()) error_toast(std::move(*message));

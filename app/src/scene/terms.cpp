@@ -113,6 +113,7 @@ int poll_terms_task(Terms& terms) {
     terms.task.reset();
   }
   if (!*result) {
+    ++terms.failures;
     quil::scene::show_error(std::move(*result).error().context(tr("fetch-tos-policy-failed")));
     return 0;
   }
@@ -194,6 +195,20 @@ bool check_terms(bool resume_on_accept, bool verify_current, Terms& terms) {
   if (stored && *stored == *pending) return true;
   show_acceptance_dialog(terms, resume_on_accept);
   return false;
+}
+
+bool recheck_terms(bool resume_on_accept, Terms& terms) {
+  if (poll_terms_task(terms) != 2) return true;
+  {
+    std::lock_guard lock(terms.task_mutex);
+    if (terms.task) return false;
+  }
+  // No stamp waits: the check failed (its error is told) or confirmed the acceptance.
+  const std::optional<std::string> pending = terms.pending_stamp->get();
+  if (!pending) return true;
+  const std::optional<std::string> stored = stored_stamp();
+  if (!stored || *stored != *pending) show_acceptance_dialog(terms, resume_on_accept);
+  return true;
 }
 
 quil::ui::Dialog&& with_confirm_listener(quil::ui::Dialog&& dialog, std::shared_ptr<std::atomic<bool>> flag) {

@@ -173,5 +173,75 @@ TEST_F(HomeTest, EventsAndMessagesOpenOnceTheTermsAreAcceptedButFriendsDoNot) {
   }
 }
 
+// The service cannot give the terms: the tap's check fails, its error is told once and OK
+// closes it, the action it held back goes, and no other check starts (nor its loading
+// overlay) until the player taps again.
+TEST_F(HomeTest, AFailedTermsCheckIsToldOnceAndStartsNoOther) {
+  const std::string kTermsPath = "/tarvo-api" + tarvo::scene::terms_path();
+  log_in();
+  tarvo::data::get_data_mut()->terms_modified.reset();
+  terms.verified = false;
+  api.route("HEAD", kTermsPath, tt::FakeAnswer{500, ""});
+  build();
+  frame();
+  const auto failure_shown = [&] {
+    return dialog_message().value_or("").starts_with("Failed to fetch Terms of Service and Privacy Policy.");
+  };
+  const auto errors_told = [&] {
+    std::size_t n = 0;
+    for (const auto& r : h.log.records())
+      n += r.message && r.message->starts_with("show error: Failed to fetch Terms");
+    return n;
+  };
+  // Whether the loading overlay is still held up after the scene stack's next draw.
+  const auto overlay_up = [&] {
+    quil::TimeManager clock = quil::TimeManager::manual([] { return 0.0; });
+    quil::ui::Ui ui = h.ui();
+    if (quil::scene::draw_loading_overlay(ui, clock)) quil::scene::clear_loading_overlay();
+    return quil::scene::is_loading_shown();
+  };
+  const auto checking = [&] {
+    std::lock_guard lock(terms.task_mutex);
+    return terms.task.has_value();
+  };
+  struct Case {
+    ButtonOf button;
+    std::optional<home::HeldBack> held;
+    const char* name;
+  };
+  for (const Case& c : {Case{&home::HomePage::btn_event, home::HeldBack::Events, "events"},
+                        Case{&home::HomePage::btn_message, home::HeldBack::Messages, "messages"},
+                        Case{&home::HomePage::btn_friends, std::nullopt, "friends"}}) {
+    SCOPED_TRACE(c.name);
+    h.log.clear();
+    const std::size_t asked = api.requests_to(kTermsPath).size();
+    tap((*page).*c.button);
+    EXPECT_EQ(page->pending_action, c.held);
+    EXPECT_TRUE(checking());
+    ASSERT_TRUE(frames_until(failure_shown));
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_FALSE(checking()) << "a failed check started another";
+    EXPECT_FALSE(overlay_up());
+    EXPECT_EQ(api.requests_to(kTermsPath).size(), asked + 1);
+    EXPECT_EQ(errors_told(), 1u);
+    EXPECT_FALSE(page->pending_action) << "the held action outlived its failed check";
+    answer_dialog(1);  // OK
+    frame();
+    EXPECT_FALSE(dialog_title());
+  }
+  // A held action goes even when the tap itself is what collects the failure.
+  tap(page->btn_event);
+  ASSERT_TRUE(tt::PageHarness::wait_until([&] {
+    std::lock_guard lock(terms.task_mutex);
+    return terms.task && terms.task->peek()->has_value();
+  }));
+  quil::ui::clear_shown_dialog();
+  tap(page->btn_message);
+  EXPECT_TRUE(failure_shown());
+  frame();
+  EXPECT_FALSE(page->pending_action);
+  EXPECT_FALSE(checking());
+}
+
 }  // namespace
 }  // namespace hometest

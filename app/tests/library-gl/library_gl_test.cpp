@@ -116,4 +116,51 @@ TEST_F(LibraryGl, AShownCollectionAndMultiSelectLightTheirButtons) {
         }}});
 }
 
+// Near-white pixels of the rectangle [x0, x1] × [y0, y1] (UI units).
+int lit_in(tt::GlTarget& target, const framework::Image& img, float x0, float x1, float y0, float y1) {
+  int n = 0;
+  for (float y = y0; y <= y1; y += 0.002f)
+    for (float x = x0; x <= x1; x += 0.002f) {
+      const tt::Pixel p = target.at_ui(img, x, y);
+      n += p[0] > 200 && p[1] > 200 && p[2] > 200;
+    }
+  return n;
+}
+
+// An online tab without cards: a grid that nothing is loading says why in words across its
+// middle rather than spinning its loading arc (which keeps within 0.06 of the middle), and
+// the pager names a page only once there are pages.
+TEST_F(LibraryGl, AnOnlineTabShowsNoSpinnerNorPageWithoutThem) {
+  // The online tab's grid, and the pager line under it, at 2400 × 1350.
+  const float top = 1350.0f / 2400.0f;
+  const float cx = -0.7f + 1.67f / 2, cy = (0.15f - top) + (2 * top - 0.26f) / 2;
+  const float pager_y = (0.15f - top) + (2 * top - 0.26f) + 0.034f;
+  struct Case {
+    const char* name;
+    std::optional<std::string> notice;
+    std::uint64_t pages;
+    bool words, page_named;
+  };
+  const std::vector<Case> cases = {{"refused", "Please login to view online charts.", 0, true, false},
+                                   {"loading", std::nullopt, 0, false, false},
+                                   {"loaded before", std::nullopt, 3, false, true}};
+  std::vector<std::pair<Fill, Check>> drawn;
+  for (const Case& c : cases)
+    drawn.emplace_back(
+        [c](lib::LibraryPage& page) {
+          tarvo::tabs::detail::switch_to(page.tabs, 1, 0);
+          page.grid().notice = c.notice;
+          page.page_total = c.pages;
+        },
+        [=](lib::LibraryPage&, tt::GlTarget& target, const framework::Image& img) {
+          SCOPED_TRACE(c.name);
+          const int sides = lit_in(target, img, cx - 0.3f, cx - 0.12f, cy - 0.03f, cy + 0.03f) +
+                            lit_in(target, img, cx + 0.12f, cx + 0.3f, cy - 0.03f, cy + 0.03f);
+          EXPECT_EQ(sides > 20, c.words) << sides << " lit pixels beside the grid's middle";
+          const int label = lit_in(target, img, cx - 0.1f, cx + 0.1f, pager_y, pager_y + 0.035f);
+          EXPECT_EQ(label > 20, c.page_named) << label << " lit pixels where the page is named";
+        });
+  with_drawn(drawn);
+}
+
 }  // namespace

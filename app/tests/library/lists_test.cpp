@@ -1,6 +1,8 @@
 // The library's tabs and bar, the local list with its search and order, and the online
 // lists with their query, pager and refusals.
 
+#include <functional>
+
 #include "fixture.h"
 #include "page/library/internal.h"
 
@@ -446,6 +448,98 @@ TEST_F(LibraryTest, AFailedLoadShowsTheErrorAndKeepsThePageCount) {
   EXPECT_THAT(dialog_message(), HasSubstr("down"));
   EXPECT_FALSE(page->grid().cards);
   EXPECT_EQ(page->page_count(), 3u);
+}
+
+// A load that is refused or fails leaves no loading arc promising a list: the grid says why
+// it has no cards, and no page is named while there is none.
+TEST_F(LibraryTest, ARefusedOrFailedLoadSaysWhyInsteadOfLoading) {
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;
+    const char* notice;
+  };
+  const std::vector<Case> cases = {
+      {"logged out", [] {}, "Please login to view online charts."},
+      {"offline",
+       [&] {
+         log_in();
+         data::get_data_mut()->config.offline_mode = true;
+       },
+       "All online functionality is disabled due to Offline Mode (settings)."},
+      {"service failure",
+       [&] {
+         log_in();
+         api.route("GET", kChartPath, {500, R"({"error":"down"})"});
+       },
+       "Failed to load online charts."},
+      // Last: the gate keeps a stamp of new terms for the rest of the run.
+      {"terms denied",
+       [&] {
+         log_in();
+         data::get_data_mut()->terms_modified.reset();
+         terms.verified = false;
+         ASSERT_TRUE(terms.pending_stamp->set("new terms"));
+       },
+       "You must accept to use Tarvo's online services."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_record();
+    accept_terms();
+    c.prepare();
+    build();
+    settle();
+    switch_tab(LibraryTabKind::Ranked);
+    until_loaded();
+    if (std::string_view(c.name) == "terms denied") {
+      quil::ui::with_shown_dialog([](quil::ui::Dialog& d) { (void)d.listener(d, 0); });  // Deny
+      frame();
+    }
+    quil::ui::clear_shown_dialog();
+    EXPECT_FALSE(page->query_task);
+    EXPECT_FALSE(page->grid().cards);
+    EXPECT_EQ(page->grid().notice, std::optional<std::string>(c.notice));
+    EXPECT_EQ(page->page_count(), 0u);
+  }
+}
+
+// The check behind a waiting load fails: its error is told, the load no longer waits, and
+// no further check starts by itself, whether or not an earlier acceptance is stored.
+TEST_F(LibraryTest, AFailedTermsCheckDropsTheWaitingLoadAndStartsNoOther) {
+  const std::string kTermsPath = "/tarvo-api" + tarvo::scene::terms_path();
+  api.route("HEAD", kTermsPath, tt::FakeAnswer{500, ""});
+  api.route("GET", kChartPath, {200, page_json(1, 1, 1)});
+  log_in();
+  build();
+  settle();
+  terms.verified = false;
+  const auto checking = [&] {
+    std::lock_guard lock(terms.task_mutex);
+    return terms.task.has_value();
+  };
+  struct Case {
+    std::optional<std::string> stored;
+    LibraryTabKind tab;
+  };
+  for (const Case& c : {Case{"stamp", LibraryTabKind::Ranked}, Case{std::nullopt, LibraryTabKind::Special}}) {
+    SCOPED_TRACE(c.stored.value_or("nothing stored"));
+    data::get_data_mut()->terms_modified = c.stored;
+    const std::size_t asked = api.requests_to(kTermsPath).size();
+    switch_tab(c.tab);
+    EXPECT_TRUE(page->load_waiting);
+    ASSERT_TRUE(tt::PageHarness::wait_until([&] {
+      frame();
+      return dialog_message().starts_with("Failed to fetch Terms of Service and Privacy Policy.");
+    }));
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_FALSE(checking()) << "a failed check started another";
+    EXPECT_EQ(api.requests_to(kTermsPath).size(), asked + 1);
+    EXPECT_FALSE(page->load_waiting);
+    EXPECT_EQ(page->grid().notice,
+              std::optional<std::string>("Failed to fetch Terms of Service and Privacy Policy."));
+    EXPECT_TRUE(api.requests_to(kChartPath).empty());
+    quil::ui::clear_shown_dialog();
+  }
 }
 
 }  // namespace

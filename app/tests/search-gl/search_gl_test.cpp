@@ -126,4 +126,48 @@ TEST_F(SearchGl, TheChartHeadingStartsTheListWhenNoPlayerCame) {
              });
 }
 
+// A failed search reads as a failure, not as the empty result of a search that came
+// through: the first row of the list carries "Search failed", pixel for pixel as the text
+// drawn alone, and not "Nothing found".
+TEST_F(SearchGl, AFailedSearchSaysSoWhereAnEmptyResultWouldSayNothingFound) {
+  struct Case {
+    bool failed;
+    const char* shown;
+    const char* not_shown;
+  };
+  for (const Case& c :
+       {Case{true, "Search failed", "Nothing found"}, Case{false, "Nothing found", "Search failed"}}) {
+    SCOPED_TRACE(c.shown);
+    with_drawn(
+        [&](search::SearchPage& page, const quil::SharedTexture&) { page.search_failed = c.failed; },
+        [&](search::SearchPage& page, tt::GlTarget& target, const framework::Image& img) {
+          const auto& bar = *page.search_btn.inner.quad;
+          const float x0 = bar[0].x, y0 = bar[0].y + 0.13f;
+          auto painter =
+              support::must(quil::ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "painter");
+          // Pixels of the first row where one of the two differs from the page.
+          const auto differing = [&](const char* text) {
+            // Over the panel's colour: the clear colour under black at 0.4.
+            tt::GlTarget alone(target.w, target.h, {kClear.r * 0.6f, kClear.g * 0.6f, kClear.b * 0.6f, 1});
+            {
+              quil::ui::Ui ui(painter, alone.viewport());
+              ui.text(text).pos(x0, y0).size(0.5f).color({1, 1, 1, 0.7f}).draw();
+            }
+            const framework::Image ref = alone.pixels();
+            int lit = 0, differ = 0;
+            for (float y = y0; y < y0 + 0.06f; y += 0.001f)
+              for (float x = x0; x < x0 + 0.6f; x += 0.001f) {
+                const bool want = target.at_ui(ref, x, y)[0] > 150, got = target.at_ui(img, x, y)[0] > 150;
+                lit += want;
+                differ += want != got;
+              }
+            EXPECT_GT(lit, 100) << text << " left too few pixels to tell";
+            return static_cast<float>(differ) / static_cast<float>(std::max(lit, 1));
+          };
+          EXPECT_LT(differing(c.shown), 0.1f);
+          EXPECT_GT(differing(c.not_shown), 0.5f);
+        });
+  }
+}
+
 }  // namespace

@@ -148,6 +148,36 @@ TEST_F(SearchTest, AFailedSearchKeepsTheListsAndShowsTheError) {
   EXPECT_TRUE(h_.dialog().has_value()) << "the error is shown";
 }
 
+// A failed search is told in plain words, with the request's detail among the causes, and
+// the list says the search failed rather than reading as an empty result; the next search
+// that comes through clears that.
+TEST_F(SearchTest, AFailedSearchIsToldInPlainWordsAndIsNoEmptyResult) {
+  const auto failed_search = [&](const std::string& told, const std::vector<std::string>& causes) {
+    EXPECT_TRUE(page_->search_failed);
+    EXPECT_TRUE(page_->users.empty());
+    EXPECT_TRUE(page_->charts.empty());
+    auto d = h_.dialog();
+    ASSERT_TRUE(d);
+    const std::string& message = (*d)->message;
+    EXPECT_TRUE(message.starts_with(told)) << message;
+    for (const std::string& cause : causes) EXPECT_THAT(message, HasSubstr(cause));
+    quil::ui::clear_shown_dialog();
+  };
+  api_.route("GET", "/tarvo-api/user", {200, R"({"count":0,"results":[]})"});
+  api_.route("GET", "/tarvo-api/chart", {500, R"({"error":"down"})"});
+  search("a");
+  failed_search("The search failed: the service could not answer it.", {"failed to search charts", "500"});
+  answer("", "");
+  search("b");
+  EXPECT_FALSE(page_->search_failed) << "an empty answer is an empty result";
+  // The service out of reach, as offline: nothing listens on the port any more.
+  const tarvo::client::ServiceConfig gone = [] { return tt::FakeService().service_config(); }();
+  tt::ServiceScope offline(gone);
+  search("c");
+  failed_search("The search failed: the service cannot be reached.",
+                {"failed to search players", "error sending request for url (" + gone.api_base_url});
+}
+
 TEST_F(SearchTest, AnotherPagesInputIsPutBack) {
   quil::scene::return_input("other_page", "text");
   ASSERT_TRUE(page_->update(h_.state()));

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,22 @@ using tt::PageHarness;
 
 constexpr const char* kStamp = "Wed, 21 Oct 2015 07:28:00 GMT";
 constexpr const char* kTermsPath = "/tarvo-api/terms/en-US.txt";
+
+// A gate of its own before a fake service of its own that answers the terms file with
+// `answer`; `stored` is the stored acceptance, and no dialog is up.
+struct OwnGate {
+  OwnGate(PageHarness& h, const FakeAnswer& answer, std::optional<std::string> stored)
+      : scope(service.service_config()), gate(&h.opener, [] { return support::Result<void>{}; }) {
+    auto data = tarvo::data::get_data_mut();
+    data->language = "en-US";
+    data->terms_modified = std::move(stored);
+    service.route("HEAD", kTermsPath, answer);
+    quil::ui::clear_shown_dialog();
+  }
+  tt::FakeService service;
+  tt::ServiceScope scope;
+  Terms gate;
+};
 
 class TermsTest : public ::testing::Test {
  protected:
@@ -71,6 +88,38 @@ class TermsTest : public ::testing::Test {
   std::string dialog_message() {
     auto d = h.dialog();
     return d ? (*d)->message : std::string();
+  }
+  // Opens the login dialog with a filled form, lays it out, and gives a tap on its login
+  // button.
+  std::function<void()> login_button(tarvo::login::Login& login) {
+    login.email = "a@b.cd";
+    login.pwd = "password1";
+    login.open(0);
+    EXPECT_TRUE(login.update(0.6f).has_value());
+    {
+      quil::ui::Ui ui = h.ui();
+      login.render(ui, 0.6f);
+    }
+    const auto& q = *login.login_btn.inner.quad;
+    const framework::Vec2 centre{(q[0].x + q[2].x) / 2, (q[0].y + q[2].y) / 2};
+    return [&login, centre] {
+      for (const auto& touch : PageHarness::tap(centre)) (void)login.touch(touch, 1);
+    };
+  }
+  // The dialog's login button tapped while no check ran: the login waits for the check it
+  // started, which one update of the dialog collects once it has ended. The tap again.
+  std::function<void()> login_after_check(tarvo::login::Login& login) {
+    auto tap_login = login_button(login);
+    const auto before = terms.fetch_done->load();
+    tap_login();
+    EXPECT_EQ(login.pending_action, tarvo::login::PendingAction::Login);
+    wait_check(before);
+    EXPECT_TRUE(login.update(1).has_value());
+    return tap_login;
+  }
+  bool checking() {
+    std::lock_guard lock(terms.task_mutex);
+    return terms.task.has_value();
   }
   bool choose(std::int32_t index) {
     bool stays = false;
@@ -163,13 +212,8 @@ TEST_F(TermsTest, GateOutcomes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    tt::FakeService service;
-    tt::ServiceScope inner(service.service_config());
-    tarvo::data::get_data_mut()->language = "en-US";
-    service.route("HEAD", kTermsPath, c.answer);
-    Terms gate(&h.opener, [] { return support::Result<void>{}; });
-    store(c.stored);
-    quil::ui::clear_shown_dialog();
+    OwnGate own(h, c.answer, c.stored);
+    auto& [service, inner, gate] = own;
     const auto before = gate.fetch_done->load();
     bool answer = tarvo::scene::check_terms(true, c.verify_current, gate);
     if (!answer) {
@@ -363,24 +407,7 @@ TEST_F(TermsTest, LoginWaitsForTheTerms) {
   api.route("POST", "/tarvo-api/login", FakeAnswer{500, R"({"error":"not today"})"});
   auto gate = std::make_shared<tarvo::scene::LoginTerms>(terms);
   tarvo::login::Login login(gate);
-  login.email = "a@b.cd";
-  login.pwd = "password1";
-  login.open(0);
-  ASSERT_TRUE(login.update(0.6f).has_value());
-  {
-    quil::ui::Ui ui = h.ui();
-    login.render(ui, 0.6f);
-  }
-  const auto& q = *login.login_btn.inner.quad;
-  const framework::Vec2 centre{(q[0].x + q[2].x) / 2, (q[0].y + q[2].y) / 2};
-  auto tap_login = [&] {
-    for (const auto& touch : PageHarness::tap(centre)) (void)login.touch(touch, 1);
-  };
-  const auto before = terms.fetch_done->load();
-  tap_login();
-  EXPECT_EQ(login.pending_action, tarvo::login::PendingAction::Login);
-  wait_check(before);
-  ASSERT_TRUE(login.update(1).has_value());
+  const auto tap_login = login_after_check(login);
   tap_login();
   ASSERT_EQ(dialog_title(), std::optional<std::string>("ToS & Privacy Policy"));
   EXPECT_TRUE(api.requests_to("/tarvo-api/login").empty());
@@ -393,6 +420,55 @@ TEST_F(TermsTest, LoginWaitsForTheTerms) {
   for (int i = 0; i < 400 && login.task; ++i) {
     (void)login.update(2);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+// The check behind a waiting login fails: its error is told once, the login stops waiting
+// (a later confirmation does not start it unasked), and no other check starts by itself.
+TEST_F(TermsTest, AFailedCheckDropsTheWaitingLogin) {
+  api.route("HEAD", kTermsPath, FakeAnswer{500, ""});
+  auto gate = std::make_shared<tarvo::scene::LoginTerms>(terms);
+  tarvo::login::Login login(gate);
+  const auto tap_login = login_after_check(login);
+  EXPECT_EQ(login.pending_action, tarvo::login::PendingAction::None);
+  EXPECT_EQ(dialog_message().find("Failed to fetch Terms of Service and Privacy Policy."), 0u)
+      << dialog_message();
+  EXPECT_EQ(terms.failures, 1u);
+  terms.resume->store(true);
+  ASSERT_TRUE(login.update(1.1f).has_value());
+  EXPECT_FALSE(login.task) << "a login nobody asked for again";
+  EXPECT_FALSE(checking());
+  EXPECT_EQ(api.requests_to(kTermsPath).size(), 1u);
+}
+
+// Asking the gate again once a check has ended collects it, opens the acceptance dialog for
+// new terms, and never starts another check: a failure stays told once until the next ask.
+TEST_F(TermsTest, AskingAgainAfterACheckStartsNone) {
+  struct Case {
+    const char* name;
+    FakeAnswer answer;
+    const char* dialog;  // the start of the dialog's title or message
+  };
+  const std::vector<Case> cases = {
+      {"failed", {500, ""}, "Failed to fetch Terms of Service and Privacy Policy."},
+      {"new terms", {200, "", "text/plain", {{"Last-Modified", kStamp}}}, "ToS & Privacy Policy"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OwnGate own(h, c.answer, std::nullopt);
+    auto& [service, inner, gate] = own;
+    const auto before = gate.fetch_done->load();
+    EXPECT_FALSE(tarvo::scene::check_terms(true, true, gate));
+    ASSERT_TRUE(PageHarness::wait_until([&] { return gate.fetch_done->load() > before; }));
+    ASSERT_TRUE(PageHarness::wait_until([&] { return tarvo::scene::recheck_terms(true, gate); }));
+    const std::string shown = dialog_title().value_or("") + "|" + dialog_message();
+    EXPECT_NE(shown.find(c.dialog), std::string::npos) << shown;
+    quil::ui::clear_shown_dialog();
+    EXPECT_TRUE(tarvo::scene::recheck_terms(true, gate));
+    EXPECT_TRUE(tarvo::scene::recheck_terms(true, gate));
+    EXPECT_FALSE(gate.task.has_value());
+    EXPECT_EQ(service.requests_to(kTermsPath).size(), 1u);
+    EXPECT_EQ(dialog_title().has_value(), std::string_view(c.name) == "new terms")
+        << "new terms are asked for at every ask; a failure is told once";
   }
 }
 

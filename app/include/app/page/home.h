@@ -275,6 +275,8 @@ class HomePage final : public Page {
   PendingScene pending_scene;
   bool returning_from_scene = false;
   std::optional<HeldBack> pending_action;
+  // The gate's count of failed checks before it held `pending_action` back.
+  std::uint64_t held_failures = 0;
   bool has_new = false;
 
   std::optional<quil::Task<MeResult>> me_task;

@@ -45,8 +45,13 @@ using SearchResult = support::Result<Found>;
 using FoundChartResult = support::Result<std::pair<client::Chart, std::string>>;
 
 // GET /user, then GET /chart, each with "search" = `query` and the first page; only the
-// two result lists are kept. The first failure ends the job.
+// two result lists are kept. The first failure ends the job, naming the list it was for.
 asio::awaitable<SearchResult> search_users_and_charts(std::string query);
+
+// The error of a failed search as the player reads it: an outer message saying that the
+// search failed and why in plain words (the service out of reach, or its answer unusable),
+// with the request's own detail kept as the causes.
+support::Error search_failure(support::Error error);
 
 // "info.yml" in `folder`, opened for reading (joined with join_inside).
 support::Result<::platform::UniqueFd> open_info_yml(const std::filesystem::path& folder);
@@ -101,6 +106,8 @@ class SearchPage final : public Page {
   std::vector<ChartResult> charts;
   icons::SharedIcons icons;
   std::optional<quil::Task<SearchResult>> search_task;
+  // The last search failed: the list says so rather than reading as an empty result.
+  bool search_failed = false;
   std::optional<quil::Task<FoundChartResult>> import_task;
 
  private:

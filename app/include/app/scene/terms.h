@@ -55,6 +55,10 @@ class Terms {
   // Raised at the end of every check. Each reader keeps the value it last saw and calls
   // the gate again when it differs, so no reader takes the signal from another.
   std::shared_ptr<std::atomic<std::uint64_t>> fetch_done = std::make_shared<std::atomic<std::uint64_t>>(0);
+  // Checks that failed, counted as their errors are shown (window thread). Whoever holds an
+  // online action back for the gate notes the count before asking and drops the action once
+  // it has moved: the failure has been told, and no later check belongs to that action.
+  std::uint64_t failures = 0;
 
   platform::DesktopOpener& opener() const;
   // Saves the data record (data::save_data by default); a failure is logged, never shown.
@@ -72,6 +76,12 @@ Terms& process_terms();
 // True when the online action may go on now; otherwise a check runs, the acceptance
 // dialog is up or an error was shown. Window thread.
 bool check_terms(bool resume_on_accept, bool verify_current, Terms& terms = process_terms());
+// The gate asked again after a check has ended, so that the acceptance dialog opens
+// without another tap: collects the check and shows the dialog while the terms wait for
+// acceptance. It never starts a check, so a failed one is not retried by itself. False
+// while a check is still in its slot (the ended one not yet stored, or a newer one): ask
+// again on a later frame.
+bool recheck_terms(bool resume_on_accept, Terms& terms = process_terms());
 // 0: the check failed and the error was shown; 1: the stored acceptance is current;
 // 2: no verdict yet, or the terms changed.
 int poll_terms_task(Terms& terms = process_terms());
@@ -97,8 +107,12 @@ void render_release_to_refresh(quil::ui::Ui& ui, float x, float pull);
 class LoginTerms final : public login::TermsGate {
  public:
   explicit LoginTerms(Terms& terms = process_terms()) : terms_(terms) {}
-  bool check() override { return check_terms(true, true, terms_); }
+  bool check() override {
+    failures_ = terms_.failures;
+    return check_terms(true, true, terms_);
+  }
   void poll() override { (void)poll_terms_task(terms_); }
+  bool check_failed() override { return terms_.failures != failures_; }
   bool take_proceed() override { return terms_.resume->exchange(false); }
   void confirm_dialog(std::string title, std::string message,
                       std::shared_ptr<std::atomic<bool>> flag) override {
@@ -107,6 +121,7 @@ class LoginTerms final : public login::TermsGate {
 
  private:
   Terms& terms_;
+  std::uint64_t failures_ = 0;
 };
 
 }  // namespace tarvo::scene

@@ -224,8 +224,10 @@ support::Result<bool> HomePage::touch_buttons(const framework::Touch& touch, Sha
       offline_toast();
       return true;
     }
+    const std::uint64_t failures = env_.terms->failures;
     if (!scene::check_terms(true, true, *env_.terms)) {
       pending_action = HeldBack::Events;
+      held_failures = failures;
       return true;
     }
     quil::ui::play_button_large_sound();
@@ -248,8 +250,10 @@ support::Result<bool> HomePage::touch_buttons(const framework::Touch& touch, Sha
       offline_toast();
       return true;
     }
+    const std::uint64_t failures = env_.terms->failures;
     if (!scene::check_terms(true, true, *env_.terms)) {
       pending_action = HeldBack::Messages;
+      held_failures = failures;
       return true;
     }
     auto opened = open(destinations_.messages, state);

@@ -467,12 +467,13 @@ support::Result<void> HomePage::update(SharedState& state) {
   }
   // 17.
   take_character_jobs(t);
-  // 18. A terms check that ended since the last frame asks the gate again.
+  // 18. A terms check that ended since the last frame asks the gate again, so that the
+  // terms dialog opens without another tap; asking again never starts another check.
   const std::uint64_t generation = env_.terms->fetch_done->load();
-  if (generation != terms_seen) {
-    terms_seen = generation;
-    (void)scene::check_terms(true, true, *env_.terms);
-  }
+  if (generation != terms_seen && scene::recheck_terms(true, *env_.terms)) terms_seen = generation;
+  // A check that failed after an action was held back for it has shown its error, and
+  // nothing would ever let the action go on.
+  if (pending_action && env_.terms->failures != held_failures) pending_action.reset();
   return {};
 }
 

@@ -332,12 +332,14 @@ void LibraryPage::render_top_bar(Ui& ui, SharedState& state, Rect r) {
 void LibraryPage::render_pager(Ui& ui, SharedState& state, Rect r) {
   const float t = state.t;
   const float cx = r.x + r.w * 0.5f, cy = r.y + r.h + 0.034f;
-  ui.text(tr("page", quil_l10n::L10nArgs().set("current", page + 1).set("total", page_count())))
-      .pos(cx, cy)
-      .anchor(0.5f, 0)
-      .size(0.5f)
-      .color(white(1))
-      .draw();
+  // Before the first page has come, or when the list has none, there is no page to name.
+  if (page_count() > 0)
+    ui.text(tr("page", quil_l10n::L10nArgs().set("current", page + 1).set("total", page_count())))
+        .pos(cx, cy)
+        .anchor(0.5f, 0)
+        .size(0.5f)
+        .color(white(1))
+        .draw();
   const auto pager_button = [&](quil::ui::ShadowButton& b, const char* key, float x) {
     const std::string text = tr(key);
     Rect m = ui.text(text).pos(x, cy).anchor(0.5f, 0).size(0.5f).measure();

@@ -150,16 +150,21 @@ void LibraryPage::load_online(SharedState&) {
     auto data = data::get_data();
     if (data->config.offline_mode) {
       quil::scene::show_message(tr("offline-mode"), 2, quil::scene::MessageKind::Error);
+      grid().notice = tr("offline-mode");
       return;
     }
     if (data->me) me = data->me->id;
   }
   if (!me) {
     quil::ui::Dialog::simple(tr("must-login")).show();
+    grid().notice = tr("must-login");
     return;
   }
+  const std::uint64_t failures = env_.terms->failures;
   if (!scene::check_terms(false, true, *env_.terms)) {
+    if (!load_waiting) waiting_failures = failures;
     load_waiting = true;
+    grid().notice = common_tr("warn-deny-tos-policy");
     return;
   }
   load_waiting = false;
@@ -193,6 +198,7 @@ support::Result<void> LibraryPage::take_query_result(SharedState& state) {
     support::Error error = std::move(*result).error();
     error.context(tr("failed-to-load-online"));
     quil::scene::show_error(error);
+    grid().notice = tr("failed-to-load-online");
     return {};
   }
   auto& [cards, count] = **result;

@@ -174,13 +174,14 @@ support::Result<void> LibraryPage::update(SharedState& state) {
   select_action();
   // 18.
   fav_menu_choice();
-  // 19.
+  // 19. Asking again never starts another check.
   const std::uint64_t generation = env_.terms->fetch_done->load();
-  if (generation != terms_seen) {
-    terms_seen = generation;
-    (void)scene::check_terms(false, false, *env_.terms);
+  if (generation != terms_seen && scene::recheck_terms(false, *env_.terms)) terms_seen = generation;
+  // 20. A failed check has shown its error; retrying would only start the next one.
+  if (load_waiting && env_.terms->failures != waiting_failures) {
+    load_waiting = false;
+    grid().notice = common_tr("fetch-tos-policy-failed");
   }
-  // 20.
   if (load_waiting && data::get_data()->terms_modified) load_online(state);
   // 21.
   const bool go_on = TRY(move_card(state));

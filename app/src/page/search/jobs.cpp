@@ -123,10 +123,19 @@ Result<std::string> import_downloaded(const DataRoot& root, const client::Chart&
 
 asio::awaitable<SearchResult> search_users_and_charts(std::string query) {
   auto users = co_await client::Query<client::User>().query("search", query).send();
-  if (!users) co_return std::unexpected(std::move(users).error());
+  if (!users) co_return std::unexpected(std::move(users).error().context("failed to search players"));
   auto charts = co_await client::Query<client::Chart>().query("search", query).send();
-  if (!charts) co_return std::unexpected(std::move(charts).error());
+  if (!charts) co_return std::unexpected(std::move(charts).error().context("failed to search charts"));
   co_return Found{std::move(users->results), std::move(charts->results)};
+}
+
+support::Error search_failure(support::Error error) {
+  const bool unreachable = error.is(ErrorKind::Network) || error.is(ErrorKind::Timeout);
+  return std::move(error).context(unreachable
+                                      ? "The search failed: the service cannot be reached. Check the "
+                                        "connection and try again."
+                                      : "The search failed: the service could not answer it. Try again "
+                                        "later.");
 }
 
 Result<::platform::UniqueFd> open_info_yml(const std::filesystem::path& folder) {

@@ -24,6 +24,7 @@ using quil::ui::Ui;
 
 constexpr std::string_view kTarget = "tarvo::page::search";
 constexpr const char* kHint = "Tap here to search players and charts…";
+constexpr const char* kFailed = "Search failed";
 
 Color black(float a) { return {0, 0, 0, a}; }
 Color white(float a) { return {1, 1, 1, a}; }
@@ -95,8 +96,9 @@ support::Result<void> SearchPage::update(SharedState& state) {
   if (search_task) {
     if (auto result = search_task->take()) {
       search_task.reset();
+      search_failed = !*result;
       if (!*result) {
-        show_error(result->error());
+        show_error(search_failure(std::move(*result).error()));
       } else {
         auto& [found_users, found_charts] = **result;
         for (const client::User& u : found_users) client::user_cache().request(u.id);
@@ -138,10 +140,15 @@ Vec2 SearchPage::render_results(Ui& ui, float w, float t) {
     button.inner.pressing.reset();
     return false;
   };
-  float y = 0.02f;
+  float y = 0.02f, top_y = 0;
+  // A failed search keeps the lists it had, under the line that says it failed.
+  if (search_failed) {
+    const Rect line = ui.text(kFailed).pos(0, 0).size(0.5f).color(white(0.7f)).draw();
+    top_y = y = line.h + 0.04f;
+  }
   if (!users.empty()) {
-    const Rect heading = ui.text("Players").pos(0, 0).size(0.5f).color(white(0.7f)).draw();
-    y = heading.h + 0.04f;
+    const Rect heading = ui.text("Players").pos(0, top_y).size(0.5f).color(white(0.7f)).draw();
+    y = top_y + heading.h + 0.04f;
     for (UserResult& u : users) {
       if (!shown(y, 0.14f, u.button)) {
         y += 0.155f;
@@ -200,7 +207,7 @@ Vec2 SearchPage::render_results(Ui& ui, float w, float t) {
       y += 0.185f;
     }
   }
-  if (users.empty() && charts.empty() && !query.empty())
+  if (users.empty() && charts.empty() && !query.empty() && !search_failed)
     ui.text("Nothing found").pos(0, 0).size(0.5f).color(white(0.7f)).draw();
   return {w, y + 0.02f};
 }

@@ -234,6 +234,8 @@ class LibraryPage final : public Page {
   std::optional<quil::Task<support::Result<NewCollectionCharts>>> create_fav_task;
   std::uint32_t export_total = 0;
   bool load_waiting = false;
+  // The terms gate's count of failed checks before the waiting load was first refused.
+  std::uint64_t waiting_failures = 0;
   bool open_order_key_menu = false;
   bool open_order_menu = false;
   bool order_desc = true;
