@@ -46,9 +46,8 @@ TEST(TempDir, NothingOutlivesAProcessTreeWhoseChildrenSkipDestructors) {
   TempDir private_tmp;
   // A fresh process of this program, with a temporary folder of its own and no root to
   // inherit, runs the probe above.
-  const std::string command = "env -u " + std::string(support::testing::detail::TempRoot::kVariable) +
-                              " TARVO_TEMP_DIR_PROBE=1 TMPDIR='" + private_tmp.path().string() + "' /proc/" +
-                              std::to_string(::getpid()) +
+  const std::string command = "env -u TARVO_TEST_TEMP_ROOT TARVO_TEMP_DIR_PROBE=1 TMPDIR='" +
+                              private_tmp.path().string() + "' /proc/" + std::to_string(::getpid()) +
                               "/exe --gtest_filter=TempDirProbe.AChildMakesAFolderAndEndsWithoutDestructors"
                               " >/dev/null 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0);
