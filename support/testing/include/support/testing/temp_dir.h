@@ -3,6 +3,7 @@
 // whole-file reads and writes for fixtures.
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -33,6 +34,9 @@ class TempRoot {
     }
     std::string tmpl = (std::filesystem::temp_directory_path(ec) / "tarvo-test-XXXXXX").string();
     if (ec || ::mkdtemp(tmpl.data()) == nullptr) return;  // TempDir then reports the failure
+    // Others may pass through (not list): a test that opens its own folder to another user,
+    // as the system temporary folder itself would let it, still can.
+    ::chmod(tmpl.c_str(), 0711);
     path_ = tmpl;
     owner_ = ::getpid();
     ::setenv(kVariable, path_.c_str(), 1);
