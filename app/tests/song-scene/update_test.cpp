@@ -410,8 +410,8 @@ TEST_F(Update, AnExportPacksTheFolderIntoTheChosenFile) {
         return {};
       }};
   tools->target.emplace(std::move(target));
+  // The export may end within the frame that starts it: what shows it ran is its outcome.
   ASSERT_TRUE(frame(*scene));
-  ASSERT_TRUE(scene->export_thread);
   ASSERT_TRUE(frames_until(*scene, [&] { return !scene->export_thread; }));
   EXPECT_TRUE(committed);
   EXPECT_FALSE(removed);
