@@ -13,7 +13,7 @@
 #include "support/channel.h"
 
 namespace {
-using support::testing::allocation_count;
+using support::testing::allocations_on_this_thread;
 }  // namespace
 
 namespace {
@@ -41,14 +41,14 @@ void BM_FrameLoopOwnWork(benchmark::State& state) {
   env.set_crash_info = [](quil::log::CrashInfo) {};
   env.release_textures = [] {};
   tarvo::FrameLoop loop(std::make_unique<NoOpStack>(), std::move(events.second), status, std::move(env));
-  const std::size_t before = allocation_count.load();
+  const std::size_t before = allocations_on_this_thread();
   for (auto _ : state) {
     auto end = loop.frame();
     benchmark::DoNotOptimize(end);
     now += 1.0 / 60;
   }
-  state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(allocation_count.load() - before) /
-                                                      static_cast<double>(state.iterations()));
+  state.counters["allocs/frame"] = benchmark::Counter(
+      static_cast<double>(allocations_on_this_thread() - before) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_FrameLoopOwnWork);
 

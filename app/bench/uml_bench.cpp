@@ -80,9 +80,9 @@ void BM_ParseLargePage(benchmark::State& state) {
   std::optional<support::Result<Uml>> doc;
   std::size_t allocations = 0;
   for (auto _ : state) {
-    const std::size_t before = support::testing::allocation_count.load();
+    const std::size_t before = support::testing::allocations_on_this_thread();
     doc.emplace(Uml::parse(page, factory));
-    allocations = support::testing::allocation_count.load() - before;
+    allocations = support::testing::allocations_on_this_thread() - before;
     if (!*doc) state.SkipWithError((*doc).error().message().c_str());
     state.PauseTiming();
     doc.reset();

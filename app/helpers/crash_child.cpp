@@ -59,14 +59,16 @@ int main(int argc, char** argv) {
   if (mode == "worker-panic") {
     support::Runtime runtime;
     std::promise<void> ended;
-    runtime.spawn([&ended]() -> asio::awaitable<void> {
+    // The promise goes in as a parameter: a coroutine keeps its parameters, while the
+    // lambda object, and so a capture, is gone once this statement ends.
+    runtime.spawn([](std::promise<void>& ended) -> asio::awaitable<void> {
       struct Done {
         std::promise<void>& ended;
         ~Done() { ended.set_value(); }
       } done{ended};
       support::panic("worker panic");
       co_return;
-    }());
+    }(ended));
     ended.get_future().wait();
     return report_and_exit();
   }

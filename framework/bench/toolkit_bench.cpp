@@ -25,7 +25,7 @@
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 
 namespace {
-using support::testing::allocation_count;
+using support::testing::allocations_on_this_thread;
 }  // namespace
 
 namespace gl = window::gl;
@@ -134,18 +134,18 @@ void run_toolkit_frame(benchmark::State& state, Content content) {
   std::size_t widget_allocs = 0;
   auto frame = [&] {
     s.feed_input();
-    const std::size_t before = allocation_count.load();
+    const std::size_t before = allocations_on_this_thread();
     content(s);
-    widget_allocs = allocation_count.load() - before;
+    widget_allocs = allocations_on_this_thread() - before;
     s.render(list);
     s.new_frame(1.0f / 60);
   };
   for (int i = 0; i < 10; ++i) frame();  // glyphs at size 16 and the window records exist now
   std::size_t allocs = 0;
   for (auto _ : state) {
-    const std::size_t before = allocation_count.load();
+    const std::size_t before = allocations_on_this_thread();
     frame();
-    allocs = allocation_count.load() - before;
+    allocs = allocations_on_this_thread() - before;
   }
   state.counters["allocations_per_frame"] = double(allocs);
   state.counters["allocations_in_widgets"] = double(widget_allocs);

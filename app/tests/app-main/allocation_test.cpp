@@ -13,7 +13,7 @@
 #include "support/testing/temp_dir.h"
 
 namespace {
-using support::testing::allocation_count;
+using support::testing::allocations_on_this_thread;
 }  // namespace
 
 namespace {
@@ -24,12 +24,12 @@ std::size_t allocations_over_1000_frames() {
   rig.now = 100;
   rig.stack->on_render = [] { return support::Result<void>{}; };
   rig.dpi_frames.reserve(64);  // the rig's own record of the DPI refreshes
-  const std::size_t before = allocation_count.load();
+  const std::size_t before = allocations_on_this_thread();
   for (int i = 0; i < 1000; ++i) {
     if (!rig.loop->frame()) std::abort();
     rig.now += 0.02;
   }
-  return allocation_count.load() - before;
+  return allocations_on_this_thread() - before;
 }
 
 TEST(Bookkeeping, AllocatesNothingOver1000Frames) { EXPECT_EQ(allocations_over_1000_frames(), 0u); }

@@ -12,6 +12,7 @@
 #include "support/frame_task.h"
 #include "engine/testing/headless.h"
 #include "support/testing/temp_dir.h"
+#include "support/testing/eventually.h"
 
 namespace {
 
@@ -39,11 +40,7 @@ TEST(Flavor, IsTheTrimmedTextOrNoneWhenUnreadable) {
     if (c.bytes) std::ofstream(assets.path() / "flavor", std::ios::binary) << *c.bytes;
     framework::set_assets_folder(assets.path().string());
     auto task = flavor();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!task.poll()) {
-      ASSERT_LT(std::chrono::steady_clock::now(), deadline);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    ASSERT_TRUE(support::testing::eventually([&] { return task.poll(); }));
     EXPECT_EQ(task.take_result(), c.flavor);
   }
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include <fmt/format.h>
@@ -15,6 +16,7 @@
 #include "app/paths.h"
 #include "ui/dialog.h"
 #include "support/testing.h"
+#include "support/testing/eventually.h"
 
 using namespace tarvo;
 using namespace std::chrono_literals;
@@ -88,11 +90,8 @@ class CollectionSyncTest : public ClientTest {
 
   template <class T>
   T wait(support::Task<T>& task) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (auto r = task.take()) return std::move(*r);
-      std::this_thread::sleep_for(2ms);
-    }
+    std::optional<T> r;
+    if (support::testing::eventually([&] { return (r = task.take()).has_value(); })) return std::move(*r);
     ADD_FAILURE() << "the job did not finish";
     return std::unexpected(support::Error("timeout"));
   }

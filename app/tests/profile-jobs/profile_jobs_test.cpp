@@ -16,6 +16,7 @@
 #include "app/testing/fake_service.h"
 #include "app/testing/page_harness.h"
 #include "app/testing/service_scope.h"
+#include "support/testing/temp_dir.h"
 #include "ui/dialog.h"
 #include "ui/file_slot.h"
 #include "ui/input.h"
@@ -150,14 +151,28 @@ TEST_F(ProfileJobsTest, UserArrivalAsksForPresenceAndFriendStatus) {
 }
 
 TEST_F(ProfileJobsTest, FailedLoadsShowTheirContextAndAskNothingMore) {
+  // Each failure's dialog replaces the one shown, so the player sees the failure taken last
+  // and the log keeps both. The records answer is held until the user's failure is shown,
+  // so it is the last one whatever the workers' pace.
+  tt::Gate records_held;
   api_.route("GET", "/tarvo-api/user/7", {500, R"({"error":"down"})"});
-  api_.route("GET", "/tarvo-api/record", {200, "{}"});
-  auto jobs = make();
+  api_.route("GET", "/tarvo-api/record", [&](const tt::RecordedRequest&) {
+    records_held.hold();
+    return tt::FakeAnswer{200, "{}"};
+  });
+  auto jobs = std::make_unique<ProfileJobs>(kUser, tarvo::scene::ProfileEnv{&h_.opener, nullptr});
+  EXPECT_TRUE(tt::PageHarness::wait_until([&] {
+    EXPECT_TRUE(jobs->poll(h_.clock.t));
+    return !jobs->user_job;
+  }));
+  EXPECT_THAT(dialog_text(), HasSubstr("Failed to fetch user info."));
+  EXPECT_TRUE(records_held.wait_for_arrivals(1));
+  records_held.release();  // before any check that could end the test, so no handler is left waiting
+  settle(*jobs);
   EXPECT_FALSE(jobs->user);
   EXPECT_FALSE(jobs->records);
   EXPECT_TRUE(api_.requests_to("/tarvo-api/user/7/presence").empty());
   EXPECT_TRUE(api_.requests_to("/tarvo-api/friend/status/7").empty());
-  // The records answer came last, so its dialog replaced the user's; both were logged.
   EXPECT_THAT(dialog_text(), HasSubstr("Failed to load records."));
   EXPECT_THAT(logged(), HasSubstr("Failed to fetch user info."));
 }
@@ -166,8 +181,9 @@ TEST_F(ProfileJobsTest, ThumbnailsWaitForTheFirstDrawingButNamesDoNot) {
   api_.route("GET", "/tarvo-api/record", {200, "[" + record_json(1, 5) + "]"});
   api_.route("GET", "/tarvo-api/chart/5",
              {200, tt::chart_record_json(5, "Song", api_.origin() + "/img/5.png")});
-  api_.route("GET", "/img/5.png", [](const tt::RecordedRequest&) {
-    std::string png = (std::filesystem::temp_directory_path() / "tarvo-profile-thumb.png").string();
+  const support::testing::TempDir folder;
+  api_.route("GET", "/img/5.png", [&folder](const tt::RecordedRequest&) {
+    std::string png = (folder / "thumb.png").string();
     support::must(framework::Image::gen_image_color(4, 4, framework::WHITE).export_png(png), "png");
     std::ifstream in(png, std::ios::binary);
     return tt::FakeAnswer{200, std::string(std::istreambuf_iterator<char>(in), {}), "image/png"};

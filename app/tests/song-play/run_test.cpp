@@ -82,6 +82,8 @@ class PlayRun : public uitest::UiTest {
     ASSERT_TRUE(r.frames_while_waiting([&] { return r.top_as<EndingScene>() != nullptr; })) << "no results";
     auto* ending = r.top_as<EndingScene>();
     for (int i = 0; i < 90; ++i) r.frame();
+    // A tap while the record uploads on a worker only says it is still uploading.
+    ASSERT_TRUE(r.frames_while_waiting([&] { return !ending->uploading(); })) << "the upload never ended";
     const auto& button = ending->proceed_button();
     ASSERT_TRUE(r.tap_button(button.inner));
   }

@@ -175,6 +175,11 @@ TEST_F(Render, RunningJobsStackTheirOverlays) {
   // Jobs that never finish while the test looks. The gate outlives the test body, since a
   // handler can still be holding it when the body ends.
   auto gate = std::make_shared<tarvo::testing::Gate>();
+  // Let go however the body ends, so that no handler waits out its hold while the fake stops.
+  struct ReleaseAtEnd {
+    std::shared_ptr<tarvo::testing::Gate> gate;
+    ~ReleaseAtEnd() { gate->release(); }
+  } release_at_end{gate};
   api.close_connections();
   api.route("POST", "/tarvo-api/chart/7/review", [gate](const tarvo::testing::RecordedRequest&) {
     gate->hold();
@@ -192,7 +197,6 @@ TEST_F(Render, RunningJobsStackTheirOverlays) {
   // One dim with text for the review, one plain dim for the rating, each over the last.
   EXPECT_EQ(dims.size(), idle + 2);
   for (std::size_t k = idle; k < dims.size(); ++k) EXPECT_NEAR(dims[k], 0.6f, 0.01f);
-  gate->release();
 }
 
 }  // namespace

@@ -156,6 +156,8 @@ TEST_F(SceneRun, APlayGoesFromTheSceneToTheResultsAndBack) {
   ASSERT_TRUE(r.frames_while_waiting([&] { return r.top_as<EndingScene>() != nullptr; })) << "no results";
   auto* ending = r.top_as<EndingScene>();
   for (int i = 0; i < 90; ++i) r.frame();
+  // A tap while the record uploads on a worker only says it is still uploading.
+  ASSERT_TRUE(r.frames_while_waiting([&] { return !ending->uploading(); })) << "the upload never ended";
   ASSERT_TRUE(r.tap_button(ending->proceed_button().inner));
   ASSERT_TRUE(r.frames_while_waiting([&] { return r.top_as<SongScene>() == song; }))
       << "top " << typeid(r.stack->top()).name() << " dialog " << quil::ui::dialog_shown() << " "

@@ -234,12 +234,21 @@ TEST_F(Update, TagsGoToTheServiceOrIntoTheEditedDescription) {
   EXPECT_FALSE(scene->edit_tags_task);
   EXPECT_EQ(scene->chart->tags, (std::vector<std::string>{" hard ", "troll", "fun"}));
 
-  // Confirmed with the panel closed: the chart's tags and the job.
+  // Confirmed with the panel closed: the chart's tags and the job. The service holds the
+  // request, so the job is still running whatever the workers' pace.
+  tarvo::testing::Gate held;
+  api.route("POST", "/tarvo-api/chart/40/edit-tags", [&](const tarvo::testing::RecordedRequest&) {
+    held.hold();
+    return tarvo::testing::FakeAnswer{200, "{}"};
+  });
   scene->panel_time = std::numeric_limits<float>::infinity();
   tools->tags->confirmed = std::vector<std::string>{"fun", "visual"};
-  ASSERT_TRUE(frame(*scene));
+  EXPECT_TRUE(frame(*scene));
   EXPECT_EQ(scene->chart->tags, (std::vector<std::string>{"fun", "visual"}));
   EXPECT_TRUE(scene->edit_tags_task);
+  EXPECT_TRUE(held.wait_for_arrivals(1)) << "the tags never reached the service";
+  held.release();  // before any check that could end the test, so no handler is left waiting
+  ASSERT_TRUE(frames_until(*scene, [&] { return !scene->edit_tags_task; }));
 }
 
 TEST_F(Update, AChangeTheEditFormMadeIsUnsavedUntilASave) {
@@ -401,8 +410,8 @@ TEST_F(Update, AnExportPacksTheFolderIntoTheChosenFile) {
         return {};
       }};
   tools->target.emplace(std::move(target));
+  // The export may end within the frame that starts it: what shows it ran is its outcome.
   ASSERT_TRUE(frame(*scene));
-  ASSERT_TRUE(scene->export_thread);
   ASSERT_TRUE(frames_until(*scene, [&] { return !scene->export_thread; }));
   EXPECT_TRUE(committed);
   EXPECT_FALSE(removed);

@@ -127,7 +127,10 @@ class TouchRun : public uitest::UiTest {
     ASSERT_TRUE(road->frames_while_waiting([&] { return road->top_as<EndingScene>() != nullptr; }))
         << "no results: " << why();
     frames_for(1.5);
-    ASSERT_TRUE(road->tap_button(road->top_as<EndingScene>()->proceed_button().inner));
+    // A tap while the record uploads on a worker only says it is still uploading.
+    auto* ending = road->top_as<EndingScene>();
+    ASSERT_TRUE(road->frames_while_waiting([&] { return !ending->uploading(); })) << "the upload never ended";
+    ASSERT_TRUE(road->tap_button(ending->proceed_button().inner));
     back_to_song();
   }
 

@@ -14,6 +14,7 @@
 #include "audio/clip.h"
 #include "clip/decode.h"
 #include "support/testing/cost.h"
+#include "support/testing/temp_dir.h"
 #include "video/ffmpeg.h"
 
 using audio::AudioClip;
@@ -245,19 +246,15 @@ TEST(ClipDecoding, FrameCapRefusesLongerAudio) {
 class MediaDecoding : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("tarvo-media-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-    std::filesystem::copy_file(data_path("tone.wav"), dir_ / "tone.wav",
+    std::filesystem::copy_file(data_path("tone.wav"), folder_ / "tone.wav",
                                std::filesystem::copy_options::overwrite_existing);
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string write(const std::string& name, const std::string& text) {
     std::ofstream(dir_ / name) << text;
     return (dir_ / name).string();
   }
-  std::filesystem::path dir_;
+  support::testing::TempDir folder_;
+  const std::filesystem::path& dir_ = folder_.path();
 };
 
 TEST_F(MediaDecoding, ResamplesTheFirstAudioStreamToStereo44100) {

@@ -11,6 +11,7 @@
 #include "audio/music.h"
 #include "helpers.h"
 #include "support/testing.h"
+#include "support/testing/eventually.h"
 
 using audio::MusicParams;
 using audio_test::constant;
@@ -248,10 +249,7 @@ TEST(Music, PlaysOnTheNullBackEndAndFailsOnceItsManagerIsGone) {
     ASSERT_TRUE(made) << made.error().display();
     music.emplace(std::move(*made));
     ASSERT_TRUE(music->play());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (music->position() < 0.05 && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_GE(music->position(), 0.05);
+    EXPECT_TRUE(support::testing::eventually([&] { return music->position() >= 0.05; }));
     EXPECT_FALSE(music->paused());
   }
   auto after = music->play();

@@ -11,6 +11,7 @@
 #include "framework/telemetry.h"
 #include "framework/texture.h"
 #include "framework/camera.h"
+#include "support/testing/temp_dir.h"
 
 using namespace framework;
 
@@ -83,8 +84,8 @@ TEST_F(TextureTest, DeletingTakesTexturesOffTheListAndScreenDataFreesItsCopy) {
 }
 
 TEST_F(TextureTest, FileLoadsReportJoinedPathsAndTakeTheirValueOnce) {
-  auto dir = std::filesystem::temp_directory_path() / "framework-file-test";
-  std::filesystem::create_directories(dir);
+  const support::testing::TempDir folder;
+  const std::filesystem::path& dir = folder.path();
   set_assets_folder(dir.string());
   auto missing = load_file("nope.bin").poll();
   ASSERT_TRUE(missing);
@@ -172,8 +173,8 @@ TEST_F(MaterialTest, AScreenTextureMentionInACommentCounts) {
 }
 
 TEST_F(TextureTest, WorkersReadFilesWithoutTheWindowThreadsContext) {
-  auto dir = std::filesystem::temp_directory_path() / "framework-worker-test";
-  std::filesystem::create_directories(dir);
+  const support::testing::TempDir folder;
+  const std::filesystem::path& dir = folder.path();
   {
     std::ofstream(dir / "w.bin") << "12345";
   }
@@ -183,5 +184,4 @@ TEST_F(TextureTest, WorkersReadFilesWithoutTheWindowThreadsContext) {
   worker.join();
   ASSERT_TRUE(got && *got);
   EXPECT_EQ((*got)->size(), 5u);
-  std::filesystem::remove_all(dir);
 }

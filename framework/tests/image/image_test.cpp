@@ -9,6 +9,7 @@
 
 #include "framework/image.h"
 #include "support/panic.h"
+#include "support/testing/temp_dir.h"
 #include "image_fixtures.h"
 #include "image/decoders.h"
 
@@ -211,8 +212,8 @@ TEST(ImageOps, ExportWritesBottomRowFirstInTheFormatOfTheExtension) {
                                 static_cast<std::uint8_t>(top ? 0 : 255), 128};
     std::copy(px, px + 4, img.bytes.begin() + static_cast<std::ptrdiff_t>(p * 4));
   }
-  auto dir = std::filesystem::temp_directory_path() / "framework-export-test";
-  std::filesystem::create_directories(dir);
+  const support::testing::TempDir folder;
+  const std::filesystem::path& dir = folder.path();
   struct Case {
     const char* name;
     ImageFormat format;
@@ -256,7 +257,6 @@ TEST(ImageOps, ExportWritesBottomRowFirstInTheFormatOfTheExtension) {
     ASSERT_FALSE(failed) << name;
     EXPECT_EQ(failed.error().kind(), ErrorKind::Io) << name;
   }
-  std::filesystem::remove_all(dir);
 }
 
 TEST(ImageDecode, TgaColourMapOfATrueColourPictureIsSkipped) {

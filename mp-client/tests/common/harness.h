@@ -17,6 +17,7 @@
 #include "mp-client/testing/fakes.h"
 #include "mp-common/testing/fake_server.h"
 #include "support/runtime.h"
+#include "support/testing/eventually.h"
 
 namespace harness {
 
@@ -27,16 +28,7 @@ using namespace std::chrono_literals;
 using CC = mp::ClientCommand;
 using SC = mp::ServerCommand;
 
-// True once `pred` holds, false after `limit` of real time.
-template <class P>
-bool eventually(P pred, std::chrono::milliseconds limit = 30000ms) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(200us);
-  }
-  return true;
-}
+using support::testing::eventually;
 
 inline mp::RoomId room_id(const char* text) { return *mp::RoomId::try_from(text); }
 

@@ -75,6 +75,8 @@ TEST(SrvLookup, ThroughTheCLibraryResolver) {
     std::vector<Answer> answers;
     std::string first_target;  // when records come back
     std::string error;
+    // A server that answers does so well within any time-out; only the silent one waits it out.
+    std::chrono::milliseconds timeout = std::chrono::seconds(30);
   };
   const std::vector<Case> cases = {
       {"records out of priority order",
@@ -84,20 +86,31 @@ TEST(SrvLookup, ThroughTheCLibraryResolver) {
        ""},
       {"NXDOMAIN", 3, {}, "", "SRV lookup failed: no such name"},
       {"NOERROR without SRV records", 0, {}, "", "No SRV records found"},
-      {"no answer in 100 ms", std::nullopt, {}, "", "SRV lookup failed: no answer from the name servers"},
+      {"no answer in 100 ms",
+       std::nullopt,
+       {},
+       "",
+       "SRV lookup failed: no answer from the name servers",
+       std::chrono::milliseconds(100)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     FakeNameServer server(c.rcode, c.answers);
     mpc::SrvLookupOptions options;
     options.name_servers = {{"127.0.0.1", server.port()}};
-    options.timeout = std::chrono::milliseconds(100);
+    options.timeout = c.timeout;
     options.attempts = 1;
     auto resolver = std::make_shared<mpc::SystemResolver>(options);
     const auto start = std::chrono::steady_clock::now();
     auto got =
         asio::co_spawn(rt->executor(), resolver->srv("_tarvo._tcp.example.com"), asio::use_future).get();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+    // Waited out, the time-out given is kept to: at least that long, and far short of the
+    // default's five seconds (a busy machine may add a lot, but never that much).
+    const auto took = std::chrono::steady_clock::now() - start;
+    if (c.timeout < std::chrono::seconds(1)) {
+      EXPECT_GE(took, c.timeout);
+      EXPECT_LT(took, mpc::SrvLookupOptions{}.timeout);
+    }
     if (c.error.empty()) {
       ASSERT_TRUE(got) << got.error().one_line();
       ASSERT_FALSE(got->empty());

@@ -17,6 +17,7 @@
 
 #include "mp-client/client.h"
 #include "mp-client/testing/fakes.h"
+#include "support/testing/eventually.h"
 
 namespace mp = tarvo_mp_common;
 namespace mpc = tarvo_mp_client;
@@ -84,15 +85,7 @@ class Program {
   int out_ = -1, err_ = -1;
 };
 
-template <class P>
-bool eventually(P pred) {
-  const auto end = std::chrono::steady_clock::now() + 5s;
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
+using support::testing::eventually;
 
 }  // namespace
 

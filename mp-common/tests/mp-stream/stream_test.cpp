@@ -25,6 +25,7 @@
 #include "mp-common/commands.h"
 #include "mp-common/stream.h"
 #include "support/testing.h"
+#include "support/testing/eventually.h"
 
 namespace mp = tarvo_mp_common;
 using namespace std::chrono_literals;
@@ -76,7 +77,7 @@ class Loopback : public ::testing::Test {
     client.connect(acceptor.local_endpoint());
     acceptor.accept(peer);
     // A peer read that never completes fails the test instead of hanging it.
-    timeval limit{5, 0};
+    timeval limit{support::testing::kHangLimit.count(), 0};
     ::setsockopt(peer.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     auto handler = [this](SC c) -> asio::awaitable<void> {
       std::lock_guard lock(mutex);
@@ -97,10 +98,12 @@ class Loopback : public ::testing::Test {
     stream = *made;
   }
 
+  // The limit only ends a test that would hang: a loop reading 2 MiB on a busy machine may
+  // take seconds.
   template <class P>
-  bool wait_for(P pred, std::chrono::milliseconds limit = 5000ms) {
+  bool wait_for(P pred) {
     std::unique_lock lock(mutex);
-    return changed.wait_for(lock, limit, pred);
+    return changed.wait_for(lock, support::testing::kHangLimit, pred);
   }
 
   Bytes peer_read(std::size_t n) {
@@ -180,8 +183,8 @@ TEST_F(Loopback, FullQueueWaitsBlocksOrRefuses) {
   const CC big = big_touches();
   ASSERT_TRUE(stream->try_send(big));
   // The send task takes the big command and is stuck writing it, since the peer does not
-  // read; then the queue is filled.
-  for (int i = 0; i < 200 && peer.available() == 0; ++i) std::this_thread::sleep_for(1ms);
+  // read; then the queue is filled. Its first bytes at the peer show it has taken it.
+  ASSERT_TRUE(support::testing::eventually([&] { return peer.available() > 0; }));
   std::size_t pings = 0;
   support::Result<void> refused;
   while ((refused = stream->try_send(CC::Ping{}))) ++pings;
@@ -208,7 +211,7 @@ TEST_F(Loopback, FullQueueWaitsBlocksOrRefuses) {
   }
   window.join();
   EXPECT_TRUE(blocked_done);
-  ASSERT_EQ(waiting.wait_for(1s), std::future_status::ready);
+  ASSERT_EQ(waiting.wait_for(support::testing::kHangLimit), std::future_status::ready);
   EXPECT_TRUE(waiting.get());
   EXPECT_TRUE(last == encoded(CC::Ready{}) || last == encoded(CC::Abort{}));
 }
@@ -230,11 +233,11 @@ TEST_F(Loopback, AfterAResetEachQueuedCommandLogsOneError) {
     return n;
   };
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(stream->try_send(CC::Ping{}));
-  for (int i = 0; i < 500 && errors() < 5; ++i) std::this_thread::sleep_for(2ms);
+  EXPECT_TRUE(support::testing::eventually([&] { return errors() >= 5; }));
   EXPECT_EQ(errors(), 5u);
   // The task goes on taking commands.
   ASSERT_TRUE(stream->blocking_send(CC::Ready{}));
-  for (int i = 0; i < 500 && errors() < 6; ++i) std::this_thread::sleep_for(2ms);
+  EXPECT_TRUE(support::testing::eventually([&] { return errors() >= 6; }));
   EXPECT_EQ(errors(), 6u);
 }
 

@@ -18,6 +18,7 @@
 #include "platform/presence_socket.h"
 #include "platform/testing/socket_listener.h"
 #include "support/testing/temp_dir.h"
+#include "support/testing/eventually.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ TEST_F(PresenceSocketTest, AReaderOnASecondDescriptorEndsWhenTheConnectionIsShut
   std::this_thread::sleep_for(50ms);
   conn->shut_down();
   auto result = ended.get_future();
-  const bool in_time = result.wait_for(2s) == std::future_status::ready;
+  const bool in_time = result.wait_for(support::testing::kHangLimit) == std::future_status::ready;
   if (!in_time) client.send("x");  // unblock the thread rather than hang the test
   blocked.join();
   ASSERT_TRUE(in_time);

@@ -15,6 +15,7 @@
 #include "platform/fd.h"
 #include "platform/spawn.h"
 #include "support/testing/temp_dir.h"
+#include "support/testing/eventually.h"
 
 namespace {
 
@@ -118,10 +119,8 @@ TEST(Spawn, AChildThatIsNotWaitedForIsReapedInTheBackground) {
     pid = child->pid();
   }  // dropped: detached
   // Once reaped the pid is no child of ours any more; a zombie would stay waitable.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   int status = 0;
-  while (::waitpid(pid, &status, WNOHANG) != -1 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(support::testing::eventually([&] { return ::waitpid(pid, &status, WNOHANG) == -1; }));
   EXPECT_EQ(::waitpid(pid, &status, WNOHANG), -1);
   EXPECT_EQ(errno, ECHILD);
 

@@ -22,6 +22,7 @@
 #include "ui/text_button.h"
 #include "offset_panel.h"
 #include "support/panic.h"
+#include "support/testing/eventually.h"
 
 namespace {
 
@@ -253,10 +254,7 @@ TEST_F(OffsetPanel, AWorkerOutlivingItsPanelEndsOnItsOwn) {
   // The scene is gone; the worker stores into its slot, ends and frees it with its inputs.
   ASSERT_FALSE(slot.expired());
   gate->release();
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!slot.expired() && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  EXPECT_TRUE(slot.expired());
+  EXPECT_TRUE(support::testing::eventually([&] { return slot.expired(); }));
 }
 
 TEST_F(OffsetPanel, TheWindowThreadNeverWaitsForTheWorker) {

@@ -18,6 +18,7 @@
 #include "ui/text.h"
 #include "ui/ui.h"
 #include "framework/input.h"
+#include "support/testing/eventually.h"
 
 namespace offsettest {
 
@@ -91,16 +92,14 @@ inline auto_offset::OffsetEstimate estimate(double base, double best, float peak
   return e;
 }
 
-// Runs `step` until the panel has stopped computing, at most five seconds.
+// Runs `step` until the panel has stopped computing.
 template <class Step>
 bool settle(const quil::scene::OffsetOverlay& overlay, Step step) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (overlay.computing()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return support::testing::eventually([&] {
+    if (!overlay.computing()) return true;
     step();
-  }
-  return true;
+    return false;
+  });
 }
 
 }  // namespace offsettest

@@ -7,6 +7,7 @@
 #include <functional>
 #include <future>
 #include <latch>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "support/runtime.h"
 #include "support/task.h"
 #include "support/testing.h"
+#include "support/testing/eventually.h"
 #include "support/thread.h"
 
 using namespace std::chrono_literals;
@@ -45,10 +47,8 @@ class Gate {
 
 template <class T>
 T wait_take(support::Task<T>& task) {
-  for (int i = 0; i < 5000; ++i) {
-    if (auto r = task.take()) return std::move(*r);
-    std::this_thread::sleep_for(1ms);
-  }
+  std::optional<T> r;
+  if (support::testing::eventually([&] { return (r = task.take()).has_value(); })) return std::move(*r);
   ADD_FAILURE() << "task never finished";
   return std::unexpected(support::Error("timeout"));
 }
@@ -166,7 +166,7 @@ TEST(Task, PeekLeavesTheResultInPlace) {
   auto guard = rt.enter();
   support::Task<Result<std::string>> task(
       []() -> asio::awaitable<Result<std::string>> { co_return std::string("chart"); });
-  for (int i = 0; i < 5000 && !task.peek()->has_value(); ++i) std::this_thread::sleep_for(1ms);
+  EXPECT_TRUE(support::testing::eventually([&] { return task.peek()->has_value(); }));
   {
     auto view = task.peek();
     ASSERT_TRUE(view->has_value());
@@ -272,36 +272,32 @@ TEST(FrameTask, PollsNeverWaitForABlockingJob) {
   // If a poll blocked on the job, this would never get past the first one.
   for (int i = 0; i < 20; ++i) ASSERT_FALSE(routine.poll());
   gate->open();
-  int polls = 0;
-  while (!routine.poll() && polls < 5000) {
-    ++polls;
-    std::this_thread::sleep_for(1ms);
-  }
+  ASSERT_TRUE(support::testing::eventually([&] { return routine.poll(); }));
   EXPECT_EQ(routine.take_result(), 6);
 }
 
-TEST(FrameTask, AFiftyMillisecondJobTakesSeveralPolls) {
+// The job's end is the test's to choose, so no poll can see it early however the threads run.
+TEST(FrameTask, AJobStillRunningTakesSeveralPolls) {
   support::Runtime rt;
   auto guard = rt.enter();
-  auto routine = []() -> support::FrameTask<void> {
-    co_await support::run_blocking([] { std::this_thread::sleep_for(50ms); });
-  }();
-  auto start = std::chrono::steady_clock::now();
+  auto gate = std::make_shared<Gate>();
+  std::atomic<bool> ended{false};
+  auto routine = [](std::shared_ptr<Gate> gate, std::atomic<bool>& ended) -> support::FrameTask<void> {
+    co_await support::run_blocking([gate, &ended] {
+      gate->wait();
+      ended = true;
+    });
+  }(gate, ended);
   int polls = 0;
   int early_polls = 0;  // polls made while the job cannot have finished yet
-  while (true) {
-    auto before = std::chrono::steady_clock::now();
-    bool done = routine.poll();
+  for (; early_polls < 3; ++early_polls, ++polls)
+    ASSERT_FALSE(routine.poll()) << "completed before its job could have";
+  gate->open();
+  ASSERT_TRUE(support::testing::eventually([&] {
     ++polls;
-    if (before - start < 50ms) {
-      ASSERT_FALSE(done) << "completed before its job could have";
-      ++early_polls;
-    }
-    if (done) break;
-    std::this_thread::sleep_for(2ms);  // a frame
-  }
-  EXPECT_GE(std::chrono::steady_clock::now() - start, 50ms);
-  EXPECT_GE(early_polls, 1);
+    return routine.poll();
+  }));
+  EXPECT_TRUE(ended);
   EXPECT_GT(polls, early_polls);
 }
 
@@ -325,14 +321,15 @@ TEST(FrameTask, APanicInsideReachesThePoller) {
     co_await support::run_blocking([] { support::panic("decoder died"); });
   }();
   std::optional<std::string> caught;
-  for (int i = 0; i < 5000 && !caught; ++i) {
+  bool ended = false;
+  EXPECT_TRUE(support::testing::eventually([&] {
     try {
-      if (via_job.poll()) break;
+      ended = via_job.poll();
     } catch (const support::Panic& p) {
       caught = p.what();
     }
-    std::this_thread::sleep_for(1ms);
-  }
+    return ended || caught;
+  }));
   EXPECT_EQ(caught, "decoder died");
 }
 

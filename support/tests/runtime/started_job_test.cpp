@@ -12,6 +12,7 @@
 #include "support/runtime.h"
 #include "support/started_job.h"
 #include "support/testing.h"
+#include "support/testing/eventually.h"
 #include "support/thread.h"
 
 using namespace std::chrono_literals;
@@ -20,11 +21,11 @@ namespace {
 
 using support::testing::QuietPanics;
 
-// Polls a frame task as the window thread would, for at most five seconds.
+// Polls a frame task as the window thread would, until it finishes.
 template <class T>
 T run_polls(support::FrameTask<T>& task) {
-  for (int i = 0; i < 5000 && !task.poll(); ++i) std::this_thread::sleep_for(1ms);
-  if (!task.done()) ADD_FAILURE() << "the routine never finished";
+  if (!support::testing::eventually([&] { return task.poll(); }))
+    ADD_FAILURE() << "the routine never finished";
   if constexpr (!std::is_void_v<T>) return task.take_result();
 }
 
@@ -71,8 +72,7 @@ TEST(StartedJob, JobsStartedTogetherRunAtTheSameTimeAndAreAwaitedInAnyOrder) {
   };
   auto started = support::start_blocking(std::move(job));
   EXPECT_TRUE(ran->wait());
-  for (int i = 0; i < 2000 && !started.ready(); ++i) std::this_thread::sleep_for(1ms);
-  EXPECT_TRUE(started.ready());
+  EXPECT_TRUE(support::testing::eventually([&] { return started.ready(); }));
   auto later = [](support::StartedJob<int> j) -> support::FrameTask<int> {
     co_return co_await std::move(j);
   }(std::move(started));
@@ -90,8 +90,7 @@ TEST(StartedJob, AnAsioCoroutineWaitsOnItsWorkerForAJobDoneOrNotYetDone) {
   auto quick = [] { return std::string("quick"); };
   auto slow_job = support::start_blocking(std::move(slow));
   auto quick_job = support::start_blocking(std::move(quick));
-  for (int i = 0; i < 2000 && !quick_job.ready(); ++i) std::this_thread::sleep_for(1ms);
-  ASSERT_TRUE(quick_job.ready());
+  ASSERT_TRUE(support::testing::eventually([&] { return quick_job.ready(); }));
 
   std::promise<std::string> out;
   rt.spawn([&]() -> asio::awaitable<void> {
@@ -207,8 +206,8 @@ TEST(StartedJob, ADroppedJobIsSkippedBeforeItBeginsAndItsResultFreedAfter) {
   }
   release->raise();
   auto weak = made.get_future().get();
-  for (int i = 0; i < 2000 && !weak.expired(); ++i) std::this_thread::sleep_for(1ms);
-  EXPECT_TRUE(weak.expired()) << "the result of a dropped job is kept";
+  EXPECT_TRUE(support::testing::eventually([&] { return weak.expired(); }))
+      << "the result of a dropped job is kept";
 }
 
 TEST(StartedJob, AnAsioJobStartsOnTheWorkersBeforeItIsAwaited) {

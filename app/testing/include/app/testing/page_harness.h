@@ -36,6 +36,7 @@
 #include "framework/quad_gl.h"
 #include "platform/testing/fakes.h"
 #include "support/runtime.h"
+#include "support/testing/temp_dir.h"
 
 namespace tarvo::testing {
 
@@ -51,11 +52,6 @@ struct PageClock {
 class PageHarness {
  public:
   PageHarness() : enter(runtime.enter()) {
-    static int counter = 0;
-    root_dir = std::filesystem::temp_directory_path() /
-               ("tarvo-page-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-    std::filesystem::remove_all(root_dir);
-    std::filesystem::create_directories(root_dir);
     root.set(root_dir.string());
     quil::scene::reset_messages_for_tests();
     quil::ui::clear_shown_dialog();
@@ -65,8 +61,6 @@ class PageHarness {
     quil::ui::clear_shown_dialog();
     quil::scene::reset_messages_for_tests();
     quil::ui::REDUCED_MOTION = false;
-    std::error_code ec;
-    std::filesystem::remove_all(root_dir, ec);
   }
   PageHarness(const PageHarness&) = delete;
   PageHarness& operator=(const PageHarness&) = delete;
@@ -119,7 +113,8 @@ class PageHarness {
   support::Runtime::EnterGuard enter;
   PageClock clock;
   page::SharedState shared;
-  std::filesystem::path root_dir;
+  support::testing::TempDir root_folder;
+  std::filesystem::path root_dir = root_folder.path();
   DataRoot root;
   platform::testing::RecordingOpener opener;
   quil::log::LogCapture log;

@@ -13,6 +13,7 @@
 #include <asio/awaitable.hpp>
 
 #include "support/runtime.h"
+#include "support/testing/eventually.h"
 
 namespace tarvo::testing {
 
@@ -32,15 +33,6 @@ T run_on(support::Runtime& rt, asio::awaitable<T> job,
   return future.get();
 }
 
-// True once `pred` holds, false after 20 s of real time.
-template <class P>
-bool eventually(P pred) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  return true;
-}
+using support::testing::eventually;
 
 }  // namespace tarvo::testing
