@@ -83,6 +83,8 @@ struct PanelAnim {
 
 // The panel, in UI units.
 inline constexpr framework::Rect kPanel{-0.45f, -0.37f, 0.9f, 0.74f};
+// The login form's "login" button while the form rests on screen.
+framework::Rect login_button_rect();
 inline constexpr framework::Color kPanelColor{42 / 255.0f, 50 / 255.0f, 60 / 255.0f, 1};
 
 class Login {

@@ -167,6 +167,12 @@ void Login::render_register(Ui& ui, float t) {
   action_button(register_btn, ui, {p.x + 0.1f + q, by, q, 0.09f}, t, tr("register"));
 }
 
+Rect login_button_rect() {
+  const Rect p = kPanel;
+  const float q = (p.w - 0.05f) / 2 - 0.05f;
+  return {p.x + 0.1f + q, p.y + p.h - 0.13f, q, 0.09f};
+}
+
 void Login::render_login(Ui& ui, float t) {
   const Rect p = kPanel;
   const Rect title = ui.text(tr("login"))
@@ -192,10 +198,9 @@ void Login::render_login(Ui& ui, float t) {
                         .color(Color{1, 1, 1, 0.6f})
                         .draw();
   forget_pwd_btn.set(ui, {link.x - 0.02f, link.y - 0.02f, link.w + 0.04f, link.h + 0.04f});
-  const float q = (p.w - 0.05f) / 2 - 0.05f;
-  const float by = p.y + p.h - 0.13f;
-  action_button(to_register_btn, ui, {p.x + 0.05f, by, q, 0.09f}, t, tr("register"));
-  action_button(login_btn, ui, {p.x + 0.1f + q, by, q, 0.09f}, t, tr("login"));
+  const Rect login = login_button_rect();
+  action_button(to_register_btn, ui, {p.x + 0.05f, login.y, login.w, login.h}, t, tr("register"));
+  action_button(login_btn, ui, login, t, tr("login"));
 }
 
 void Login::render(Ui& ui, float t) {

@@ -43,6 +43,8 @@ void reset_font_slots_for_tests() {
 
 void show_error(const support::Error& error) { quil::scene::show_error(error); }
 
+framework::Rect back_arrow_rect(float aspect) { return {-0.97f, 0.04f - aspect, 0.08f, 0.08f}; }
+
 std::string one_line_text(quil::ui::Ui& ui, const std::string& text, float size, float width) {
   if (ui.text(text).size(size).measure().w <= width) return text;
   // Cut at scalar boundaries, halving the search over the lengths that fit.

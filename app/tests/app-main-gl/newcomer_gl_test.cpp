@@ -14,110 +14,19 @@
 #include <thread>
 
 #include "app/data/data.h"
-#include "framework/image.h"
 #include "log/log.h"
 #include "program_run.h"
-
-// Last: the X headers define macros (None, Status, …) that other headers use as names.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "x_screen.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using appmaingl::close_window;
+using appmaingl::find_by_class;
 using appmaingl::ProgramRun;
+using appmaingl::read_back;
 using appmaingl::read_text;
-
-std::optional<Window> find_by_class(Display* x, Window under, const char* wm_class) {
-  Window root = 0, parent = 0;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  if (!XQueryTree(x, under, &root, &parent, &children, &count)) return std::nullopt;
-  std::optional<Window> found;
-  for (unsigned int i = 0; i < count && !found; ++i) {
-    XClassHint hint{};
-    if (XGetClassHint(x, children[i], &hint)) {
-      if (hint.res_class && std::string(hint.res_class) == wm_class) found = children[i];
-      if (hint.res_name) XFree(hint.res_name);
-      if (hint.res_class) XFree(hint.res_class);
-    }
-    if (!found) found = find_by_class(x, children[i], wm_class);
-  }
-  if (children) XFree(children);
-  return found;
-}
-
-struct Pixel {
-  int r, g, b;
-  int brightness() const { return r + g + b; }
-};
-
-// The window's picture, top row first.
-struct Shot {
-  int w = 0, h = 0;
-  std::vector<Pixel> pixels;
-  const Pixel& at(int px, int py) const { return pixels[static_cast<std::size_t>(py) * w + px]; }
-  // The mean brightness of a box in Ui units (x from -1 to 1, y from -h/w to h/w, down).
-  double mean(float x0, float y0, float x1, float y1) const {
-    const auto px = [&](float x) { return std::clamp(static_cast<int>((x + 1) / 2 * w), 0, w - 1); };
-    const auto py = [&](float y) { return std::clamp(static_cast<int>(h / 2.0f + y * w / 2.0f), 0, h - 1); };
-    double sum = 0;
-    int n = 0;
-    for (int y = py(y0); y <= py(y1); ++y)
-      for (int x = px(x0); x <= px(x1); ++x, ++n) sum += at(x, y).brightness();
-    return n ? sum / n : 0;
-  }
-  int brightest(float x0, float y0, float x1, float y1) const {
-    const auto px = [&](float x) { return std::clamp(static_cast<int>((x + 1) / 2 * w), 0, w - 1); };
-    const auto py = [&](float y) { return std::clamp(static_cast<int>(h / 2.0f + y * w / 2.0f), 0, h - 1); };
-    int best = 0;
-    for (int y = py(y0); y <= py(y1); ++y)
-      for (int x = px(x0); x <= px(x1); ++x) best = std::max(best, at(x, y).brightness());
-    return best;
-  }
-};
-
-Shot read_back(Display* x, Window window, const std::filesystem::path& png) {
-  XWindowAttributes attributes{};
-  XGetWindowAttributes(x, window, &attributes);
-  Shot shot;
-  XImage* image = XGetImage(x, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
-  if (!image) return shot;
-  shot.w = image->width;
-  shot.h = image->height;
-  framework::Image saved;
-  saved.width = static_cast<std::uint16_t>(shot.w);
-  saved.height = static_cast<std::uint16_t>(shot.h);
-  for (int py = 0; py < shot.h; ++py)
-    for (int px = 0; px < shot.w; ++px) {
-      const unsigned long v = XGetPixel(image, px, py);
-      Pixel p{static_cast<int>((v >> 16) & 0xff), static_cast<int>((v >> 8) & 0xff),
-              static_cast<int>(v & 0xff)};
-      shot.pixels.push_back(p);
-    }
-  XDestroyImage(image);
-  // Images keep GL's order, the bottom row first.
-  for (int py = shot.h - 1; py >= 0; --py)
-    for (int px = 0; px < shot.w; ++px) {
-      const Pixel& p = shot.at(px, py);
-      saved.bytes.insert(saved.bytes.end(), {static_cast<std::uint8_t>(p.r), static_cast<std::uint8_t>(p.g),
-                                             static_cast<std::uint8_t>(p.b), 255});
-    }
-  static_cast<void>(saved.export_png(png.string()));
-  return shot;
-}
-
-void close_window(Display* x, Window window) {
-  XEvent ev{};
-  ev.xclient.type = ClientMessage;
-  ev.xclient.window = window;
-  ev.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-  ev.xclient.format = 32;
-  ev.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
-  ev.xclient.data.l[1] = CurrentTime;
-  XSendEvent(x, window, False, NoEventMask, &ev);
-  XSync(x, False);
-}
+using appmaingl::Shot;
 
 TEST(Newcomer, FirstRunShowsTheHomePageKeepsItsDataAndClosesCleanly) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";

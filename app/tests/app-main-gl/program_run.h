@@ -2,7 +2,8 @@
 // Runs the built game as its own process over fresh folders (a home, a data folder, a
 // runtime folder) with the service's addresses behind a proxy on 127.0.0.1 that refuses, so
 // nothing is looked up or reached elsewhere. The sound devices are the machine's: the test
-// machines have none, and the menus then run on the null output. Its standard error goes
+// machines have none, and the menus then run on the null output, unless the test hands the
+// program a sound server of its own. Its standard error goes
 // to a file the test reads as it goes.
 
 #include <fcntl.h>
@@ -39,8 +40,9 @@ struct ProgramRun {
   std::filesystem::path errors = dir.path() / "stderr.txt";
   std::optional<platform::Child> child;
 
-  // `exe` is the program to start (the built one, or a copy in a tree of the test's).
-  void start(const std::string& exe) {
+  // `exe` is the program to start (the built one, or a copy in a tree of the test's);
+  // `extra` adds "NAME=value" entries to its environment (the sound server to use, say).
+  void start(const std::string& exe, const std::vector<std::string>& extra = {}) {
     for (const auto& p : {home, data_home, runtime}) std::filesystem::create_directories(p);
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     std::vector<std::string> env{"HOME=" + home.string(),
@@ -53,6 +55,7 @@ struct ProgramRun {
                                  "NO_COLOR=1"};
     for (const char* keep : {"DISPLAY", "PATH", "XAUTHORITY", "LANG"})
       if (const char* v = std::getenv(keep)) env.push_back(std::string(keep) + "=" + v);
+    env.insert(env.end(), extra.begin(), extra.end());
     platform::UniqueFd err(::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     ASSERT_TRUE(err.valid()) << "cannot make " << errors;
     platform::SpawnOptions options;

@@ -259,6 +259,20 @@ support::Result<void> EndingScene::update(TimeManager& clock) {
   return {};
 }
 
+framework::Rect rank_badge_rect(float t, float aspect) {
+  const float q = clamp01((t - 1.7f) / (2.4f - 1.7f));
+  const float s = 0.13f + 0.05f * (1 - q * q);
+  const float top = 0.12f - aspect;
+  return {0.75f - s, top + 0.17f - s, 2 * s, 2 * s};
+}
+
+framework::Rect proceed_button_rect(float aspect) { return {0.71f, aspect - 0.14f, 0.25f, 0.1f}; }
+
+framework::Vec2 score_origin(float aspect) {
+  const float y = 0.12f - aspect + 0.09f;
+  return {guide(y) - 0.48f, y};
+}
+
 void EndingScene::render_info(ui::Ui& ui, float t, float a) {
   const float T = 0.12f - a;
   auto& bold = ui::bold_painter_slot();
@@ -286,15 +300,12 @@ void EndingScene::render_info(ui::Ui& ui, float t, float a) {
   ui.text(in_.info.level).pos(0.97f, name.y).anchor(1, 0).color(white(0.7f)).size(0.56f).draw();
 
   const float q = clamp01((t - 1.7f) / (2.4f - 1.7f));
-  const float s = 0.13f + 0.05f * (1 - q * q);
   const auto& icon = in_.rank_icons[static_cast<std::size_t>(
       rank_of(in_.result.score, in_.result.max_combo, in_.result.num_of_notes))];
-  ui.fill_rect({0.75f - s, T + 0.17f - s, 2 * s, 2 * s},
-               ui::Shading(icon.texture(), ui::Rect{0.75f - s, T + 0.17f - s, 2 * s, 2 * s}, ScaleType::Fit,
-                           white(q * q)));
+  const ui::Rect badge = rank_badge_rect(t, a);
+  ui.fill_rect(badge, ui::Shading(icon.texture(), badge, ScaleType::Fit, white(q * q)));
 
-  const float y = T + 0.09f;
-  const float x0 = guide(y) - 0.48f;
+  const auto [x0, y] = score_origin(a);
   const ui::Rect cell = ui.text("0").size(1.5f).measure_using(hud);
   std::array<std::uint32_t, 7> digits{};
   std::uint32_t score = in_.result.score;
@@ -431,7 +442,7 @@ void EndingScene::render_info(ui::Ui& ui, float t, float a) {
           .draw_using(bold);
     });
   };
-  button(proceed_btn_, {0.71f, a - 0.14f, 0.25f, 0.1f}, rgb255(63, 81, 181), in_.proceed_icon, "proceed");
+  button(proceed_btn_, proceed_button_rect(a), rgb255(63, 81, 181), in_.proceed_icon, "proceed");
   button(retry_btn_, {0.44f, a - 0.14f, 0.25f, 0.1f}, rgb255(120, 144, 156), in_.retry_icon, "retry");
 
   // Status line and mod icons.

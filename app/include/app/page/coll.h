@@ -58,6 +58,9 @@ struct TransitionFrame {
   float c = 0;  // 0 at the card, 1 over the whole screen
   bool growing = true;
 };
+// Card i of the row on the screen while the row rests at its start.
+framework::Rect collection_card_rect(std::size_t i);
+
 TransitionFrame transition_frame(const CardTransition& transition, float rt, float top);
 
 // The size and alpha of a card's name at distance d (in row units) from the middle.

@@ -39,6 +39,10 @@ void reset_font_slots_for_tests();
 // Logs "show error: …" (WARN, "quil::scene") and shows the error dialog.
 void show_error(const support::Error& error);
 
+// The back arrow in the top-left corner of a screen `aspect` high, where the main scene,
+// the chapter scene and the song scene draw it and take its press.
+framework::Rect back_arrow_rect(float aspect);
+
 // `text` on one line at `size`: cut, with an ellipsis, where it would pass `width`.
 std::string one_line_text(quil::ui::Ui& ui, const std::string& text, float size, float width);
 

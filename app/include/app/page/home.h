@@ -97,6 +97,24 @@ struct TiltGroup {
   void touch(const framework::Touch& touch, float t);
 };
 
+// Where the page's cards and buttons lie on a screen `aspect` high (Ui units), before the
+// tilt of their group moves them; the drawing and the tests that press them share it.
+struct HomeLayout {
+  Rect play;
+  Rect buttons;  // the tilt group of the entry cards and the small buttons
+  Rect search, event, respack, message, settings, friends;
+  Rect user;
+};
+HomeLayout home_layout(float aspect);
+
+// The rest point and strength of the Play card's tilt and of the other cards' tilt.
+struct TiltSetting {
+  Vec2 rest;
+  float strength;
+};
+inline constexpr TiltSetting kPlayTilt{{0, 0}, 0.08f};
+inline constexpr TiltSetting kButtonsTilt{{0.2f, -0.2f}, 0.14f};
+
 // Draws `draw` as one element of the page's entrance: moved down by the transition's
 // offset × c and faded by 1 − |c|, each element 0.04 s after the one before.
 template <class F>
@@ -254,8 +272,8 @@ class HomePage final : public Page {
   quil::ui::ShadowButton btn_friends{{0.002f, 0.008f, 0.7f}, true};
 
   std::unique_ptr<login::Login> login;
-  TiltGroup tilt_play = TiltGroup::make({0, 0}, 0.08f);
-  TiltGroup tilt_buttons = TiltGroup::make({0.2f, -0.2f}, 0.14f);
+  TiltGroup tilt_play = TiltGroup::make(kPlayTilt.rest, kPlayTilt.strength);
+  TiltGroup tilt_buttons = TiltGroup::make(kButtonsTilt.rest, kButtonsTilt.strength);
   quil::ui::RectButton char_toggle;
   quil::ui::RectButton btn_change_char;
   quil::ui::Scroll intro_scroll;

@@ -56,6 +56,13 @@ std::span<const ChapterDifficulty, 3> chapter_difficulties();
 
 // The title and the story of a chapter, from the resource catalog ("chap-<id>" and
 // "chap-<id>-intro").
+// Song card i of the list, in the list's own units; at rest the list's origin lies at
+// kSongListOrigin of the screen.
+framework::Rect song_card_rect(std::size_t i);
+inline constexpr framework::Vec2 kSongListOrigin{0.5f, 0};
+// The difficulty switch on the screen.
+inline constexpr framework::Rect kDifficultySwitch{-0.83f, 0.3f, 0.24f, 0.1f};
+
 std::string chapter_title(std::string_view id);
 std::string chapter_intro(std::string_view id);
 

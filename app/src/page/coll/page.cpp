@@ -194,6 +194,10 @@ quil::scene::NextScene CollectionsPage::next_scene(SharedState&) {
   return out;
 }
 
+Rect collection_card_rect(std::size_t i) {
+  return {kCardStep * static_cast<float>(i) - 0.25f, -0.315f, 0.5f, 0.63f};
+}
+
 support::Result<void> CollectionsPage::render(quil::ui::Ui& ui, SharedState& state) {
   const float top = ui.aspect;
   rt_ = state.rt;
@@ -205,7 +209,7 @@ support::Result<void> CollectionsPage::render(quil::ui::Ui& ui, SharedState& sta
           for (std::size_t i = 0; i < cards.size(); ++i) {
             CollectionCard& card = cards[i];
             const float x = kCardStep * static_cast<float>(i);
-            const Rect r{x - 0.25f, -0.315f, 0.5f, 0.63f};
+            const Rect r = collection_card_rect(i);
             card.button.set(u, r);
             const float d = x - card_list.offset();
             u.fill_rect(r, Color{0, 0, 0, 1});

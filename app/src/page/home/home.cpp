@@ -373,7 +373,7 @@ void HomePage::render_user(Ui& ui, SharedState& state) {
     std::optional<std::int32_t> me;
     if (auto data = data::get_data(); data->me) me = data->me->id;
     btn_user.config.radius = 0.05f;
-    const Rect r{0.87f, 0.03f - u.aspect, 0.1f, 0.1f};
+    const Rect r = home_layout(u.aspect).user;
     btn_user.render_flat(u, r, t, [&](Ui& v, const Path&) {
       std::optional<std::optional<quil::SharedTexture>> avatar;
       if (me) avatar = process_user_lookup().avatar(*me);
@@ -467,6 +467,22 @@ void HomePage::render_character(Ui& ui, SharedState& state, float v) {
   });
 }
 
+HomeLayout home_layout(float aspect) {
+  HomeLayout at{};
+  at.play = {0, -0.38f, 0.83f, 0.4f};
+  const float y1 = at.play.y + at.play.h + 0.05f;
+  at.buttons = {0, y1 - 0.4f, 0.83f, 0.23f};
+  at.search = {0, y1, 0.83f, 0.12f};
+  const float y2 = y1 + 0.14f;
+  at.event = {0, y2, 0.3f, 0.19f};
+  at.respack = {0.32f, y2, 0.24f, 0.19f};
+  at.message = {0.58f, y2, 0.085f, 0.085f};
+  at.settings = {0.58f, y2 + 0.095f, 0.085f, 0.085f};
+  at.friends = {0.675f, y2 + 0.048f, 0.085f, 0.085f};
+  at.user = {0.87f, 0.03f - aspect, 0.1f, 0.1f};
+  return at;
+}
+
 float panel_height(float screen_ratio) { return 0.8f - std::min((screen_ratio - 16.0f / 9.0f) * 0.2f, 0.2f); }
 
 float fit_name_size(Ui& ui, const std::string& text) {
@@ -483,45 +499,41 @@ support::Result<void> HomePage::render(Ui& ui, SharedState& state) {
 
   const float saved_alpha = ui.alpha;
   ui.alpha *= 1 - v;
-  const Rect play{0, -0.38f, 0.83f, 0.4f};
-  const Mat4 before_play = tilt_play.render(ui, play, t);
+  const HomeLayout at = home_layout(ui.aspect);
+  const Mat4 before_play = tilt_play.render(ui, at.play, t);
   page_fly_in(state, ui, [&](Ui& u) {
-    btn_play.render(u, play, t, [&](Ui& w, const Path& path) { render_play_card(w, play, path, t); });
+    btn_play.render(u, at.play, t, [&](Ui& w, const Path& path) { render_play_card(w, at.play, path, t); });
   });
   pop_model(ui, before_play);
-  const float y1 = play.y + play.h + 0.05f;
 
-  const Mat4 before_buttons = tilt_buttons.render(ui, {0, y1 - 0.4f, 0.83f, 0.23f}, t);
+  const Mat4 before_buttons = tilt_buttons.render(ui, at.buttons, t);
   page_fly_in(state, ui, [&](Ui& u) {
-    const Rect r{0, y1, 0.83f, 0.12f};
-    btn_search.render(u, r, t, [&](Ui& w, const Path& p) { render_entry(w, r, p, "search", icons->search); });
-  });
-  const float y2 = y1 + 0.14f;
-  page_fly_in(state, ui, [&](Ui& u) {
-    const Rect r{0, y2, 0.3f, 0.19f};
-    btn_event.render(u, r, t, [&](Ui& w, const Path& p) { render_entry(w, r, p, "event", icons->medal); });
+    btn_search.render(u, at.search, t,
+                      [&](Ui& w, const Path& p) { render_entry(w, at.search, p, "search", icons->search); });
   });
   page_fly_in(state, ui, [&](Ui& u) {
-    const Rect r{0.32f, y2, 0.24f, 0.19f};
-    btn_respack.render(u, r, t,
-                       [&](Ui& w, const Path& p) { render_entry(w, r, p, "respack", icons->respack); });
+    btn_event.render(u, at.event, t,
+                     [&](Ui& w, const Path& p) { render_entry(w, at.event, p, "event", icons->medal); });
   });
   page_fly_in(state, ui, [&](Ui& u) {
-    const Rect msg{0.58f, y2, 0.085f, 0.085f};
+    btn_respack.render(u, at.respack, t, [&](Ui& w, const Path& p) {
+      render_entry(w, at.respack, p, "respack", icons->respack);
+    });
+  });
+  page_fly_in(state, ui, [&](Ui& u) {
+    const Rect msg = at.message;
     btn_message.render(u, msg, t, [&](Ui& w, const Path& p) {
       w.fill_path(p, black(0.4f));
       fill_texture(w, grown(msg, -0.01f), icons->message, 1);
       if (has_new) w.fill_circle(msg.x + msg.w - 0.017f, msg.y + 0.017f, 0.01f, kDotRed);
     });
-    const Rect set{0.58f, y2 + 0.095f, 0.085f, 0.085f};
-    btn_settings.render(u, set, t, [&](Ui& w, const Path& p) {
+    btn_settings.render(u, at.settings, t, [&](Ui& w, const Path& p) {
       w.fill_path(p, black(0.4f));
-      fill_texture(w, grown(set, 0.004f), icons->settings, 1);
+      fill_texture(w, grown(at.settings, 0.004f), icons->settings, 1);
     });
-    const Rect fr{0.675f, y2 + 0.048f, 0.085f, 0.085f};
-    btn_friends.render(u, fr, t, [&](Ui& w, const Path& p) {
+    btn_friends.render(u, at.friends, t, [&](Ui& w, const Path& p) {
       w.fill_path(p, black(0.4f));
-      fill_texture(w, grown(fr, 0.004f), icons->user, 1);
+      fill_texture(w, grown(at.friends, 0.004f), icons->user, 1);
     });
   });
   pop_model(ui, before_buttons);

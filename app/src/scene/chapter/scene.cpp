@@ -1,6 +1,7 @@
 // The chapter scene: its songs, the difficulty switch, the song list, and the opening of
 // a song's built-in chart in the song scene.
 
+#include "app/page/helpers.h"
 #include "app/scene/chapter.h"
 
 #include <algorithm>
@@ -248,6 +249,8 @@ support::Result<void> ChapterScene::open_song(std::size_t index, float t) {
 
 // ---- Drawing -----------------------------------------------------------------------------
 
+Rect song_card_rect(std::size_t i) { return {-0.25f, kCardStep * static_cast<float>(i) - 0.15f, 0.5f, 0.3f}; }
+
 support::Result<void> ChapterScene::render(quil::TimeManager& clock, quil::ui::Ui& ui) {
   const float t = now_of(clock);
   const float top = ui.aspect;
@@ -257,7 +260,7 @@ support::Result<void> ChapterScene::render(quil::TimeManager& clock, quil::ui::U
   ui.fill_rect(whole, Shading(background.texture(), whole, ScaleType::CropCenter));
   ui.fill_rect(whole, Color{0, 0, 0, 0.3f});
 
-  const Rect back{-0.97f, 0.04f - top, 0.08f, 0.08f};
+  const Rect back = page::back_arrow_rect(top);
   if (icons) ui.fill_rect(back, Shading(icons->back.texture(), back, ScaleType::CropCenter));
   back_button.set(ui, back);
 
@@ -277,7 +280,7 @@ support::Result<void> ChapterScene::render(quil::TimeManager& clock, quil::ui::U
       .color(Color{1, 1, 1, a})
       .draw();
 
-  const Rect switch_rect{-0.83f, 0.3f, 0.24f, 0.1f};
+  const Rect switch_rect = kDifficultySwitch;
   difficulty_button.render(ui, switch_rect, t, [&](Ui& u, const quil::ui::Path& path) {
     u.fill_path(path, difficulty_color.now(t));
     u.text(difficulty_label(difficulty))
@@ -289,12 +292,12 @@ support::Result<void> ChapterScene::render(quil::TimeManager& clock, quil::ui::U
         .draw_using(quil::ui::bold_painter_slot());
   });
 
-  ui.with(Mat3::translation(0.2f, -top), [&](Ui& u) {
+  ui.with(Mat3::translation(kSongListOrigin.x - 0.3f, kSongListOrigin.y - top), [&](Ui& u) {
     song_list.set_size(0.6f, 2 * top);
     song_list.render(u, [&](Ui& c) {
       c.with(Mat3::translation(0.3f, top), [&](Ui& v) {
         for (std::size_t i = 0; i < songs.size(); ++i) {
-          const Rect r{-0.25f, kCardStep * static_cast<float>(i) - 0.15f, 0.5f, 0.3f};
+          const Rect r = song_card_rect(i);
           song_buttons[i].render(
               v, r, t, [&](Ui& w, const quil::ui::Path& path) { render_song_card(w, r, path, songs[i]); });
         }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "app/page/helpers.h"
 #include "app/common.h"
 #include "app/data/data.h"
 #include "app/scene/main.h"
@@ -348,8 +349,8 @@ void MainScene::render_pages(quil::ui::Ui& ui, bool below, support::Result<void>
 }
 
 void MainScene::render_back_arrow(quil::ui::Ui& ui) {
-  const float y = 0.04f - ui.aspect;
-  const framework::Rect square{-0.97f, y, kArrowSize, kArrowSize};
+  const framework::Rect square = page::back_arrow_rect(ui.aspect);
+  const float y = square.y;
   back_button.set(ui, square);
   const float cut = back_arrow_cut(shared.fader, pages.size(), shared.t);
   if (cut >= kArrowSize) return;

@@ -30,6 +30,10 @@ using quil::ui::Ui;
 
 constexpr Color kDarkText{0.3f, 0.3f, 0.3f, 1};
 constexpr Color kSwitchOff{42 / 255.0f, 50 / 255.0f, 60 / 255.0f, 1};
+// The mods panel: its inset from the panel's corner, its width, the gap under its title,
+// the height of a row and the switch within a row.
+constexpr float kModsInset = 0.03f, kModsWidth = 0.77f, kModsTitleGap = 0.02f, kModRow = 0.15f;
+constexpr Rect kModSwitch{kModsWidth - 0.24f, 0.03f, 0.2f, 0.09f};
 
 std::string common_text(std::string_view key) { return common::module_l10n().format(key).str(); }
 
@@ -115,8 +119,8 @@ void SongScene::render_panel_contents(Ui& ui, float rt) {
       });
       break;
     case SongPanel::Mods:
-      ui.with(quil::ui::Mat3::translation(0.03f, 0.03f), [&](Ui& u) {
-        mods_scroll.set_size(0.77f, 2 * a - 0.06f);
+      ui.with(quil::ui::Mat3::translation(kModsInset, kModsInset), [&](Ui& u) {
+        mods_scroll.set_size(kModsWidth, 2 * a - 2 * kModsInset);
         mods_scroll.render(u, [&](Ui& inner) { return render_mods_panel(inner, rt); });
       });
       break;
@@ -293,19 +297,26 @@ Vec2 SongScene::render_info_panel(Ui& ui, float rt) {
 Vec2 SongScene::render_mods_panel(Ui& ui, float rt) {
   const quil::ui::Mat3 saved = ui.transform;
   const Rect title = ui.text(song::tr("mods")).pos(0, 0).size(0.9f).draw_using(quil::ui::bold_painter_slot());
-  float height = title.h + 0.02f;
-  ui.dy(title.h + 0.02f);
+  float height = title.h + kModsTitleGap;
+  ui.dy(title.h + kModsTitleGap);
   for (std::size_t i = 0; i < kModRows.size(); ++i) {
     render_mod_row(ui, i, rt);
-    ui.dy(0.15f);
-    height += 0.15f;
+    ui.dy(kModRow);
+    height += kModRow;
   }
   ui.transform = saved;
-  return {0.77f, height + 0.2f};
+  return {kModsWidth, height + 0.2f};
+}
+
+Rect mod_switch_rect(std::size_t row, float title_h, float aspect) {
+  // The panel's left edge once slid in, the inset, the title, then the rows.
+  const float x = 1.0f - panel_width(SongPanel::Mods) + kModsInset;
+  const float y = -aspect + kModsInset + title_h + kModsTitleGap + kModRow * static_cast<float>(row);
+  return {x + kModSwitch.x, y + kModSwitch.y, kModSwitch.w, kModSwitch.h};
 }
 
 void SongScene::render_mod_row(Ui& ui, std::size_t index, float rt) {
-  constexpr float W = 0.77f, kRow = 0.15f;
+  constexpr float kRow = kModRow;
   const ModRow& row = kModRows.at(index);
   quil::ui::DrawText title = ui.text(song::tr(row.title)).size(0.6f);
   quil::ui::DrawText description = ui.text(song::tr(row.description))
@@ -327,7 +338,7 @@ void SongScene::render_mod_row(Ui& ui, std::size_t index, float rt) {
     sw.clicked = false;
     mods = toggle_mod(mods, index);
   }
-  render_mod_switch(ui, sw.button, {W - 0.24f, 0.03f, 0.2f, 0.09f}, mods.contains(row.bit), rt);
+  render_mod_switch(ui, sw.button, kModSwitch, mods.contains(row.bit), rt);
 }
 
 void SongScene::render_mod_switch(Ui& ui, quil::ui::ShadowButton& button, Rect r, bool on, float rt) {

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "app/page/helpers.h"
 #include "app/client/collection_sync.h"
 #include "app/data/data.h"
 #include "app/scene/song/l10n.h"
@@ -53,6 +54,12 @@ void draw_edge_shadow(Ui& ui, Rect r, float width) {
 
 }  // namespace
 
+Rect play_button_rect(float aspect) { return {0.66f, aspect - 0.34f, 0.26f, 0.26f}; }
+
+Rect icon_bar_slot(std::size_t k, float aspect) {
+  return {0.89f - 0.11f * static_cast<float>(k), 0.03f - aspect, 0.08f, 0.08f};
+}
+
 support::Result<void> SongScene::render(quil::TimeManager& clock, quil::ui::Ui& ui) {
   const float t = static_cast<float>(clock.now());
   const float rt = static_cast<float>(clock.real_time());
@@ -65,7 +72,7 @@ support::Result<void> SongScene::render(quil::TimeManager& clock, quil::ui::Ui& 
   illustration.notify();
   fill_texture(ui, illustration.full_texture, whole, ScaleType::CropCenter);
   ui.fill_rect(whole, black(0.55f));
-  const Rect back{-0.97f, 0.04f - a, 0.08f, 0.08f};
+  const Rect back = page::back_arrow_rect(a);
   back_button.set(ui, back);
   if (icons) fill_texture(ui, icons->back, back, ScaleType::Fit);
 
@@ -109,7 +116,7 @@ support::Result<void> SongScene::render(quil::TimeManager& clock, quil::ui::Ui& 
   }
 
   // The play button.
-  const Rect play{0.66f, a - 0.34f, 0.26f, 0.26f};
+  const Rect play = play_button_rect(a);
   play_button.render(ui, play, t, [&](Ui& inner, const quil::ui::Path& path) {
     inner.fill_path(path, white(0.3f));
     if (!icons) return;
@@ -138,15 +145,17 @@ support::Result<void> SongScene::render(quil::TimeManager& clock, quil::ui::Ui& 
 }
 
 void SongScene::render_icon_bar(Ui& ui, float t) {
-  const quil::ui::Mat3 saved = ui.transform;
-  ui.transform = ui.transform * quil::ui::Mat3::translation(0.97f, 0.03f - ui.aspect);
-  const Rect slot{-0.08f, 0, 0.08f, 0.08f};
+  std::size_t k = 0;
+  // Each icon takes the next slot leftwards.
   const auto icon = [&](const quil::SharedTexture* texture, float alpha, quil::ui::RectButton& button) {
+    const Rect slot = icon_bar_slot(k++, ui.aspect);
     if (texture) fill_texture(ui, *texture, slot, ScaleType::Fit, white(alpha));
     button.set(ui, slot);
   };
-  const auto popup_rect = [](std::size_t n) {
-    return Rect{-0.36f, 0.1f, 0.36f, static_cast<float>(std::min<std::size_t>(n, 5)) * 0.1f};
+  const auto popup_rect = [&](std::size_t n) {
+    const Rect slot = icon_bar_slot(k - 1, ui.aspect);
+    return Rect{slot.x + slot.w - 0.36f, slot.y + 0.1f, 0.36f,
+                static_cast<float>(std::min<std::size_t>(n, 5)) * 0.1f};
   };
   const icons::Icons* set = icons.get();
 
@@ -155,9 +164,7 @@ void SongScene::render_icon_bar(Ui& ui, float t) {
     show_menu = false;
     menu.show(ui, t, popup_rect(menu.options.size()));
   }
-  ui.dx(-0.11f);
   icon(set ? &set->info : nullptr, 1.0f, info_button);
-  ui.dx(-0.11f);
 
   const bool builtin = local_path && local_path->starts_with(':');
   if (!builtin) {
@@ -183,15 +190,12 @@ void SongScene::render_icon_bar(Ui& ui, float t) {
       show_fav_menu = false;
       fav_menu.show(ui, t, popup_rect(fav_menu.options.size()));
     }
-    ui.dx(-0.11f);
     icon(set ? &set->edit : nullptr, local_path ? 1.0f : 0.4f, edit_button);
-    ui.dx(-0.11f);
   } else {
     fav_button.quad.reset();
     edit_button.quad.reset();
   }
   icon(set ? &set->mod : nullptr, local_path ? 1.0f : 0.4f, mods_button);
-  ui.transform = saved;
 }
 
 void SongScene::render_side_panel(Ui& ui, float rt) {

@@ -89,6 +89,13 @@ std::vector<std::size_t> mod_icon_indices(std::uint32_t mods);
 // Whether the info block is drawn yet at scene time t for aspect a.
 bool info_block_visible(float t, float a);
 
+// Where the results lie on a screen `aspect` high, t seconds into the scene: the rank
+// badge (it settles by 2.4 s), the proceed button, and the top-left corner of the score's
+// seven digits.
+framework::Rect rank_badge_rect(float t, float aspect);
+framework::Rect proceed_button_rect(float aspect);
+framework::Vec2 score_origin(float aspect);
+
 // Everything the results scene is built from.
 struct EndingInputs {
   SharedTexture background;

@@ -179,6 +179,13 @@ std::string rating_text(const std::optional<F32>& rating);
 enum class SongPanel : std::uint8_t { Edit = 0, Leaderboard = 1, Info = 2, Mods = 3 };
 float panel_width(SongPanel panel);
 
+// Where the scene draws and takes its presses on a screen `aspect` high: the play button;
+// the k-th icon of the bar in the top-right corner, counted leftwards from the menu; and,
+// once the mods panel is open, the switch of mod `row` under a title `title_h` high.
+framework::Rect play_button_rect(float aspect);
+framework::Rect icon_bar_slot(std::size_t k, float aspect);
+framework::Rect mod_switch_rect(std::size_t row, float title_h, float aspect);
+
 // ---- The scene ------------------------------------------------------------------------
 
 class SongScene final : public quil::scene::Scene {
