@@ -179,3 +179,38 @@ function(tarvo_finish_fuzzers)
     add_dependencies(all_fuzzers ${targets})
   endif()
 endfunction()
+
+# tarvo_check_refused_drop(SNIPPET <file> DEFINE <macro> INCLUDES <dirs...> WHAT <text> HOLDS <text>)
+# Refuses to configure unless dropping a value that must be looked at fails to compile.
+# The snippet is compiled (not linked) twice, with warnings about unused results as
+# errors: as it stands it must compile, and with <macro> defined, which makes it drop the
+# value, it must not. Trying both keeps a broken include path from passing for the
+# refusal. fmt's headers are always on the path.
+function(tarvo_check_refused_drop)
+  cmake_parse_arguments(ARG "" "SNIPPET;DEFINE;WHAT;HOLDS" "INCLUDES" ${ARGN})
+  get_filename_component(snippet_name ${ARG_SNIPPET} NAME_WE)
+  get_target_property(fmt_includes fmt::fmt INTERFACE_INCLUDE_DIRECTORIES)
+  set(includes ${ARG_INCLUDES})
+  if(fmt_includes)
+    list(APPEND includes ${fmt_includes})
+  endif()
+  set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+  foreach(variant kept dropped)
+    set(defs -Werror=unused-result)
+    if(variant STREQUAL "dropped")
+      list(APPEND defs -D${ARG_DEFINE})
+    endif()
+    try_compile(compiled ${CMAKE_CURRENT_BINARY_DIR}/checks/${snippet_name}/${variant}
+                SOURCES ${ARG_SNIPPET}
+                CMAKE_FLAGS "-DINCLUDE_DIRECTORIES=${includes}"
+                COMPILE_DEFINITIONS ${defs}
+                CXX_STANDARD 23 CXX_STANDARD_REQUIRED ON CXX_EXTENSIONS OFF
+                OUTPUT_VARIABLE log)
+    if(variant STREQUAL "kept" AND NOT compiled)
+      message(FATAL_ERROR "${ARG_SNIPPET} does not compile even when it keeps what it must:\n${log}")
+    elseif(variant STREQUAL "dropped" AND compiled)
+      message(FATAL_ERROR "dropping ${ARG_WHAT} compiles: ${ARG_HOLDS}")
+    endif()
+  endforeach()
+  message(STATUS "Dropping ${ARG_WHAT} fails to compile - yes")
+endfunction()

@@ -68,7 +68,8 @@ constexpr float kSlideTime = 0.8f;
 
 struct Toast {
   std::string text;
-  MessageLink handle;
+  // None for a toast posted without a handle, which only its end time ends.
+  std::optional<MessageLink> handle;
   float start;
   float end;
   float y;
@@ -109,22 +110,30 @@ ui::Color kind_color(MessageKind kind) {
 
 float cube(float v) { return v * v * v; }
 
+void append_toast(std::string text, float duration, MessageKind kind, std::optional<MessageLink> handle) {
+  ToastList& list = toasts();
+  const float now = list.now();
+  const float row = static_cast<float>(list.toasts.size());
+  list.toasts.push_back(
+      Toast{std::move(text), std::move(handle), now, now + duration, row, row, now, 0, kind});
+}
+
 }  // namespace
 
 MessageHandle show_message(std::string text, float duration, MessageKind kind) {
-  ToastList& list = toasts();
-  const float now = list.now();
   MessageHandle handle(new MessageHandle::Counts{});
-  const float row = static_cast<float>(list.toasts.size());
-  list.toasts.push_back(
-      Toast{std::move(text), MessageLink(handle), now, now + duration, row, row, now, 0, kind});
+  append_toast(std::move(text), duration, kind, MessageLink(handle));
   return handle;
+}
+
+void post_message(std::string text, float duration, MessageKind kind) {
+  append_toast(std::move(text), duration, kind, std::nullopt);
 }
 
 void MessageBuilder::show() {
   if (shown_) return;
   shown_ = true;
-  show_message(std::exchange(text_, std::string()), duration_, kind_);
+  post_message(std::exchange(text_, std::string()), duration_, kind_);
 }
 
 void set_message_icons(std::array<SharedTexture, 4> icons) { toasts().icons = std::move(icons); }
@@ -136,7 +145,7 @@ void draw_toasts(ui::Ui& ui) {
   const float first_top = 0.02f - ui.aspect;
   float row = 0;
   std::erase_if(list.toasts, [&](Toast& toast) {
-    if (toast.end > now && toast.handle.expired()) toast.end = now;
+    if (toast.end > now && toast.handle && toast.handle->expired()) toast.end = now;
     float right;
     if (now < toast.end) {
       toast.target_y = row;

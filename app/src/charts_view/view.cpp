@@ -151,7 +151,7 @@ void ChartsView::act_on_menu(std::uint64_t option) {
     case 3:
     case 4:
       pending_placement = option == 4;
-      quil::scene::show_message(tr("choose-target"), 2, quil::scene::MessageKind::Info);
+      quil::scene::post_message(tr("choose-target"), 2, quil::scene::MessageKind::Info);
       break;
     default:
       break;

@@ -16,10 +16,10 @@ namespace tarvo::mp {
 namespace {
 
 void error_toast(std::string_view key) {
-  quil::scene::show_message(tr(key), 2.0f, quil::scene::MessageKind::Error);
+  quil::scene::post_message(tr(key), 2.0f, quil::scene::MessageKind::Error);
 }
 void ok_toast(std::string_view key) {
-  quil::scene::show_message(tr(key), 2.0f, quil::scene::MessageKind::Ok);
+  quil::scene::post_message(tr(key), 2.0f, quil::scene::MessageKind::Ok);
 }
 
 // The error dialog of `key` over `error`.

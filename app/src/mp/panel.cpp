@@ -527,7 +527,7 @@ bool MpPanel::touch_room(const framework::Touch& touch, float rt) {
 void MpPanel::reconnect_check() {
   if (!client || client->ping_fail_count() < 2 || connect_task) return;
   QUIL_WARN(kLogTarget, "lost connection, reconnecting…");
-  quil::scene::show_message(tr("reconnect"), 2.0f, quil::scene::MessageKind::Warn);
+  quil::scene::post_message(tr("reconnect"), 2.0f, quil::scene::MessageKind::Warn);
   connect();
 }
 
@@ -595,7 +595,7 @@ void MpPanel::take_input() {
   } else if (id == "join_room") {
     auto room = wire::RoomId::try_from(text);
     if (!room) {
-      quil::scene::show_message(tr("join-room-invalid-id"), 2.0f, quil::scene::MessageKind::Error);
+      quil::scene::post_message(tr("join-room-invalid-id"), 2.0f, quil::scene::MessageKind::Error);
     } else {
       start_join(std::move(*room));
     }

@@ -59,7 +59,7 @@ class PanelRoomPick final : public charts_view::RoomPick {
     panel->show(now);
   }
   void refuse_local() override {
-    quil::scene::show_message(tr("select-chart-local"), 2.0f, quil::scene::MessageKind::Error);
+    quil::scene::post_message(tr("select-chart-local"), 2.0f, quil::scene::MessageKind::Error);
   }
 };
 

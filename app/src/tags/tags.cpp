@@ -126,7 +126,7 @@ void TagsDialog::set_tags(const std::vector<std::string>& texts) {
 void TagsDialog::add_tag(TagList& list, std::string_view raw) {
   const std::string_view text = support::trim_white_space(raw);
   if (!tag_text_allowed(text)) {
-    quil::scene::show_message(tr("invalid-tag"), 2, quil::scene::MessageKind::Error);
+    quil::scene::post_message(tr("invalid-tag"), 2, quil::scene::MessageKind::Error);
     return;
   }
   // Empty once trimmed it would be an empty tag in every query that joins them.

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "fixture.h"
 
 namespace hometest {
@@ -59,6 +62,30 @@ TEST(HomeTouch, ANewcomerReachesEveryEntryOrIsToldWhyNot) {
       EXPECT_EQ(t.dest.opened->size(), pushed ? 1u : 0u);
     }
   }
+}
+
+TEST_F(HomeTest, TheOfflineToastIsStillDrawnASecondAfterTheTapThatMadeIt) {
+  double now = 0;
+  quil::scene::set_toast_clock_for_tests(quil::TimeManager::manual([&now] { return now; }));
+  tarvo::data::get_data_mut()->config.offline_mode = true;
+  build();
+  frame();
+  tap(page->btn_search);
+  ASSERT_EQ(toast_texts(), std::vector<std::string>{"Not available offline."});
+  // The scene stack's overlay passes, 60 a second, from the frame of the tap on.
+  std::size_t error_box_vertices = 0;
+  for (int i = 0; i <= 60; ++i) {
+    now = i / 60.0;
+    h.reset_batch();
+    quil::ui::Ui ui = h.ui();
+    quil::scene::draw_toasts(ui);
+  }
+  for (const auto& v : h.batched())
+    error_box_vertices += v.color[0] == 244 && v.color[1] == 66 && v.color[2] == 53 && v.color[3] == 255;
+  EXPECT_GT(error_box_vertices, 0u) << "the toast was not drawn a second after the tap";
+  const auto toasts = h.toasts();
+  ASSERT_EQ(toasts.size(), 1u);
+  EXPECT_FLOAT_EQ(toasts[0].end, 2.0f) << "the toast was ended before its time";
 }
 
 TEST(HomeTouch, AnEmptySlotSaysItIsNotAvailableYet) {

@@ -205,7 +205,7 @@ bool EndingScene::press(ui::ShadowButton& button, const framework::Touch& touch,
   used = clicked || was_pressing || button.inner.pressing.has_value();
   if (!clicked) return false;
   if (upload_task_) {
-    show_message(tr("still-uploading"), 2.0f, MessageKind::Info);
+    post_message(tr("still-uploading"), 2.0f, MessageKind::Info);
     return true;
   }
   exit_time_ = t;
@@ -254,7 +254,7 @@ support::Result<void> EndingScene::update(TimeManager& clock) {
         .show();
   } else {
     outcome_ = **done;
-    show_message(tr("uploaded"), 2.0f, MessageKind::Ok);
+    post_message(tr("uploaded"), 2.0f, MessageKind::Ok);
   }
   return {};
 }

@@ -215,7 +215,17 @@ TEST_F(EndingSceneTest, AnUnratedPlayShowsNoNewBest) {
   }
 }
 
+// The uploading toast ends with the upload, and the uploaded one runs its whole time.
 TEST_F(EndingSceneTest, UploadSucceeds) {
+  // The toasts' own clock stands still while the upload runs, however long it takes.
+  double toast_now = 0;
+  set_toast_clock_for_tests(TimeManager::manual([&toast_now] { return toast_now; }));
+  auto overlay = [&](double t) {
+    toast_now = t;
+    quad().reset();
+    auto ui = make_ui();
+    draw_toasts(ui);
+  };
   auto in = inputs();
   in.upload_payload = "record";
   in.upload_fn = starter({UploadOutcome{12.5f, 54321, 0, true}});
@@ -225,11 +235,30 @@ TEST_F(EndingSceneTest, UploadSucceeds) {
   EXPECT_TRUE(scene.rated());
   EXPECT_FALSE(scene.outcome());  // pending
   ASSERT_TRUE(scene.enter(clock, std::nullopt));
+  overlay(0);
   run_upload(scene);
   ASSERT_TRUE(scene.outcome());
   EXPECT_EQ(scene.outcome()->improvement, 54321u);
   EXPECT_EQ(payloads, std::vector<std::string>{"record"});
   EXPECT_FALSE(ui::dialog_shown());
+
+  overlay(0.1);
+  auto toasts = toasts_for_tests();
+  ASSERT_EQ(toasts.size(), 2u);
+  EXPECT_EQ(toasts[0].text, "Uploading record…");
+  EXPECT_FLOAT_EQ(toasts[0].end, 0.1f) << "the uploading toast outlived its upload";
+  EXPECT_EQ(toasts[1].text, "Score uploaded.");
+  EXPECT_FLOAT_EQ(toasts[1].end, 2.0f);
+  // A second on, the uploading toast has slid out and the uploaded one is still drawn.
+  for (double t = 0.1; t < 1.1; t += 1.0 / 60) overlay(t);
+  overlay(1.1);
+  toasts = toasts_for_tests();
+  ASSERT_EQ(toasts.size(), 1u);
+  EXPECT_EQ(toasts[0].text, "Score uploaded.");
+  EXPECT_FLOAT_EQ(toasts[0].end, 2.0f) << "the uploaded toast was ended before its time";
+  bool ok_box = false;
+  for (const auto& v : batched()) ok_box |= v.color[0] == 102 && v.color[1] == 186 && v.color[2] == 107;
+  EXPECT_TRUE(ok_box) << "the uploaded toast was not drawn";
 }
 
 TEST_F(EndingSceneTest, FailedUploadAsksAndRetries) {

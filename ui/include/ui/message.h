@@ -24,10 +24,12 @@ namespace quil::scene {
 
 enum class MessageKind : std::uint8_t { Info = 0, Warn = 1, Ok = 2, Error = 3 };
 
-// A token of one toast: while any copy is alive the toast runs to its end time; once the
-// last copy is gone it ends at the next frame and slides out. The count is not atomic:
-// toasts belong to the window thread.
-class MessageHandle {
+// A token of one toast whose caller may end it early: while any copy is alive the toast
+// runs to its end time; once the last copy is gone it ends at the next frame and slides
+// out. A handle dropped at once would end its toast before anyone could read it, so it
+// cannot be dropped unseen; a toast nobody ends early is posted with `post_message` or
+// `MessageBuilder`. The count is not atomic: toasts belong to the window thread.
+class [[nodiscard("a dropped handle ends its toast at the next frame; use post_message")]] MessageHandle {
  public:
   MessageHandle(const MessageHandle& other) noexcept;
   MessageHandle& operator=(const MessageHandle& other) noexcept;
@@ -49,12 +51,15 @@ class MessageHandle {
   Counts* counts_;
 };
 
-// Appends a toast, shown from now for `duration` seconds, and returns its handle.
+// Appends a toast, shown from now for `duration` seconds or until the last copy of the
+// returned handle is released, whichever comes first.
 MessageHandle show_message(std::string text, float duration, MessageKind kind);
 
-// A toast being put together; it is posted exactly once, when `show` is called or the
-// builder is destroyed, whichever comes first. Not tied to a handle: it runs its full
-// duration.
+// Appends a toast that nothing ends early: it is shown from now for `duration` seconds.
+void post_message(std::string text, float duration, MessageKind kind);
+
+// A toast being put together; it is posted exactly once, with `post_message`, when `show`
+// is called or the builder is destroyed, whichever comes first. It runs its full duration.
 //     MessageBuilder(text).kind(MessageKind::Ok);
 class MessageBuilder {
  public:

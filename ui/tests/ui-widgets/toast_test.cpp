@@ -144,6 +144,40 @@ TEST_F(Toasts, TheTimeBarShrinksUntilTheLastHandleGoesThenTheToastSlidesOut) {
   EXPECT_TRUE(toasts_for_tests().empty());
 }
 
+TEST_F(Toasts, AToastPostedWithoutAHandleRunsItsWholeDuration) {
+  struct Form {
+    const char* name;
+    void (*post)();
+  };
+  const Form forms[] = {
+      {"post_message", [] { post_message("exported", 2.0f, MessageKind::Warn); }},
+      {"builder destroyed", [] { MessageBuilder("exported").kind(MessageKind::Warn); }},
+      {"builder shown", [] { MessageBuilder("exported").kind(MessageKind::Warn).show(); }},
+  };
+  for (const Form& form : forms) {
+    SCOPED_TRACE(form.name);
+    reset_messages_for_tests();
+    set_toast_clock_for_tests(quil::TimeManager::manual([this] { return now; }));
+    now = 0;
+    form.post();
+    ASSERT_EQ(frame(0, kWarn).size(), 1u);
+    // A second after the frame that made it, it is still in place with half its time left.
+    run_to(1.0);
+    const auto box = frame(1.0, kWarn);
+    ASSERT_EQ(box.size(), 1u) << "the toast was gone a second after it was posted";
+    EXPECT_NEAR(box[0].x + box[0].w, 0.98f, 1e-4);
+    const auto bar = frame(1.0, kTimeBar);
+    ASSERT_EQ(bar.size(), 1u);
+    EXPECT_NEAR(bar[0].w, box[0].w * 0.5f, 1e-4);
+    // It leaves at its end time and is gone once its slide-out is over.
+    run_to(2.05);
+    EXPECT_TRUE(frame(2.05, kTimeBar).empty());
+    EXPECT_EQ(frame(2.05, kWarn).size(), 1u);
+    run_to(2.85);
+    EXPECT_TRUE(toasts_for_tests().empty());
+  }
+}
+
 TEST_F(Toasts, AToastOfNoDurationIsDrawnInPlaceOnceAndLeavesAtOnce) {
   MessageBuilder("done").kind(MessageKind::Ok).duration(0);
   const auto box = frame(0, kOk);
@@ -165,8 +199,10 @@ TEST_F(Toasts, TheBuilderPostsOnceAndTheIconSquareIsDrawnWithOrWithoutIcons) {
   EXPECT_EQ(toasts_for_tests()[0].kind, MessageKind::Info);
   EXPECT_FLOAT_EQ(toasts_for_tests()[0].end, 2.0f);
 
-  const Rect box = frame(0, kInfo).at(0);
-  const auto square = frame(0, kIconSquare);
+  // Measured once it has slid in, where passes at the same time draw it in the same place.
+  run_to(0.9);
+  const Rect box = frame(0.9, kInfo).at(0);
+  const auto square = frame(0.9, kIconSquare);
   ASSERT_EQ(square.size(), 1u);
   EXPECT_NEAR(square[0].x, box.x, 1e-5);
   EXPECT_NEAR(square[0].w, 0.1f, 1e-5);
@@ -176,7 +212,7 @@ TEST_F(Toasts, TheBuilderPostsOnceAndTheIconSquareIsDrawnWithOrWithoutIcons) {
   std::array<quil::SharedTexture, 4> icons;
   for (auto& icon : icons) icon = quil::SharedTexture::create(framework::Texture2D::from_rgba8(4, 4, pixels));
   set_message_icons(icons);
-  frame(0, kInfo);
+  frame(0.9, kInfo);
   bool found = false;
   for (std::size_t i = 0; i < quad().draw_calls_count(); ++i) {
     const auto dc = quad().draw_call(i);

@@ -160,7 +160,7 @@ support::Result<bool> CollectionsPage::touch(const framework::Touch& touch, Shar
     if (card.id == kMoreCard) return true;
     if (card.id == kLibraryCard) {
       if (!library_) {
-        quil::scene::show_message(home::module_l10n().format("not-opened").str(), 2,
+        quil::scene::post_message(home::module_l10n().format("not-opened").str(), 2,
                                   quil::scene::MessageKind::Error);
         return true;
       }

@@ -35,7 +35,7 @@ using support::Result;
 using Entry = data::CollectionCache::Entry;
 
 void toast(std::string_view key, quil::scene::MessageKind kind) {
-  quil::scene::show_message(tr(key), 2, kind);
+  quil::scene::post_message(tr(key), 2, kind);
 }
 void ok_toast(std::string_view key) { toast(key, quil::scene::MessageKind::Ok); }
 void error_toast(std::string_view key) { toast(key, quil::scene::MessageKind::Error); }

@@ -183,7 +183,7 @@ void HomePage::push(support::Result<std::unique_ptr<Page>> page) {
 
 support::Result<void> HomePage::open(const PageMaker& maker, SharedState& state) {
   if (!maker) {
-    quil::scene::show_message(tr("not-opened"), 2, quil::scene::MessageKind::Error);
+    quil::scene::post_message(tr("not-opened"), 2, quil::scene::MessageKind::Error);
     return {};
   }
   auto page = maker(state);
@@ -196,7 +196,7 @@ namespace {
 bool offline() { return data::get_data()->config.offline_mode; }
 bool logged_in() { return data::get_data()->me.has_value(); }
 void offline_toast() {
-  quil::scene::show_message(tr("offline-unavailable"), 2, quil::scene::MessageKind::Error);
+  quil::scene::post_message(tr("offline-unavailable"), 2, quil::scene::MessageKind::Error);
 }
 }  // namespace
 
@@ -305,7 +305,7 @@ support::Result<bool> HomePage::touch(const framework::Touch& touch, SharedState
       return true;
     }
     if (!destinations_.profile) {
-      quil::scene::show_message(tr("not-opened"), 2, quil::scene::MessageKind::Error);
+      quil::scene::post_message(tr("not-opened"), 2, quil::scene::MessageKind::Error);
       return true;
     }
     auto scene = destinations_.profile(*me, state);

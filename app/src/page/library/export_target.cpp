@@ -175,6 +175,6 @@ void abandon_export_file(ExportToken token) {
   }
 }
 
-void notify_exported() { quil::scene::show_message(tr("exported"), 2, quil::scene::MessageKind::Ok); }
+void notify_exported() { quil::scene::post_message(tr("exported"), 2, quil::scene::MessageKind::Ok); }
 
 }  // namespace tarvo::page::library

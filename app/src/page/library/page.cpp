@@ -440,7 +440,7 @@ support::Result<bool> LibraryPage::touch_controls(const framework::Touch& touch,
     }
     if (!multi && favorites_btn.touch(touch, t)) {
       if (!env_.favorites) {
-        quil::scene::show_message(tarvo::page::home::module_l10n().format("not-opened").str(), 2,
+        quil::scene::post_message(tarvo::page::home::module_l10n().format("not-opened").str(), 2,
                                   quil::scene::MessageKind::Info);
         return true;
       }

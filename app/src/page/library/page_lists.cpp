@@ -149,7 +149,7 @@ void LibraryPage::load_online(SharedState&) {
   {
     auto data = data::get_data();
     if (data->config.offline_mode) {
-      quil::scene::show_message(tr("offline-mode"), 2, quil::scene::MessageKind::Error);
+      quil::scene::post_message(tr("offline-mode"), 2, quil::scene::MessageKind::Error);
       grid().notice = tr("offline-mode");
       return;
     }

@@ -26,7 +26,7 @@ namespace {
 using quil::scene::MessageKind;
 
 void toast(const std::string& key, float seconds, MessageKind kind = MessageKind::Ok) {
-  quil::scene::show_message(tr(key), seconds, kind);
+  quil::scene::post_message(tr(key), seconds, kind);
 }
 
 // The data record is written; its failure is shown in place of the toast that would have
@@ -206,7 +206,7 @@ void LibraryPage::text_input(SharedState& state) {
     reload_list(state);
   } else if (id == "new_fav") {
     if (text.empty()) {
-      quil::scene::show_message(tr("name-empty"), 2, MessageKind::Error);
+      quil::scene::post_message(tr("name-empty"), 2, MessageKind::Error);
       return;
     }
     if (!grid().selection) return;

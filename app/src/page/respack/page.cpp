@@ -309,7 +309,7 @@ Result<void> ResPackPage::delete_selected() {
   selected = i - 1;
   TRY(save(*root_));
   items[selected].load();
-  quil::scene::show_message(tr("deleted"), 2, quil::scene::MessageKind::Ok);
+  quil::scene::post_message(tr("deleted"), 2, quil::scene::MessageKind::Ok);
   return {};
 }
 
@@ -421,7 +421,7 @@ Result<bool> ResPackPage::touch(const framework::Touch& touch, SharedState& stat
     if (selected != 0)
       scene::confirm_delete(delete_confirmed);
     else
-      quil::scene::show_message(tr("cant-delete-builtin"), 2, quil::scene::MessageKind::Error);
+      quil::scene::post_message(tr("cant-delete-builtin"), 2, quil::scene::MessageKind::Error);
     return true;
   }
   return false;

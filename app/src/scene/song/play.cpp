@@ -378,7 +378,7 @@ support::Result<PlayFuture> load_game_future(std::optional<std::int32_t> id, std
     }
     settings.mods.bits = static_cast<std::int32_t>(mods);
     if (warns_unrated(mode, settings))
-      quil::scene::show_message(song::tr("warn-unrated"), 2.0f, quil::scene::MessageKind::Warn);
+      quil::scene::post_message(song::tr("warn-unrated"), 2.0f, quil::scene::MessageKind::Warn);
   }
   auto relay = room_relay(std::move(room_client));
   auto record_fn = update_best_record(local_path);
@@ -394,7 +394,7 @@ void switch_to_offline(std::size_t button) {
     data->config.offline_mode = true;
   }
   (void)data::save_data();
-  quil::scene::show_message(song::tr("switched-to-offline"), 2.0f, quil::scene::MessageKind::Ok);
+  quil::scene::post_message(song::tr("switched-to-offline"), 2.0f, quil::scene::MessageKind::Ok);
 }
 
 }  // namespace tarvo::scene

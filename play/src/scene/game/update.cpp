@@ -300,7 +300,7 @@ void GameScene::exercise_input(float offset) {
   }
   const auto value = parse_time(answer->second);
   if (!value) {
-    show_message(text_of("ex-invalid-format"), 2.0f, MessageKind::Error);
+    post_message(text_of("ex-invalid-format"), 2.0f, MessageKind::Error);
     return;
   }
   const double v = *value;
@@ -318,9 +318,9 @@ void GameScene::exercise_input(float offset) {
     if (ok) exercise_end = v;
   }
   if (ok)
-    show_message(text_of("ex-time-set"), 2.0f, MessageKind::Ok);
+    post_message(text_of("ex-time-set"), 2.0f, MessageKind::Ok);
   else
-    show_message(text_of("ex-time-out-of-range"), 2.0f, MessageKind::Error);
+    post_message(text_of("ex-time-out-of-range"), 2.0f, MessageKind::Error);
 }
 
 support::Result<void> GameScene::update(TimeManager& clock) {
@@ -367,7 +367,7 @@ support::Result<void> GameScene::update(TimeManager& clock) {
       if (!music.paused()) TRY(music.pause());
       clock.pause();
       game_over = true;
-      show_message(text_of("game-over"), 2.0f, MessageKind::Error);
+      post_message(text_of("game-over"), 2.0f, MessageKind::Error);
     }
   }
   res.judge_line_color.a *= res.alpha;
