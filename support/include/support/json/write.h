@@ -39,7 +39,9 @@ class JsonSink final : public codec::Sink {
   void before_value();
   std::string& out_;
   bool sorted_;
-  std::vector<bool> first_;  // per open container: nothing written yet
+  // Per open container: nothing written yet. Bytes, not bits: this is read and written for
+  // every key and value.
+  std::vector<unsigned char> first_;
 };
 
 // Appends the value to out; on failure out holds a partial text that must not be used.
