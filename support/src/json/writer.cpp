@@ -74,27 +74,27 @@ void JsonSink::begin_object(std::size_t) {
   first_.push_back(true);
 }
 void JsonSink::key(std::string_view k) {
-  if (codec::text::plain_json_prefix(k) == k.size()) {
-    // `,"key":` grown and copied in one step.
-    const bool comma = !first_.back();
-    first_.back() = false;
-    const std::size_t at = out_.size();
-    out_.resize(at + comma + k.size() + 3);
-    char* p = out_.data() + at;
-    if (comma) *p++ = ',';
-    *p++ = '"';
-    std::memcpy(p, k.data(), k.size());
-    p += k.size();
-    p[0] = '"';
-    p[1] = ':';
-    return;
-  }
+  if (codec::text::plain_json_prefix(k) == k.size()) return plain_key(k);
   if (codec::text::invalid_utf8_at(k) != codec::text::npos)
     return fail("cannot write a key that is not valid UTF-8");
   if (!first_.back()) out_ += ',';
   first_.back() = false;
   codec::text::append_json_string(out_, k);
   out_ += ':';
+}
+// `,"key":` grown and copied in one step.
+void JsonSink::plain_key(std::string_view k) {
+  const bool comma = !first_.back();
+  first_.back() = false;
+  const std::size_t at = out_.size();
+  out_.resize(at + comma + k.size() + 3);
+  char* p = out_.data() + at;
+  if (comma) *p++ = ',';
+  *p++ = '"';
+  std::memcpy(p, k.data(), k.size());
+  p += k.size();
+  p[0] = '"';
+  p[1] = ':';
 }
 void JsonSink::end_object() {
   first_.pop_back();

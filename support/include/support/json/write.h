@@ -30,6 +30,7 @@ class JsonSink final : public codec::Sink {
   void string(std::string_view s) override;
   void begin_object(std::size_t size) override;
   void key(std::string_view k) override;
+  void plain_key(std::string_view k) override;
   void end_object() override;
   void begin_array(std::size_t size) override;
   void end_array() override;
