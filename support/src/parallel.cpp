@@ -1,13 +1,95 @@
 #include "support/parallel.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "support/thread.h"
 
 namespace support {
+
+namespace {
+
+// The helper threads every parallel_for shares. A thread that finishes a chunk waits for
+// the next one instead of ending, so a loop run many times (a blur pass per picture, an
+// analysis per song) starts its threads once. A call takes all the helpers it needs at
+// once, idle ones first and new ones for the rest, so each of its chunks runs on a thread
+// of its own, and a chunk that itself calls parallel_for never waits on a busy helper.
+class Helpers {
+ public:
+  // One thread and the job handed to it.
+  class Helper {
+   public:
+    void give(std::function<void()> job) {
+      std::lock_guard lock(mutex_);
+      job_ = std::move(job);
+      ready_.notify_one();
+    }
+
+   private:
+    friend class Helpers;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::function<void()> job_;
+  };
+
+  // Up to `n` helpers, each to be given one job; fewer when the system refuses threads.
+  std::vector<Helper*> take(std::size_t n) {
+    std::vector<Helper*> out;
+    out.reserve(n);
+    std::lock_guard lock(mutex_);
+    // Room for every helper to come back without allocating.
+    idle_.reserve(idle_.size() + n);
+    while (out.size() < n && !idle_.empty()) {
+      out.push_back(idle_.back());
+      idle_.pop_back();
+    }
+    while (out.size() < n) {
+      auto* helper = new Helper;  // lives as long as its thread, which never ends
+      auto thread = spawn_thread([this, helper] { serve(*helper); });
+      if (!thread) {
+        delete helper;
+        break;
+      }
+      thread->detach();
+      out.push_back(helper);
+    }
+    return out;
+  }
+
+ private:
+  [[noreturn]] void serve(Helper& helper) {
+    for (;;) {
+      std::function<void()> job;
+      {
+        std::unique_lock lock(helper.mutex_);
+        helper.ready_.wait(lock, [&] { return static_cast<bool>(helper.job_); });
+        job = std::move(helper.job_);
+        helper.job_ = nullptr;
+      }
+      job();  // never throws: parallel_for's jobs catch everything
+      job = nullptr;
+      std::lock_guard lock(mutex_);
+      idle_.push_back(&helper);
+    }
+  }
+
+  std::mutex mutex_;
+  std::vector<Helper*> idle_;
+};
+
+// Never destroyed: its threads live as long as the process and may still be waiting when
+// static destructors run.
+Helpers& helpers() {
+  static Helpers* h = new Helpers;
+  return *h;
+}
+
+}  // namespace
 
 void parallel_for(std::size_t count, std::size_t workers,
                   const std::function<void(std::size_t begin, std::size_t end)>& chunk) {
@@ -30,25 +112,37 @@ void parallel_for(std::size_t count, std::size_t workers,
       errors[c] = std::current_exception();
     }
   };
-  {
-    // Reserved up front, so nothing below throws while threads are running (run() catches).
-    std::vector<std::thread> threads;
-    threads.reserve(n - 1);
-    // A chunk whose thread the system refuses runs on the calling thread: slower, but
-    // every result still lands in its slot.
+  if (n == 1) {
+    run(0);
+  } else {
+    // What the helpers' jobs share, reached through one pointer so that each job fits in
+    // its std::function without an allocation: nothing below throws while helpers run.
+    struct Shared {
+      decltype(run)* run_chunk = nullptr;
+      std::mutex mutex;
+      std::condition_variable done;
+      std::size_t running = 0;  // chunks handed to helpers and not yet ended
+    } shared;
+    shared.run_chunk = &run;
+    // Chunks whose thread the system refused run here: slower, but every result still
+    // lands in its slot.
     std::vector<std::size_t> here;
     here.reserve(n);
-    here.push_back(0);
-    for (std::size_t c = 1; c < n; ++c) {
-      auto thread = spawn_thread([&run, c] { run(c); });
-      if (thread) {
-        threads.emplace_back(std::move(*thread));
-      } else {
-        here.push_back(c);
-      }
+    const auto taken = helpers().take(n - 1);
+    shared.running = taken.size();
+    for (std::size_t c = 1; c <= taken.size(); ++c) {
+      taken[c - 1]->give([s = &shared, c] {
+        (*s->run_chunk)(c);
+        // Told under the lock: the caller cannot leave (and drop `shared`) before it is free.
+        std::lock_guard lock(s->mutex);
+        if (--s->running == 0) s->done.notify_one();
+      });
     }
+    here.push_back(0);
+    for (std::size_t c = taken.size() + 1; c < n; ++c) here.push_back(c);
     for (std::size_t c : here) run(c);
-    for (auto& t : threads) t.join();
+    std::unique_lock lock(shared.mutex);
+    shared.done.wait(lock, [&] { return shared.running == 0; });
   }
   for (auto& e : errors) {
     if (e) std::rethrow_exception(e);

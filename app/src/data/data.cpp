@@ -172,8 +172,10 @@ Result<void> Data::serialize(const Data& data, std::string& out) {
 }
 
 Result<void> write_data_file(const std::filesystem::path& folder, const Data& data) {
+  // Room for the record up front (a chart takes about 450 bytes), so that writing it does
+  // not grow and copy the text a dozen times.
   std::string buf;
-  buf.reserve(128);
+  buf.reserve(1024 + 512 * data.charts.size());
   TRY(Data::serialize(data, buf));
   return quil::write_file_atomic(folder, kFileName, buf, 0600);
 }

@@ -41,6 +41,9 @@ DosTime dos_time_of(std::time_t t);
 enum class ZipMethod : std::uint8_t { Stored, Deflate };
 
 struct ZipEntryOptions {
+  // Deflate is tried on a sample of the entry first (see ZipSource::sample): an entry whose
+  // sample shrinks by less than 3 % (encoded music, pictures, archives) is stored instead,
+  // which costs the archive next to nothing and saves deflating it whole.
   ZipMethod method = ZipMethod::Deflate;
   // Deflate's level 1 to 9; 0 is the default level.
   std::uint32_t level = 0;
@@ -61,6 +64,10 @@ class ZipSource {
   virtual std::optional<std::uint64_t> size() const = 0;
   // Up to `buffer.size()` bytes; 0 at the end.
   virtual support::Result<std::size_t> read(std::span<char> buffer) = 0;
+  // At most `limit` bytes taken from across the content, when they can be had before the
+  // entry is written without disturbing `open` and `read`; the writer deflates them to
+  // choose the method. None (the default) keeps the method asked for.
+  virtual std::optional<std::string> sample(std::size_t /*limit*/) const { return std::nullopt; }
 };
 
 class ZipWriter {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <libdeflate.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -24,10 +25,22 @@ namespace {
 
 constexpr std::string_view kTarget = "quil::ext";
 constexpr std::size_t kBufferBytes = 8192;
+// The sample that decides between deflating and storing: this many pieces of this size,
+// spread evenly over the entry (the whole entry when it is smaller).
+constexpr std::size_t kSamplePieces = 16;
+constexpr std::size_t kSamplePieceBytes = 4 << 10;
 
 using support::Error;
 using support::ErrorKind;
 using support::Result;
+
+// Where the `index`-th of `kSamplePieces` pieces of `piece` bytes starts in `size` bytes:
+// each in the middle of its share of the entry, so that a format's headers at the start
+// (compressible, unlike the data after them) do not speak for the whole.
+std::uint64_t sample_offset(std::uint64_t size, std::size_t piece, std::size_t index) {
+  const std::uint64_t share = size / kSamplePieces;
+  return index * share + (share - piece) / 2;
+}
 
 // The seekable sink libzip writes the archive to.
 class Output {
@@ -157,6 +170,15 @@ class BytesSource final : public ZipSource {
     at_ += n;
     return n;
   }
+  std::optional<std::string> sample(std::size_t limit) const override {
+    if (bytes_.size() <= limit) return bytes_;
+    const std::size_t piece = limit / kSamplePieces;
+    std::string out;
+    out.reserve(piece * kSamplePieces);
+    for (std::size_t i = 0; i < kSamplePieces; ++i)
+      out.append(bytes_, static_cast<std::size_t>(sample_offset(bytes_.size(), piece, i)), piece);
+    return out;
+  }
 
  private:
   std::string bytes_;
@@ -185,6 +207,29 @@ class FileSource final : public ZipSource {
       if (errno != EINTR)
         return std::unexpected(::platform::os_error("cannot read " + path_.string(), errno));
     }
+  }
+  // Read through a descriptor of its own; any failure leaves the choice to the method asked
+  // for, and the entry's own open and read report it.
+  std::optional<std::string> sample(std::size_t limit) const override {
+    ::platform::UniqueFd fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    struct stat st{};
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    const bool whole = size <= limit;
+    const std::size_t piece = whole ? static_cast<std::size_t>(size) : limit / kSamplePieces;
+    std::string out(whole ? piece : piece * kSamplePieces, '\0');
+    for (std::size_t i = 0; i * piece < out.size(); ++i) {
+      const std::uint64_t from = whole ? 0 : sample_offset(size, piece, i);
+      std::size_t done = 0;
+      while (done < piece) {
+        const ssize_t n =
+            ::pread(fd.get(), out.data() + i * piece + done, piece - done, static_cast<off_t>(from + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return std::nullopt;
+        done += static_cast<std::size_t>(n);
+      }
+    }
+    return out;
   }
 
  private:
@@ -313,6 +358,24 @@ zip_int64_t entry_callback(void* user, void* data, zip_uint64_t len, zip_source_
   }
 }
 
+// Whether deflating `source` is worth it, judged on its sample at deflate's fastest level:
+// true unless the sample shrinks by less than 3 %. A source without a sample, or a
+// compressor that cannot be had, keeps deflate.
+bool deflate_pays(const ZipSource& source) {
+  const auto sample = source.sample(kSamplePieces * kSamplePieceBytes);
+  if (!sample || sample->empty()) return true;
+  struct Free {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+  };
+  thread_local std::unique_ptr<libdeflate_compressor, Free> compressor(libdeflate_alloc_compressor(1));
+  if (!compressor) return true;
+  // Output past 97 % of the input is not wanted: a buffer that size says so by not fitting.
+  const std::size_t wanted = sample->size() - (sample->size() * 3 + 99) / 100;
+  std::string out(wanted, '\0');
+  return libdeflate_deflate_compress(compressor.get(), sample->data(), sample->size(), out.data(),
+                                     out.size()) != 0;
+}
+
 // The end record of an archive without entries, which libzip does not write.
 constexpr std::array<char, 22> kEmptyArchive{'P', 'K', 5, 6};
 
@@ -439,10 +502,11 @@ std::unique_ptr<ZipSource> ZipWriter::file_source(std::filesystem::path path) {
 Result<void> ZipWriter::add_file(const std::string& name, const ZipEntryOptions& options,
                                  std::unique_ptr<ZipSource> source) {
   support::check(!impl_->finished, "ZipWriter::add_file after finish");
+  const ZipMethod chosen =
+      options.method == ZipMethod::Deflate && !deflate_pays(*source) ? ZipMethod::Stored : options.method;
   if (impl_->memory && impl_->bound) {
     const auto size = source->size();
-    impl_->bound =
-        size ? std::optional(*impl_->bound + entry_bound(name, *size, options.method)) : std::nullopt;
+    impl_->bound = size ? std::optional(*impl_->bound + entry_bound(name, *size, chosen)) : std::nullopt;
   }
   auto* entry = new EntrySource{&impl_->shared, std::move(source), {}};
   zip_error_init(&entry->error);
@@ -461,9 +525,9 @@ Result<void> ZipWriter::add_file(const std::string& name, const ZipEntryOptions&
     return std::unexpected(impl_->zip_failure("cannot add " + name));
   }
   const auto i = static_cast<zip_uint64_t>(index);
-  const zip_int32_t method = options.method == ZipMethod::Stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
-  if (zip_set_file_compression(impl_->archive, i, method,
-                               options.method == ZipMethod::Stored ? 0 : options.level) < 0)
+  const zip_int32_t method = chosen == ZipMethod::Stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
+  if (zip_set_file_compression(impl_->archive, i, method, chosen == ZipMethod::Stored ? 0 : options.level) <
+      0)
     return std::unexpected(impl_->zip_failure("cannot add " + name));
   TRY(impl_->set_attributes(i, options, S_IFREG, name));
   ++impl_->entries;

@@ -34,6 +34,12 @@ using ReadEntry = quil::testing::ZipReadEntry;
 
 auto read_back(const auto& archive) { return quil::testing::zip_read_back(archive); }
 
+void write_file(const std::filesystem::path& path, const std::string& bytes) {
+  ::platform::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  ASSERT_GE(fd.get(), 0);
+  ASSERT_EQ(::write(fd.get(), bytes.data(), bytes.size()), ssize_t(bytes.size()));
+}
+
 std::vector<std::uint8_t> file_bytes(int fd) {
   ::lseek(fd, 0, SEEK_SET);
   auto bytes = ::platform::read_capped_bytes(fd, 1 << 28);
@@ -114,6 +120,79 @@ TEST(ZipWriter, WritesEachEntryWithItsMethodAttributesAndTime) {
   ASSERT_EQ(reader->members().size(), 3u);
   EXPECT_TRUE(reader->members()[1].folder);
   EXPECT_EQ(reader->members()[2].unix_mode, 0100755u);
+}
+
+// Deflate is asked for each entry here; what the entry holds decides how it is written.
+TEST(ZipWriter, StoresEntriesThatDeflateWouldNotShrink) {
+  std::mt19937 rng(11);
+  auto noise = [&](std::size_t n) {
+    std::string out(n, '\0');
+    for (char& c : out) c = char(rng());
+    return out;
+  };
+  // Runs of noise and zeros in turn, 400 of each pair.
+  auto sparse = [&](std::size_t random, std::size_t zeros) {
+    std::string out;
+    for (int i = 0; i < 400; ++i) out += noise(random) + std::string(zeros, '\0');
+    return out;
+  };
+  std::string text;
+  while (text.size() < 300000) text += "{\"startTime\":[" + std::to_string(rng() % 500) + ",0,1]},";
+  struct Case {
+    std::string name;
+    std::string bytes;
+    zip_uint16_t method;
+  };
+  const Case cases[] = {
+      {"music.ogg", noise(3 << 20), ZIP_CM_STORE},
+      {"small.png", noise(3000), ZIP_CM_STORE},
+      {"tiny.txt", "tiny", ZIP_CM_STORE},  // deflate's own framing outweighs four bytes
+      {"chart.json", text, ZIP_CM_DEFLATE},
+      // Gains under 3 % are not worth deflating; a tenth of zeros is.
+      {"nearly.bin", sparse(985, 15), ZIP_CM_STORE},
+      {"padded.bin", sparse(900, 100), ZIP_CM_DEFLATE},
+      // The sample reaches past a compressible start.
+      {"headed.ogg", std::string(8192, ' ') + noise(1 << 20), ZIP_CM_STORE},
+      {"empty.txt", "", ZIP_CM_DEFLATE},
+  };
+  support::testing::TempDir dir;
+  for (const Case& c : cases) write_file(dir / c.name, c.bytes);
+  auto memory = ZipWriter::to_memory();
+  ASSERT_TRUE(memory.has_value());
+  auto from_files = ZipWriter::to_memory();
+  ASSERT_TRUE(from_files.has_value());
+  for (const Case& c : cases) {
+    ASSERT_TRUE(memory->add_file(c.name, {}, ZipWriter::bytes_source(c.bytes)).has_value());
+    ASSERT_TRUE(from_files->add_file(c.name, {}, ZipWriter::file_source(dir / c.name)).has_value());
+  }
+  ASSERT_TRUE(memory->finish().has_value());
+  ASSERT_TRUE(from_files->finish().has_value());
+  const auto archive = memory->take_bytes();
+  // Files and bytes are sampled alike.
+  EXPECT_EQ(from_files->take_bytes(), archive);
+
+  // Read back through libzip, which checks each entry's CRC and sizes as it reads.
+  const auto entries = read_back(archive);
+  ASSERT_EQ(entries.size(), std::size(cases));
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_EQ(entries[i].name, cases[i].name);
+    EXPECT_EQ(entries[i].method, cases[i].method);
+    EXPECT_TRUE(entries[i].bytes == cases[i].bytes);
+  }
+  // And by the engine's own reader.
+  auto reader = quil::ext::ZipReader::open(archive);
+  ASSERT_TRUE(reader.has_value()) << reader.error().message();
+  ASSERT_EQ(reader->members().size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    std::string bytes;
+    auto read = reader->read(i, 1 << 24, [&](std::span<const char> piece) -> support::Result<void> {
+      bytes.append(piece.data(), piece.size());
+      return {};
+    });
+    ASSERT_TRUE(read.has_value()) << read.error().message();
+    EXPECT_TRUE(bytes == cases[i].bytes) << cases[i].name;
+  }
 }
 
 // Records when the writer opens and reads it.

@@ -11,7 +11,9 @@
 namespace support {
 
 // Calls chunk(begin, end) for disjoint ranges that together cover [0, count), on at most
-// `workers` threads (the calling thread runs the first chunk itself). Returns once every
+// `workers` threads (the calling thread runs the first chunk itself, each other chunk runs
+// on a helper thread of its own, kept between calls and started only when none is free; a
+// chunk whose thread the system refuses runs on the calling thread). Returns once every
 // chunk has finished. An exception thrown by a chunk is rethrown here after all chunks
 // have ended; when several throw, the one of the lowest chunk wins. A count of 0 calls
 // nothing; a worker count of 0 is taken as 1.

@@ -167,6 +167,25 @@ UtcTime UtcTime::from_sys(std::chrono::sys_time<std::chrono::nanoseconds> t) {
   return {s, std::uint32_t(r)};
 }
 
+namespace {
+
+// `v` in decimal, zero-padded to at least `width` digits, at `p`; the end.
+char* put_digits(char* p, std::uint64_t v, int width) {
+  char digits[20];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  for (int i = n; i < width; ++i) *p++ = '0';
+  while (n > 0) *p++ = digits[--n];
+  return p;
+}
+
+}  // namespace
+
+// Written digit by digit into a buffer of its largest size: the data record holds a time
+// per chart, and formatting each field through a format string dominated writing it.
 std::string UtcTime::to_text() const {
   std::int64_t days = seconds / 86400;
   std::int64_t rem = seconds % 86400;
@@ -177,22 +196,31 @@ std::string UtcTime::to_text() const {
   std::int64_t y;
   unsigned m, d;
   civil_from_days(days, y, m, d);
-  std::string out;
-  if (y >= 0 && y <= 9999)
-    out = fmt::format("{:04}", y);
-  else
-    out = fmt::format("{}{:04}", y < 0 ? '-' : '+', y < 0 ? -y : y);
-  out += fmt::format("-{:02}-{:02}T{:02}:{:02}:{:02}", m, d, rem / 3600, rem / 60 % 60, rem % 60);
+  // Sign, up to 19 year digits, "-MM-DDTHH:MM:SS", ".nnnnnnnnn" and "Z".
+  char buffer[1 + 19 + 15 + 10 + 1];
+  char* p = buffer;
+  if (y < 0 || y > 9999) *p++ = y < 0 ? '-' : '+';
+  p = put_digits(p, y < 0 ? 0 - static_cast<std::uint64_t>(y) : static_cast<std::uint64_t>(y), 4);
+  const auto field = [&](char before, std::uint64_t v) {
+    *p++ = before;
+    p = put_digits(p, v, 2);
+  };
+  field('-', m);
+  field('-', d);
+  field('T', static_cast<std::uint64_t>(rem / 3600));
+  field(':', static_cast<std::uint64_t>(rem / 60 % 60));
+  field(':', static_cast<std::uint64_t>(rem % 60));
   if (nanos != 0) {
+    *p++ = '.';
     if (nanos % 1'000'000 == 0)
-      out += fmt::format(".{:03}", nanos / 1'000'000);
+      p = put_digits(p, nanos / 1'000'000, 3);
     else if (nanos % 1000 == 0)
-      out += fmt::format(".{:06}", nanos / 1000);
+      p = put_digits(p, nanos / 1000, 6);
     else
-      out += fmt::format(".{:09}", nanos);
+      p = put_digits(p, nanos, 9);
   }
-  out += 'Z';
-  return out;
+  *p++ = 'Z';
+  return std::string(buffer, p);
 }
 
 namespace {

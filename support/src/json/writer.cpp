@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <fmt/format.h>
 
@@ -54,9 +55,12 @@ void JsonSink::number_text(std::string_view text) {
 void JsonSink::string(std::string_view s) {
   if (codec::text::plain_json_prefix(s) == s.size()) {
     before_value();
-    out_ += '"';
-    out_ += s;
-    out_ += '"';
+    const std::size_t at = out_.size();
+    out_.resize(at + s.size() + 2);
+    char* p = out_.data() + at;
+    *p++ = '"';
+    std::memcpy(p, s.data(), s.size());
+    p[s.size()] = '"';
     return;
   }
   if (codec::text::invalid_utf8_at(s) != codec::text::npos)
@@ -70,20 +74,27 @@ void JsonSink::begin_object(std::size_t) {
   first_.push_back(true);
 }
 void JsonSink::key(std::string_view k) {
-  if (codec::text::plain_json_prefix(k) == k.size()) {
-    if (!first_.back()) out_ += ',';
-    first_.back() = false;
-    out_ += '"';
-    out_ += k;
-    out_ += "\":";
-    return;
-  }
+  if (codec::text::plain_json_prefix(k) == k.size()) return plain_key(k);
   if (codec::text::invalid_utf8_at(k) != codec::text::npos)
     return fail("cannot write a key that is not valid UTF-8");
   if (!first_.back()) out_ += ',';
   first_.back() = false;
   codec::text::append_json_string(out_, k);
   out_ += ':';
+}
+// `,"key":` grown and copied in one step.
+void JsonSink::plain_key(std::string_view k) {
+  const bool comma = !first_.back();
+  first_.back() = false;
+  const std::size_t at = out_.size();
+  out_.resize(at + comma + k.size() + 3);
+  char* p = out_.data() + at;
+  if (comma) *p++ = ',';
+  *p++ = '"';
+  std::memcpy(p, k.data(), k.size());
+  p += k.size();
+  p[0] = '"';
+  p[1] = ':';
 }
 void JsonSink::end_object() {
   first_.pop_back();

@@ -69,6 +69,11 @@ TEST(DateTime, ReadsOffsetsAndWritesUtc) {
   for (const char* b : bad) EXPECT_FALSE(UtcTime::parse_rfc3339(b)) << b;
   EXPECT_EQ(UtcTime::from_civil(10000, 1, 1).to_text(), "+10000-01-01T00:00:00Z");
   EXPECT_EQ(UtcTime::from_civil(-1, 12, 31).to_text(), "-0001-12-31T00:00:00Z");
+  EXPECT_EQ(UtcTime::from_civil(-123456, 2, 3, 4, 5, 6).to_text(), "-123456-02-03T04:05:06Z");
+  EXPECT_EQ(UtcTime::from_civil(0, 1, 1, 0, 0, 0, 7).to_text(), "0000-01-01T00:00:00.000000007Z");
+  EXPECT_EQ(UtcTime::from_civil(9999, 12, 31, 23, 59, 59, 999'999'000).to_text(),
+            "9999-12-31T23:59:59.999999Z");
+  EXPECT_EQ(UtcTime::from_civil(1, 1, 1, 0, 0, 0, 5'000'000).to_text(), "0001-01-01T00:00:00.005Z");
   EXPECT_LT(*UtcTime::parse_rfc3339("2024-01-01T00:00:00.5Z"),
             *UtcTime::parse_rfc3339("2024-01-01T00:00:01Z"));
 }

@@ -49,6 +49,29 @@ TEST(JsonWrite, ExactCompactForm) {
             R"({"fxaa":false,"mode":"default","playerName":"player","sampleRate":null,"speed":1.0})");
 }
 
+// ASCII field names are written without a look; the others are still checked as UTF-8
+// text, and a mix of both keeps its commas.
+struct OddNames {
+  std::int32_t plain = 1;
+  std::int32_t accented = 2;
+  std::int32_t spaced = 3;
+  static constexpr auto fields() {
+    return support::record("OddNames", support::required("plain", &OddNames::plain),
+                           support::required("caf\u00e9", &OddNames::accented),
+                           support::required("two words", &OddNames::spaced));
+  }
+};
+
+TEST(JsonWrite, FieldNamesKeepTheirTextAndCommas) {
+  auto out = json::write(OddNames{});
+  ASSERT_TRUE(out) << out.error().message();
+  EXPECT_EQ(*out, "{\"plain\":1,\"caf\u00e9\":2,\"two words\":3}");
+  auto back = json::read<OddNames>(*out);
+  ASSERT_TRUE(back) << back.error().message();
+  EXPECT_EQ(back->accented, 2);
+  EXPECT_EQ(back->spaced, 3);
+}
+
 TEST(JsonWrite, ShortestFloatsReadBack) {
   const float floats[] = {0.1f,        1e-45f,     3.4028235e38f, 1.0f,
                           15.0f,       1.7777778f, 0.6f,          -0.0f,

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <mutex>
@@ -56,6 +57,31 @@ TEST(ParallelFor, RethrowsAfterEveryChunkEnded) {
     EXPECT_STREQ(e.what(), "first chunk failed");
   }
   EXPECT_EQ(finished.load(), 3);
+}
+
+TEST(ParallelFor, KeepsItsHelperThreadsBetweenCalls) {
+  // Kernel thread ids are handed out in sequence, so a thread started per chunk would show
+  // as a new id in every call: 20 calls of four chunks would see 61 of them.
+  std::mutex m;
+  std::set<pid_t> tids;
+  for (int call = 0; call < 20; ++call) {
+    support::parallel_for(4, 4, [&](std::size_t, std::size_t) {
+      std::lock_guard lock(m);
+      tids.insert(::gettid());
+    });
+  }
+  // The caller and the helpers this process has started, which earlier calls may have
+  // grown past three.
+  EXPECT_LE(tids.size(), 8u);
+}
+
+TEST(ParallelFor, RunsNestedCallsWithoutWaitingOnTheirCallers) {
+  // Every chunk of the outer call blocks on an inner call: each needs helpers of its own.
+  std::atomic<int> inner = 0;
+  support::parallel_for(6, 6, [&](std::size_t, std::size_t) {
+    support::parallel_for(6, 6, [&](std::size_t, std::size_t) { ++inner; });
+  });
+  EXPECT_EQ(inner.load(), 36);
 }
 
 TEST(ParallelForWeighted, CutsContiguousRangesOfAboutEqualWeight) {

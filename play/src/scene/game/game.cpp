@@ -197,7 +197,9 @@ support::FrameTask<support::Result<ChartLoad>> GameScene::load_chart(fs::FileSys
     if (!parsed) co_return std::unexpected(std::move(parsed).error());
     model.emplace(std::move(*parsed));
   } else {
-    std::shared_ptr<const fs::Bytes> shared = std::make_shared<const fs::Bytes>(*bytes);
+    // The bytes go to the worker and come back, never copied: a copy of a chart of several
+    // megabytes, made here, was the longest step of a poll.
+    auto shared = std::make_shared<fs::Bytes>(std::move(*bytes));
     auto extra_box = std::make_shared<core::ChartExtra>(std::move(extra));
     auto work = [shared, extra_box, format]() -> support::Result<core::ChartModel> {
       const std::string_view view(reinterpret_cast<const char*>(shared->data()), shared->size());
@@ -210,6 +212,8 @@ support::FrameTask<support::Result<ChartLoad>> GameScene::load_chart(fs::FileSys
       return parse::parse_kvl(text, std::move(*extra_box));
     };
     auto parsed = co_await support::run_blocking(std::move(work));
+    // The worker has finished with them.
+    *bytes = std::move(*shared);
     if (!parsed) co_return std::unexpected(std::move(parsed).error());
     model.emplace(std::move(*parsed));
   }

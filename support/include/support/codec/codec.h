@@ -554,8 +554,14 @@ struct RecordTraits {
     if constexpr (presences[I] == Presence::rest) {
       write_rest(k, rec.*(field<I>().member));
     } else {
-      k.key(field<I>().name);
-      k.set_field(field<I>().name);
+      // Names hold no quote, backslash or control character (asserted above): one of
+      // plain ASCII needs neither escape nor UTF-8 check.
+      constexpr std::string_view name = field<I>().name;
+      if constexpr (std::ranges::all_of(name, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        k.plain_key(name);
+      else
+        k.key(name);
+      k.set_field(name);
       Codec<member_t<I>>::write(k, rec.*(field<I>().member));
     }
   }

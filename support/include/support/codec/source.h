@@ -153,6 +153,9 @@ class Sink {
   virtual void string(std::string_view s) = 0;
   virtual void begin_object(std::size_t size) = 0;
   virtual void key(std::string_view k) = 0;
+  // A key known to be printable ASCII without quote or backslash (a record's own field
+  // name, checked when it is compiled), which a sink may write without looking at it.
+  virtual void plain_key(std::string_view k) { key(k); }
   virtual void end_object() = 0;
   virtual void begin_array(std::size_t size) = 0;
   virtual void end_array() = 0;

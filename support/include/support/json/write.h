@@ -30,6 +30,7 @@ class JsonSink final : public codec::Sink {
   void string(std::string_view s) override;
   void begin_object(std::size_t size) override;
   void key(std::string_view k) override;
+  void plain_key(std::string_view k) override;
   void end_object() override;
   void begin_array(std::size_t size) override;
   void end_array() override;
@@ -39,7 +40,9 @@ class JsonSink final : public codec::Sink {
   void before_value();
   std::string& out_;
   bool sorted_;
-  std::vector<bool> first_;  // per open container: nothing written yet
+  // Per open container: nothing written yet. Bytes, not bits: this is read and written for
+  // every key and value.
+  std::vector<unsigned char> first_;
 };
 
 // Appends the value to out; on failure out holds a partial text that must not be used.
