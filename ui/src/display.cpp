@@ -3,9 +3,11 @@
 #include <array>
 #include <cmath>
 #include <mutex>
+#include <optional>
 
 #include "framework/context.h"
 #include "framework/texture.h"
+#include "framework/window_thread.h"
 
 namespace quil::ui {
 
@@ -37,12 +39,16 @@ const std::vector<DisplayInfo>& display_list() {
 }
 
 SharedTexture placeholder_texture() {
-  static std::once_flag once;
+  static std::mutex mutex;
   static std::optional<SharedTexture> texture;
-  std::call_once(once, [] {
+  std::lock_guard lock(mutex);
+  if (!texture) {
+    // Made by the first caller on the window thread; a caller on another thread before
+    // that gets an empty texture rather than an upload without a GL context.
+    if (!framework::on_window_thread()) return SharedTexture();
     constexpr std::array<std::uint8_t, 4> black{0, 0, 0, 255};
     texture = SharedTexture::create(framework::Texture2D::from_rgba8(1, 1, black));
-  });
+  }
   return *texture;
 }
 
