@@ -45,6 +45,15 @@ class FavoritesGl : public ::testing::Test {
     d->collection_cache.clear();
     d->me.reset();
   }
+  // One update and drawing of the page into the target; the Ui's half height.
+  static float draw(tarvo::page::favorites::FavoritesPage& page, tarvo::page::SharedState& state,
+                    quil::ui::TextPainter& painter, const tt::GlTarget& target) {
+    quil::ui::Ui ui(painter, target.viewport());
+    EXPECT_TRUE(page.update(state));
+    EXPECT_TRUE(page.render(ui, state));
+    return ui.aspect;
+  }
+
   tt::ServiceScope scope_{tarvo::client::ServiceConfig::built_in()};
 };
 
@@ -59,13 +68,7 @@ TEST_F(FavoritesGl, TheDefaultCardsBadgeAndTheSelectedCardsFrame) {
     tarvo::page::SharedState state;
     state.t = state.rt = 10;
     tarvo::page::favorites::FavoritesPage page(std::make_shared<tarvo::icons::Icons>(), {}, 0u, std::nullopt);
-    float top = 0;
-    {
-      quil::ui::Ui ui(painter, target.viewport());
-      top = ui.aspect;
-      ASSERT_TRUE(page.update(state));
-      ASSERT_TRUE(page.render(ui, state));
-    }
+    const float top = draw(page, state, painter, target);
     const framework::Image img = target.pixels();
     // Card 1 (the collection) in the second column; the scroll starts 0.13 below the top.
     const float x = -1 + 0.12f + 0.443f, y = -top + 0.13f + 0.02f;
@@ -105,24 +108,13 @@ TEST_F(FavoritesGl, AFolderShowsItsFirstChartsPicture) {
     state.t = state.rt = 10;
     tarvo::page::favorites::FavoritesPage page(std::make_shared<tarvo::icons::Icons>(), {}, std::nullopt,
                                                std::nullopt);
-    const auto frame = [&] {
-      ASSERT_TRUE(page.update(state));
-      quil::ui::Ui ui(painter, target.viewport());
-      ASSERT_TRUE(page.render(ui, state));
-    };
     ASSERT_EQ(page.folders.size(), 2u);
     ASSERT_TRUE(tt::PageHarness::wait_until([&] {
-      frame();
+      draw(page, state, painter, target);
       return page.folders[1].illustration.loaded();
     }));
     state.t = state.rt = 11;  // past the fade-in
-    float top = 0;
-    {
-      quil::ui::Ui ui(painter, target.viewport());
-      top = ui.aspect;
-      ASSERT_TRUE(page.update(state));
-      ASSERT_TRUE(page.render(ui, state));
-    }
+    const float top = draw(page, state, painter, target);
     const framework::Image img = target.pixels();
     const float y = -top + 0.13f + 0.02f + 0.15f;
     const float x0 = -1 + 0.12f + 0.2f, x1 = x0 + 0.443f;
