@@ -38,18 +38,35 @@ const std::vector<DisplayInfo>& display_list() {
   return list;
 }
 
+namespace {
+struct Placeholder {
+  std::mutex mutex;
+  std::optional<SharedTexture> texture;
+};
+Placeholder& placeholder() {
+  static Placeholder p;
+  return p;
+}
+}  // namespace
+
 SharedTexture placeholder_texture() {
-  static std::mutex mutex;
-  static std::optional<SharedTexture> texture;
-  std::lock_guard lock(mutex);
-  if (!texture) {
+  Placeholder& p = placeholder();
+  std::lock_guard lock(p.mutex);
+  if (!p.texture) {
     // Made by the first caller on the window thread; a caller on another thread before
     // that gets an empty texture rather than an upload without a GL context.
     if (!framework::on_window_thread()) return SharedTexture();
     constexpr std::array<std::uint8_t, 4> black{0, 0, 0, 255};
-    texture = SharedTexture::create(framework::Texture2D::from_rgba8(1, 1, black));
+    // Kept for the process: no handle's release ever deletes it.
+    p.texture = SharedTexture::unowned(framework::Texture2D::from_rgba8(1, 1, black));
   }
-  return *texture;
+  return *p.texture;
+}
+
+void forget_placeholder_texture_for_tests() {
+  Placeholder& p = placeholder();
+  std::lock_guard lock(p.mutex);
+  p.texture.reset();
 }
 
 }  // namespace quil::ui

@@ -37,5 +37,8 @@ const std::vector<DisplayInfo>& display_list();
 // the first call on the window thread. Copies may be taken on any thread; before it is
 // made, a call on another thread gets the empty texture.
 SharedTexture placeholder_texture();
+// Test hook: the next call on the window thread makes it again, in the new framework
+// context (a texture name of the old one could name another texture there).
+void forget_placeholder_texture_for_tests();
 
 }  // namespace quil::ui
