@@ -1,11 +1,14 @@
 #include "framework/context.h"
+#include "framework/window_thread.h"
 
 #include <fmt/format.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <mutex>
 #include <sched.h>
+#include <thread>
 
 #include "framework/camera.h"
 #include "window/clock.h"
@@ -19,6 +22,11 @@
 namespace framework {
 
 window::GraphicsContext* QUAD_CONTEXT = nullptr;
+
+namespace {
+// Read by any thread that asks whether it may call GL; written on the window thread.
+std::atomic<std::thread::id> g_window_thread{};
+}  // namespace
 
 namespace {
 struct SharedFolder {
@@ -97,6 +105,8 @@ GlobalContext& get_context() {
 
 bool has_global_context() { return static_cast<bool>(global()); }
 
+bool on_window_thread() { return g_window_thread.load() == std::this_thread::get_id(); }
+
 window::GraphicsContext& get_quad_context() {
   support::check(QUAD_CONTEXT != nullptr, "assertion failed: !QUAD_CONTEXT.is_null()");
   return *QUAD_CONTEXT;
@@ -104,6 +114,7 @@ window::GraphicsContext& get_quad_context() {
 
 GlobalContext& create_global_context(window::GraphicsContext& ctx) {
   QUAD_CONTEXT = &ctx;
+  g_window_thread.store(std::this_thread::get_id());
   global() = std::make_unique<GlobalContext>(ctx);
   return *global();
 }
@@ -143,6 +154,7 @@ void reset_global_context_for_tests() {
   experimental::clear_scene_for_tests();
   global().reset();
   QUAD_CONTEXT = nullptr;
+  g_window_thread.store(std::thread::id{});
   {
     std::lock_guard lock(shared_folder().lock);
     shared_folder().folder.reset();

@@ -7,6 +7,8 @@
 #include "framework/camera.h"
 #include "framework/context.h"
 #include "framework/telemetry.h"
+#include "framework/window_thread.h"
+#include "log/log.h"
 #include "support/panic.h"
 #include "support/saturate.h"
 #include "window/native/gl/gl_functions.h"
@@ -17,6 +19,7 @@ namespace gl = window::gl;
 
 namespace {
 
+constexpr std::string_view kTarget = "framework::texture";
 constexpr gl::GLenum GL_DEPTH_COMPONENT = 0x1902;
 constexpr gl::GLenum GL_R8 = 0x8229;
 constexpr gl::GLenum GL_RG = 0x8227;
@@ -59,6 +62,12 @@ Texture2D record(window::Texture t) {
 
 Texture2D Texture2D::from_rgba8(std::uint16_t width, std::uint16_t height,
                                 std::span<const std::uint8_t> bytes) {
+  // Another thread has no GL context, and the texture list is the window thread's: the
+  // upload would go nowhere and race with the frame. The caller gets the empty texture.
+  if (!on_window_thread()) {
+    QUIL_ERROR(kTarget, "texture of {}x{} not made: not on the window thread", width, height);
+    return empty();
+  }
   return record(window::Texture::from_rgba8(get_quad_context(), width, height, bytes));
 }
 

@@ -3,9 +3,11 @@
 #include <array>
 #include <cmath>
 #include <mutex>
+#include <optional>
 
 #include "framework/context.h"
 #include "framework/texture.h"
+#include "framework/window_thread.h"
 
 namespace quil::ui {
 
@@ -36,14 +38,35 @@ const std::vector<DisplayInfo>& display_list() {
   return list;
 }
 
+namespace {
+struct Placeholder {
+  std::mutex mutex;
+  std::optional<SharedTexture> texture;
+};
+Placeholder& placeholder() {
+  static Placeholder p;
+  return p;
+}
+}  // namespace
+
 SharedTexture placeholder_texture() {
-  static std::once_flag once;
-  static std::optional<SharedTexture> texture;
-  std::call_once(once, [] {
+  Placeholder& p = placeholder();
+  std::lock_guard lock(p.mutex);
+  if (!p.texture) {
+    // Made by the first caller on the window thread; a caller on another thread before
+    // that gets an empty texture rather than an upload without a GL context.
+    if (!framework::on_window_thread()) return SharedTexture();
     constexpr std::array<std::uint8_t, 4> black{0, 0, 0, 255};
-    texture = SharedTexture::create(framework::Texture2D::from_rgba8(1, 1, black));
-  });
-  return *texture;
+    // Kept for the process: no handle's release ever deletes it.
+    p.texture = SharedTexture::unowned(framework::Texture2D::from_rgba8(1, 1, black));
+  }
+  return *p.texture;
+}
+
+void forget_placeholder_texture_for_tests() {
+  Placeholder& p = placeholder();
+  std::lock_guard lock(p.mutex);
+  p.texture.reset();
 }
 
 }  // namespace quil::ui

@@ -7,6 +7,7 @@
 
 #include "log/log.h"
 #include "ui/ui.h"
+#include "ui/display.h"
 #include "framework/context.h"
 
 namespace quil::ui {
@@ -196,6 +197,7 @@ void forget_materials_for_tests() {
     m->material.reset();
     m->warned = false;
   }
+  forget_placeholder_texture_for_tests();
 }
 
 std::optional<Material> shadow_material() { return g_shadow.get(); }

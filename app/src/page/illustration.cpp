@@ -23,6 +23,7 @@
 #include "chart/info.h"
 #include "log/log.h"
 #include "ui/buttons.h"
+#include "ui/display.h"
 #include "support/runtime.h"
 
 // g++ 12 takes asio's recycling frame allocator for a mismatched new/delete pair once the
@@ -40,11 +41,7 @@ namespace {
 constexpr std::string_view kTarget = "tarvo::page";
 }  // namespace
 
-quil::SharedTexture default_illustration() {
-  thread_local const quil::SharedTexture texture =
-      quil::SharedTexture::from_image(Image::gen_image_color(1, 1, framework::Color{0, 0, 0, 1}));
-  return texture;
-}
+quil::SharedTexture default_illustration() { return quil::ui::placeholder_texture(); }
 
 // ---- Wake signal -------------------------------------------------------------------------
 

@@ -6,17 +6,22 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
 #include "app/data/data.h"
+#include "app/paths.h"
 #include "app/page/favorites.h"
 #include "app/page/message.h"
 #include "app/testing/gl_window.h"
+#include "app/testing/page_harness.h"
 #include "app/testing/service_scope.h"
 #include "app/testing/ui_fixture.h"
 #include "l10n/global.h"
 #include "support/error.h"
+#include "support/runtime.h"
 #include "ui/testing/ui_audio.h"
 #include "ui/text.h"
 #include "ui/ui.h"
@@ -40,6 +45,15 @@ class FavoritesGl : public ::testing::Test {
     d->collection_cache.clear();
     d->me.reset();
   }
+  // One update and drawing of the page into the target; the Ui's half height.
+  static float draw(tarvo::page::favorites::FavoritesPage& page, tarvo::page::SharedState& state,
+                    quil::ui::TextPainter& painter, const tt::GlTarget& target) {
+    quil::ui::Ui ui(painter, target.viewport());
+    EXPECT_TRUE(page.update(state));
+    EXPECT_TRUE(page.render(ui, state));
+    return ui.aspect;
+  }
+
   tt::ServiceScope scope_{tarvo::client::ServiceConfig::built_in()};
 };
 
@@ -54,13 +68,7 @@ TEST_F(FavoritesGl, TheDefaultCardsBadgeAndTheSelectedCardsFrame) {
     tarvo::page::SharedState state;
     state.t = state.rt = 10;
     tarvo::page::favorites::FavoritesPage page(std::make_shared<tarvo::icons::Icons>(), {}, 0u, std::nullopt);
-    float top = 0;
-    {
-      quil::ui::Ui ui(painter, target.viewport());
-      top = ui.aspect;
-      ASSERT_TRUE(page.update(state));
-      ASSERT_TRUE(page.render(ui, state));
-    }
+    const float top = draw(page, state, painter, target);
     const framework::Image img = target.pixels();
     // Card 1 (the collection) in the second column; the scroll starts 0.13 below the top.
     const float x = -1 + 0.12f + 0.443f, y = -top + 0.13f + 0.02f;
@@ -75,6 +83,44 @@ TEST_F(FavoritesGl, TheDefaultCardsBadgeAndTheSelectedCardsFrame) {
     EXPECT_TRUE(tt::near_colour(target.at_ui(img, x0 - 0.0025f, y + 0.15f), 51, 102, 153));
     EXPECT_TRUE(tt::near_colour(target.at_ui(img, x0 + 0.3f, y + 0.1f), 36, 71, 107))
         << "the show-all card darkened by 0.3 over its black cover";
+  });
+}
+
+// A folder shows its first chart's picture under black at 0.3; the show-all card keeps the
+// default picture, opaque black.
+TEST_F(FavoritesGl, AFolderShowsItsFirstChartsPicture) {
+  constexpr Color kPicture{0.9f, 0.5f, 0.1f, 1};
+  // Below the process's data root, which the service scope set up.
+  const auto folder = std::filesystem::path(*tarvo::data_root().get()) / "data/charts/custom/pic";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "info.yml") << "name: Picture\nchart: chart.json\nillustration: bg.png\n";
+  ASSERT_TRUE(framework::Image::gen_image_color(64, 48, kPicture).export_png((folder / "bg.png").string()));
+  data::LocalCollection c;
+  c.name = "Mine";
+  c.charts = {data::ChartRef{"custom/pic", std::nullopt}};
+  ASSERT_TRUE(data::get_data_mut()->create_collection(c));
+  support::Runtime runtime;
+  auto entered = runtime.enter();
+  tt::in_gl_window([] {
+    auto painter = support::must(quil::ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "painter");
+    tt::GlTarget target(1600, 1200, kClear);
+    tarvo::page::SharedState state;
+    state.t = state.rt = 10;
+    tarvo::page::favorites::FavoritesPage page(std::make_shared<tarvo::icons::Icons>(), {}, std::nullopt,
+                                               std::nullopt);
+    ASSERT_EQ(page.folders.size(), 2u);
+    ASSERT_TRUE(tt::PageHarness::wait_until([&] {
+      draw(page, state, painter, target);
+      return page.folders[1].illustration.loaded();
+    }));
+    state.t = state.rt = 11;  // past the fade-in
+    const float top = draw(page, state, painter, target);
+    const framework::Image img = target.pixels();
+    const float y = -top + 0.13f + 0.02f + 0.15f;
+    const float x0 = -1 + 0.12f + 0.2f, x1 = x0 + 0.443f;
+    EXPECT_TRUE(tt::near_colour(target.at_ui(img, x1, y), 0.7f * 229.5f, 0.7f * 127.5f, 0.7f * 25.5f))
+        << "the folder's cover";
+    EXPECT_TRUE(tt::near_colour(target.at_ui(img, x0, y), 0, 0, 0)) << "the show-all card";
   });
 }
 

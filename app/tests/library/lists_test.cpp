@@ -139,6 +139,27 @@ TEST_F(LibraryTest, TabSwitchesEndMultiSelectAndAreRefusedInPickModeAndWhileBusy
   EXPECT_EQ(page->tabs.selected, 1u) << "busy";
 }
 
+// The scene clock stops while another scene covers the main scene; the real time goes on.
+// A switch made after that still slides and settles on the page's own clock.
+TEST_F(LibraryTest, ATabSwitchSettlesWhenTheRealTimeRunsAheadOfTheSceneTime) {
+  build();
+  settle();
+  h.clock.rt += 30;
+  for (const LibraryTabKind kind : {LibraryTabKind::Special, LibraryTabKind::Local}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    switch_tab(kind);
+    const float t = h.clock.t;
+    EXPECT_LT(page->tabs.switch_progress.now(t + 0.2f), 1) << "the switch slides";
+    h.advance(0.5f);
+    frame();
+    const auto& strip = page->tabs;
+    const auto& title = *strip.tabs[static_cast<std::size_t>(kind)].button.quad;
+    EXPECT_FLOAT_EQ(strip.switch_progress.now(h.clock.t), 1);
+    EXPECT_FLOAT_EQ(strip.highlight_top.now(h.clock.t), title[0].y);
+    EXPECT_FLOAT_EQ(strip.highlight_bottom.now(h.clock.t), title[2].y);
+  }
+}
+
 TEST_F(LibraryTest, TheFavouritesButtonOpensTheFavouritesPageOrSaysItIsNotThere) {
   build();
   settle();
@@ -374,6 +395,10 @@ TEST_F(LibraryTest, ThePagerMovesThroughThePagesAndATabSwitchDropsALateAnswer) {
   EXPECT_EQ(page->page, 0u);
   ASSERT_TRUE(page->grid().cards);
   EXPECT_EQ(page->grid().cards->size(), 3u);
+  // The cards are made on the window thread: their pictures wait behind its placeholder,
+  // not behind a texture of their own made on a worker without a GL context.
+  for (const auto& card : *page->grid().cards)
+    EXPECT_EQ(card.entry.illustration.texture.id(), tarvo::page::default_illustration().id());
   EXPECT_EQ(
       lib::tr("page", quil_l10n::L10nArgs().set("current", page->page + 1).set("total", page->page_count())),
       "Page: 1 / 2");

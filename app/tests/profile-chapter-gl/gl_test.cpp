@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "app/client/cache.h"
 #include "app/data/data.h"
@@ -18,6 +19,7 @@
 #include "app/scene/profile.h"
 #include "app/scene/slots.h"
 #include "app/testing/fake_service.h"
+#include "app/testing/gl_window.h"
 #include "app/testing/service_scope.h"
 #include "../profile-chapter/fixture.h"
 #include "framework/context.h"
@@ -254,6 +256,54 @@ TEST(ProfileChapterGl, ProfileSwitchAndCardReadBack) {
     EXPECT_LT(p[0], 150) << rgb_text(p);
   }
   EXPECT_LE(got.edge_left[0], got.edge_right[0]);
+}
+
+// The row's outer cards, cut by the window's left or right edge, show their pictures over
+// the whole visible part (under black at 0.2), not a black strip where the drifting
+// picture stopped short of the card.
+TEST(CollectionsGl, ACardCutByTheWindowsEdgeShowsItsPicture) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
+  platform::testing::XServerHold keeper;
+  quil::ui::REDUCED_MOTION = false;
+  support::Runtime runtime;  // the page starts its picture loads
+  auto entered = runtime.enter();
+  struct Case {
+    const char* name;
+    float offset;
+    std::vector<float> xs;  // inside the card's visible part
+  };
+  const std::vector<Case> cases{{"the last card at the right edge", 0, {0.88f, 0.92f, 0.96f, 0.99f}},
+                                {"the first card at the left edge", 1.12f, {-0.99f, -0.96f, -0.92f, -0.88f}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Pixel> seen;
+    std::vector<std::string> errors;
+    tarvo::testing::in_gl_window([&] {
+      auto painter = support::must(
+          quil::ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "font");
+      tarvo::testing::GlTarget target(kWidth, kHeight, framework::BLACK);
+      tarvo::page::coll::CollectionsPage page(nullptr, {});
+      for (auto& card : page.cards)
+        card.illustration = tarvo::page::Illustration::from_texture(solid(kPicture));
+      page.card_list.x_scroller.offset = c.offset;
+      tarvo::page::SharedState state;
+      state.t = state.rt = 10;
+      for (auto& card : page.cards) card.illustration.settle(state.t);
+      state.t = state.rt = 10.5f;  // past the 0.4 s fade-in
+      {
+        quil::ui::Ui ui(painter, target.viewport());
+        check(errors, page.render(ui, state));
+      }
+      const framework::Image img = target.pixels();
+      for (float x : c.xs) seen.push_back(target.at_ui(img, x, 0));
+    });
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    const Pixel want = rgb(kPicture, 0.8f);
+    ASSERT_EQ(seen.size(), c.xs.size());
+    for (std::size_t i = 0; i < seen.size(); ++i)
+      EXPECT_TRUE(near_rgb(seen[i], want, 3))
+          << "x " << c.xs[i] << ": " << rgb_text(seen[i]) << " want " << rgb_text(want);
+  }
 }
 
 }  // namespace

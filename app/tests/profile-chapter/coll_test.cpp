@@ -43,6 +43,26 @@ TEST(CollectionCards, NameShrinksAndFadesAwayFromTheMiddle) {
   }
 }
 
+// The picture drifts 0.25 per card step against its card, but never so far that a strip
+// of the card is left without it: the card cut by the window's edge is covered too.
+TEST(CollectionCards, ThePictureDriftsAndAlwaysCoversItsCard) {
+  struct Case {
+    float d, x;
+  };
+  const framework::Rect card{0.87f, -0.315f, 0.5f, 0.63f};
+  for (const Case& c : {Case{0, 0.47f}, Case{0.56f, 0.72f}, Case{-0.56f, 0.22f}, Case{0.896f, 0.87f},
+                        Case{1.12f, 0.87f}, Case{-1.12f, 0.07f}, Case{3.0f, 0.87f}, Case{-3.0f, 0.07f}}) {
+    SCOPED_TRACE(c.d);
+    const framework::Rect p = coll::card_picture_rect(card, c.d);
+    EXPECT_NEAR(p.x, c.x, 1e-5);
+    EXPECT_FLOAT_EQ(p.y, -0.515f);
+    EXPECT_FLOAT_EQ(p.w, 1.3f);
+    EXPECT_FLOAT_EQ(p.h, 1.03f);
+    EXPECT_LE(p.x, card.x + 1e-6f);
+    EXPECT_GE(p.x + p.w, card.x + card.w - 1e-6f);
+  }
+}
+
 TEST(CollectionCards, TheTransitionGrowsHeightFirstAndShrinksBack) {
   const float top = 0.5625f;
   coll::CardTransition grow{

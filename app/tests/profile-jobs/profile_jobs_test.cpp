@@ -192,6 +192,10 @@ TEST_F(ProfileJobsTest, ThumbnailsWaitForTheFirstDrawingButNamesDoNot) {
   ASSERT_TRUE(jobs->records);
   ASSERT_EQ(jobs->records->size(), 1u);
   auto& card = jobs->records->front();
+  // Until then it shows the window thread's black placeholder, not a texture of its own
+  // made on a worker without a GL context.
+  EXPECT_EQ(card.illustration.texture.id(), tarvo::page::default_illustration().id());
+  EXPECT_NE(card.illustration.texture.id(), 0u);
   ASSERT_TRUE(tt::PageHarness::wait_until([&] {
     EXPECT_TRUE(jobs->poll(h_.clock.t));
     return !card.chart_name_job;

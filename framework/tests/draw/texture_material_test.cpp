@@ -11,6 +11,7 @@
 #include "framework/telemetry.h"
 #include "framework/texture.h"
 #include "framework/camera.h"
+#include "framework/window_thread.h"
 #include "support/testing/temp_dir.h"
 
 using namespace framework;
@@ -184,4 +185,31 @@ TEST_F(TextureTest, WorkersReadFilesWithoutTheWindowThreadsContext) {
   worker.join();
   ASSERT_TRUE(got && *got);
   EXPECT_EQ((*got)->size(), 5u);
+}
+
+// Only the thread that made the context uploads textures: another one has no GL context,
+// and the texture list is the frame's. Its request gets the empty texture and calls no GL.
+TEST_F(TextureTest, OnlyTheWindowThreadMakesTextures) {
+  const Image picture = Image::gen_image_color(2, 2, WHITE);
+  EXPECT_TRUE(on_window_thread());
+  gl.clear();
+  bool worker_on_window_thread = true;
+  Texture2D made_elsewhere{window::Texture{7, 3, 3}};
+  std::thread worker([&] {
+    worker_on_window_thread = on_window_thread();
+    made_elsewhere = Texture2D::from_image(picture);
+  });
+  worker.join();
+  EXPECT_FALSE(worker_on_window_thread);
+  EXPECT_EQ(made_elsewhere, Texture2D::empty());
+  EXPECT_TRUE(gl.calls.empty());
+  EXPECT_TRUE(g().texture_list.empty());
+
+  const Texture2D here = Texture2D::from_image(picture);
+  EXPECT_NE(here.raw.texture, 0u);
+  EXPECT_EQ(g().texture_list.size(), 1u);
+
+  framework::reset_global_context_for_tests();
+  EXPECT_FALSE(on_window_thread()) << "no context, no window thread";
+  start();
 }

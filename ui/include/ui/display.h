@@ -33,7 +33,12 @@ std::vector<DisplayInfo> build_display_list(DisplayEnumerator& enumerator);
 // The process's list, built with the system's (XRandR) enumerator on first use.
 const std::vector<DisplayInfo>& display_list();
 
-// A 1 × 1 opaque black texture shared by everything waiting for a picture. Window thread.
+// A 1 × 1 opaque black texture shared by everything waiting for a picture, made once, by
+// the first call on the window thread. Copies may be taken on any thread; before it is
+// made, a call on another thread gets the empty texture.
 SharedTexture placeholder_texture();
+// Test hook: the next call on the window thread makes it again, in the new framework
+// context (a texture name of the old one could name another texture there).
+void forget_placeholder_texture_for_tests();
 
 }  // namespace quil::ui

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "platform/testing/fakes.h"
@@ -44,6 +45,22 @@ TEST_F(Placeholder, IsOneBlackPixelSharedByEveryone) {
   EXPECT_EQ(a.id(), b.id());
   EXPECT_EQ(a.width(), 1);
   EXPECT_EQ(a.height(), 1);
+  EXPECT_EQ(gl.count("glTexImage2D"), 1u);
+}
+
+// A worker that asks first must not make it (it has no GL context); once the window thread
+// made it, every thread shares that one texture.
+TEST_F(Placeholder, IsMadeOnTheWindowThreadAndSharedWithWorkers) {
+  const auto on_worker = [] {
+    quil::SharedTexture got;
+    std::thread([&] { got = placeholder_texture(); }).join();
+    return got;
+  };
+  EXPECT_EQ(on_worker().id(), 0u) << "asked first on a worker";
+  EXPECT_EQ(gl.count("glGenTextures"), 0u);
+  const quil::SharedTexture made = placeholder_texture();
+  EXPECT_NE(made.id(), 0u);
+  EXPECT_EQ(on_worker().id(), made.id());
   EXPECT_EQ(gl.count("glTexImage2D"), 1u);
 }
 

@@ -63,6 +63,13 @@ framework::Rect collection_card_rect(std::size_t i);
 
 TransitionFrame transition_frame(const CardTransition& transition, float rt, float top);
 
+// Where a card's picture lies at distance d (in row units) from the middle: 1.3 × 1.03,
+// centred on the card in the middle and moved by 0.25 for each card step (0.56) of d, so
+// that the row's pictures drift against their cards as it scrolls. The move stops where
+// the picture's edge would come inside the card: a card further out than 1.6 steps is
+// still covered.
+framework::Rect card_picture_rect(framework::Rect card, float d);
+
 // The size and alpha of a card's name at distance d (in row units) from the middle.
 struct CardNameStyle {
   float size = 0;

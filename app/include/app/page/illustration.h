@@ -32,7 +32,8 @@
 
 namespace tarvo::page {
 
-// The shared 1 × 1 opaque black placeholder, made on first use (window thread).
+// The shared 1 × 1 opaque black placeholder (quil::ui::placeholder_texture): one texture
+// for the process, made on the window thread at start-up.
 quil::SharedTexture default_illustration();
 
 // A one-permit signal: the first notify lets the one waiter go (or the next one that

@@ -119,7 +119,7 @@ class ProfileJobs {
   std::unique_ptr<quil::scene::Scene> next_scene;
 
   std::optional<quil::Task<support::Result<std::shared_ptr<const client::User>>>> user_job;
-  std::optional<quil::Task<support::Result<std::vector<RecordCard>>>> records_job;
+  std::optional<quil::Task<support::Result<std::vector<client::Record>>>> records_job;
   std::optional<quil::Task<support::Result<client::PresenceInfo>>> presence_job;
   std::optional<quil::Task<support::Result<client::FriendStatus>>> friend_status_job;
   std::optional<quil::Task<support::Result<std::pair<std::string, framework::Image>>>> background_job;

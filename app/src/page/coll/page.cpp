@@ -86,6 +86,14 @@ TransitionFrame transition_frame(const CardTransition& tr, float rt, float top) 
   return out;
 }
 
+Rect card_picture_rect(Rect card, float d) {
+  constexpr float kWidth = 1.3f, kHeight = 1.03f;
+  // The furthest the picture may move either way and still cover the card.
+  const float reach = (kWidth - card.w) / 2;
+  const float shift = std::clamp(0.25f * d / kCardStep, -reach, reach);
+  return {card.x + card.w / 2 - kWidth / 2 + shift, -0.515f, kWidth, kHeight};
+}
+
 CardNameStyle card_name_style(float d) {
   const float s = 1 - std::abs(d);
   return {0.5f + 0.34f * s, 0.2f + 0.8f * s};
@@ -213,7 +221,7 @@ support::Result<void> CollectionsPage::render(quil::ui::Ui& ui, SharedState& sta
             card.button.set(u, r);
             const float d = x - card_list.offset();
             u.fill_rect(r, Color{0, 0, 0, 1});
-            const Rect picture{r.x - 0.4f + 0.25f * d / kCardStep, -0.515f, 1.3f, 1.03f};
+            const Rect picture = card_picture_rect(r, d);
             card.illustration.notify();
             u.scissor(r, [&](Ui& clip) {
               const float saved = clip.alpha;

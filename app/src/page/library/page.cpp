@@ -386,7 +386,9 @@ support::Result<bool> LibraryPage::touch(const framework::Touch& touch, SharedSt
   auto used = grid().touch(touch, t);
   if (!used) return std::unexpected(std::move(used).error());
   if (*used) return true;
-  if (tabs.touch(touch, state.rt)) return true;
+  // On the clock the strip is drawn with: the real time runs on while another scene covers
+  // this one, so a switch stamped with it would never finish on screen.
+  if (tabs.touch(touch, t)) return true;
   return touch_controls(touch, state);
 }
 

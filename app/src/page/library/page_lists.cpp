@@ -65,11 +65,7 @@ asio::awaitable<OnlinePageResult> fetch_chart_page(ChartQuery q) {
   query.page = q.page;
   auto answer = co_await query.send();
   if (!answer) co_return std::unexpected(std::move(answer).error());
-  std::vector<charts_view::ChartCard> cards;
-  cards.reserve(answer->results.size());
-  for (const client::Chart& chart : answer->results)
-    cards.push_back(charts_view::ChartCard::from_chart(chart));
-  co_return OnlinePage{std::move(cards), page_count_for(answer->count)};
+  co_return OnlinePage{std::move(answer->results), page_count_for(answer->count)};
 }
 
 void LibraryPage::chart_list(SharedState& state) {
@@ -201,8 +197,12 @@ support::Result<void> LibraryPage::take_query_result(SharedState& state) {
     grid().notice = tr("failed-to-load-online");
     return {};
   }
-  auto& [cards, count] = **result;
+  auto& [charts, count] = **result;
   page_total = count;
+  // The cards hold textures: made here, on the window thread, not in the job.
+  std::vector<charts_view::ChartCard> cards;
+  cards.reserve(charts.size());
+  for (const client::Chart& chart : charts) cards.push_back(charts_view::ChartCard::from_chart(chart));
   grid().set(std::move(cards), state.t);
   grid().fade.start = state.t;
   return {};

@@ -208,16 +208,12 @@ void ProfileJobs::start_user() {
 
 void ProfileJobs::start_records() {
   const std::int32_t id = user_id;
-  records_job.emplace([id]() -> asio::awaitable<Result<std::vector<RecordCard>>> {
+  // The job hands back the records only: their cards hold textures, made in update.
+  records_job.emplace([id]() -> asio::awaitable<Result<std::vector<client::Record>>> {
     auto builder = client::request(http::Method::Get, fmt::format("/record?player={}", id));
     auto answer = co_await client::send(std::move(builder));
     if (!answer) co_return std::unexpected(std::move(answer).error());
-    auto records = client::read_list<client::Record>(answer->body);
-    if (!records) co_return std::unexpected(std::move(records).error());
-    std::vector<RecordCard> cards;
-    cards.reserve(records->size());
-    for (client::Record& record : *records) cards.push_back(make_card(std::move(record)));
-    co_return cards;
+    co_return client::read_list<client::Record>(answer->body);
   });
 }
 
@@ -497,7 +493,10 @@ Result<void> ProfileJobs::poll(float t) {
       if (!*result) {
         show_error_in(std::move(*result).error(), tl("load-record-failed"));
       } else {
-        records = std::move(**result);
+        std::vector<RecordCard> cards;
+        cards.reserve((*result)->size());
+        for (client::Record& record : **result) cards.push_back(make_card(std::move(record)));
+        records = std::move(cards);
         records_arrived_at = t;
       }
     }

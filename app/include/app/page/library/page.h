@@ -90,10 +90,10 @@ std::string rating_text(std::int16_t lower, std::int16_t upper);
 // Pages of 28 for `count` charts: 0 for none.
 std::uint64_t page_count_for(std::uint64_t count);
 
-using OnlinePage = std::pair<std::vector<charts_view::ChartCard>, std::uint64_t>;
+using OnlinePage = std::pair<std::vector<client::Chart>, std::uint64_t>;
 using OnlinePageResult = support::Result<OnlinePage>;
-// GET /chart (or /chart/popular) with the query's keys; one card per record in the
-// service's order, and the page count.
+// GET /chart (or /chart/popular) with the query's keys; the records in the service's
+// order, and the page count.
 asio::awaitable<OnlinePageResult> fetch_chart_page(ChartQuery query);
 
 // ---- The export archive ----------------------------------------------------------------
