@@ -94,7 +94,8 @@ std::vector<Pixel> edge_pixels(int w, int h, int band) {
 // failed export) and both buttons lie inside the window: its edges show only the screen's
 // colour, the status is drawn below the buttons, and each button's face is in view.
 TEST(CrashSceneGl, EverythingLiesInsideA16By9Window) {
-  for (const auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+  for (const auto& size : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+    const int w = size.first, h = size.second;
     SCOPED_TRACE(fmt::format("{}x{}", w, h));
     framework::testing::in_first_frame(
         [w, h] {
