@@ -37,11 +37,16 @@ function(tarvo_embed_catalogs target module)
   endif()
 
   set(out ${CMAKE_CURRENT_BINARY_DIR}/l10n_catalogs/${id}.cpp)
+  # The module's list of catalog files, rewritten only when it changes: a catalog that is
+  # removed leaves no file to depend on, but it changes the list, so the embedded catalogs
+  # are made anew without it.
+  set(listed ${CMAKE_CURRENT_BINARY_DIR}/l10n_catalogs/${id}.files)
+  file(CONFIGURE OUTPUT ${listed} CONTENT "${files}")
   add_custom_command(
     OUTPUT ${out}
     COMMAND ${CMAKE_COMMAND} "-DMODULE=${target}::${module}" "-DID=${id}" "-DDIR=${dir}"
             "-DOUT=${out}" "-DLOCALES=${TARVO_L10N_LOCALES}" -P ${TARVO_L10N_SCRIPT}
-    DEPENDS ${files} ${TARVO_L10N_SCRIPT}
+    DEPENDS ${files} ${listed} ${TARVO_L10N_SCRIPT}
     COMMENT "Embedding catalog ${target}::${module}"
     VERBATIM)
   target_sources(${target} PRIVATE ${out})

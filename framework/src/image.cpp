@@ -29,6 +29,13 @@ support::Result<void> check_image_size(std::uint64_t width, std::uint64_t height
   return {};
 }
 
+support::Result<void> check_image_size(std::uint64_t width, std::uint64_t height,
+                                       const ImageSizeCheck& admit) {
+  TRY(check_image_size(width, height));
+  if (admit) TRY(admit(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)));
+  return {};
+}
+
 }  // namespace detail
 
 std::optional<ImageFormat> sniff_image_format(std::span<const std::uint8_t> d) {
@@ -44,7 +51,8 @@ std::optional<ImageFormat> sniff_image_format(std::span<const std::uint8_t> d) {
 }
 
 support::Result<Image> Image::from_file_with_format(std::span<const std::uint8_t> data,
-                                                    std::optional<ImageFormat> format) {
+                                                    std::optional<ImageFormat> format,
+                                                    const ImageSizeCheck& admit) {
   if (!format) format = sniff_image_format(data);
   if (!format)
     return std::unexpected(
@@ -52,17 +60,17 @@ support::Result<Image> Image::from_file_with_format(std::span<const std::uint8_t
   support::Result<detail::Decoded> decoded = [&] {
     switch (*format) {
       case ImageFormat::Png:
-        return detail::decode_png(data);
+        return detail::decode_png(data, admit);
       case ImageFormat::Jpeg:
-        return detail::decode_jpeg(data);
+        return detail::decode_jpeg(data, admit);
       case ImageFormat::Gif:
-        return detail::decode_gif(data);
+        return detail::decode_gif(data, admit);
       case ImageFormat::WebP:
-        return detail::decode_webp(data);
+        return detail::decode_webp(data, admit);
       case ImageFormat::Bmp:
-        return detail::decode_bmp(data);
+        return detail::decode_bmp(data, admit);
       case ImageFormat::Tga:
-        return detail::decode_tga(data);
+        return detail::decode_tga(data, admit);
     }
     return support::Result<detail::Decoded>(support::fail("unknown image format"));
   }();

@@ -286,7 +286,7 @@ void MpClientState::apply(mp::ServerCommand command) {
                    if (c.result) {
                      answer(ReplyKind::Authenticate, Reply(std::move(*c.result)));
                    } else {
-                     answer(ReplyKind::Authenticate, support::fail(c.result.error()));
+                     answer(ReplyKind::Authenticate, refused(c.result.error()));
                    }
                  },
                  [&](SC::Chat& c) { answer_void(ReplyKind::Chat, c); },
@@ -312,7 +312,7 @@ void MpClientState::apply(mp::ServerCommand command) {
                    if (c.result) {
                      answer(ReplyKind::JoinRoom, Reply(std::move(*c.result)));
                    } else {
-                     answer(ReplyKind::JoinRoom, support::fail(c.result.error()));
+                     answer(ReplyKind::JoinRoom, refused(c.result.error()));
                    }
                  },
                  [&](SC::OnJoinRoom& c) { on_join_room(std::move(c.user)); },

@@ -49,7 +49,40 @@ Decoded decode_at(std::string_view s, std::size_t i) {
   return {0xFFFD, maximal_subpart(s, i), false};
 }
 
+// Well-formed characters that a line of a log or a dialog must not show as they are: C0
+// and C1 controls, DEL, and the format characters that break a line or reorder the text
+// around them.
+bool unprintable(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x200E || c == 0x200F || (c >= 0x2028 && c <= 0x202E) ||
+         (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
+}
+
 }  // namespace
+
+std::string escaped_excerpt(std::string_view bytes, std::size_t max_chars) {
+  std::string out;
+  std::size_t chars = 0;
+  for (std::size_t i = 0; i < bytes.size();) {
+    if (chars++ == max_chars) {
+      out += "\u2026";
+      break;
+    }
+    const auto d = decode_utf8_at(bytes, i);
+    const std::size_t n = d ? d->length : 1;
+    if (d && d->value == '"') {
+      out += "\\\"";
+    } else if (d && d->value == '\\') {
+      out += "\\\\";
+    } else if (d && !unprintable(d->value)) {
+      out.append(bytes.substr(i, n));
+    } else {
+      for (std::size_t k = 0; k < n; ++k)
+        out += fmt::format("\\x{:02X}", static_cast<unsigned char>(bytes[i + k]));
+    }
+    i += n;
+  }
+  return out;
+}
 
 std::string utf8_lossy_subparts(std::string_view bytes) {
   std::string out;

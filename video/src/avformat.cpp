@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "support/panic.h"
+#include "support/utf8_text.h"
 #include "video/frame.h"
 #include "video/log.h"
 
@@ -46,8 +47,8 @@ support::Result<void> check_riff_chunks(const std::vector<std::uint8_t>& bytes, 
     if (id == "data") return {};
     if (size > end - at)
       return std::unexpected(
-          AVError::io(
-              fmt::format("damaged WAV: its \"{}\" chunk declares {} bytes, {} remain", id, size, end - at))
+          AVError::io(fmt::format("damaged WAV: its \"{}\" chunk declares {} bytes, {} remain",
+                                  support::escaped_excerpt(id), size, end - at))
               .to_error());
     if (id == "LIST" && depth == 0 && size >= 4) TRY(check_riff_chunks(bytes, at + 4, at + size, depth + 1));
     at += size + (size & 1);  // chunks are padded to an even length
@@ -57,8 +58,12 @@ support::Result<void> check_riff_chunks(const std::vector<std::uint8_t>& bytes, 
 }
 
 // Only what a RIFF WAVE text declares is checked; every other container goes to FFmpeg as
-// it is.
+// it is. A big-endian RIFX WAVE is refused here by name: FFmpeg's answer to one would only
+// say that the data is invalid.
 support::Result<void> check_declared_sizes(const std::vector<std::uint8_t>& bytes) {
+  if (bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFX", 4) == 0 &&
+      std::memcmp(bytes.data() + 8, "WAVE", 4) == 0)
+    return support::fail("big-endian (RIFX) WAV files are not supported", support::ErrorKind::Unsupported);
   if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
       std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
     return {};

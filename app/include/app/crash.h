@@ -134,12 +134,21 @@ class CrashScene final : public quil::scene::Scene {
   const std::optional<std::string>& status() const { return status_; }
   bool exporting() const { return exporting_; }
 
-  // Where the buttons lie, in the screen's units.
+  // Where the buttons lie in the screen's layout, in the screen's units at a window of
+  // 4:3 or taller.
   static constexpr quil::ui::Rect kExportRect{-0.64f, 0.34f, 0.58f, 0.14f};
   static constexpr quil::ui::Rect kExitRect{0.06f, 0.34f, 0.58f, 0.14f};
+  // The layout's scale on a window whose height is `aspect` times its width: 1 down to a
+  // height of 0.76 (the panel and a margin), shrunk about the middle on a wider window so
+  // that every text and button stays inside it.
+  static float layout_scale(float aspect);
+  // Where the buttons were last drawn, in the screen's units.
+  quil::ui::Rect export_rect() const;
+  quil::ui::Rect exit_rect() const;
 
  private:
   void start_export();
+  void render_layout(quil::ui::Ui& ui, float t);
 
   quil::ui::ShadowButton export_button_;
   quil::ui::ShadowButton exit_button_;
@@ -148,6 +157,7 @@ class CrashScene final : public quil::scene::Scene {
   quil::log::CrashInfo info_;
   std::optional<std::string> status_;
   bool exporting_ = false;
+  float scale_ = 1;
   Options options_;
   std::optional<framework::RenderTarget> target_;
 };

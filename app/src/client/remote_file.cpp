@@ -9,6 +9,7 @@
 #include "app/data/data.h"
 #include "log/log.h"
 #include "support/utf8.h"
+#include "support/utf8_text.h"
 
 namespace tarvo::client {
 
@@ -27,7 +28,8 @@ std::string body_text(std::string_view body) { return support::utf8_lossy(body.s
 // still be an https URL on the gateway's own origin (the rest is outside text).
 Result<std::string> gateway_target(std::string_view location) {
   auto illegal = [&] {
-    return support::failf(support::ErrorKind::InvalidData, "illegal p2p redirection: {}", location);
+    return support::failf(support::ErrorKind::InvalidData, "illegal p2p redirection: {}",
+                          support::escaped_excerpt(location, 256));
   };
   if (!location.starts_with(kRilo)) return illegal();
   std::string gateway = data::get_data()->rilo_gateway;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
@@ -192,7 +193,19 @@ void set_exit_hook(std::function<void()> on_exit) {
 
 namespace {
 constexpr quil::ui::ShadowConfig kButtonStyle{0.005f, 0.012f, 0.7f};
+// Half the height the layout needs: the panel reaches 0.72 above and below the middle.
+constexpr float kLayoutHalfHeight = 0.76f;
+
+quil::ui::Rect scaled(quil::ui::Rect r, float s) { return {r.x * s, r.y * s, r.w * s, r.h * s}; }
 }  // namespace
+
+float CrashScene::layout_scale(float aspect) {
+  // A NaN aspect (no window yet) keeps the layout as it is.
+  return aspect < kLayoutHalfHeight ? std::max(aspect, 0.0f) / kLayoutHalfHeight : 1.0f;
+}
+
+quil::ui::Rect CrashScene::export_rect() const { return scaled(kExportRect, scale_); }
+quil::ui::Rect CrashScene::exit_rect() const { return scaled(kExitRect, scale_); }
 
 CrashScene::CrashScene(quil::log::CrashInfo info) : CrashScene(std::move(info), Options{}) {}
 
@@ -273,6 +286,14 @@ support::Result<void> CrashScene::render(quil::TimeManager& clock, quil::ui::Ui&
   const float a = ui.aspect;
   const float t = static_cast<float>(clock.now());
   ui.fill_rect(Rect{-1, -a, 2, 2 * a}, Color{0.035f, 0.04f, 0.055f, 1});
+  scale_ = layout_scale(a);
+  ui.with(quil::ui::Mat3::scale(scale_, scale_), [&](quil::ui::Ui& ui) { render_layout(ui, t); });
+  return {};
+}
+
+void CrashScene::render_layout(quil::ui::Ui& ui, float t) {
+  using quil::ui::Color;
+  using quil::ui::Rect;
   ui.fill_path(quil::ui::rounded_rect_path(Rect{-0.82f, -0.72f, 1.64f, 1.44f}, 0.025f), Color{0, 0, 0, 0.7f});
 
   const auto text = [&ui](std::string s, float x, float y, float ax, float ay, float size,
@@ -302,7 +323,6 @@ support::Result<void> CrashScene::render(quil::TimeManager& clock, quil::ui::Ui&
       ui, kExitRect, t,
       quil::ui::ShadowButton::text_label(tr("crash-exit"), kExitRect, false, 0.42f, kExitRect.h));
   if (status_) text(*status_, 0, 0.59f, 0.5f, 0, 0.3f, 1.35f, Color{1, 1, 1, 0.75f});
-  return {};
 }
 
 quil::scene::NextScene CrashScene::next_scene(quil::TimeManager&) {

@@ -51,8 +51,10 @@ class LoadingGrid final : public CollectionGrid {
   void returned(bool, float) override {}
 };
 
-// Reads the picture once its bytes are in, holding the page's pictures together to their
-// limit. The bytes are counted before decoding, so a page cannot make the game decode more.
+// Reads the picture once its bytes are in. What a picture costs is its decoded size (four
+// bytes a pixel), which a few compressed bytes can make huge: the size its header declares
+// is held to the limit of one picture and, with the page's other pictures, to the page's,
+// before any pixel is decoded.
 asio::awaitable<Result<framework::Image>> load_picture(ImageSource source, std::string url,
                                                        std::shared_ptr<std::atomic<std::size_t>> page_bytes) {
   auto fetch = source(std::move(url), kMaxImageBytes);
@@ -64,13 +66,24 @@ asio::awaitable<Result<framework::Image>> load_picture(ImageSource source, std::
   }
   const std::size_t n = (*bytes)->size();
   if (n > kMaxImageBytes) co_return support::fail("image too large", support::ErrorKind::TooLarge);
-  std::size_t before = page_bytes->load();
-  do {
-    if (n > kMaxPageImageBytes - before)
-      co_return support::fail("page images too large", support::ErrorKind::TooLarge);
-  } while (!page_bytes->compare_exchange_weak(before, before + n));
+  const auto admit = [&page_bytes](std::uint32_t width, std::uint32_t height) -> Result<void> {
+    const std::size_t decoded = std::size_t{width} * height * 4;
+    if (decoded > kMaxImageBytes)
+      return support::failf(support::ErrorKind::TooLarge,
+                            "image too large: {}x{} pixels decode to {} bytes, more than {} MiB", width,
+                            height, decoded, kMaxImageBytes >> 20);
+    std::size_t before = page_bytes->load();
+    do {
+      if (decoded > kMaxPageImageBytes - before)
+        return support::failf(
+            support::ErrorKind::TooLarge,
+            "page images too large: {}x{} pixels would take the page's pictures past {} MiB", width, height,
+            kMaxPageImageBytes >> 20);
+    } while (!page_bytes->compare_exchange_weak(before, before + decoded));
+    return {};
+  };
   const auto* data = reinterpret_cast<const std::uint8_t*>((*bytes)->data());
-  co_return framework::Image::from_file_with_format(std::span(data, n), std::nullopt);
+  co_return framework::Image::from_file_with_format(std::span(data, n), std::nullopt, admit);
 }
 
 bool under(std::string_view url, const std::string& prefix) {

@@ -101,7 +101,7 @@ TEST(GameCrashScreen, TheCrashSceneComesUpAndItsExitEndsWithStatus1) {
   auto* screen = dynamic_cast<tarvo::crash::CrashScene*>(&run.stack().top());
   ASSERT_NE(screen, nullptr) << "the maker's screen is not the crash scene";
 
-  const auto& r = tarvo::crash::CrashScene::kExitRect;
+  const quil::ui::Rect r = screen->exit_rect();
   const framework::Vec2 middle{r.x + r.w / 2, r.y + r.h / 2};
   for (auto phase : {framework::TouchPhase::Started, framework::TouchPhase::Ended}) {
     auto handled = screen->touch(run.stack().clock, framework::Touch{1, phase, middle, 0.0f});

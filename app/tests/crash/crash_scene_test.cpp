@@ -138,7 +138,7 @@ class CrashSceneTest : public ::testing::Test {
 TEST_F(CrashSceneTest, ExportWritesThePrivateArchiveAndShowsWhereItLies) {
   ASSERT_TRUE(writer->write("a line of today"));
   auto scene = make(options());
-  tap(*scene, CrashScene::kExportRect);
+  tap(*scene, scene->export_rect());
   EXPECT_TRUE(scene->exporting());
   EXPECT_EQ(scene->status(), tr("crash-exporting"));
   finish(*scene);
@@ -166,7 +166,7 @@ TEST_F(CrashSceneTest, ExportWritesThePrivateArchiveAndShowsWhereItLies) {
   EXPECT_EQ(entries.at("crash.txt"), tarvo::crash::crash_report_text("boom", "the report", kNoon));
 
   // A second export in the same second takes the next free name.
-  tap(*scene, CrashScene::kExportRect);
+  tap(*scene, scene->export_rect());
   finish(*scene);
   std::string second = std::string(name).insert(std::string(name).size() - 4, "-2");
   EXPECT_EQ(scene->status(), tr("crash-exported") + "\n" + (exports() / second).string());
@@ -214,7 +214,7 @@ TEST_F(CrashSceneTest, FailuresShowTheirReasonAndLeaveNoFile) {
     const fs::path exports = root.path() / "data" / "logs" / "exports";
     c.arrange(o, exports);
     auto scene = make(std::move(o));
-    tap(*scene, CrashScene::kExportRect);
+    tap(*scene, scene->export_rect());
     finish(*scene);
     ASSERT_TRUE(scene->status());
     if (c.status.ends_with("cannot create ")) {
@@ -246,13 +246,13 @@ TEST_F(CrashSceneTest, ExportWhileExportingDoesNothingAndExitEndsAtOnce) {
   std::vector<int> exits;
   tarvo::crash::set_exit_hook([&exits] { exits.push_back(1); });
   auto scene = make(std::move(o));
-  tap(*scene, CrashScene::kExportRect);
-  tap(*scene, CrashScene::kExportRect);
+  tap(*scene, scene->export_rect());
+  tap(*scene, scene->export_rect());
   ASSERT_TRUE(scene->update(clock));
   EXPECT_TRUE(scene->exporting());
   EXPECT_TRUE(std::holds_alternative<quil::scene::next::None>(scene->next_scene(clock)));
 
-  tap(*scene, CrashScene::kExitRect);  // the export still runs
+  tap(*scene, scene->exit_rect());  // the export still runs
   EXPECT_TRUE(std::holds_alternative<quil::scene::next::Exit>(scene->next_scene(clock)));
   EXPECT_TRUE(std::holds_alternative<quil::scene::next::None>(scene->next_scene(clock)));
   EXPECT_EQ(exits.size(), 1u);
@@ -276,7 +276,7 @@ TEST_F(CrashSceneTest, AFailedCleanUpIsLogged) {
     return support::Result<void>(support::fail("broken"));
   };
   auto scene = make(std::move(o));
-  tap(*scene, CrashScene::kExportRect);
+  tap(*scene, scene->export_rect());
   finish(*scene);
   EXPECT_EQ(scene->status(), tr("crash-export-failed") + ": broken");
   EXPECT_TRUE(capture.contains(quil::log::Level::Warn, "failed to delete incomplete crash export: "));
@@ -302,7 +302,7 @@ TEST_F(CrashSceneTest, TheSessionsTokensAreRedacted) {
         std::make_unique<CrashScene>(quil::log::CrashInfo{"boom " + refresh, "report"}, std::move(o));
     EXPECT_TRUE(scene->enter(clock, std::nullopt));
     render(*scene);
-    tap(*scene, CrashScene::kExportRect);
+    tap(*scene, scene->export_rect());
     finish(*scene);
     std::map<std::string, std::string> entries;
     for (const auto& e : fs::directory_iterator(root.path() / "data" / "logs" / "exports"))

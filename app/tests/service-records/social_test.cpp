@@ -214,7 +214,7 @@ TEST(Messages, Reading) {
 
 TEST(Messages, ActionCommands) {
   struct Row {
-    const char* action;
+    std::string action;
     MessageCommand want;
   };
   const Row rows[] = {
@@ -233,6 +233,10 @@ TEST(Messages, ActionCommands) {
       {"chart", ActionWarning{"invalid action: chart"}},
       {"video:1", ActionWarning{"unknown action type: video"}},
       {"URL:x", ActionWarning{"unknown action type: URL"}},
+      // The service's text is quoted escaped: no terminal control reaches the log.
+      {"\x1b[2J:x", ActionWarning{"unknown action type: \\x1B[2J"}},
+      {"user:4\x07\r\n", ActionWarning{"invalid user id: 4\\x07\\x0D\\x0A"}},
+      {std::string("no colon\0\xff", 10), ActionWarning{"invalid action: no colon\\x00\\xFF"}},
   };
   for (const auto& r : rows) EXPECT_EQ(parse_message_action(r.action), r.want) << r.action;
 }

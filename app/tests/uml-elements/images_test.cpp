@@ -26,6 +26,35 @@ std::string padded_png(const std::string& png, std::size_t size) {
 
 constexpr std::size_t kMiB = std::size_t(1) << 20;
 
+// A black 1-bit grey PNG of w x h: a few kilobytes that decode to w * h * 4 bytes of RGBA.
+std::string declared_png(std::uint32_t w, std::uint32_t h) {
+  auto be32 = [](std::string& out, std::uint32_t v) {
+    for (int shift : {24, 16, 8, 0}) out.push_back(static_cast<char>((v >> shift) & 0xff));
+  };
+  auto chunk = [&](std::string& out, const std::string& type, const std::string& body) {
+    be32(out, static_cast<std::uint32_t>(body.size()));
+    const std::string typed = type + body;
+    out += typed;
+    be32(out, static_cast<std::uint32_t>(
+                  crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()))));
+  };
+  std::string ihdr;
+  be32(ihdr, w);
+  be32(ihdr, h);
+  ihdr += std::string("\x01\x00\x00\x00\x00", 5);  // depth 1, grey, no interlace
+  const std::string rows(std::size_t{h} * (1 + (w + 7) / 8), '\0');
+  uLongf packed_size = compressBound(static_cast<uLong>(rows.size()));
+  std::string packed(packed_size, '\0');
+  compress2(reinterpret_cast<Bytef*>(packed.data()), &packed_size,
+            reinterpret_cast<const Bytef*>(rows.data()), static_cast<uLong>(rows.size()), 9);
+  packed.resize(packed_size);
+  std::string png = "\x89PNG\r\n\x1a\n";
+  chunk(png, "IHDR", ihdr);
+  chunk(png, "IDAT", packed);
+  chunk(png, "IEND", "");
+  return png;
+}
+
 TEST_F(ElementsTest, ImagesLoadOnlyOverHttpsOrFromTheServiceHosts) {
   const std::string o = api.origin();
   struct Row {
@@ -72,8 +101,48 @@ TEST_F(ElementsTest, APictureOverSixteenMebibytesFailsAndOneBelowDraws) {
   EXPECT_EQ(warning_field("failed to load image", "err"), "image too large");
 }
 
+// A picture is held to 16 MiB by the size it decodes to, read from its header: a small
+// file that declares 16384 x 4096 pixels (256 MiB of RGBA) is refused before a pixel is
+// decoded, while one that decodes to exactly 16 MiB draws.
+TEST_F(ElementsTest, APictureDecodingToOverSixteenMebibytesIsRefused) {
+  struct Row {
+    std::uint32_t w, h;
+    const char* err;  // nullptr: draws
+  };
+  const Row rows[] = {
+      {16384, 16384, "image of 16384x16384 pixels is larger than allowed"},
+      {16384, 4096, "image too large: 16384x4096 pixels decode to 268435456 bytes, more than 16 MiB"},
+      {2049, 2048, "image too large: 2049x2048 pixels decode to 16785408 bytes, more than 16 MiB"},
+      {2048, 2048, nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(fmt::format("{}x{}", row.w, row.h));
+    const std::string png = declared_png(row.w, row.h);
+    ASSERT_LT(png.size(), 64u << 10);
+    PageSources s = sources();
+    s.image = [&png](std::string, std::size_t) -> asio::awaitable<support::Result<ImageBytes>> {
+      co_return std::make_shared<const std::string>(png);
+    };
+    PageElements f(stub_icons(), {}, s);
+    h.log.clear();
+    Uml doc = parse_with("img(url: \"https://a.example/p.png\", r: [0, 0, 0.1, 0.1])", f);
+    wait_for_jobs(doc);
+    ASSERT_TRUE(frame(doc));
+    if (row.err) {
+      EXPECT_EQ(warning_field("failed to load image", "err"), row.err);
+      EXPECT_TRUE(calls().empty());
+    } else {
+      EXPECT_EQ(warnings("failed to load image"), 0u);
+      EXPECT_EQ(calls().size(), 1u);
+    }
+  }
+}
+
+// The page's pictures together stop at 64 MiB of decoded pixels: four pictures that decode
+// to 15 MiB each draw, the fifth is refused, though each file is only a few kilobytes.
 TEST_F(ElementsTest, ThePagesPicturesTogetherStopAtSixtyFourMebibytes) {
-  const std::string picture = padded_png(png_bytes(h.root_dir, 4, 4, {1, 0, 0, 1}), 15 * kMiB);
+  const std::string picture = declared_png(2048, 1920);
+  ASSERT_LT(picture.size(), 64u << 10);
   PageSources s = sources();
   s.image = [&picture](std::string, std::size_t) -> asio::awaitable<support::Result<ImageBytes>> {
     co_return std::make_shared<const std::string>(picture);
@@ -89,7 +158,8 @@ TEST_F(ElementsTest, ThePagesPicturesTogetherStopAtSixtyFourMebibytes) {
   for (const auto& c : calls()) textured += c.vertices.size() / 4;
   EXPECT_EQ(textured, 4u);
   EXPECT_EQ(warnings("failed to load image"), 1u);
-  EXPECT_EQ(warning_field("failed to load image", "err"), "page images too large");
+  EXPECT_EQ(warning_field("failed to load image", "err"),
+            "page images too large: 2048x1920 pixels would take the page's pictures past 64 MiB");
 }
 
 TEST_F(ElementsTest, ImagesAndCollectionsBeyondThePageLimitStartNothing) {

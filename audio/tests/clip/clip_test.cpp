@@ -14,6 +14,7 @@
 #include "audio/clip.h"
 #include "clip/decode.h"
 #include "support/testing/cost.h"
+#include "support/testing/plain_text.h"
 #include "support/testing/temp_dir.h"
 #include "video/ffmpeg.h"
 
@@ -59,6 +60,32 @@ std::vector<std::uint8_t> wav(std::uint16_t format, std::uint16_t channels, std:
   tag("data");
   put_le(out, static_cast<std::uint32_t>(data.size()), 4);
   out.insert(out.end(), data.begin(), data.end());
+  return out;
+}
+
+// The same file in the big-endian RIFX form: every field and sample byte-swapped.
+std::vector<std::uint8_t> rifx(std::uint16_t channels, std::uint32_t rate,
+                               const std::vector<std::uint16_t>& samples) {
+  std::vector<std::uint8_t> out;
+  auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+  auto put_be = [&](std::uint32_t v, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  const auto data_size = static_cast<std::uint32_t>(samples.size() * 2);
+  tag("RIFX");
+  put_be(36 + data_size, 4);
+  tag("WAVE");
+  tag("fmt ");
+  put_be(16, 4);
+  put_be(1, 2);
+  put_be(channels, 2);
+  put_be(rate, 4);
+  put_be(rate * channels * 2, 4);
+  put_be(channels * 2, 2);
+  put_be(16, 2);
+  tag("data");
+  put_be(data_size, 4);
+  for (std::uint16_t v : samples) put_be(v, 2);
   return out;
 }
 
@@ -166,6 +193,8 @@ TEST(ClipDecoding, RefusesWhatItCannotOrMustNotDecode) {
       {"rate beyond 768 kHz", wav(1, 1, 800000, 16, {0, 0, 0, 0}), "unsupported sample rate"},
       {"NaN sample", wav(3, 1, 8000, 32, floats({0.5f, nan, 0.25f})), "not a finite number"},
       {"infinite sample", wav(3, 2, 8000, 32, floats({0.5f, 0.5f, 0.0f, -INFINITY})), "not a finite number"},
+      {"big-endian RIFX", rifx(1, 8000, {0, 0x4000, 0xC000, 0}),
+       "big-endian (RIFX) WAV files are not supported"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -221,6 +250,35 @@ TEST(ClipDecoding, ChunksDeclaringMoreThanTheFileHoldsAreRefusedQuickly) {
       EXPECT_THAT(cost.outcome, HasSubstr("damaged WAV"));
       EXPECT_THAT(cost.outcome, HasSubstr(c.message));
     }
+  }
+}
+
+// The id of an overrunning chunk is outside bytes: the message quotes it escaped, so an
+// escape sequence, a NUL or bytes that are no UTF-8 reach no log line or dialog as they are.
+TEST(ClipDecoding, ChunkIdsAreQuotedEscaped) {
+  struct Case {
+    std::string id;
+    const char* quoted;
+  };
+  const Case cases[] = {
+      {"\xff\x1b[2", "its \"\\xFF\\x1B[2\" chunk declares 2146435072 bytes, 1 remain"},
+      {std::string("ISF\0", 4), "its \"ISF\\x00\" chunk declares"},
+      {"\xc3\xa9\x80\x7f", "its \"\u00e9\\x80\\x7F\" chunk declares"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.quoted);
+    std::vector<std::uint8_t> bytes = text_bytes("RIFF");
+    put_le(bytes, 25, 4);
+    const std::vector<std::uint8_t> wave = text_bytes("WAVE");
+    bytes.insert(bytes.end(), wave.begin(), wave.end());
+    bytes.insert(bytes.end(), c.id.begin(), c.id.end());
+    put_le(bytes, 0x7ff00000u, 4);
+    bytes.push_back('x');
+    ASSERT_EQ(bytes.size(), 21u);
+    auto clip = AudioClip::create(bytes);
+    ASSERT_FALSE(clip);
+    EXPECT_THAT(clip.error().one_line(), HasSubstr(c.quoted));
+    EXPECT_TRUE(support::testing::is_plain_text(clip.error().one_line()));
   }
 }
 

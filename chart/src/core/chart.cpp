@@ -10,6 +10,7 @@
 #include "chart/core/video.h"
 #include "log/log.h"
 #include "chart/core/resource.h"
+#include "support/utf8_text.h"
 
 namespace quil::core {
 
@@ -62,7 +63,7 @@ void visit_link_faults(std::span<const JudgeLine> lines, const ChartExtra& extra
       on_video(v, path.empty() ? fmt::format("video {} is attached to line {}, but the chart has {} lines", v,
                                              a->line, n)
                                : fmt::format("video `{}` is attached to line {}, but the chart has {} lines",
-                                             path, a->line, n));
+                                             support::escaped_excerpt(path), a->line, n));
     }
   }
 }

@@ -8,6 +8,7 @@
 #include "support/json/read.h"
 #include "support/runtime.h"
 #include "support/utf8.h"
+#include "support/utf8_text.h"
 
 #include "chart/core/video.h"
 #include "chart/parse/l10n.h"
@@ -31,7 +32,9 @@ core::Tween keyframe_tween(std::int32_t easing_type, float left, float right) {
   return std::make_shared<const core::ClampedTween>(id, left, right);
 }
 
-quil_l10n::L10nArgs path_arg(std::string_view path) { return quil_l10n::L10nArgs().set("path", path); }
+quil_l10n::L10nArgs path_arg(std::string_view path) {
+  return quil_l10n::L10nArgs().set("path", support::escaped_excerpt(path));
+}
 
 // A chart's own file name: refused like a missing file when it would leave the chart.
 Result<void> check_chart_path(std::string_view path) {
@@ -159,7 +162,8 @@ support::FrameTask<Result<EffectSpec>> effect_spec(const ExtEffect& e, std::size
   } else if (auto preset = core::preset_shader(e.shader)) {
     spec.fragment = std::string(*preset);
   } else {
-    co_return fail_tl("shader-not-found", quil_l10n::L10nArgs().set("shader", e.shader));
+    co_return fail_tl("shader-not-found",
+                      quil_l10n::L10nArgs().set("shader", support::escaped_excerpt(e.shader)));
   }
   co_return spec;
 }

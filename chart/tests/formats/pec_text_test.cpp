@@ -168,6 +168,10 @@ TEST_F(PecText, Failures) {
        "On line #3. | Expected usize. | invalid digit found in string"},
       {"a tempo change before the one above it", "0\nbp 6 1\nbp 0 11\nn1 0 9 0 1 0",
        "On line #3. | Bpm events (bp) must not go back: beat 0 comes after beat 6."},
+      // Text of the chart in a message is escaped: no terminal control or NUL gets through.
+      {"a command of an escape sequence", head + "\x1b[2J 0", "On line #3. | Unknown command: \\x1B[2J."},
+      {"extra content of a NUL and a bell", head + "n1 0 1 512 1 0 # 2 " + std::string("\0\x07", 2),
+       "On line #3. | Unexpected extra content: \\x00\\x07."},
   };
   for (const Row& row : rows) EXPECT_EQ(chain(parse::read_pec_text(row.text)), row.chain) << row.name;
 }

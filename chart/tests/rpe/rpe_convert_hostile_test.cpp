@@ -9,6 +9,7 @@
 
 #include "rpe/rpe_harness.h"
 #include "support/testing/cost.h"
+#include "support/testing/plain_text.h"
 
 using namespace quil;
 using namespace rpetest;
@@ -153,6 +154,29 @@ TEST(RpeHostile, ChartsEndQuicklyInProportionToTheirInput) {
     }
     EXPECT_LT(cost.cpu_seconds, 2.0) << row.name;
     EXPECT_LT(cost.peak_bytes, support::testing::peak_bound(row.decoded + row.text.size())) << row.name;
+  }
+}
+
+// A line's name and the files a chart names are outside text: the errors that quote them
+// escape control characters, so an escape sequence in a chart reaches no log or dialog.
+TEST(RpeHostile, ErrorsQuoteNamesFromTheChartEscaped) {
+  struct Row {
+    const char* name;
+    std::string text;
+    std::string quoted;  // a part of the chain
+  };
+  const Row rows[] = {
+      {"a line named with an escape sequence and a NUL",
+       chart(line(R"(,"notes":[)" + note(1000000) + "]", R"(\u001b[2J\u0000)"), R"({"offset":0})",
+             R"([{"bpm":1e-306,"startTime":[0,0,1]}])"),
+       "In judge line #0 (\\x1B[2J\\x00)."},
+      {"a picture named with a bell and a line break", chart(line("", "l", R"(p\u0007\n.png)")),
+       "p\\x07\\x0A.png"},
+  };
+  for (const Row& row : rows) {
+    const std::string outcome = convert_alone(row.text, {});
+    EXPECT_NE(outcome.find(row.quoted), std::string::npos) << row.name << ": " << outcome;
+    EXPECT_TRUE(support::testing::is_plain_text(outcome)) << row.name;
   }
 }
 

@@ -19,6 +19,7 @@
 #include "fs/zip_names.h"
 #include "platform/fd.h"
 #include "platform/os_error.h"
+#include "support/utf8_text.h"
 
 namespace quil::ext {
 
@@ -121,14 +122,17 @@ Result<std::uint64_t> stream_entry(zip_t* zip, zip_uint64_t i, zip_file_t* file,
     if (n < 0) return fail(zip_file_strerror(file), ErrorKind::InvalidData);
     if (n == 0) break;
     const std::uint64_t len = std::uint64_t(n);
-    if (written + len > max_bytes) return fail(fmt::format("file too large: {}", name), ErrorKind::TooLarge);
+    if (written + len > max_bytes)
+      return fail(fmt::format("file too large: {}", support::escaped_excerpt(name)), ErrorKind::TooLarge);
     if (written + len > st.size)
-      return fail(fmt::format("{}: more data than its stated size", name), ErrorKind::InvalidData);
+      return fail(fmt::format("{}: more data than its stated size", support::escaped_excerpt(name)),
+                  ErrorKind::InvalidData);
     TRY(sink(std::span<const char>(buffer.data(), std::size_t(n))));
     written += len;
   }
   if (written != st.size)
-    return fail(fmt::format("{}: less data than its stated size", name), ErrorKind::InvalidData);
+    return fail(fmt::format("{}: less data than its stated size", support::escaped_excerpt(name)),
+                ErrorKind::InvalidData);
   return written;
 }
 

@@ -24,6 +24,7 @@
 #include "support/panic.h"
 #include "support/runtime.h"
 #include "support/utf8.h"
+#include "support/utf8_text.h"
 
 namespace quil::fs {
 
@@ -138,7 +139,7 @@ Result<UniqueFd> open_regular(const std::filesystem::path& root, std::string_vie
   if (S_ISDIR(st.st_mode)) return std::unexpected(::platform::os_error("", EISDIR));
   if (!S_ISREG(st.st_mode)) return fail("not a regular file", ErrorKind::InvalidInput);
   if (std::uint64_t(st.st_size) > kMaxFileBytes)
-    return fail(fmt::format("file too large: {}", path), ErrorKind::TooLarge);
+    return fail(fmt::format("file too large: {}", support::escaped_excerpt(path)), ErrorKind::TooLarge);
   return fd;
 }
 
@@ -466,19 +467,21 @@ struct ZipFileSystem::Archive {
   // ("Invalid argument") would name neither the entry nor the archive.
   std::unexpected<Error> damaged(const std::string& entry, std::string_view cause) const {
     const std::string where = this->name.empty() ? "the archive" : fmt::format("the archive {}", this->name);
-    return fail(fmt::format("the entry {} of {} is damaged: {}", entry, where, cause),
-                ErrorKind::InvalidData);
+    return fail(
+        fmt::format("the entry {} of {} is damaged: {}", support::escaped_excerpt(entry), where, cause),
+        ErrorKind::InvalidData);
   }
 
   // Under the lock.
   Result<Bytes> read(const std::string& name) {
     auto it = index.find(name);
-    if (it == index.end()) return fail(fmt::format("No such file: {}", name), ErrorKind::NotFound);
+    if (it == index.end())
+      return fail(fmt::format("No such file: {}", support::escaped_excerpt(name)), ErrorKind::NotFound);
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(zip, it->second, 0, &st) < 0) return damaged(name, zip_strerror(zip));
     if ((st.valid & ZIP_STAT_SIZE) && st.size > kMaxFileBytes)
-      return fail(fmt::format("file too large: {}", name), ErrorKind::TooLarge);
+      return fail(fmt::format("file too large: {}", support::escaped_excerpt(name)), ErrorKind::TooLarge);
     // Only these two: for them the stated size can be checked against the compressed
     // data (deflate expands at most about 1032:1), which other methods do not allow.
     if ((st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method != ZIP_CM_STORE &&
@@ -486,16 +489,18 @@ struct ZipFileSystem::Archive {
       return fail(fmt::format("unsupported compression method: {}", compression_name(st.comp_method)),
                   ErrorKind::Unsupported);
     if (!(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_COMP_SIZE))
-      return fail(fmt::format("invalid zip entry: {}", name), ErrorKind::InvalidData);
+      return fail(fmt::format("invalid zip entry: {}", support::escaped_excerpt(name)),
+                  ErrorKind::InvalidData);
     // The compressed data lies inside the archive, whatever the record claims.
     const std::uint64_t compressed = std::min<std::uint64_t>(st.comp_size, bytes.size());
     const std::uint64_t most = st.comp_method == ZIP_CM_STORE ? compressed : compressed * 1032 + 64;
-    if (st.size > most) return fail(fmt::format("size mismatch: {}", name), ErrorKind::InvalidData);
+    if (st.size > most)
+      return fail(fmt::format("size mismatch: {}", support::escaped_excerpt(name)), ErrorKind::InvalidData);
     if (detail::reads_whole(st)) {
       auto whole = inflater.read(zip, it->second, st, compressed);
       if (whole) return std::move(*whole);
       if (whole.error().size_mismatch)
-        return fail(fmt::format("size mismatch: {}", name), ErrorKind::InvalidData);
+        return fail(fmt::format("size mismatch: {}", support::escaped_excerpt(name)), ErrorKind::InvalidData);
       return damaged(name, whole.error().cause);
     }
     // One buffer of the stated size and one byte more, so that data running past the
@@ -504,7 +509,8 @@ struct ZipFileSystem::Archive {
     auto got = detail::read_entry_into(zip, it->second, 0, out);
     if (!got) return damaged(name, got.error());
     const std::size_t len = *got;
-    if (len != st.size) return fail(fmt::format("size mismatch: {}", name), ErrorKind::InvalidData);
+    if (len != st.size)
+      return fail(fmt::format("size mismatch: {}", support::escaped_excerpt(name)), ErrorKind::InvalidData);
     out.resize(len);
     return out;
   }
@@ -576,7 +582,7 @@ Result<ZipFileSystem> ZipFileSystem::open(Bytes bytes, std::string name) {
     }
     // The second of two equal names could never be read.
     if (!archive->index.emplace(name, i).second)
-      return fail(fmt::format("duplicate entry: {}", name), ErrorKind::InvalidData);
+      return fail(fmt::format("duplicate entry: {}", support::escaped_excerpt(name)), ErrorKind::InvalidData);
     archive->names.push_back(std::move(name));
   }
   if (folders != 1) prefix.clear();

@@ -12,9 +12,11 @@
 
 #include "log/testing/test_util.h"
 #include "engine/fs.h"
+#include "engine/testing/zip_writer.h"
 #include "fs/zip_inflate.h"
 #include "support/runtime.h"
 #include "support/testing/cost.h"
+#include "support/testing/plain_text.h"
 
 using quil::fs::Bytes;
 using quil::fs::FileSystem;
@@ -235,6 +237,36 @@ TEST(HostileZip, EveryArchiveEndsQuicklyWithMemoryInProportionToItsEntries) {
     EXPECT_LT(cost.cpu_seconds, 1.0) << row.name;
     EXPECT_LT(cost.peak_bytes, support::testing::peak_bound(row.really_holds))
         << row.name << " (" << row.archive.size() << " bytes)";
+  }
+}
+
+// Entry names are outside bytes: an error that names an entry quotes it escaped, so no
+// control character in a name reaches a log line or dialog. libzip itself refuses a name
+// marked as UTF-8 that holds C0 controls other than tabs and line ends, and shows those of
+// an unmarked name as CP 437 symbols; line ends, DEL and the C1 controls of UTF-8 remain.
+TEST(HostileZip, ErrorsQuoteEntryNamesEscaped) {
+  using quil::testing::ZipEntry;
+  const auto archive = [](std::vector<ZipEntry> entries) {
+    for (ZipEntry& e : entries) e.utf8 = true;  // the names' bytes as they stand
+    return text(quil::testing::write_zip(entries));
+  };
+  const std::string odd = "a\x7f\r\n";
+  const std::string cut =
+      "s\xc2\x9b"
+      "2J\t.bin";
+  const Row rows[] = {
+      {"two entries of one name", archive({{.name = odd, .data = "first"}, {.name = odd, .data = "second"}}),
+       "", "duplicate entry: a\\x7F\\x0D\\x0A", 0},
+      {"an entry longer than it says",
+       archive({{.name = cut, .data = std::string(4096, '\0'), .uncompressed_size = 100}}), cut,
+       "size mismatch: s\\xC2\\x9B2J\\x09.bin", 0},
+      {"a name the archive lacks", archive({{.name = "a.txt", .data = "first"}}),
+       std::string("\x1b[31m\xff\0x", 8), "No such file: \\x1B[31m\\xFF\\x00x", 0},
+  };
+  for (const Row& row : rows) {
+    const std::string outcome = open_and_read(row);
+    EXPECT_EQ(outcome, row.outcome) << row.name;
+    EXPECT_TRUE(support::testing::is_plain_text(outcome)) << row.name;
   }
 }
 

@@ -3,6 +3,7 @@
 // filling, cutting and updating pixels, and writing PNG.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,6 +20,10 @@ enum class ImageFormat { Png, Jpeg, Gif, WebP, Bmp, Tga };
 inline constexpr std::uint32_t MAX_IMAGE_SIDE = 16384;
 inline constexpr std::uint64_t MAX_IMAGE_PIXELS = std::uint64_t{1} << 26;
 
+// Asked once a decoder has read the picture's size from its header, before any pixel is
+// decoded or any pixel storage set aside: an error refuses the picture with that error.
+using ImageSizeCheck = std::function<support::Result<void>(std::uint32_t width, std::uint32_t height)>;
+
 // The format recognised from the leading bytes, if any (TGA has no signature).
 std::optional<ImageFormat> sniff_image_format(std::span<const std::uint8_t> data);
 
@@ -29,9 +34,11 @@ struct Image {
   std::uint16_t height = 0;
 
   // Decodes PNG, JPEG, GIF (first frame), WebP, BMP or TGA into RGBA8. Without a format
-  // the format is sniffed from the data. Undecodable or oversized pictures are errors.
+  // the format is sniffed from the data. Undecodable or oversized pictures are errors, and
+  // so is a size that `admit` (when given) refuses.
   static support::Result<Image> from_file_with_format(std::span<const std::uint8_t> data,
-                                                      std::optional<ImageFormat> format);
+                                                      std::optional<ImageFormat> format,
+                                                      const ImageSizeCheck& admit = {});
 
   static Image gen_image_color(std::uint16_t width, std::uint16_t height, Color color);
   static Image empty() { return {}; }

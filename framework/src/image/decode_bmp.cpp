@@ -40,7 +40,7 @@ struct Channel {
 
 }  // namespace
 
-support::Result<Decoded> decode_bmp(std::span<const std::uint8_t> d) {
+support::Result<Decoded> decode_bmp(std::span<const std::uint8_t> d, const ImageSizeCheck& admit) {
   if (d.size() < 26 || d[0] != 'B' || d[1] != 'M') return bad("missing header");
   std::uint32_t pixel_offset = le32(&d[10]);
   std::uint32_t header_size = le32(&d[14]);
@@ -65,7 +65,7 @@ support::Result<Decoded> decode_bmp(std::span<const std::uint8_t> d) {
   bool top_down = height < 0;
   if (top_down) height = -height;
   if (width <= 0) return bad("bad width");
-  TRY(check_image_size(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height)));
+  TRY(check_image_size(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height), admit));
 
   std::uint32_t rmask = 0, gmask = 0, bmask = 0, amask = 0;
   std::size_t after_header = 14 + header_size;

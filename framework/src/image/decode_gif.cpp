@@ -15,7 +15,7 @@ constexpr std::uint64_t kMaxScreenPerFrame = 64;
 }  // namespace
 
 // Only the first frame is decoded, on a transparent canvas of the logical screen size.
-support::Result<Decoded> decode_gif(std::span<const std::uint8_t> data) {
+support::Result<Decoded> decode_gif(std::span<const std::uint8_t> data, const ImageSizeCheck& admit) {
   GifReader gif = TRY(GifReader::open(data));
   const bool found = TRY(gif.next_frame());
   if (!found)
@@ -44,6 +44,7 @@ support::Result<Decoded> decode_gif(std::span<const std::uint8_t> data) {
     left = top = 0;
   }
 
+  if (admit) TRY(admit(sw, sh));
   // The frame's pixels are decoded before the canvas is set aside.
   TRY(gif.read_pixels());
   Decoded out;

@@ -69,7 +69,7 @@ bool too_short_for_blocks(const jpeg_decompress_struct& cinfo, std::size_t bytes
 
 // Everything with a destructor is declared before setjmp, so the long jump back from the
 // library's error handler skips no destructor.
-support::Result<Decoded> decode_jpeg(std::span<const std::uint8_t> data) {
+support::Result<Decoded> decode_jpeg(std::span<const std::uint8_t> data, const ImageSizeCheck& admit) {
   Decoded out;
   support::Result<void> size_ok;
   jpeg_decompress_struct cinfo;
@@ -97,7 +97,7 @@ support::Result<Decoded> decode_jpeg(std::span<const std::uint8_t> data) {
   cinfo.progress = &err.progress;
   jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));
   jpeg_read_header(&cinfo, TRUE);
-  size_ok = check_image_size(cinfo.image_width, cinfo.image_height);
+  size_ok = check_image_size(cinfo.image_width, cinfo.image_height, admit);
   if (!size_ok) {
     jpeg_destroy_decompress(&cinfo);
     return std::unexpected(std::move(size_ok.error()));

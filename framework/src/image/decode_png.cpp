@@ -64,7 +64,7 @@ struct PngReader {
 
 // Everything with a destructor lives outside the setjmp frame, so the long jump back from
 // libpng's error handler skips none.
-support::Result<Decoded> decode_png(std::span<const std::uint8_t> data) {
+support::Result<Decoded> decode_png(std::span<const std::uint8_t> data, const ImageSizeCheck& admit) {
   PngInput in{data};
   PngReader r;
   Decoded out;
@@ -89,7 +89,7 @@ support::Result<Decoded> decode_png(std::span<const std::uint8_t> data) {
   png_uint_32 width = 0, height = 0;
   int depth = 0, colour = 0, interlace = 0;
   png_get_IHDR(r.png, r.info, &width, &height, &depth, &colour, &interlace, nullptr, nullptr);
-  size_ok = check_image_size(width, height);
+  size_ok = check_image_size(width, height, admit);
   if (!size_ok) return std::unexpected(std::move(size_ok.error()));
   // Deflate expands its input at most 1032 times, so a file shorter than the filtered rows
   // divided by that cannot hold the picture, whatever its chunks say.

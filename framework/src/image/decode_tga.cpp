@@ -48,7 +48,7 @@ void to_rgba(const std::uint8_t* p, unsigned bits, bool grey, bool use_alpha, st
 
 }  // namespace
 
-support::Result<Decoded> decode_tga(std::span<const std::uint8_t> d) {
+support::Result<Decoded> decode_tga(std::span<const std::uint8_t> d, const ImageSizeCheck& admit) {
   if (d.size() < 18) return bad("truncated header");
   unsigned id_len = d[0], cmap_type = d[1], type = d[2];
   unsigned cmap_first = d[3] | (d[4] << 8), cmap_len = d[5] | (d[6] << 8), cmap_bits = d[7];
@@ -68,7 +68,7 @@ support::Result<Decoded> decode_tga(std::span<const std::uint8_t> d) {
   } else if (bpp != 15 && bpp != 16 && bpp != 24 && bpp != 32) {
     return bad("bad pixel depth");
   }
-  TRY(check_image_size(width, height));
+  TRY(check_image_size(width, height, admit));
 
   std::size_t pos = 18 + id_len;
   std::vector<std::uint8_t> cmap;  // RGBA entries

@@ -4,7 +4,7 @@
 
 namespace framework::detail {
 
-support::Result<Decoded> decode_webp(std::span<const std::uint8_t> data) {
+support::Result<Decoded> decode_webp(std::span<const std::uint8_t> data, const ImageSizeCheck& admit) {
   WebPDecoderConfig config;
   if (!WebPInitDecoderConfig(&config)) return support::fail("invalid WebP: decoder version mismatch");
   VP8StatusCode status = WebPGetFeatures(data.data(), data.size(), &config.input);
@@ -13,7 +13,7 @@ support::Result<Decoded> decode_webp(std::span<const std::uint8_t> data) {
   if (status != VP8_STATUS_OK)
     return std::unexpected(support::Error("invalid WebP: bad header", support::ErrorKind::InvalidData));
   int w = config.input.width, h = config.input.height;
-  TRY(check_image_size(static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h)));
+  TRY(check_image_size(static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h), admit));
   // The header alone can declare 16384 x 4096: the decoder sets its output aside only
   // once the picture's own headers have been read, and does not fill it in advance.
   config.output.colorspace = MODE_RGBA;

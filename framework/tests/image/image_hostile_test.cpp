@@ -14,6 +14,7 @@
 #include "framework/image.h"
 #include "image/image_fixtures.h"
 #include "support/testing/cost.h"
+#include "support/testing/plain_text.h"
 
 using fixtures::Bytes;
 using framework::Image;
@@ -264,6 +265,42 @@ TEST(HostileImages, EveryReaderEndsQuicklyWithMemoryInProportionToItsData) {
     EXPECT_LT(cost.cpu_seconds, 1.0) << row.name;
     EXPECT_LT(cost.peak_bytes, support::testing::peak_bound(row.really_holds))
         << row.name << " (" << row.file.size() << " bytes)";
+  }
+}
+
+// A chunk's type or a marker is outside bytes: whatever a decoder says about one, the
+// message is valid UTF-8 without a control character.
+TEST(HostileImages, MessagesAboutOddChunksAndMarkersArePlainText) {
+  const auto png_with = [](const char* type) {
+    Bytes b{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes ihdr;
+    put_be32(ihdr, 1);
+    put_be32(ihdr, 1);
+    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
+    png_chunk(b, "IHDR", ihdr);
+    png_chunk(b, type, {'x'});
+    const Bytes pixel{0, 1, 2, 3, 4};
+    Bytes idat(64);
+    uLongf n = idat.size();
+    compress(idat.data(), &n, pixel.data(), pixel.size());
+    idat.resize(n);
+    png_chunk(b, "IDAT", idat);
+    png_chunk(b, "IEND", {});
+    return b;
+  };
+  Bytes jpeg = fixtures::encode_jpeg(fixtures::pattern_rgba(8, 8), 8, 8);
+  jpeg.insert(jpeg.begin() + 2, {0xFF, 0x02, 0x00, 0x04, 0x1B, 0x00});
+  const std::vector<std::pair<const char*, Bytes>> files = {
+      {"PNG chunk of an escape sequence", png_with("\x1b[2J")},
+      {"PNG chunk of bytes that are no UTF-8", png_with("\xff\xfe\x80\x01")},
+      {"PNG chunk holding a NUL", png_with("IS\0F")},
+      {"JPEG with a reserved marker", jpeg},
+  };
+  for (const auto& [name, file] : files) {
+    auto img = Image::from_file_with_format(file, std::nullopt);
+    ASSERT_FALSE(img) << name;
+    EXPECT_TRUE(support::testing::is_plain_text(img.error().one_line()))
+        << name << ": " << img.error().one_line();
   }
 }
 

@@ -116,6 +116,34 @@ TEST(ImageDecode, TruncatedOrGarbageInputIsAnErrorNeverAPanic) {
   EXPECT_EQ(none.error().kind(), ErrorKind::Unsupported);
 }
 
+// The caller's size check sees the picture's own size once the header is read, and its
+// refusal comes before any pixel is decoded: a file missing its last byte is refused by it
+// rather than found truncated.
+TEST(ImageDecode, ACallersSizeCheckComesBeforeThePixels) {
+  const unsigned w = 5, h = 3;
+  const fixtures::Bytes pattern = fixtures::pattern_rgba(w, h);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const fixtures::Bytes file = c.encode(pattern, w, h);
+    for (const bool whole : {true, false}) {
+      const fixtures::Bytes data(file.begin(), whole ? file.end() : file.end() - 1);
+      std::vector<std::pair<std::uint32_t, std::uint32_t>> seen;
+      auto refused = Image::from_file_with_format(data, c.format, [&](std::uint32_t sw, std::uint32_t sh) {
+        seen.emplace_back(sw, sh);
+        return support::Result<void>(support::fail("refused", ErrorKind::TooLarge));
+      });
+      ASSERT_FALSE(refused);
+      EXPECT_EQ(refused.error().message(), "refused");
+      EXPECT_EQ(refused.error().kind(), ErrorKind::TooLarge);
+      EXPECT_EQ(seen, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{w, h}}));
+    }
+    auto admitted = Image::from_file_with_format(
+        file, c.format, [](std::uint32_t, std::uint32_t) { return support::Result<void>(); });
+    ASSERT_TRUE(admitted) << admitted.error().one_line();
+    expect_pixels_near(*admitted, pattern, c.tolerance, c.name);
+  }
+}
+
 TEST(ImageDecode, RawFormatsCutShortAreRefused) {
   fixtures::Bytes pattern = fixtures::pattern_rgba(6, 4);
   for (auto [name, fmt, file] :

@@ -29,6 +29,7 @@
 #include "mp-client/clock.h"
 #include "mp-common/commands.h"
 #include "support/error.h"
+#include "support/utf8_text.h"
 
 namespace tarvo_mp_client {
 
@@ -176,8 +177,13 @@ class MpClientState {
     if (alt.result) {
       answer(kind, Reply());
     } else {
-      answer(kind, support::fail(alt.result.error()));
+      answer(kind, refused(alt.result.error()));
     }
+  }
+  // The server's own reason for refusing a request becomes the error text; it is a peer's
+  // bytes, so it is escaped like any quoted input, with room for a sentence or two.
+  static std::unexpected<support::Error> refused(std::string_view reason) {
+    return support::fail(support::escaped_excerpt(reason, 256));
   }
   template <class F>
   void change_room(F&& f) {

@@ -4,6 +4,7 @@
 #include "common/harness.h"
 #include "log/log.h"
 #include "support/testing.h"
+#include "support/testing/plain_text.h"
 
 using namespace harness;
 
@@ -45,6 +46,19 @@ TEST_F(Requests, ASecondRequestOfAKindReplacesTheFirst) {
   auto r3 = third.get();
   ASSERT_FALSE(r3);
   EXPECT_EQ(r3.error().message(), "muted");
+}
+
+// A refusal's reason is the server's text: control characters and a NUL in it come out
+// escaped, so they reach no log line or dialog as they are.
+TEST_F(Requests, AServersReasonIsQuotedEscaped) {
+  connect();
+  auto pending = spawn(client->request(chat("hi"), mpc::ReplyKind::Chat));
+  ASSERT_TRUE(next_request());
+  peer->send(chat_answer(std::string("muted\x1b[2J\0\r\n", 12)));
+  auto r = pending.get();
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message(), "muted\\x1B[2J\\x00\\x0D\\x0A");
+  EXPECT_TRUE(support::testing::is_plain_text(r.error().message()));
 }
 
 TEST_F(Requests, ALateAnswerIsDroppedAfterTheTimeout) {

@@ -84,7 +84,7 @@ Result<UtcTime> parse(std::string_view text, bool service) {
   Scanner s(text);
   unsigned year, month, day, hour, minute, second;
   auto bad = [&](const char* why) {
-    return fail(fmt::format("invalid date-time `{}`: {}", codec::text::excerpt(text), why),
+    return fail(fmt::format("invalid date-time `{}`: {}", escaped_excerpt(text), why),
                 ErrorKind::InvalidData);
   };
   if (!s.digits(4, year) || !s.expect('-') || !s.digits(2, month) || !s.expect('-') || !s.digits(2, day))

@@ -66,7 +66,7 @@ std::strong_ordering compare_identifiers(std::string_view a, std::string_view b)
 
 Result<SemVer> SemVer::from_text(std::string_view text) {
   auto bad = [&](std::string_view why) {
-    return fail(fmt::format("invalid semantic version `{}`: {}", codec::text::excerpt(text), why),
+    return fail(fmt::format("invalid semantic version `{}`: {}", escaped_excerpt(text), why),
                 ErrorKind::InvalidData);
   };
   SemVer v;

@@ -254,29 +254,13 @@ void append_json_string(std::string& out, std::string_view s) {
   out += '"';
 }
 
-std::string excerpt(std::string_view s) {
-  constexpr std::size_t kChars = 64;
-  std::size_t chars = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    // Counting lead bytes keeps a cut on a character boundary.
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) continue;
-    if (chars++ == kChars) return std::string(s.substr(0, i)) + "\u2026";
-  }
-  return std::string(s);
-}
-
 std::string describe_number(std::string_view lit) {
   const auto t = scan_json_number(lit);
-  if (t.ok && t.integer) return fmt::format("integer `{}`", excerpt(lit));
-  return fmt::format("floating point `{}`", excerpt(lit));
+  if (t.ok && t.integer) return fmt::format("integer `{}`", escaped_excerpt(lit));
+  return fmt::format("floating point `{}`", escaped_excerpt(lit));
 }
 
-std::string describe_string(std::string_view s) {
-  const std::string cut = excerpt(s);
-  std::string q;
-  append_json_string(q, cut);
-  return "string " + q;
-}
+std::string describe_string(std::string_view s) { return "string \"" + escaped_excerpt(s) + "\""; }
 
 std::pair<std::uint32_t, std::uint32_t> LineCounter::locate(std::size_t offset) {
   if (offset > text_.size()) offset = text_.size();

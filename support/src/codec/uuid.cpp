@@ -21,20 +21,20 @@ Result<Uuid> Uuid::from_text(std::string_view text) {
   const bool hyphenated = t.size() == 36;
   if (!hyphenated && t.size() != 32)
     return fail(fmt::format("invalid UUID `{}`: expected 32 hexadecimal digits, hyphenated 8-4-4-4-12",
-                            codec::text::excerpt(text)),
+                            escaped_excerpt(text)),
                 ErrorKind::InvalidData);
   Uuid u;
   std::size_t digit = 0;
   for (std::size_t i = 0; i < t.size(); ++i) {
     if (hyphenated && (i == 8 || i == 13 || i == 18 || i == 23)) {
       if (t[i] != '-')
-        return fail(fmt::format("invalid UUID `{}`: misplaced group separator", codec::text::excerpt(text)),
+        return fail(fmt::format("invalid UUID `{}`: misplaced group separator", escaped_excerpt(text)),
                     ErrorKind::InvalidData);
       continue;
     }
     const int v = codec::text::hex_digit(t[i]);
     if (v < 0)
-      return fail(fmt::format("invalid UUID `{}`: invalid character", codec::text::excerpt(text)),
+      return fail(fmt::format("invalid UUID `{}`: invalid character", escaped_excerpt(text)),
                   ErrorKind::InvalidData);
     u.bytes[digit / 2] = std::uint8_t(u.bytes[digit / 2] | (digit % 2 ? v : v << 4));
     ++digit;

@@ -33,12 +33,12 @@ bool ValueSource::read_integer(Cursor& c, std::string_view expected, codec::Inte
   if (!v.is_number()) return type_error(c, expected);
   const auto& lit = v.number_text();
   const auto t = text::scan_json_number(lit);
-  if (!t.ok || t.length != lit.size()) return fail(fmt::format("invalid number `{}`", text::excerpt(lit)));
+  if (!t.ok || t.length != lit.size()) return fail(fmt::format("invalid number `{}`", escaped_excerpt(lit)));
   if (!t.integer) return type_error(c, expected);
   if (!text::parse_integer(lit, out)) {
     double d;
     if (!text::parse_f64(lit, d)) return fail("number out of range");
-    return fail(fmt::format("invalid value: integer `{}`, expected {}", text::excerpt(lit), expected));
+    return fail(fmt::format("invalid value: integer `{}`, expected {}", escaped_excerpt(lit), expected));
   }
   return true;
 }
@@ -48,7 +48,7 @@ bool ValueSource::read_f64(Cursor& c, std::string_view expected, double& out) {
   if (!v.is_number()) return type_error(c, expected);
   const auto& lit = v.number_text();
   const auto t = text::scan_json_number(lit);
-  if (!t.ok || t.length != lit.size()) return fail(fmt::format("invalid number `{}`", text::excerpt(lit)));
+  if (!t.ok || t.length != lit.size()) return fail(fmt::format("invalid number `{}`", escaped_excerpt(lit)));
   if (!text::parse_f64(lit, out)) return fail("number out of range");
   return true;
 }
@@ -58,7 +58,7 @@ bool ValueSource::read_f32(Cursor& c, std::string_view expected, float& out) {
   if (!v.is_number()) return type_error(c, expected);
   const auto& lit = v.number_text();
   const auto t = text::scan_json_number(lit);
-  if (!t.ok || t.length != lit.size()) return fail(fmt::format("invalid number `{}`", text::excerpt(lit)));
+  if (!t.ok || t.length != lit.size()) return fail(fmt::format("invalid number `{}`", escaped_excerpt(lit)));
   if (!text::parse_f32(lit, out)) return fail("number out of range");
   return true;
 }

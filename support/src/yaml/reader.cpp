@@ -232,7 +232,7 @@ struct Parser {
         if (parent.type == Node::Type::mapping && parent.items.size() % 2 == 0) {
           if (nodes[idx].type != Node::Type::scalar) return fail("mapping keys must be scalars", mark);
           if (!keys.back().insert(nodes[idx].text).second)
-            return fail(fmt::format("duplicate field `{}`", text::excerpt(nodes[idx].text)), mark);
+            return fail(fmt::format("duplicate field `{}`", escaped_excerpt(nodes[idx].text)), mark);
         }
         parent.items.push_back(idx);
         return true;
@@ -262,7 +262,7 @@ struct Parser {
           n.tag = tag_of(ev.data.scalar.tag, n.text);
           if (n.tag == Tag::other) {
             return fail(fmt::format("unsupported tag `{}`",
-                                    text::excerpt(reinterpret_cast<const char*>(ev.data.scalar.tag))),
+                                    escaped_excerpt(reinterpret_cast<const char*>(ev.data.scalar.tag))),
                         mark);
           }
           n.done = true;
@@ -280,7 +280,7 @@ struct Parser {
               ev.type == YAML_SEQUENCE_START_EVENT ? ev.data.sequence_start.tag : ev.data.mapping_start.tag;
           std::string tag_name;
           if (tag_of(tag, tag_name) == Tag::other)
-            return fail(fmt::format("unsupported tag `{}`", text::excerpt(tag_name)), mark);
+            return fail(fmt::format("unsupported tag `{}`", escaped_excerpt(tag_name)), mark);
           const auto idx = add(std::move(n), mark);
           anchor(ev.type == YAML_SEQUENCE_START_EVENT ? ev.data.sequence_start.anchor
                                                       : ev.data.mapping_start.anchor,
@@ -316,7 +316,7 @@ struct Parser {
           const auto it = anchors.find(reinterpret_cast<const char*>(ev.data.alias.anchor));
           if (it == anchors.end())
             return fail(fmt::format("unknown anchor `{}`",
-                                    text::excerpt(reinterpret_cast<const char*>(ev.data.alias.anchor))),
+                                    escaped_excerpt(reinterpret_cast<const char*>(ev.data.alias.anchor))),
                         mark);
           if (!nodes[it->second].done) return fail("recursive alias", mark);
           if (!attach(it->second)) return false;
@@ -372,7 +372,7 @@ class NodeSource final : public codec::Source {
     } else if (n.text == "false" || n.text == "False" || n.text == "FALSE") {
       out = false;
     } else {
-      return fail(fmt::format("invalid value: `{}`, expected a boolean", text::excerpt(n.text)));
+      return fail(fmt::format("invalid value: `{}`, expected a boolean", escaped_excerpt(n.text)));
     }
     return true;
   }
@@ -381,7 +381,7 @@ class NodeSource final : public codec::Source {
     const Node& n = at(c);
     if (n.type != Node::Type::scalar || resolve(n) != Resolved::integer) return type_error(c, expected);
     if (!integer(n.text, out))
-      return fail(fmt::format("invalid value: integer `{}`, expected {}", text::excerpt(n.text), expected));
+      return fail(fmt::format("invalid value: integer `{}`, expected {}", escaped_excerpt(n.text), expected));
     return true;
   }
 
@@ -521,13 +521,13 @@ class NodeSource final : public codec::Source {
           what = "null";
           break;
         case Resolved::boolean:
-          what = fmt::format("boolean `{}`", text::excerpt(n.text));
+          what = fmt::format("boolean `{}`", escaped_excerpt(n.text));
           break;
         case Resolved::integer:
-          what = fmt::format("integer `{}`", text::excerpt(n.text));
+          what = fmt::format("integer `{}`", escaped_excerpt(n.text));
           break;
         case Resolved::floating:
-          what = fmt::format("floating point `{}`", text::excerpt(n.text));
+          what = fmt::format("floating point `{}`", escaped_excerpt(n.text));
           break;
         case Resolved::string:
           what = text::describe_string(n.text);
@@ -581,7 +581,7 @@ class NodeSource final : public codec::Source {
         // no integer at all.)
         if (!wide_integer(n.text, out))
           return fail(
-              fmt::format("invalid value: integer `{}`, expected {}", text::excerpt(n.text), expected));
+              fmt::format("invalid value: integer `{}`, expected {}", escaped_excerpt(n.text), expected));
         return true;
       }
       out = i.negative ? -double(i.magnitude) : double(i.magnitude);
@@ -605,7 +605,7 @@ class NodeSource final : public codec::Source {
   // Only an explicit tag makes a float of text that is none.
   bool not_a_float(std::string_view expected) {
     return fail(fmt::format("invalid value: floating point `{}`, expected {}",
-                            text::excerpt(nodes_[cur_].text), expected));
+                            escaped_excerpt(nodes_[cur_].text), expected));
   }
 
   // An integer literal too wide for 64 bits, as the float nearest to it; false when the

@@ -9,6 +9,8 @@
 #include "codec/sample_records.h"
 #include "support/json/read.h"
 #include "support/testing/cost.h"
+#include "support/testing/plain_text.h"
+#include "support/utf8_text.h"
 #include "support/yaml/read.h"
 
 using codec_test::Point;
@@ -82,12 +84,61 @@ TEST(HostileText, EveryReaderEndsQuicklyWithAShortMessage) {
 }
 
 TEST(HostileText, ExcerptsCutOnCharacterBoundaries) {
-  using support::codec::text::excerpt;
-  EXPECT_EQ(excerpt(std::string(64, 'a')), std::string(64, 'a'));
-  EXPECT_EQ(excerpt(std::string(65, 'a')), std::string(64, 'a') + "\u2026");
+  using support::escaped_excerpt;
+  EXPECT_EQ(escaped_excerpt(std::string(64, 'a')), std::string(64, 'a'));
+  EXPECT_EQ(escaped_excerpt(std::string(65, 'a')), std::string(64, 'a') + "\u2026");
   // 70 two-byte characters: 64 of them are kept whole.
-  EXPECT_EQ(excerpt(repeat("\u00e9", 70)), repeat("\u00e9", 64) + "\u2026");
-  EXPECT_EQ(excerpt(""), "");
+  EXPECT_EQ(escaped_excerpt(repeat("\u00e9", 70)), repeat("\u00e9", 64) + "\u2026");
+  EXPECT_EQ(escaped_excerpt(""), "");
+  // An escaped byte counts as one character of the input.
+  EXPECT_EQ(escaped_excerpt(std::string(70, '\x01'), 3), "\\x01\\x01\\x01\u2026");
+}
+
+// Whatever bytes come in, the excerpt is valid UTF-8 without a control character, and
+// printable text stands as it is.
+TEST(HostileText, ExcerptsEscapeWhatIsNoPrintableText) {
+  using namespace std::string_literals;
+  const struct {
+    std::string bytes;
+    std::string quoted;
+  } cases[] = {
+      {"data", "data"},
+      {"\xff\x1b[2", "\\xFF\\x1B[2"},
+      {"ISF\0"s, "ISF\\x00"},
+      {"\x7f\t\n\r", "\\x7F\\x09\\x0A\\x0D"},
+      {"a\"b\\c", "a\\\"b\\\\c"},
+      {"caf\u00e9 \u97f3\u697d \U0001F3B5", "caf\u00e9 \u97f3\u697d \U0001F3B5"},
+      // A C1 control and a right-to-left override are well-formed, but not printable.
+      {"\u009b2J\u202e", "\\xC2\\x9B2J\\xE2\\x80\\xAE"},
+      // Overlong, surrogate, truncated and stray continuation bytes.
+      {"\xc0\x80\xed\xa0\x80\xe2\x82", "\\xC0\\x80\\xED\\xA0\\x80\\xE2\\x82"},
+  };
+  for (const auto& c : cases) {
+    const std::string quoted = support::escaped_excerpt(c.bytes);
+    EXPECT_EQ(quoted, c.quoted);
+    EXPECT_TRUE(support::testing::is_plain_text(quoted));
+  }
+}
+
+// A key or value the record readers quote in an error comes out escaped.
+TEST(HostileText, RecordErrorsQuoteKeysEscaped) {
+  const struct {
+    std::string_view text;
+    std::string_view quoted;
+  } cases[] = {
+      {R"({"mode": "x\u001b[2J"})", "x\\x1B[2J"},
+      {"mode: \"x\\0\"\n", "x\\x00"},
+      {"mode: \"\\u009b\\u202e\"\n", "\\xC2\\x9B\\xE2\\x80\\xAE"},
+      {"\"a\\x07\": 1\n\"a\\x07\": 2\n", "a\\x07"},
+  };
+  for (const auto& c : cases) {
+    auto r = c.text.starts_with("{") ? support::json::read<Settings>(c.text)
+                                     : support::yaml::read<Settings>(c.text);
+    ASSERT_FALSE(r) << c.text;
+    const std::string message = r.error().one_line();
+    EXPECT_NE(message.find(c.quoted), std::string::npos) << message;
+    EXPECT_TRUE(support::testing::is_plain_text(message));
+  }
 }
 
 // A generic value holds at most about eight times its text: many small values (wide) and

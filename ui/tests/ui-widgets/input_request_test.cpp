@@ -427,8 +427,8 @@ TEST(RunProgram, GivesOutputAndStatusAndTellsAMissingProgramApart) {
 
 namespace {
 
-// An Indonesian player's text-input dialog speaks Indonesian: its catalog has a file of
-// its own, so nothing falls back to English.
+// The text-input dialog's own texts follow the language; the module has no Indonesian
+// catalog, so an Indonesian player's dialog falls back to English.
 TEST_F(TextRequests, TheDialogsOwnTextsFollowTheLanguage) {
   struct Case {
     const char* locale;
@@ -439,7 +439,8 @@ TEST_F(TextRequests, TheDialogsOwnTextsFollowTheLanguage) {
   };
   const Case cases[] = {
       {"en-US", "Input", "Please input text.", "Cancel", "Confirm"},
-      {"id-ID", "Masukan", "Silakan masukkan teks.", "Batal", "Konfirmasi"},
+      {"de-DE", "Eingabe", "Bitte Text eingeben.", "Abbrechen", "Bestätigen"},
+      {"id-ID", "Input", "Please input text.", "Cancel", "Confirm"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.locale);

@@ -16,6 +16,7 @@
 #include "chart/parse/l10n.h"
 #include "parse/pec/tokens.h"
 #include "support/utf8.h"
+#include "support/utf8_text.h"
 
 namespace quil::parse {
 
@@ -235,14 +236,14 @@ class Reader {
  private:
   static std::unexpected<support::Error> unknown(std::string_view cmd) {
     quil_l10n::L10nArgs args;
-    args.set("cmd", cmd);
+    args.set("cmd", support::escaped_excerpt(cmd));
     return fail_tl("unknown-command", args);
   }
 
   static Result<void> no_extra(PecTokens& tokens) {
     if (const auto next = tokens.next()) {
       quil_l10n::L10nArgs args;
-      args.set("next", *next);
+      args.set("next", support::escaped_excerpt(*next));
       return fail_tl("unexpected-extra", args);
     }
     return {};

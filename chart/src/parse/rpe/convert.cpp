@@ -9,6 +9,7 @@
 #include "log/log.h"
 #include "chart/parse/l10n.h"
 #include "parse/process_lines.h"
+#include "support/utf8_text.h"
 
 namespace quil::parse {
 
@@ -24,9 +25,10 @@ using support::Result;
 
 std::unexpected<Error> fail_with(Error error) { return std::unexpected(std::move(error)); }
 
+// The value may come from the chart (a line's name, a file it names): it is quoted escaped.
 std::string tl_arg(std::string_view key, std::string_view name, std::string_view value) {
   quil_l10n::L10nArgs args;
-  args.set(name, std::string(value));
+  args.set(name, support::escaped_excerpt(value));
   return tl(key, args);
 }
 
@@ -288,7 +290,7 @@ namespace {
 std::unexpected<Error> in_line(Error error, std::size_t index, std::string_view name) {
   quil_l10n::L10nArgs args;
   args.set("jlid", index);
-  args.set("name", std::string(name));
+  args.set("name", support::escaped_excerpt(name));
   return fail_with(std::move(error).context(tl("judge-line-location-name", args)));
 }
 

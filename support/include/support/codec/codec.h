@@ -220,7 +220,7 @@ struct Codec<E> {
     std::string all;
     for (std::size_t i = 0; i < spec.names.size(); ++i)
       all += fmt::format("{}`{}`", i ? ", " : "", spec.names[i]);
-    return s.fail(fmt::format("unknown variant `{}`, expected one of {}", text::excerpt(name), all));
+    return s.fail(fmt::format("unknown variant `{}`, expected one of {}", escaped_excerpt(name), all));
   }
 };
 
@@ -746,7 +746,7 @@ struct Codec<T> {
       }
       seen[std::size_t(i)] = true;
       if (!R::read_index(std::size_t(i), s, vc, out)) {
-        s.locate_in(fmt::format("`{}` of {}", text::excerpt(key), R::expected()));
+        s.locate_in(fmt::format("`{}` of {}", escaped_excerpt(key), R::expected()));
         return false;
       }
       return true;
@@ -757,7 +757,7 @@ struct Codec<T> {
       previous = int(I);
       seen[I] = true;
       if (!R::template read_field<S, I>(s, vc, out)) {
-        s.locate_in(fmt::format("`{}` of {}", text::excerpt(key), R::expected()));
+        s.locate_in(fmt::format("`{}` of {}", escaped_excerpt(key), R::expected()));
         return false;
       }
       return true;
@@ -846,7 +846,7 @@ struct Codec<T> {
       for (auto& m : rest) {
         V value{};
         if (!read_buffered(s, m.value, [&](Source& vs, Cursor& vc) { return read_as<V>(vs, vc, value); })) {
-          s.locate_in(fmt::format("`{}` of {}", text::excerpt(m.key), R::expected()));
+          s.locate_in(fmt::format("`{}` of {}", escaped_excerpt(m.key), R::expected()));
           return false;
         }
         into.insert_or_assign(std::move(m.key), std::move(value));

@@ -12,6 +12,7 @@
 
 #include "support/codec/source.h"
 #include "support/utf8.h"
+#include "support/utf8_text.h"
 
 namespace support::codec::text {
 
@@ -261,10 +262,6 @@ void append_json_string(std::string& out, std::string_view s);
 // The length of the leading run of `s` that a JSON string holds as it is: printable ASCII
 // other than '"' and '\\' (so also valid UTF-8). Eight bytes at a time.
 std::size_t plain_json_prefix(std::string_view s);
-
-// At most 64 characters of a key or value quoted in an error message, with "…" in place
-// of the rest: a message must not grow with the input it reports on.
-std::string excerpt(std::string_view s);
 
 // "string \"...\"", "integer `5`", ... as type errors name the value met (excerpted).
 std::string describe_number(std::string_view literal);

@@ -470,9 +470,9 @@ class TextSource final : public codec::Source {
     if (beyond_f64(n, lit)) return fail_at(lit.data(), "number out of range");
     if (!n.integer)
       return fail_at(lit.data(), fmt::format("invalid type: floating point `{}`, expected {}",
-                                             text::excerpt(lit), expected));
+                                             escaped_excerpt(lit), expected));
     return fail_at(lit.data(),
-                   fmt::format("invalid value: integer `{}`, expected {}", text::excerpt(lit), expected));
+                   fmt::format("invalid value: integer `{}`, expected {}", escaped_excerpt(lit), expected));
   }
 
   // A number no 64-bit float can hold is out of range wherever it is read, before any

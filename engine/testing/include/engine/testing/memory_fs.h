@@ -16,6 +16,7 @@
 
 #include "engine/fs.h"
 #include "support/frame_task.h"
+#include "support/utf8_text.h"
 
 namespace quil::testing {
 
@@ -35,7 +36,8 @@ class MemoryFs final : public quil::fs::FileSystem {
     shared->reads.push_back(path);
     auto it = shared->files.find(path);
     if (it == shared->files.end())
-      co_return support::fail("No such file or directory: " + path, support::ErrorKind::NotFound);
+      co_return support::fail("No such file or directory: " + support::escaped_excerpt(path),
+                              support::ErrorKind::NotFound);
     co_return it->second;
   }
   asio::awaitable<support::Result<bool>> exists(std::string path) override {
