@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "support/escaped_text.h"
 #include "support/utf8.h"
 
 namespace support {
@@ -59,7 +60,9 @@ bool unprintable(char32_t c) {
 
 }  // namespace
 
-std::string escaped_excerpt(std::string_view bytes, std::size_t max_chars) {
+namespace {
+
+std::string escape(std::string_view bytes, std::size_t max_chars, bool quoted) {
   std::string out;
   std::size_t chars = 0;
   for (std::size_t i = 0; i < bytes.size();) {
@@ -69,9 +72,9 @@ std::string escaped_excerpt(std::string_view bytes, std::size_t max_chars) {
     }
     const auto d = decode_utf8_at(bytes, i);
     const std::size_t n = d ? d->length : 1;
-    if (d && d->value == '"') {
+    if (quoted && d && d->value == '"') {
       out += "\\\"";
-    } else if (d && d->value == '\\') {
+    } else if (quoted && d && d->value == '\\') {
       out += "\\\\";
     } else if (d && !unprintable(d->value)) {
       out.append(bytes.substr(i, n));
@@ -82,6 +85,16 @@ std::string escaped_excerpt(std::string_view bytes, std::size_t max_chars) {
     i += n;
   }
   return out;
+}
+
+}  // namespace
+
+std::string escaped_excerpt(std::string_view bytes, std::size_t max_chars) {
+  return escape(bytes, max_chars, true);
+}
+
+std::string escaped_text(std::string_view bytes, std::size_t max_chars) {
+  return escape(bytes, max_chars, false);
 }
 
 std::string utf8_lossy_subparts(std::string_view bytes) {

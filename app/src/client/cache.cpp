@@ -4,7 +4,6 @@
 
 #include "app/client/model/answers.h"
 #include "support/json/read.h"
-#include "support/utf8.h"
 
 namespace tarvo::client {
 
@@ -24,12 +23,10 @@ std::shared_ptr<void> registry_entry(std::string_view path, std::shared_ptr<void
 }  // namespace detail
 
 support::Error fetch_failure(const http::Response& response) {
-  // The body is already read whole (at most the layer's cap); a message keeps 64 KiB of it.
-  constexpr std::size_t kKept = 64u << 10;
-  std::string text = support::utf8_lossy(std::string_view(response.body).substr(0, kKept));
+  // The body is already read whole (at most the layer's cap).
+  std::string text = answer_text(response.body);
   if (auto json = support::json::read_value(response.body); json && json->is_object()) {
-    if (const auto* e = json->find("error"); e && e->is_string())
-      text = support::utf8_lossy(std::string_view(e->as_string()).substr(0, kKept));
+    if (const auto* e = json->find("error"); e && e->is_string()) text = answer_text(e->as_string());
   }
   const char* cut = response.body_cut ? " (the answer's body was cut at 1 MiB)" : "";
   return support::Error(fmt::format("request failed ({}): {}{}", response.status, text, cut));

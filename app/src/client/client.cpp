@@ -10,7 +10,7 @@
 #include "l10n/langs.h"
 #include "support/json/read.h"
 #include "support/panic.h"
-#include "support/utf8.h"
+#include "support/escaped_text.h"
 
 namespace tarvo::client {
 
@@ -25,8 +25,6 @@ namespace {
 bool data_ready() { return data::DATA.held_by_this_thread() || data::DATA.installed(); }
 
 constexpr std::string_view kBearer = "Bearer ";
-// How much of an answer's body an error message keeps.
-constexpr std::size_t kBodyInMessage = 64u << 10;
 
 // The API client before the first set_token: no default headers.
 std::shared_ptr<const http::Client> api_client() {
@@ -62,23 +60,17 @@ bool readable_header(std::string_view value) {
   return true;
 }
 
-// The body as message text: valid UTF-8, at most kBodyInMessage bytes of it.
-std::string body_for_message(std::string_view body) {
-  std::string text = support::utf8_lossy(body.substr(0, kBodyInMessage));
-  if (text.size() > kBodyInMessage) {
-    std::size_t cut = kBodyInMessage;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    text.resize(cut);
-  }
-  return text;
-}
-
 Error with_code(Error error, std::string code) {
   auto text = fmt::format("ErrorCode({})", code);
   return std::move(error).context_with(std::move(text), ApiErrorCode{std::move(code)});
 }
 
 }  // namespace
+
+std::string answer_text(std::string_view body) {
+  constexpr std::size_t kKept = 64u << 10;
+  return support::escaped_text(body.substr(0, kKept), kKept);
+}
 
 http::ClientBuilder http_client_builder() {
   http::ClientBuilder builder;
@@ -186,8 +178,7 @@ Result<http::Response> check_response(http::Response response) {
     std::string message = "unknown error";
     std::optional<std::string> code;
     if (json->is_object()) {
-      if (const auto* e = json->find("error"); e && e->is_string())
-        message = body_for_message(e->as_string());
+      if (const auto* e = json->find("error"); e && e->is_string()) message = answer_text(e->as_string());
       if (const auto* c = json->find("code"); c && c->is_string()) code = c->as_string();
     }
     Error error(fmt::format("request failed (HTTP {}): {}{}", status, message, cut));
@@ -195,7 +186,7 @@ Result<http::Response> check_response(http::Response response) {
     if (unauthorized) return std::unexpected(with_code(std::move(error), "UNAUTHENTICATED"));
     return std::unexpected(std::move(error));
   }
-  Error error(fmt::format("request failed ({}): {}{}", status, body_for_message(body), cut));
+  Error error(fmt::format("request failed ({}): {}{}", status, answer_text(body), cut));
   if (unauthorized) return std::unexpected(with_code(std::move(error), "UNAUTHENTICATED"));
   return std::unexpected(std::move(error));
 }

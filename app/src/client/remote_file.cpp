@@ -8,7 +8,6 @@
 #include "app/client/service.h"
 #include "app/data/data.h"
 #include "log/log.h"
-#include "support/utf8.h"
 #include "support/utf8_text.h"
 
 namespace tarvo::client {
@@ -19,10 +18,6 @@ using Bytes = std::shared_ptr<const std::string>;
 namespace {
 
 constexpr std::string_view kRilo = "rilo://";
-// How much of an unsuccessful answer's body its message keeps.
-constexpr std::size_t kBodyInMessage = 64u << 10;
-
-std::string body_text(std::string_view body) { return support::utf8_lossy(body.substr(0, kBodyInMessage)); }
 
 // The gateway's URL of a "rilo://" location: the gateway, "/" and the rest, which must
 // still be an https URL on the gateway's own origin (the rest is outside text).
@@ -55,7 +50,7 @@ asio::awaitable<Result<Bytes>> download(const std::string& url, std::size_t cap)
   // The host's own text is the message; an empty one would say nothing at all.
   if (!answer->success())
     co_return support::fail(answer->body.empty() ? fmt::format("request failed ({})", answer->status)
-                                                 : body_text(answer->body));
+                                                 : answer_text(answer->body));
   co_return std::make_shared<const std::string>(std::move(answer->body));
 }
 

@@ -4,6 +4,7 @@
 
 #include "fixture.h"
 #include "support/error.h"
+#include "support/testing/plain_text.h"
 
 using namespace tarvo;
 namespace tt = tarvo::testing;
@@ -41,6 +42,12 @@ TEST(CheckResponse, UnsuccessfulAnswersBecomeErrorsWithTheServicesCode) {
       {401, "denied", "request failed (401): denied", "UNAUTHENTICATED"},
       {502, "<html>Bad Gateway</html>", "request failed (502): <html>Bad Gateway</html>", std::nullopt},
       {500, long_body, "request failed (500): " + long_body.substr(0, 64 * 1024), std::nullopt},
+      // A host's text reaches the log and the dialog escaped: no terminal escape, line break,
+      // NUL or broken UTF-8 as it came.
+      {500, std::string("a\x1B[2J\nb\xFF\0c", 10), R"(request failed (500): a\x1B[2J\x0Ab\xFF\x00c)",
+       std::nullopt},
+      {400, R"({"error":"bad\u0007 \u00e9t\u00e9"})", R"(request failed (HTTP 400): bad\x07 été)",
+       std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.status);
@@ -56,6 +63,7 @@ TEST(CheckResponse, UnsuccessfulAnswersBecomeErrorsWithTheServicesCode) {
     ASSERT_FALSE(checked.has_value());
     const auto& e = checked.error();
     EXPECT_EQ(e.root_cause(), *c.message);
+    EXPECT_TRUE(support::testing::is_plain_text(e.root_cause()));
     if (c.code) {
       ASSERT_NE(code_of(e), nullptr);
       EXPECT_EQ(code_of(e)->code, *c.code);

@@ -56,6 +56,13 @@ std::vector<ZipEntry> read_zip(const std::filesystem::path& path) {
 
 system_clock::time_point noon(sys_days day) { return system_clock::time_point(day + hours(12)); }
 
+// A day's log as it reads in practice: many lines alike.
+std::string day_text(int day) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += fmt::format("day {} line {}\n", day, i);
+  return text;
+}
+
 }  // namespace
 
 TEST(ExportLogs, DayWindowTailAndCrashText) {
@@ -64,8 +71,7 @@ TEST(ExportLogs, DayWindowTailAndCrashText) {
   ASSERT_TRUE(writer);
   for (int d = 8; d <= 16; ++d)
     if (d != 15 && d != 11)
-      testutil::write_file(dir.path() / "logs" / fmt::format("tarvo.2026-12-{:02}.log", d),
-                           fmt::format("day {}\n", d));
+      testutil::write_file(dir.path() / "logs" / fmt::format("tarvo.2026-12-{:02}.log", d), day_text(d));
   for (const char* skipped :
        {"tarvo.notadate.log", "other.log", "xtarvo.2026-12-10.log", "tarvo.2026-12-10.txt"})
     testutil::write_file(dir.path() / "logs" / skipped, "no");
@@ -93,7 +99,10 @@ TEST(ExportLogs, DayWindowTailAndCrashText) {
   EXPECT_EQ(entries[7].bytes, "just before export\n");
   EXPECT_EQ(entries[8].bytes, "crash text");
   for (const ZipEntry& e : entries) {
-    EXPECT_EQ(e.method, ZIP_CM_DEFLATE) << e.name;
+    // Day logs shrink and are deflated; the tail and the crash text are a few bytes that
+    // deflate would only grow, so they are stored.
+    const bool tiny = e.name == "log-tail.txt" || e.name == "crash.txt" || e.name == "tarvo.2026-12-15.log";
+    EXPECT_EQ(e.method, tiny ? ZIP_CM_STORE : ZIP_CM_DEFLATE) << e.name;
     EXPECT_EQ(e.opsys, ZIP_OPSYS_UNIX) << e.name;
     EXPECT_EQ(e.attributes >> 16, 0100644u) << e.name;
     EXPECT_EQ(e.dos_date, (0 << 9) | (1 << 5) | 1) << e.name;
@@ -101,7 +110,7 @@ TEST(ExportLogs, DayWindowTailAndCrashText) {
     if (e.name == "tarvo.2026-12-15.log") {
       EXPECT_EQ(e.bytes, "just before export\n");  // flushed before export
     } else if (e.name == "tarvo.2026-12-09.log") {
-      EXPECT_EQ(e.bytes, "day 9\n");
+      EXPECT_EQ(e.bytes, day_text(9));
     }
   }
 }

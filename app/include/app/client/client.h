@@ -45,6 +45,10 @@ struct ApiErrorCode {
 http::ClientBuilder http_client_builder();
 // http_client_builder with "Accept-Language" set to current_language().
 support::Result<std::shared_ptr<const http::Client>> build_api_client();
+// A host's answer (a body, or the "error" text in it) as an error message quotes it: the
+// first 64 KiB, escaped as outside bytes are, so line breaks, terminal escapes and bytes that
+// are no UTF-8 reach neither the log nor a dialog as they came.
+std::string answer_text(std::string_view body);
 // The chosen language, or "de-DE" before one is chosen.
 std::string current_language();
 
