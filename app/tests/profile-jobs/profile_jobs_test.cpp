@@ -290,19 +290,21 @@ TEST_F(ProfileJobsTest, ChallengeToastOnlyWhenTheServiceTookIt) {
 
 TEST_F(ProfileJobsTest, ALaterChangeDetachesTheEarlierOne) {
   auto jobs = make();
-  tt::Gate gate;
-  api_.route("POST", "/tarvo-api/me/edit-profile", [&](const tt::RecordedRequest& r) {
+  // The first request is still held when the body ends: its handler keeps the gate alive
+  // past the release, or it would wake on a gate already gone with the test's stack.
+  auto gate = std::make_shared<tt::Gate>();
+  api_.route("POST", "/tarvo-api/me/edit-profile", [gate](const tt::RecordedRequest& r) {
     if (r.body == R"({"bio":"first"})") {
-      gate.hold();
+      gate->hold();
       return tt::FakeAnswer{500, R"({"error":"first failed"})"};
     }
     return tt::FakeAnswer{200, "{}"};
   });
   jobs->start_bio_change("first");
-  ASSERT_TRUE(gate.wait_for_arrivals(1));
+  ASSERT_TRUE(gate->wait_for_arrivals(1));
   jobs->start_bio_change("second");
   settle(*jobs);
-  gate.release();
+  gate->release();
   EXPECT_THAT(bodies("/tarvo-api/me/edit-profile"), ElementsAre(R"({"bio":"first"})", R"({"bio":"second"})"));
   EXPECT_FALSE(h_.dialog());
 }

@@ -36,6 +36,7 @@
 #include "framework/quad_gl.h"
 #include "platform/testing/fakes.h"
 #include "support/runtime.h"
+#include "support/testing/eventually.h"
 #include "support/testing/temp_dir.h"
 
 namespace tarvo::testing {
@@ -121,11 +122,14 @@ class PageHarness {
 };
 
 inline bool PageHarness::wait_until(const std::function<bool()>& done) {
-  for (int i = 0; i < 2000; ++i) {
-    if (done()) return true;
+  // A frame every 5 ms until the job is done; the limit only ends a test that would hang,
+  // since a loaded machine may take many times a job's usual time.
+  const auto end = std::chrono::steady_clock::now() + support::testing::kHangLimit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  return done();
+  return true;
 }
 
 }  // namespace tarvo::testing
