@@ -335,12 +335,15 @@ TEST_F(Journey, NewcomerPlaysWelcomeOnAutoplayAndComesBackHome) {
     window.click(centre(tarvo::page::back_arrow_rect(a)));
     step(name);
   }
-  // The home page again: the row of entry cards as at the start.
-  const Shot back_home = window.shot();
-  EXPECT_LT(back_home.difference(home_shot, at.search.x, at.search.y, at.respack.x + at.respack.w,
-                                 at.respack.y + at.respack.h),
-            6)
-      << "the screen after the last back press is not the home page";
+  // The home page again: the row of entry cards as at the start, once its fade-in is over
+  // (on a busy machine the settled step can come before the last frames of it).
+  const auto back_home = window.wait_for(
+      [&](const Shot& s) {
+        return s.difference(home_shot, at.search.x, at.search.y, at.respack.x + at.respack.w,
+                            at.respack.y + at.respack.h) < 6;
+      },
+      std::chrono::seconds(30));
+  EXPECT_TRUE(back_home.has_value()) << "the screen after the last back press is not the home page";
 
   RecordProperty("start_to_home_ms", std::to_string(start_to_home_ms));
   RecordProperty("play_to_results_ms", std::to_string(play_to_results_ms));
