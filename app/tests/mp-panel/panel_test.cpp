@@ -90,7 +90,8 @@ TEST_F(Panel, RoomMessagesBecomeChatLines) {
 TEST_F(Panel, TheLogKeepsAThousandLinesAndMovesTheRestUp) {
   connect(room(choosing(std::nullopt)));
   for (int i = 0; i < 1005; ++i) peer->send(SC::Message{wire::Message::Chat{8, "m" + std::to_string(i)}});
-  ASSERT_TRUE(frames_until([&] { return panel->lines().back().text.ends_with("m1004"); }));
+  ASSERT_TRUE(
+      frames_until([&] { return !panel->lines().empty() && panel->lines().back().text.ends_with("m1004"); }));
   const auto& lines = panel->lines();
   ASSERT_EQ(lines.size(), 1000u);
   EXPECT_TRUE(lines.front().text.ends_with("m5"));
