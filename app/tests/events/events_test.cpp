@@ -571,9 +571,18 @@ TEST_F(EventSceneTest, ScrolledAwayButtonsRestAndPulledRowsReload) {
   EXPECT_TRUE(*tap(centre(main)));
   settle();
   ASSERT_TRUE(scene_->ldb);
+  // The second load is held, so that the update cannot also take its answer: the rows are
+  // seen forgotten whichever thread runs first. The handler shares the gate, so a handler
+  // still held when the body ends wakes on a live one.
+  auto gate = std::make_shared<tt::Gate>();
+  api_.route("GET", "/tarvo-api/event/7/list15", [gate](const tt::RecordedRequest&) {
+    gate->hold();
+    return tt::FakeAnswer{200, R"([{"player":11,"rank":1,"score":1000000}])"};
+  });
   scene_->ldb_scroll.y_scroller.pulled_start = true;
   ASSERT_TRUE(scene_->update(clock_));
   EXPECT_FALSE(scene_->ldb) << "forgotten while they load again";
+  gate->release();
   settle();
   EXPECT_TRUE(scene_->ldb);
   EXPECT_EQ(api_.requests_to("/tarvo-api/event/7/list15").size(), 2u);
