@@ -14,6 +14,7 @@
 #include "app/censor.h"
 #include "support/panic.h"
 #include "support/utf8.h"
+#include "support/testing/temp_dir.h"
 
 namespace {
 
@@ -68,8 +69,8 @@ const Fixture& fixture() {
     auto automaton = support::must(Automaton::build(word_list(rng), MatchKind::LeftmostLongest), "build");
     std::string text = sample_text(rng);
     while (!check(text, automaton)) text = sample_text(rng);
-    const auto cache =
-        std::filesystem::temp_directory_path() / fmt::format("tarvo-censor-bench-{}.bin", ::getpid());
+    static const support::testing::TempDir scratch;
+    const auto cache = scratch / "censor.bin";
     support::must(save_cache(cache, automaton), "save");
     return Fixture{std::move(automaton), std::move(text), cache};
   }();
@@ -107,6 +108,5 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::filesystem::remove(fixture().cache);
   return 0;
 }

@@ -26,6 +26,7 @@
 #include "ui/text.h"
 #include "ui/ui.h"
 #include "ui/testing/fonts.h"
+#include "support/testing/temp_dir.h"
 
 namespace {
 
@@ -78,8 +79,8 @@ BENCHMARK(BM_PageFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_ChartThumbnail(benchmark::State& state) {
   quil::testing::HeadlessContext headless(1280, 720);
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("tarvo-page-bench-" + std::to_string(::getpid()));
+  const support::testing::TempDir scratch;
+  const auto& dir = scratch.path();
   std::filesystem::create_directories(dir / "data/charts/custom/bench");
   {
     std::ofstream info(dir / "data/charts/custom/bench/info.yml");
@@ -109,7 +110,6 @@ void BM_ChartThumbnail(benchmark::State& state) {
     if (!result || result->primary.width != 356) state.SkipWithError("the thumbnail failed");
     benchmark::DoNotOptimize(result);
   }
-  std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_ChartThumbnail)->Unit(benchmark::kMillisecond);
 

@@ -24,6 +24,7 @@
 #include "ui/testing/fonts.h"
 #include "ui/text.h"
 #include "ui/ui.h"
+#include "support/testing/temp_dir.h"
 
 namespace {
 
@@ -36,7 +37,8 @@ void BM_ResPackFrame(benchmark::State& state) {
   quil::ui::forget_materials_for_tests();
   // The process's data root is set once; every repetition starts from an empty folder.
   static const auto root = [] {
-    auto dir = std::filesystem::temp_directory_path() / ("tarvo-respack-bench-" + std::to_string(::getpid()));
+    static const support::testing::TempDir scratch;
+    auto dir = scratch / "root";
     tarvo::data_root().set(dir.string());
     tarvo::data::install_data(tarvo::data::Data{});
     return dir;

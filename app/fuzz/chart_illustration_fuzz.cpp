@@ -20,6 +20,7 @@
 #include "app/paths.h"
 #include "engine/fs.h"
 #include "support/runtime.h"
+#include "support/testing/temp_dir.h"
 
 namespace {
 
@@ -55,12 +56,10 @@ class Source final : public quil::fs::FileSystem {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string tmpl = "/tmp/tarvo-illustration-fuzz-XXXXXX";
-  if (!mkdtemp(tmpl.data())) std::abort();
-  root_dir = tmpl;
+  static const support::testing::TempDir scratch;
+  root_dir = scratch.path();
   root = new tarvo::DataRoot();
   root->set(root_dir.string());
-  std::atexit([] { std::filesystem::remove_all(root_dir); });
   return 0;
 }
 

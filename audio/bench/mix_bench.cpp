@@ -20,6 +20,7 @@
 #include "audio/fill.h"
 #include "audio/music.h"
 #include "audio/sfx.h"
+#include "support/testing/temp_dir.h"
 
 namespace {
 
@@ -65,7 +66,8 @@ void BM_Mix(benchmark::State& state) {
 BENCHMARK(BM_Mix)->Arg(0)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 std::vector<std::uint8_t> long_file(const char* name, const char* codec_args) {
-  const auto path = std::filesystem::temp_directory_path() / name;
+  static const support::testing::TempDir scratch;
+  const auto path = scratch / name;
   if (!std::filesystem::exists(path)) {
     const std::string cmd = std::string(
                                 "ffmpeg -hide_banner -loglevel error -y -f lavfi -i "

@@ -11,6 +11,7 @@
 #include "engine/fs.h"
 #include "engine/testing/zip_writer.h"
 #include "engine/unzip.h"
+#include "support/testing/temp_dir.h"
 
 namespace {
 
@@ -51,7 +52,8 @@ const Archive& archive() {
 
 void BM_UnzipInto(benchmark::State& state) {
   const Archive& a = archive();
-  const stdfs::path target = stdfs::temp_directory_path() / "tarvo-unzip-bench";
+  const support::testing::TempDir scratch;
+  const stdfs::path target = scratch / "out";
   const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(a.bytes.data()), a.bytes.size());
   for (auto _ : state) {
     state.PauseTiming();

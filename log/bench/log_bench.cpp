@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "log/log.h"
+#include "support/testing/temp_dir.h"
 
 namespace {
 
@@ -16,7 +17,8 @@ void setup_once() {
   static bool done = [] {
     int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, STDERR_FILENO);
-    auto dir = std::filesystem::temp_directory_path() / fmt::format("tarvo-bench-log-{}", ::getpid());
+    static const support::testing::TempDir scratch;
+    const auto& dir = scratch.path();
     setenv("TARVO_LOG", "debug", 1);
     quil::log::init_logging(dir);
     return true;
