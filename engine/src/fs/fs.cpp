@@ -450,6 +450,9 @@ Result<void> check_entry_ranges(const Bytes& b, std::uint64_t count) {
 
 }  // namespace
 
+// About a quarter of a millisecond of inflating.
+constexpr std::uint64_t kInlineEntryBytes = 256u << 10;
+
 struct ZipFileSystem::Archive {
   std::mutex mutex;
   Bytes bytes;
@@ -513,6 +516,18 @@ struct ZipFileSystem::Archive {
       return fail(fmt::format("size mismatch: {}", support::escaped_excerpt(name)), ErrorKind::InvalidData);
     out.resize(len);
     return out;
+  }
+
+  // Under the lock. Whether the entry is small enough, by its record's stated and
+  // compressed sizes, to be read where the caller runs; an unknown name fails as fast.
+  bool small_entry(const std::string& name) const {
+    auto it = index.find(name);
+    if (it == index.end()) return true;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(zip, it->second, 0, &st) < 0) return false;
+    return (st.valid & ZIP_STAT_SIZE) && (st.valid & ZIP_STAT_COMP_SIZE) && st.size <= kInlineEntryBytes &&
+           st.comp_size <= kInlineEntryBytes;
   }
 
   bool can_open(const std::string& name) {
@@ -589,7 +604,21 @@ Result<ZipFileSystem> ZipFileSystem::open(Bytes bytes, std::string name) {
   return ZipFileSystem(std::move(prefix), std::move(archive));
 }
 
+namespace {
+
+// A small entry of an archive already in memory is inflated where the caller runs: the
+// hop to the blocking pool and back costs about as much as inflating it. Only while no
+// other read holds the archive, so that a worker never waits behind a large one.
+std::optional<Result<Bytes>> read_small_here(ZipFileSystem::Archive& archive, const std::string& name) {
+  std::unique_lock lock(archive.mutex, std::try_to_lock);
+  if (!lock.owns_lock() || !archive.small_entry(name)) return std::nullopt;
+  return archive.read(name);
+}
+
+}  // namespace
+
 asio::awaitable<Result<Bytes>> ZipFileSystem::load_file(std::string path) {
+  if (auto here = read_small_here(*archive_, prefix_ + path)) co_return std::move(*here);
   auto job = [archive = archive_, name = prefix_ + path]() {
     std::lock_guard lock(archive->mutex);
     return archive->read(name);

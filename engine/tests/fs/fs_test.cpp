@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <thread>
 
 #include <asio/co_spawn.hpp>
@@ -233,6 +235,31 @@ TEST_F(FsTest, ZipEntryBufferIsBoundedByTheArchive) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().kind(), ErrorKind::InvalidData) << r.error().one_line();
 #endif
+}
+
+// Small entries are read where the caller runs unless another read holds the archive,
+// large ones on the blocking pool: many reads of both sizes at once, from clones that share
+// the archive, each get their own bytes.
+TEST_F(FsTest, ZipReadsOfSmallAndLargeEntriesAtOnceEachGetTheirBytes) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (int i = 0; i < 8; ++i) {
+    entries.emplace_back(fmt::format("small{}", i), std::string(1000 + i, char('a' + i)));
+    entries.emplace_back(fmt::format("large{}", i), std::string((1 << 20) + i, char('A' + i)));
+  }
+  ZipFileSystem z = zip(entries);
+  std::vector<std::unique_ptr<FileSystem>> clones;
+  std::vector<std::future<Result<Bytes>>> reads;
+  for (int round = 0; round < 4; ++round)
+    for (const auto& [name, body] : entries) {
+      clones.push_back(z.clone_box());
+      reads.push_back(asio::co_spawn(runtime.executor(), clones.back()->load_file(name), asio::use_future));
+    }
+  for (std::size_t i = 0; i < reads.size(); ++i) {
+    auto r = reads[i].get();
+    const auto& [name, body] = entries[i % entries.size()];
+    ASSERT_TRUE(r) << name << ": " << r.error().one_line();
+    EXPECT_TRUE(text(*r) == body) << name;
+  }
 }
 
 TEST_F(FsTest, ZipTooManyEntries) {
