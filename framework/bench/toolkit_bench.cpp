@@ -15,8 +15,8 @@
 
 #include "support/testing/allocation_count.h"
 #include "framework/context.h"
-#include "framework/ui/root.h"
-#include "framework/ui/widgets/combobox.h"
+#include "framework/toolkit/root.h"
+#include "framework/toolkit/widgets/combobox.h"
 #include "window/native/gl/gl_functions.h"
 #include "window/testing/fake_display.h"
 #include "window/testing/recording_gl.h"
@@ -30,7 +30,7 @@ using support::testing::allocations_on_this_thread;
 
 namespace gl = window::gl;
 using namespace framework;
-using namespace framework::ui;
+using namespace framework::toolkit;
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "framework/ui/root.h"
-#include "framework/ui/widgets/combobox.h"
-#include "framework/ui/widgets/editbox.h"
+#include "framework/toolkit/root.h"
+#include "framework/toolkit/widgets/combobox.h"
+#include "framework/toolkit/widgets/editbox.h"
 
 using namespace framework;
-using namespace framework::ui;
+using namespace framework::toolkit;
 
 namespace {
 

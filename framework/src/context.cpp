@@ -15,7 +15,7 @@
 #include "support/saturate.h"
 #include "framework/experimental/scene.h"
 #include "framework/telemetry.h"
-#include "framework/ui/root.h"
+#include "framework/toolkit/root.h"
 #include "support/panic.h"
 #include "window/run.h"
 
@@ -83,7 +83,7 @@ GlobalContext::GlobalContext(window::GraphicsContext& ctx)
   if (toolkit_factory())
     toolkit = toolkit_factory()(ctx, w, h);
   else
-    toolkit = ui::ToolkitState::for_window(w, h);
+    toolkit = framework::toolkit::ToolkitState::for_window(w, h);
 
   start_time = window::performance_counter_seconds();
   last_frame_time = window::performance_counter_seconds();

@@ -17,10 +17,10 @@
 #include "framework/camera.h"
 #include "framework/color.h"
 #include "framework/context.h"
-#include "framework/ui/root.h"
-#include "framework/ui/widgets/combobox.h"
-#include "framework/ui/widgets/editbox.h"
-#include "framework/ui/widgets/editbox/text_editor.h"
+#include "framework/toolkit/root.h"
+#include "framework/toolkit/widgets/combobox.h"
+#include "framework/toolkit/widgets/editbox.h"
+#include "framework/toolkit/widgets/editbox/text_editor.h"
 #include "platform/testing/x_server.h"
 #include "toolkit-gl/probe.h"
 #include "window/native/gl/gl_functions.h"
@@ -33,7 +33,7 @@
 #include <X11/keysym.h>
 
 using namespace framework;
-using namespace framework::ui;
+using namespace framework::toolkit;
 using toolkit_gl::Pixel;
 
 namespace {

@@ -14,7 +14,7 @@
 #include <fmt/format.h>
 
 #include "framework/context.h"
-#include "framework/ui/root.h"
+#include "framework/toolkit/root.h"
 #include "window/native/gl/gl_functions.h"
 #include "window/native/x11/x11_display.h"
 #include "window/run.h"
@@ -25,7 +25,7 @@
 #include <X11/extensions/XTest.h>
 
 using namespace framework;
-using namespace framework::ui;
+using namespace framework::toolkit;
 using toolkit_gl::Pixel;
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include <fmt/format.h>
 
-#include "framework/ui/widgets/combobox.h"
-#include "framework/ui/widgets/editbox/text_editor.h"
+#include "framework/toolkit/widgets/combobox.h"
+#include "framework/toolkit/widgets/editbox/text_editor.h"
 #include "toolkit_fixture.h"
 
 using namespace tktest;

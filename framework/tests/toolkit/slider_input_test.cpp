@@ -2,7 +2,7 @@
 
 #include <gmock/gmock.h>
 
-#include "framework/ui/widgets/editbox.h"
+#include "framework/toolkit/widgets/editbox.h"
 #include "toolkit_fixture.h"
 
 using namespace tktest;

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "framework/ui/widgets/editbox/text_editor.h"
+#include "framework/toolkit/widgets/editbox/text_editor.h"
 
-using namespace framework::ui;
+using namespace framework::toolkit;
 
 namespace {
 Selection sel(std::uint32_t a, std::uint32_t b) { return {a, b}; }

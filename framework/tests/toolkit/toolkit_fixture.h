@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "framework/ui/root.h"
+#include "framework/toolkit/root.h"
 #include "support/testing.h"
 
 namespace tktest {
 
 using namespace framework;
-using namespace framework::ui;
+using namespace framework::toolkit;
 
 class ScriptedInput final : public ToolkitInput {
  public:

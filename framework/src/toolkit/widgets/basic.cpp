@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "framework/ui/root.h"
+#include "framework/toolkit/root.h"
 
-namespace framework::ui {
+namespace framework::toolkit {
 
 namespace {
 bool inside(Rect r, Vec2 p) { return p.x >= r.x && p.x < r.x + r.w && p.y >= r.y && p.y < r.y + r.h; }
@@ -127,4 +127,4 @@ int ToolkitState::tree_node(WidgetId id, std::string_view text, bool initially_o
 
 void ToolkitState::tree_node_end() { current_window_record().cursor.indent -= 5; }
 
-}  // namespace framework::ui
+}  // namespace framework::toolkit

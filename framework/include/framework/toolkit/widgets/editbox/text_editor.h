@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/ui/style.h"
+#include "framework/toolkit/style.h"
 
-namespace framework::ui {
+namespace framework::toolkit {
 
 // The id of a widget's sub-state, derived from the widget's id and a key. The two parts are
 // hashed apart and summed, so the result does not depend on which is hashed first.
@@ -147,4 +147,4 @@ struct TextEditorState {
   void push(std::string& text, std::shared_ptr<const EditCommand> command);
 };
 
-}  // namespace framework::ui
+}  // namespace framework::toolkit

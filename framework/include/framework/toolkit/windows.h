@@ -14,10 +14,10 @@
 
 #include "framework/color.h"
 #include "framework/math.h"
-#include "framework/ui/render/painter.h"
-#include "framework/ui/style.h"
+#include "framework/toolkit/render/painter.h"
+#include "framework/toolkit/style.h"
 
-namespace framework::ui {
+namespace framework::toolkit {
 
 // How a widget is placed: below the row so far, beside it, or at a given point of the
 // content area.
@@ -129,4 +129,4 @@ class StateStore {
   std::unordered_map<WidgetId, std::any> values_;
 };
 
-}  // namespace framework::ui
+}  // namespace framework::toolkit

@@ -1,10 +1,10 @@
-#include "framework/ui/root.h"
+#include "framework/toolkit/root.h"
 
 #include <algorithm>
 
 #include "support/panic.h"
 
-namespace framework::ui {
+namespace framework::toolkit {
 
 // ---- The frame driver's input ----------------------------------------------------------------
 
@@ -352,4 +352,4 @@ ToolkitRoot::ToolkitRoot() : borrow_(get_context()), state_(as_state(get_context
 
 ToolkitRoot toolkit_root() { return ToolkitRoot(); }
 
-}  // namespace framework::ui
+}  // namespace framework::toolkit

@@ -1,12 +1,12 @@
 // The combo box and the tab bar.
 
-#include "framework/ui/widgets/combobox.h"
+#include "framework/toolkit/widgets/combobox.h"
 
 #include <cmath>
 
-#include "framework/ui/widgets/editbox/text_editor.h"
+#include "framework/toolkit/widgets/editbox/text_editor.h"
 
-namespace framework::ui {
+namespace framework::toolkit {
 
 namespace {
 bool inside(Rect r, Vec2 p) { return p.x >= r.x && p.x < r.x + r.w && p.y >= r.y && p.y < r.y + r.h; }
@@ -125,4 +125,4 @@ std::uint32_t ToolkitState::tab_bar(WidgetId id, Vec2 size, const std::vector<st
   return bar.ui(*this);
 }
 
-}  // namespace framework::ui
+}  // namespace framework::toolkit

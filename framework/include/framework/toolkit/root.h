@@ -18,11 +18,11 @@
 #include "framework/font.h"
 #include "framework/input.h"
 #include "framework/toolkit.h"
-#include "framework/ui/render/painter.h"
-#include "framework/ui/style.h"
-#include "framework/ui/windows.h"
+#include "framework/toolkit/render/painter.h"
+#include "framework/toolkit/style.h"
+#include "framework/toolkit/windows.h"
 
-namespace framework::ui {
+namespace framework::toolkit {
 
 // The keys the toolkit maps, in their code order. `Unused` is never produced by the feed
 // and ignored by key_down.
@@ -305,4 +305,4 @@ class ToolkitRoot {
 };
 ToolkitRoot toolkit_root();
 
-}  // namespace framework::ui
+}  // namespace framework::toolkit

@@ -3,10 +3,10 @@
 
 #include <fmt/format.h>
 
-#include "framework/ui/root.h"
+#include "framework/toolkit/root.h"
 #include "support/panic.h"
 
-namespace framework::ui {
+namespace framework::toolkit {
 
 // ---- Layout ---------------------------------------------------------------------------------
 
@@ -402,4 +402,4 @@ Vec2 ToolkitState::measure_label(std::string_view text) {
   return current_window_record().painter.element_size(skin().label, text);
 }
 
-}  // namespace framework::ui
+}  // namespace framework::toolkit

@@ -9,10 +9,10 @@
 #include <string_view>
 
 #include "framework/math.h"
-#include "framework/ui/root.h"
-#include "framework/ui/widgets/editbox/text_editor.h"
+#include "framework/toolkit/root.h"
+#include "framework/toolkit/widgets/editbox/text_editor.h"
 
-namespace framework::ui {
+namespace framework::toolkit {
 
 // Accepts a character typed or pasted into a box.
 using CharFilter = bool (*)(char32_t);
@@ -59,4 +59,4 @@ struct InputField {
   void ui(ToolkitState& state, std::string& text) const;
 };
 
-}  // namespace framework::ui
+}  // namespace framework::toolkit

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "framework/math.h"
-#include "framework/ui/root.h"
+#include "framework/toolkit/root.h"
 
-namespace framework::ui {
+namespace framework::toolkit {
 
 // Built by the caller each frame. Its open flag lives in the state store under
 // derive_id(id, "combobox_state"); the list opens as the modal window derive_id(id, "combobox").
@@ -40,4 +40,4 @@ struct TabBar {
   std::uint32_t ui(ToolkitState& state) const;
 };
 
-}  // namespace framework::ui
+}  // namespace framework::toolkit

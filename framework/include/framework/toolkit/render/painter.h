@@ -14,9 +14,9 @@
 #include "framework/math.h"
 #include "framework/texture.h"
 #include "framework/toolkit.h"
-#include "framework/ui/style.h"
+#include "framework/toolkit/style.h"
 
-namespace framework::ui {
+namespace framework::toolkit {
 
 // Rectangles are x, y, w, h in logical pixels, uv rectangles fractions of the atlas.
 namespace cmd {
@@ -142,4 +142,4 @@ class Painter {
   float dpi_scale_ = 1.0f;
 };
 
-}  // namespace framework::ui
+}  // namespace framework::toolkit

@@ -1,6 +1,6 @@
 // The edit box's editing core.
 
-#include "framework/ui/widgets/editbox/text_editor.h"
+#include "framework/toolkit/widgets/editbox/text_editor.h"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +9,7 @@
 
 #include "support/utf8.h"
 
-namespace framework::ui {
+namespace framework::toolkit {
 
 // ---- Ids ------------------------------------------------------------------------------------
 
@@ -408,4 +408,4 @@ void TextEditorState::drag(std::string_view text, std::uint32_t p) {
   drag_position = p;
 }
 
-}  // namespace framework::ui
+}  // namespace framework::toolkit

@@ -11,7 +11,7 @@
 #include "framework/font.h"
 #include "framework/image.h"
 
-namespace framework::ui {
+namespace framework::toolkit {
 
 using SpriteId = std::uint64_t;
 using WidgetId = std::uint64_t;
@@ -116,4 +116,4 @@ Image window_image();
 // The skin the toolkit starts with; its two images go into the atlas, the combo box's first.
 WidgetSkin make_default_skin(const std::shared_ptr<SharedAtlas>& atlas, const std::shared_ptr<Font>& font);
 
-}  // namespace framework::ui
+}  // namespace framework::toolkit

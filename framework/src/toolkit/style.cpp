@@ -1,6 +1,6 @@
-#include "framework/ui/style.h"
+#include "framework/toolkit/style.h"
 
-namespace framework::ui {
+namespace framework::toolkit {
 
 namespace {
 // A channel through its byte form; alpha may be scaled before the truncation.
@@ -163,4 +163,4 @@ WidgetSkin make_default_skin(const std::shared_ptr<SharedAtlas>& atlas, const st
   return skin;
 }
 
-}  // namespace framework::ui
+}  // namespace framework::toolkit

@@ -1,14 +1,14 @@
 // The edit box: keyboard focus, Tab cycling, the key bindings, and the drawing of the text
 // with its cursor and selection, which also maps the pointer to a text position.
 
-#include "framework/ui/widgets/editbox.h"
+#include "framework/toolkit/widgets/editbox.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "support/utf8.h"
 
-namespace framework::ui {
+namespace framework::toolkit {
 
 bool number_filter(char32_t c) { return (c >= '0' && c <= '9') || c == '-' || c == '.'; }
 
@@ -297,4 +297,4 @@ bool ToolkitState::edit_box(WidgetId id, Vec2 size, std::string& text) {
   return box.ui(*this, text);
 }
 
-}  // namespace framework::ui
+}  // namespace framework::toolkit

@@ -1,10 +1,10 @@
-#include "framework/ui/render/painter.h"
+#include "framework/toolkit/render/painter.h"
 
 #include <cmath>
 
 #include "support/utf8.h"
 
-namespace framework::ui {
+namespace framework::toolkit {
 
 namespace {
 
@@ -337,4 +337,4 @@ void Painter::draw_label(const WidgetStyle& style, float x, float y, std::string
                   style.text_color_for(flags), *style.font, style.font_size);
 }
 
-}  // namespace framework::ui
+}  // namespace framework::toolkit

@@ -6,9 +6,9 @@
 
 #include <fmt/format.h>
 
-#include "framework/ui/widgets/editbox.h"
+#include "framework/toolkit/widgets/editbox.h"
 
-namespace framework::ui {
+namespace framework::toolkit {
 
 namespace {
 
@@ -153,4 +153,4 @@ void ToolkitState::number_slider(WidgetId id, std::string_view label, float min,
   slider.ui(*this, value);
 }
 
-}  // namespace framework::ui
+}  // namespace framework::toolkit
