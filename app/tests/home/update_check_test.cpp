@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "fixture.h"
 #include "support/sha256.h"
@@ -104,13 +105,20 @@ TEST_F(UpdateCheck, AutomaticUpdatesRefuseAPackageWithoutDigestAndInstallAChecke
   const std::string package =
       "\x7f"
       "ELF the new program";
-  api.route("GET", "/pkg", tt::FakeAnswer(200, package, "application/octet-stream"));
+  // The first package is held until the download is seen running: the frame that starts
+  // it also takes its result, which on a busy machine could already be there.
+  auto gate = std::make_shared<tt::Gate>();
+  api.route("GET", "/pkg", [gate, package](const tt::RecordedRequest&) {
+    gate->hold();
+    return tt::FakeAnswer(200, package, "application/octet-stream");
+  });
   const std::string url = api.origin() + "/pkg";
 
   check({200, offer("3.0.0", "null", url)});
   answer_dialog(2);
   frame();
   ASSERT_TRUE(page->download_task);
+  gate->release();
   ASSERT_TRUE(frames_until([&] { return !page->download_task; }));
   ASSERT_TRUE(dialog_message());
   EXPECT_TRUE(dialog_message()->starts_with("Failed to download the update")) << *dialog_message();

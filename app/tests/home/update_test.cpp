@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 #include <asio/steady_timer.hpp>
@@ -120,12 +121,18 @@ TEST_F(HomeUpdate, PollsRunOnlyWhileLoggedInAndStrictlyAfterTheirInterval) {
   take_polls();
   EXPECT_EQ(polls(), 2u);
 
-  // A reply that arrives after logging out is still handled.
-  incoming.set("[" + challenge(9, "pending") + "]");
+  // A reply that arrives after logging out is still handled. It is held until then: on a
+  // busy machine both lists could otherwise come back within the frame that asked for them.
+  auto gate = std::make_shared<tt::Gate>();
+  api.route("GET", "/tarvo-api/challenge/list", [gate](const auto&) {
+    gate->hold();
+    return tt::FakeAnswer(200, "[" + challenge(9, "pending") + "]");
+  });
   h.advance(16);
   frame();
   ASSERT_TRUE(page->challenges_task);
   tarvo::client::logout();
+  gate->release();
   take_polls();
   EXPECT_EQ(dialog_message(), "ana challenged you to a duel!");
 }
