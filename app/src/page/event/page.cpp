@@ -9,7 +9,7 @@
 #include "app/client/cache.h"
 #include "app/common_l10n.h"
 #include "app/page/event.h"
-#include "app/page/helpers.h"
+#include "app/kit/helpers.h"
 #include "ui/sound.h"
 #include "ui/text.h"
 

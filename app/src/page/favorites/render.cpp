@@ -9,7 +9,7 @@
 #include "app/client/user_cache.h"
 #include "app/data/data.h"
 #include "app/page/favorites.h"
-#include "app/page/helpers.h"
+#include "app/kit/helpers.h"
 #include "engine/ext/texture_fill.h"
 #include "internal.h"
 #include "ui/text.h"

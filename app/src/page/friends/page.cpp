@@ -13,7 +13,7 @@
 #include "app/client/user_cache.h"
 #include "app/data/data.h"
 #include "app/page/friends.h"
-#include "app/page/helpers.h"
+#include "app/kit/helpers.h"
 #include "log/log.h"
 #include "support/utf8.h"
 #include "ui/input.h"

@@ -13,7 +13,7 @@
 #include "app/client/client.h"
 #include "app/client/model/read.h"
 #include "app/data/data.h"
-#include "app/page/helpers.h"
+#include "app/kit/helpers.h"
 #include "app/page/message.h"
 #include "app/scene/main.h"
 #include "engine/ext/links.h"

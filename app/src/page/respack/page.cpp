@@ -7,10 +7,10 @@
 
 #include "app/common_l10n.h"
 #include "app/data/data.h"
-#include "app/page/helpers.h"
+#include "app/kit/helpers.h"
 #include "app/page/respack.h"
 #include "app/scene/main.h"
-#include "app/scene/terms.h"
+#include "app/kit/terms.h"
 #include "engine/audio.h"
 #include "engine/fs.h"
 #include "engine/zip.h"

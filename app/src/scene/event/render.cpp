@@ -9,9 +9,9 @@
 #include <fmt/format.h>
 
 #include "app/data/data.h"
-#include "app/page/helpers.h"
+#include "app/kit/helpers.h"
 #include "app/scene/event.h"
-#include "app/scene/terms.h"
+#include "app/kit/terms.h"
 #include "app/uml/ui_canvas.h"
 #include "framework/camera.h"
 #include "ui/text.h"

@@ -8,7 +8,7 @@
 #include "app/client/client.h"
 #include "app/client/model/read.h"
 #include "app/client/user_cache.h"
-#include "app/page/helpers.h"
+#include "app/kit/helpers.h"
 #include "app/scene/event.h"
 #include "app/uml/chart_grid.h"
 #include "app/uml/elements.h"

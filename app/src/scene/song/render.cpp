@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "app/page/helpers.h"
+#include "app/kit/helpers.h"
 #include "app/client/collection_sync.h"
 #include "app/data/data.h"
 #include "app/scene/song/l10n.h"
