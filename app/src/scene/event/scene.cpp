@@ -109,6 +109,14 @@ EventScene::EventScene(client::Event shown, page::Illustration picture, icons::S
   uml_task.emplace(load_uml(event.id));
 }
 
+std::unique_ptr<quil::scene::Scene> make_event_scene(client::Event event, page::Illustration illustration,
+                                                     icons::SharedIcons icons,
+                                                     std::array<quil::SharedTexture, 8> rank_icons,
+                                                     EventSceneEnv env) {
+  return std::make_unique<EventScene>(std::move(event), std::move(illustration), std::move(icons),
+                                      std::move(rank_icons), std::move(env));
+}
+
 Result<void> EventScene::enter(quil::TimeManager& clock, std::optional<framework::RenderTarget> target) {
   target_ = target;
   enter_time = static_cast<float>(clock.now());

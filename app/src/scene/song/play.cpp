@@ -1,6 +1,6 @@
 #include "app/scene/song/play.h"
 
-#include "app/page/respack.h"
+#include "app/kit/respack_folder.h"
 
 #include <algorithm>
 #include <utility>
