@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/charts_view.h"
-#include "app/scene/chart_order.h"
+#include "app/charts/chart_order.h"
 #include "engine/testing/headless.h"
 #include "framework/context.h"
 #include "support/panic.h"

@@ -13,7 +13,7 @@
 #include "app/data/data.h"
 #include "app/login.h"
 #include "app/page/home.h"
-#include "app/scene/terms.h"
+#include "app/kit/terms.h"
 #include "app/testing/home_destinations.h"
 #include "engine/testing/headless.h"
 #include "framework/camera.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/page/illustration.h"
+#include "app/kit/illustration.h"
 #include "app/popup.h"
 #include "app/tabs.h"
 #include "engine/testing/headless.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/page/illustration.h"
+#include "app/kit/illustration.h"
 #include "app/paths.h"
 #include "engine/fs.h"
 #include "support/runtime.h"

@@ -19,7 +19,7 @@
 #include "app/data/data.h"
 #include "app/data/records.h"
 #include "app/icons.h"
-#include "app/page/illustration.h"
+#include "app/kit/illustration.h"
 #include "app/paths.h"
 #include "app/popup.h"
 #include "play/scene/scene.h"

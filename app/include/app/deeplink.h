@@ -13,7 +13,7 @@
 #include <asio/awaitable.hpp>
 
 #include "app/client/model/chart.h"
-#include "app/scene/import.h"
+#include "app/charts/import.h"
 #include "engine/task.h"
 #include "ui/buttons.h"
 #include "platform/temp_file.h"

@@ -1,7 +1,7 @@
 #include <cmath>
 
 #include "app/app_main.h"
-#include "app/page/helpers.h"
+#include "app/kit/helpers.h"
 #include "app/start.h"
 #include "engine/ext/shared_texture.h"
 #include "log/log.h"

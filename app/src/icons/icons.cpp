@@ -3,7 +3,7 @@
 #include <optional>
 #include <utility>
 
-#include "app/scene/slots.h"
+#include "app/kit/slots.h"
 #include "framework/file.h"
 #include "support/panic.h"
 

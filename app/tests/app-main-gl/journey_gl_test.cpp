@@ -24,7 +24,7 @@
 
 #include "app/login.h"
 #include "app/page/coll.h"
-#include "app/page/helpers.h"
+#include "app/kit/helpers.h"
 #include "app/page/home.h"
 #include "app/scene/chapter.h"
 #include "app/scene/song/scene.h"

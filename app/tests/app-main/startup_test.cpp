@@ -15,7 +15,7 @@
 #include "app/app_main.h"
 #include "app/data/data.h"
 #include "app/page/home.h"
-#include "app/page/illustration.h"
+#include "app/kit/illustration.h"
 #include "app/paths.h"
 #include "app/scene/main.h"
 #include "app/testing/fake_service.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/scene/chart_order.h"
+#include "app/charts/chart_order.h"
 #include "l10n/global.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "app/data/data.h"
 #include "app/login.h"
 #include "app/page/home.h"
-#include "app/scene/terms.h"
+#include "app/kit/terms.h"
 #include "app/testing/fake_service.h"
 #include "app/testing/gl_window.h"
 #include "app/testing/home_destinations.h"

@@ -16,7 +16,7 @@
 #include "app/data/data.h"
 #include "app/login.h"
 #include "app/page/home.h"
-#include "app/scene/terms.h"
+#include "app/kit/terms.h"
 #include "app/testing/fake_service.h"
 #include "app/testing/home_destinations.h"
 #include "app/testing/page_harness.h"

@@ -13,7 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/scene/import.h"
+#include "app/charts/import.h"
 #include "app/scene/l10n.h"
 #include "app/testing/run.h"
 #include "common/temp_dir.h"

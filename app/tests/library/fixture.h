@@ -18,7 +18,7 @@
 #include "app/client/session.h"
 #include "app/data/data.h"
 #include "app/page/library/page.h"
-#include "app/scene/terms.h"
+#include "app/kit/terms.h"
 #include "app/testing/chart_record.h"
 #include "app/testing/fake_service.h"
 #include "app/testing/page_harness.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "app/icons.h"
-#include "app/page/helpers.h"
-#include "app/scene/slots.h"
+#include "app/kit/helpers.h"
+#include "app/kit/slots.h"
 #include "chart/core/resource.h"
 #include "fixture.h"
 #include "framework/context.h"

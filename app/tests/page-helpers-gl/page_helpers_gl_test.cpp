@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/page/illustration.h"
+#include "app/kit/illustration.h"
 #include "app/popup.h"
 #include "app/tabs.h"
 #include "app/testing/gl_window.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/page/illustration.h"
+#include "app/kit/illustration.h"
 #include "engine/fs.h"
 #include "framework/image.h"
 #include "support/panic.h"

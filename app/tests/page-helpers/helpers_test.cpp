@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/page/helpers.h"
+#include "app/kit/helpers.h"
 #include "app/testing/page_harness.h"
 #include "ui/text.h"
 #include "support/sha256.h"

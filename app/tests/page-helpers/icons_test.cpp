@@ -9,7 +9,7 @@
 
 #include "app/icons.h"
 #include "app/resource_l10n.h"
-#include "app/scene/slots.h"
+#include "app/kit/slots.h"
 #include "app/testing/page_harness.h"
 #include "l10n/global.h"
 #include "support/panic.h"

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/page/illustration.h"
+#include "app/kit/illustration.h"
 #include "app/testing/page_harness.h"
 #include "app/testing/run.h"
 #include "chart_fixture.h"

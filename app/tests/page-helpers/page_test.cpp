@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/page/page.h"
+#include "app/kit/page.h"
 #include "app/testing/page_harness.h"
 
 namespace {

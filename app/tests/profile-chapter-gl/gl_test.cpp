@@ -17,7 +17,7 @@
 #include "app/page/coll.h"
 #include "app/scene/chapter.h"
 #include "app/scene/profile.h"
-#include "app/scene/slots.h"
+#include "app/kit/slots.h"
 #include "app/testing/fake_service.h"
 #include "app/testing/gl_window.h"
 #include "app/testing/service_scope.h"

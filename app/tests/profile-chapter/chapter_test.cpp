@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "app/scene/chapter.h"
-#include "app/scene/import.h"
+#include "app/charts/import.h"
 #include "app/scene/main.h"
 #include "app/testing/page_harness.h"
 #include "app/testing/stub_scene.h"

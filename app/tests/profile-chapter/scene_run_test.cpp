@@ -7,7 +7,7 @@
 #include "../main-scene/fixture.h"
 #include "app/page/coll.h"
 #include "app/scene/chapter.h"
-#include "app/scene/import.h"
+#include "app/charts/import.h"
 #include "app/testing/home_destinations.h"
 #include "fixture.h"
 #include "framework/file.h"

@@ -10,9 +10,9 @@
 
 #include "app/client/cache.h"
 #include "app/deeplink.h"
-#include "app/page/illustration.h"
+#include "app/kit/illustration.h"
 #include "app/scene/main.h"
-#include "app/scene/import.h"
+#include "app/charts/import.h"
 #include "chart/info.h"
 #include "fixture.h"
 #include "ui/testing/ui_audio.h"

@@ -14,7 +14,7 @@
 #include "app/client/model/chart.h"
 #include "app/data/data.h"
 #include "app/paths.h"
-#include "app/scene/import.h"
+#include "app/charts/import.h"
 #include "app/scene/song/scene.h"
 #include "app/testing/chart_record.h"
 #include "chart/info.h"

@@ -13,7 +13,7 @@
 
 #include "app/data/data.h"
 #include "app/login.h"
-#include "app/scene/terms.h"
+#include "app/kit/terms.h"
 #include "app/testing/fake_service.h"
 #include "app/testing/page_harness.h"
 #include "app/testing/service_scope.h"

@@ -7,6 +7,7 @@
 
 #include "engine/audio.h"
 #include "engine/ext/viewport.h"
+#include "ui/colors.h"
 #include "ui/dialog.h"
 #include "ui/tessellator.h"
 #include "ui/sound.h"
@@ -42,7 +43,7 @@ ui::Path quad_path(std::array<ui::Vec2, 4> p) {
 }
 
 constexpr ui::Color kWhite{1, 1, 1, 1};
-ui::Color white(float a) { return {1, 1, 1, a}; }
+using ui::white;
 ui::Color rgb255(int r, int g, int b, float a = 1.0f) { return {r / 255.0f, g / 255.0f, b / 255.0f, a}; }
 
 struct Angles {

@@ -20,7 +20,7 @@
 
 #include "app/client/model/chart.h"
 #include "app/page/home.h"
-#include "app/page/page.h"
+#include "app/kit/page.h"
 #include "app/scene/main.h"
 #include "app/scene/song/download.h"
 #include "app/scene/song/play.h"

@@ -12,8 +12,8 @@
 
 #include "app/icons.h"
 #include "app/page/home.h"
-#include "app/page/illustration.h"
-#include "app/page/page.h"
+#include "app/kit/illustration.h"
+#include "app/kit/page.h"
 #include "engine/ext/shared_texture.h"
 #include "framework/color.h"
 #include "play/scene/scene.h"

@@ -17,7 +17,7 @@
 #include "app/client/model/user.h"
 #include "app/icons.h"
 #include "app/page/home.h"
-#include "app/page/page.h"
+#include "app/kit/page.h"
 #include "engine/task.h"
 #include "support/error.h"
 #include "ui/buttons.h"

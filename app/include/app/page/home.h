@@ -29,10 +29,11 @@
 #include "app/data/startup.h"
 #include "app/icons.h"
 #include "app/login.h"
-#include "app/page/helpers.h"
-#include "app/page/page.h"
+#include "app/kit/helpers.h"
+#include "app/kit/openers.h"
+#include "app/kit/page.h"
 #include "app/paths.h"
-#include "app/scene/terms.h"
+#include "app/kit/terms.h"
 #include "app/tabs.h"
 #include "app/updater.h"
 #include "engine/ext/shared_texture.h"
@@ -132,10 +133,6 @@ float fit_name_size(Ui& ui, const std::string& text);
 std::pair<std::string, std::optional<std::string>> user_card_text();
 
 // ---- Where the page leads ------------------------------------------------------------------
-
-using PageMaker = std::function<support::Result<std::unique_ptr<Page>>(SharedState&)>;
-using SceneMaker =
-    std::function<support::Result<std::unique_ptr<quil::scene::Scene>>(std::int32_t user, SharedState&)>;
 
 // One slot per screen the home page opens; each page fills its own when it lands.
 struct HomeDestinations {

@@ -18,7 +18,7 @@
 #include "app/client/model/message.h"
 #include "app/icons.h"
 #include "app/page/home.h"
-#include "app/page/page.h"
+#include "app/kit/page.h"
 #include "engine/task.h"
 #include "platform/desktop_open.h"
 #include "support/datetime.h"

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "app/page/page.h"
+#include "app/kit/page.h"
 #include "app/paths.h"
 #include "audio/manager.h"
 #include "chart/core/particle.h"

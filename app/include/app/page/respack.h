@@ -2,8 +2,8 @@
 // The resource-pack page: the list of packs (the built-in one, the installed ones in the
 // order of `Data.respacks`, and "+" to import one), a live preview of the selected pack,
 // its description, deletion and export. The chosen row is `Data.respack_id`, saved the
-// moment it changes. Also what the page shares with the main scene: the slot through which
-// a freshly imported pack reaches an open page.
+// moment it changes. The pack folders and the slot through which a freshly imported pack
+// reaches an open page are the screen kit's (app/kit/respack_folder.h).
 //
 // Window thread only, except the export worker, which owns everything it touches.
 
@@ -21,7 +21,8 @@
 #include "app/icons.h"
 #include "app/page/home.h"
 #include "app/page/library/export_target.h"
-#include "app/page/page.h"
+#include "app/kit/page.h"
+#include "app/kit/respack_folder.h"
 #include "app/paths.h"
 #include "audio/manager.h"
 #include "chart/core/particle.h"
@@ -35,35 +36,9 @@
 
 namespace tarvo::page::respack {
 
-// A pack the main scene has just imported, for the page's list.
-struct ImportedRespack {
-  // The pack folder's path, "/" and the new folder's name.
-  std::string path;
-  quil::core::ResPackInfo info;
-};
-
-// Filled by the main scene after an import, taken by the page in its update; a newer
-// import replaces one the page has not taken yet.
-inline thread_local std::optional<ImportedRespack> PENDING_RESPACK;
-
-inline void set_imported_respack(ImportedRespack pack) { PENDING_RESPACK = std::move(pack); }
-inline std::optional<ImportedRespack> take_imported_respack() {
-  std::optional<ImportedRespack> out = std::move(PENDING_RESPACK);
-  PENDING_RESPACK.reset();
-  return out;
-}
-
 // The list rows: a low shadow and small corners. The detail panel's buttons cast none.
 inline constexpr quil::ui::ShadowConfig kRowShadow{0.005f, 0.005f, 0.7f};
 inline constexpr quil::ui::ShadowConfig kPanelButtonShadow{0.0f, 0.005f, 0.7f};
-
-// Whether a folder name taken from data.json names exactly one entry of the respack
-// folder: one plain name, no separator, ".", "..", NUL, drive or root.
-bool is_plain_pack_name(std::string_view name);
-// The folder of the pack `name` below `respack_dir`; a name that is not plain is refused
-// ("invalid resource pack name") before anything is joined.
-support::Result<std::filesystem::path> pack_folder(const std::filesystem::path& respack_dir,
-                                                   std::string_view name);
 
 // `name` with each of " * / : < > ? \ | replaced by "_"; every other character stays.
 std::string sanitize_file_name(std::string_view name);

@@ -21,7 +21,7 @@
 #include "app/icons.h"
 #include "app/page/home.h"
 #include "app/page/library/export_target.h"
-#include "app/page/page.h"
+#include "app/kit/page.h"
 #include "app/paths.h"
 #include "app/popup.h"
 #include "app/tabs.h"

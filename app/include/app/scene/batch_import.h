@@ -13,7 +13,7 @@
 
 #include "app/data/records.h"
 #include "app/paths.h"
-#include "app/scene/import.h"
+#include "app/charts/import.h"
 #include "engine/fs.h"
 #include "engine/task.h"
 #include "platform/temp_file.h"

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/icons.h"
+#include "app/kit/openers.h"
 #include "app/paths.h"
 #include "app/scene/song_info.h"
 #include "chart/core/tween.h"
@@ -31,8 +32,6 @@
 #include "ui/scroll.h"
 
 namespace tarvo::scene {
-
-class SongSceneOpener;
 
 // A colour easing from one value to another between two times of the scene clock.
 struct ColorTween {
@@ -135,10 +134,5 @@ class ChapterScene final : public quil::scene::Scene {
   std::shared_ptr<SongSceneOpener> songs_opener_;
   std::optional<framework::RenderTarget> target_;
 };
-
-// Builds the chapter scene, for its push.
-support::FrameTask<support::Result<std::unique_ptr<quil::scene::Scene>>> load_chapter(
-    std::string id, icons::SharedIcons icons, std::array<quil::SharedTexture, 8> rank_icons,
-    quil::SharedTexture background, std::shared_ptr<SongSceneOpener> songs = nullptr);
 
 }  // namespace tarvo::scene

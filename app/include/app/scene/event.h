@@ -23,10 +23,10 @@
 #include "app/client/model/collection.h"
 #include "app/http/http.h"
 #include "app/icons.h"
-#include "app/page/illustration.h"
-#include "app/page/page.h"
+#include "app/kit/illustration.h"
+#include "app/kit/openers.h"
+#include "app/kit/page.h"
 #include "app/popup.h"
-#include "app/scene/main.h"
 #include "app/uml/uml.h"
 #include "engine/ext/shared_texture.h"
 #include "engine/task.h"
@@ -41,9 +41,6 @@
 QUIL_L10N_MODULE(tarvo::scene::event, app_scene_event)
 
 namespace tarvo::scene {
-
-// The text of `key` in the event scene's catalog, in the current language.
-std::string event_text(std::string_view key);
 
 // What the service answered to a join: joined, or refused with its own text.
 namespace join {
@@ -73,18 +70,6 @@ asio::awaitable<support::Result<client::Status>> load_status(std::int32_t id);
 asio::awaitable<support::Result<std::vector<client::LdbItem>>> load_ldb(std::int32_t id);
 // POST /event/{id}/join with the body null; the status is read here, not by the client.
 asio::awaitable<support::Result<JoinOutcome>> join_event(std::int32_t id);
-
-// Builds the profile scene of a leaderboard row's player.
-using ProfileOpener = std::function<support::Result<std::unique_ptr<quil::scene::Scene>>(std::int32_t)>;
-
-// What the scene reaches beyond its event; tests replace the opener.
-struct EventSceneEnv {
-  ProfileOpener profile;                   // empty: rows open nothing
-  std::shared_ptr<SongSceneOpener> songs;  // the markup's chart grids; empty: grids only load
-  platform::DesktopOpener* opener = &platform::xdg_opener();
-};
-
-inline constexpr quil::ui::ShadowConfig kEventButtonShadow{0.005f, 0.005f, 0.7f};
 
 class EventScene final : public quil::scene::Scene {
  public:

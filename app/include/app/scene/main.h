@@ -19,11 +19,12 @@
 #include "app/charts_view.h"
 #include "app/deeplink.h"
 #include "app/icons.h"
-#include "app/page/page.h"
-#include "app/page/respack.h"
+#include "app/kit/openers.h"
+#include "app/kit/page.h"
+#include "app/kit/respack_folder.h"
 #include "app/paths.h"
 #include "app/scene/batch_import.h"
-#include "app/scene/import.h"
+#include "app/charts/import.h"
 #include "engine/config.h"
 #include "engine/ext/shared_texture.h"
 #include "engine/fs.h"
@@ -36,18 +37,6 @@
 #include "support/frame_task.h"
 
 namespace tarvo::scene {
-
-// The request id of a resource-pack archive picked for import.
-inline constexpr const char* kRespackImportRequest = "_import_respack";
-
-// Builds the song scene of a chart a deep link opens (installed by the song scene).
-class SongSceneOpener {
- public:
-  virtual ~SongSceneOpener() = default;
-  virtual std::unique_ptr<quil::scene::Scene> open(charts_view::ChartEntry entry,
-                                                   std::optional<std::string> path,
-                                                   quil::config::Mods mods) = 0;
-};
 
 // The multiplayer panel as the main scene drives it (built by the multiplayer issue).
 class MpPanelSlot {

@@ -19,7 +19,7 @@
 
 #include "app/client/model/user.h"
 #include "app/icons.h"
-#include "app/page/home.h"
+#include "app/kit/openers.h"
 #include "app/scene/profile_jobs.h"
 #include "engine/ext/shared_texture.h"
 #include "play/scene/scene.h"

@@ -15,7 +15,7 @@
 #include "app/client/model/play_record.h"
 #include "app/client/model/update.h"
 #include "app/client/model/user.h"
-#include "app/page/illustration.h"
+#include "app/kit/illustration.h"
 #include "engine/ext/shared_texture.h"
 #include "play/scene/scene.h"
 #include "engine/task.h"

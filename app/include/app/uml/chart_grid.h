@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "app/scene/main.h"
+#include "app/kit/openers.h"
 #include "app/uml/elements.h"
 
 namespace tarvo::uml {

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <utility>
 
-#include "app/scene/chapter.h"
+#include "app/kit/openers.h"
 #include "engine/fs.h"
 #include "framework/image.h"
 #include "l10n/local.h"

@@ -9,7 +9,8 @@
 #include "app/client/cache.h"
 #include "app/common_l10n.h"
 #include "app/page/event.h"
-#include "app/page/helpers.h"
+#include "app/kit/helpers.h"
+#include "ui/colors.h"
 #include "ui/sound.h"
 #include "ui/text.h"
 
@@ -29,8 +30,8 @@ using framework::Vec2;
 using quil::ui::Mat3;
 using quil::ui::Ui;
 
-Color black(float a) { return {0, 0, 0, a}; }
-Color white(float a) { return {1, 1, 1, a}; }
+using quil::ui::black;
+using quil::ui::white;
 
 // Turns by `angle` (radians; y points down, so positive turns clockwise) about (cx, cy).
 Mat3 turn_about(float cx, float cy, float angle) {
@@ -197,7 +198,7 @@ void EventPage::render_zoom(Ui& ui, float t, float rt) {
   if (p >= 1) {
     if (opening) {
       auto built =
-          std::make_unique<scene::EventScene>(card.event, card.illustration, icons, rank_icons, scene_env_);
+          scene::make_event_scene(card.event, card.illustration, icons, rank_icons, scene_env_);
       pending_scene = quil::scene::NextScene{quil::scene::next::Push{std::move(built)}};
       opened_card = zoom_card;
       g = 1;

@@ -13,7 +13,7 @@
 #include "app/client/model/read.h"
 #include "app/data/data.h"
 #include "app/page/favorites.h"
-#include "app/page/helpers.h"
+#include "app/kit/helpers.h"
 #include "app/page/library/chart_refs.h"
 #include "internal.h"
 #include "support/json/write.h"

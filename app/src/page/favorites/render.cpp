@@ -9,9 +9,10 @@
 #include "app/client/user_cache.h"
 #include "app/data/data.h"
 #include "app/page/favorites.h"
-#include "app/page/helpers.h"
+#include "app/kit/helpers.h"
 #include "engine/ext/texture_fill.h"
 #include "internal.h"
+#include "ui/colors.h"
 #include "ui/text.h"
 
 namespace tarvo::page::favorites {
@@ -29,8 +30,8 @@ constexpr float kCardW = 0.41f, kCardH = 0.3f;
 constexpr float kCardStepX = 0.443f, kCardStepY = 0.333f;
 constexpr std::size_t kColumns = 4;
 
-Color black(float a) { return {0, 0, 0, a}; }
-Color white(float a) { return {1, 1, 1, a}; }
+using quil::ui::black;
+using quil::ui::white;
 
 void draw_icon(Ui& ui, const quil::SharedTexture& icon, Rect r, Color tint) {
   ui.fill_rect(r, quil::ui::Shading(icon.texture(), r, quil::ScaleType::Fit, tint));

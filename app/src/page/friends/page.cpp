@@ -13,9 +13,10 @@
 #include "app/client/user_cache.h"
 #include "app/data/data.h"
 #include "app/page/friends.h"
-#include "app/page/helpers.h"
+#include "app/kit/helpers.h"
 #include "log/log.h"
 #include "support/utf8.h"
+#include "ui/colors.h"
 #include "ui/input.h"
 #include "ui/text.h"
 
@@ -38,8 +39,8 @@ using support::Result;
 
 constexpr std::string_view kTarget = "tarvo::page::friends";
 
-Color black(float a) { return {0, 0, 0, a}; }
-Color white(float a) { return {1, 1, 1, a}; }
+using quil::ui::black;
+using quil::ui::white;
 
 asio::awaitable<Result<std::string>> get_body(std::string path) {
   auto builder = client::request(http::Method::Get, path);

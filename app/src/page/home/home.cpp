@@ -12,6 +12,7 @@
 #include "log/log.h"
 #include "page/home/internal.h"
 #include "framework/context.h"
+#include "ui/colors.h"
 #include "ui/message.h"
 #include "ui/sound.h"
 #include "ui/text.h"
@@ -26,8 +27,8 @@ using quil::ui::Path;
 
 constexpr Color kDotRed{0.9f, 0.16f, 0.22f, 1};
 
-Color black(float a) { return {0, 0, 0, a}; }
-Color white(float a) { return {1, 1, 1, a}; }
+using quil::ui::black;
+using quil::ui::white;
 
 float ease_out(float x) { return 1 - (1 - x) * (1 - x) * (1 - x); }
 

@@ -12,6 +12,7 @@
 #include "app/data/data.h"
 #include "app/page/home.h"
 #include "page/library/internal.h"
+#include "ui/colors.h"
 #include "ui/input.h"
 #include "ui/message.h"
 #include "ui/sound.h"
@@ -27,8 +28,8 @@ using framework::Rect;
 using quil::ui::Path;
 using quil::ui::Ui;
 
-Color black(float a) { return {0, 0, 0, a}; }
-Color white(float a) { return {1, 1, 1, a}; }
+using quil::ui::black;
+using quil::ui::white;
 // The filled star of a shown collection.
 constexpr Color kStarTint{1.0f, 0.757f, 0.027f, 1.0f};
 

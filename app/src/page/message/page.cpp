@@ -13,12 +13,13 @@
 #include "app/client/client.h"
 #include "app/client/model/read.h"
 #include "app/data/data.h"
-#include "app/page/helpers.h"
+#include "app/kit/helpers.h"
 #include "app/page/message.h"
-#include "app/scene/main.h"
+#include "app/kit/openers.h"
 #include "engine/ext/links.h"
 #include "l10n/local.h"
 #include "log/log.h"
+#include "ui/colors.h"
 #include "ui/text.h"
 
 QUIL_L10N_MODULE(tarvo::page::message, app_page_message)
@@ -44,8 +45,8 @@ constexpr std::string_view kTarget = "tarvo::page::message";
 constexpr float kRowH = 0.09f, kRowGap = 0.014f, kListW = 0.47f;
 constexpr float kContentW = 1.31f;
 
-Color black(float a) { return {0, 0, 0, a}; }
-Color white(float a) { return {1, 1, 1, a}; }
+using quil::ui::black;
+using quil::ui::white;
 
 std::string tr(std::string_view key) { return module_l10n().format(key).str(); }
 

@@ -7,10 +7,10 @@
 
 #include "app/common_l10n.h"
 #include "app/data/data.h"
-#include "app/page/helpers.h"
+#include "app/kit/helpers.h"
 #include "app/page/respack.h"
-#include "app/scene/main.h"
-#include "app/scene/terms.h"
+#include "app/kit/respack_folder.h"
+#include "app/kit/terms.h"
 #include "engine/audio.h"
 #include "engine/fs.h"
 #include "engine/zip.h"
@@ -21,6 +21,7 @@
 #include "platform/fd.h"
 #include "support/saturate.h"
 #include "support/thread.h"
+#include "ui/colors.h"
 #include "ui/dialog.h"
 #include "ui/input.h"
 #include "ui/message.h"
@@ -50,7 +51,7 @@ std::string tr(std::string_view key, const quil_l10n::L10nArgs& args) {
   return module_l10n().format(key, args).str();
 }
 
-Color black(float a) { return {0, 0, 0, a}; }
+using quil::ui::black;
 
 PackJob ready_pack(ResourcePack pack) { co_return std::move(pack); }
 
@@ -69,18 +70,6 @@ void draw_image(Ui& ui, const quil::SharedTexture& texture, Rect rect) {
 }
 
 }  // namespace
-
-bool is_plain_pack_name(std::string_view name) {
-  if (name.empty() || name.find('\0') != std::string_view::npos) return false;
-  const auto parts = quil::fs::split_path(name);
-  return parts.size() == 1 && parts[0].kind == quil::fs::PathComponent::Kind::Name && parts[0].text == name;
-}
-
-Result<std::filesystem::path> pack_folder(const std::filesystem::path& respack_dir, std::string_view name) {
-  if (!is_plain_pack_name(name))
-    return support::fail("invalid resource pack name", support::ErrorKind::InvalidInput);
-  return quil::fs::join_inside(respack_dir, name);
-}
 
 std::string sanitize_file_name(std::string_view name) {
   std::string out(name);

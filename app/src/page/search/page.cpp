@@ -7,8 +7,9 @@
 
 #include "app/client/user_cache.h"
 #include "app/page/search.h"
-#include "app/scene/main.h"
+#include "app/kit/openers.h"
 #include "log/log.h"
+#include "ui/colors.h"
 #include "ui/input.h"
 #include "ui/text.h"
 
@@ -26,8 +27,8 @@ constexpr std::string_view kTarget = "tarvo::page::search";
 constexpr const char* kHint = "Tap here to search players and charts…";
 constexpr const char* kFailed = "Search failed";
 
-Color black(float a) { return {0, 0, 0, a}; }
-Color white(float a) { return {1, 1, 1, a}; }
+using quil::ui::black;
+using quil::ui::white;
 
 // The second line of a player card: "#<id>", and " · <status>" when there is one.
 std::string user_line(const client::User& user) {

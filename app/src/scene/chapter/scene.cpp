@@ -1,7 +1,7 @@
 // The chapter scene: its songs, the difficulty switch, the song list, and the opening of
 // a song's built-in chart in the song scene.
 
-#include "app/page/helpers.h"
+#include "app/kit/helpers.h"
 #include "app/scene/chapter.h"
 
 #include <algorithm>
@@ -17,7 +17,7 @@
 #include "app/charts_view.h"
 #include "app/paths.h"
 #include "app/resource_l10n.h"
-#include "app/scene/import.h"
+#include "app/charts/import.h"
 #include "app/scene/main.h"
 #include "app/scene/song/scene.h"
 #include "framework/camera.h"

@@ -9,11 +9,12 @@
 #include <fmt/format.h>
 
 #include "app/data/data.h"
-#include "app/page/helpers.h"
+#include "app/kit/helpers.h"
 #include "app/scene/event.h"
-#include "app/scene/terms.h"
+#include "app/kit/terms.h"
 #include "app/uml/ui_canvas.h"
 #include "framework/camera.h"
+#include "ui/colors.h"
 #include "ui/text.h"
 
 namespace tarvo::scene {
@@ -25,8 +26,8 @@ using framework::Rect;
 using framework::Vec2;
 using quil::ui::Ui;
 
-Color black(float a) { return {0, 0, 0, a}; }
-Color white(float a) { return {1, 1, 1, a}; }
+using quil::ui::black;
+using quil::ui::white;
 Color rgb(int r, int g, int b, float a) { return {float(r) / 255, float(g) / 255, float(b) / 255, a}; }
 
 }  // namespace

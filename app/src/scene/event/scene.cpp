@@ -8,7 +8,7 @@
 #include "app/client/client.h"
 #include "app/client/model/read.h"
 #include "app/client/user_cache.h"
-#include "app/page/helpers.h"
+#include "app/kit/helpers.h"
 #include "app/scene/event.h"
 #include "app/uml/chart_grid.h"
 #include "app/uml/elements.h"
@@ -107,6 +107,14 @@ EventScene::EventScene(client::Event shown, page::Illustration picture, icons::S
       rank_icons(std::move(ranks)),
       env_(std::move(env)) {
   uml_task.emplace(load_uml(event.id));
+}
+
+std::unique_ptr<quil::scene::Scene> make_event_scene(client::Event event, page::Illustration illustration,
+                                                     icons::SharedIcons icons,
+                                                     std::array<quil::SharedTexture, 8> rank_icons,
+                                                     EventSceneEnv env) {
+  return std::make_unique<EventScene>(std::move(event), std::move(illustration), std::move(icons),
+                                      std::move(rank_icons), std::move(env));
 }
 
 Result<void> EventScene::enter(quil::TimeManager& clock, std::optional<framework::RenderTarget> target) {

@@ -5,7 +5,7 @@
 #include "app/common_l10n.h"
 #include "app/data/data.h"
 #include "app/deeplink.h"
-#include "app/page/helpers.h"
+#include "app/kit/helpers.h"
 #include "app/scene/l10n.h"
 #include "app/scene/main.h"
 #include "log/log.h"

@@ -9,10 +9,10 @@
 
 #include <fmt/format.h>
 
-#include "app/page/helpers.h"
+#include "app/kit/helpers.h"
 #include "app/scene/main.h"
 #include "app/scene/song/scene.h"
-#include "app/scene/slots.h"
+#include "app/kit/slots.h"
 #include "chart/core/resource.h"
 #include "ui/dialog.h"
 #include "ui/sound.h"

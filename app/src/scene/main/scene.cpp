@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/page/helpers.h"
+#include "app/kit/helpers.h"
 #include "app/common.h"
 #include "app/data/data.h"
 #include "app/scene/main.h"

@@ -19,7 +19,7 @@
 #include "app/common.h"
 #include "app/common_l10n.h"
 #include "app/data/data.h"
-#include "app/page/helpers.h"
+#include "app/kit/helpers.h"
 #include "app/scene/l10n.h"
 #include "app/scene/main.h"
 #include "app/scene/profile_jobs.h"

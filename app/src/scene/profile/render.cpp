@@ -16,6 +16,7 @@
 #include "framework/camera.h"
 #include "l10n/local.h"
 #include "ui/buttons.h"
+#include "ui/colors.h"
 #include "ui/ui.h"
 
 QUIL_L10N_MODULE(tarvo::scene::profile, app_scene_profile)
@@ -36,7 +37,7 @@ constexpr float kTextWidth = kPanelWidth - 0.04f;
 constexpr float kColumn = (kPanelWidth - 0.04f) / 2;
 constexpr float kGap = 0.005f;
 
-Color white(float alpha) { return Color{1, 1, 1, alpha}; }
+using quil::ui::white;
 
 void fill_texture(Ui& ui, const quil::SharedTexture& texture, Rect r, ScaleType scale) {
   ui.fill_rect(r, Shading(texture.texture(), r, scale));

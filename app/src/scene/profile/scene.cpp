@@ -6,7 +6,7 @@
 #include "app/data/data.h"
 #include "app/scene/main.h"
 #include "app/scene/profile.h"
-#include "app/scene/slots.h"
+#include "app/kit/slots.h"
 #include "l10n/local.h"
 #include "ui/input.h"
 #include "ui/sound.h"

@@ -1,6 +1,6 @@
 #include "app/scene/song/play.h"
 
-#include "app/page/respack.h"
+#include "app/kit/respack_folder.h"
 
 #include <algorithm>
 #include <utility>
@@ -8,7 +8,7 @@
 #include "app/client/user_cache.h"
 #include "app/data/data.h"
 #include "app/paths.h"
-#include "app/scene/import.h"
+#include "app/charts/import.h"
 #include "app/scene/song/jobs.h"
 #include "app/scene/song/l10n.h"
 #include "app/scene/unlock.h"

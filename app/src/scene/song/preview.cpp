@@ -6,7 +6,7 @@
 #include "app/client/model/chart.h"
 #include "app/client/remote_file.h"
 #include "app/data/data.h"
-#include "app/scene/import.h"
+#include "app/charts/import.h"
 #include "app/scene/song/download.h"
 #include "chart/info.h"
 #include "ui/sound.h"

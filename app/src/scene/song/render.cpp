@@ -8,13 +8,14 @@
 
 #include <fmt/format.h>
 
-#include "app/page/helpers.h"
+#include "app/kit/helpers.h"
 #include "app/client/collection_sync.h"
 #include "app/data/data.h"
 #include "app/scene/song/l10n.h"
 #include "app/scene/song/scene.h"
 #include "framework/camera.h"
 #include "framework/shapes.h"
+#include "ui/colors.h"
 #include "ui/text.h"
 #include "ui/ui.h"
 
@@ -31,8 +32,8 @@ using quil::ui::Ui;
 
 constexpr float kPanelSlide = 0.32f;
 
-Color white(float alpha) { return Color{1, 1, 1, alpha}; }
-Color black(float alpha) { return Color{0, 0, 0, alpha}; }
+using quil::ui::white;
+using quil::ui::black;
 
 void fill_texture(Ui& ui, const quil::SharedTexture& texture, Rect r, ScaleType scale,
                   Color tint = white(1)) {

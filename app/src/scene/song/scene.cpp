@@ -16,7 +16,7 @@
 #include "app/data/data.h"
 #include "app/paths.h"
 #include "app/scene/chapter.h"
-#include "app/scene/import.h"
+#include "app/charts/import.h"
 #include "app/scene/song/jobs.h"
 #include "app/scene/song/l10n.h"
 #include "app/scene/song/preview.h"

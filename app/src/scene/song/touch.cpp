@@ -18,7 +18,7 @@
 #include "app/paths.h"
 #include "app/scene/song/l10n.h"
 #include "app/scene/song/scene.h"
-#include "app/scene/terms.h"
+#include "app/kit/terms.h"
 #include "chart/info.h"
 #include "engine/ext/links.h"
 #include "engine/fs.h"

@@ -20,7 +20,7 @@
 #include "app/scene/song/scene.h"
 #include "app/scene/song/staff.h"
 #include "app/scene/song/upload.h"
-#include "app/scene/terms.h"
+#include "app/kit/terms.h"
 #include "chart/info.h"
 #include "log/log.h"
 #include "platform/fd.h"

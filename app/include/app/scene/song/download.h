@@ -22,7 +22,7 @@
 #include "app/client/model/chart.h"
 #include "app/data/records.h"
 #include "app/deeplink.h"
-#include "app/page/illustration.h"
+#include "app/kit/illustration.h"
 #include "audio/clip.h"
 #include "chart/info.h"
 #include "engine/ext/shared_texture.h"

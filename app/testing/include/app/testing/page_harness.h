@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/page/page.h"
+#include "app/kit/page.h"
 #include "app/paths.h"
 #include "app/testing/ui_fixture.h"
 #include "log/log.h"

@@ -1,4 +1,4 @@
-#include "app/scene/terms.h"
+#include "app/kit/terms.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "app/page/illustration.h"
+#include "app/kit/illustration.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,7 +18,7 @@
 #include <asio/use_awaitable.hpp>
 
 #include "app/page/library/chart_refs.h"
-#include "app/scene/import.h"
+#include "app/charts/import.h"
 #include "engine/atomic_file.h"
 #include "chart/info.h"
 #include "log/log.h"

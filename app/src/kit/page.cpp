@@ -1,4 +1,4 @@
-#include "app/page/page.h"
+#include "app/kit/page.h"
 
 #include <algorithm>
 

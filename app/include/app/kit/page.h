@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/charts_view.h"
-#include "app/page/helpers.h"
+#include "app/kit/helpers.h"
 #include "app/popup.h"
 #include "engine/ext/shared_texture.h"
 #include "play/scene/scene.h"

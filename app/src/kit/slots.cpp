@@ -1,4 +1,4 @@
-#include "app/scene/slots.h"
+#include "app/kit/slots.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "app/page/helpers.h"
+#include "app/kit/helpers.h"
 
 #include <fmt/format.h>
 

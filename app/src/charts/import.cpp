@@ -1,4 +1,4 @@
-#include "app/scene/import.h"
+#include "app/charts/import.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "app/scene/chart_order.h"
+#include "app/charts/chart_order.h"
 
 #include "l10n/local.h"
 

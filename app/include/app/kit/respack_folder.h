@@ -1,0 +1,50 @@
+#pragma once
+// Resource-pack folders as the screens share them: the check of a pack folder's name and
+// its path below the packs folder (the resource-pack page, the offset page and the song
+// scene's play), and the hand-over of a pack the main scene has just imported to the
+// resource-pack page. Window thread only.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "chart/core/respack.h"
+#include "support/error.h"
+
+namespace tarvo::scene {
+
+// The request id of a resource-pack archive picked for import.
+inline constexpr const char* kRespackImportRequest = "_import_respack";
+
+}  // namespace tarvo::scene
+
+namespace tarvo::page::respack {
+
+// A pack the main scene has just imported, for the page's list.
+struct ImportedRespack {
+  // The pack folder's path, "/" and the new folder's name.
+  std::string path;
+  quil::core::ResPackInfo info;
+};
+
+// Filled by the main scene after an import, taken by the page in its update; a newer
+// import replaces one the page has not taken yet.
+inline thread_local std::optional<ImportedRespack> PENDING_RESPACK;
+
+inline void set_imported_respack(ImportedRespack pack) { PENDING_RESPACK = std::move(pack); }
+inline std::optional<ImportedRespack> take_imported_respack() {
+  std::optional<ImportedRespack> out = std::move(PENDING_RESPACK);
+  PENDING_RESPACK.reset();
+  return out;
+}
+
+// Whether a folder name taken from data.json names exactly one entry of the respack
+// folder: one plain name, no separator, ".", "..", NUL, drive or root.
+bool is_plain_pack_name(std::string_view name);
+// The folder of the pack `name` below `respack_dir`; a name that is not plain is refused
+// ("invalid resource pack name") before anything is joined.
+support::Result<std::filesystem::path> pack_folder(const std::filesystem::path& respack_dir,
+                                                   std::string_view name);
+
+}  // namespace tarvo::page::respack
