@@ -103,12 +103,6 @@ struct PlayRequest {
   std::optional<core::ResourceDecodes> decodes{};
 };
 
-struct ChartLoad {
-  core::ChartModel chart;
-  fs::Bytes chart_bytes;
-  ChartFormat format = ChartFormat::Rpe;
-};
-
 // The built-in screen effects, GLSL ES 1.00 fragments.
 extern const std::string_view FXAA_SHADER;
 extern const std::string_view RAINBOW_SHADER;
@@ -138,8 +132,6 @@ class GameScene final : public Scene {
   static support::FrameTask<support::Result<std::unique_ptr<GameScene>>> create(PlayRequest request,
                                                                                 SharedTexture background,
                                                                                 SharedTexture illustration);
-
-  static support::FrameTask<support::Result<ChartLoad>> load_chart(fs::FileSystem& fs, const ChartInfo& info);
 
   support::Result<void> enter(TimeManager& clock, std::optional<framework::RenderTarget> target) override;
   support::Result<void> pause(TimeManager& clock) override;
