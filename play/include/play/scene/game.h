@@ -143,6 +143,9 @@ class GameScene final : public Scene {
   NextScene next_scene(TimeManager& clock) override;
 
   support::Result<void> reset(TimeManager& clock);
+  // Where the chart's time 0 lies on the music's: the chart's own offset, the setting's and
+  // the description's, as one f32 sum in that order. Every place that needs it (the notes,
+  // the exercise range's start, the timeline) calls this, so all agree to the bit.
   float offset() const;
 
   // The record; fields named as the play's own parts.

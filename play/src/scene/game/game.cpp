@@ -192,7 +192,6 @@ support::FrameTask<support::Result<std::unique_ptr<GameScene>>> GameScene::creat
     if (sfx) res.extra_sfx.insert_or_assign(name, std::move(*sfx));
   }
 
-  const float start = chart.offset + info_offset + res.config.offset;
   judge::Judge judge = env.judge_poller ? judge::Judge(chart) : judge::Judge::without_poller(chart);
   auto music = res.create_music();
   if (!music) co_return std::unexpected(std::move(music).error());
@@ -202,12 +201,12 @@ support::FrameTask<support::Result<std::unique_ptr<GameScene>>> GameScene::creat
   scene->player = std::move(player);
   scene->chart_bytes = std::move(loaded->chart_bytes);
   scene->effects = std::move(effects);
-  scene->exercise_start = start;
   scene->exercise_end = scene->res.track_length;
   scene->upload_fn = std::move(upload_fn);
   scene->update_fn = std::move(update_fn);
   scene->record_fn = std::move(record_fn);
   scene->info_offset = info_offset;
+  scene->exercise_start = scene->offset();
   scene->format = loaded->format;
   scene->mode = mode;
   scene->make_ending = std::move(env.make_ending);
