@@ -105,14 +105,14 @@ void draw_rect_shadow(framework::Rect r, float spread, float alpha) {
   framework::draw_mesh(mesh);
 }
 
-Rank rank_of(std::uint32_t score, std::uint32_t max_combo, std::uint32_t note_count) {
+Rank rank_of(std::uint32_t score, bool full_combo) {
   if (score < 700000) return Rank::F;
   if (score < 820000) return Rank::C;
   if (score < 880000) return Rank::B;
   if (score < 920000) return Rank::A;
   if (score < 960000) return Rank::S;
   if (score == 1000000) return Rank::Phi;
-  return max_combo == note_count ? Rank::FC : Rank::V;
+  return full_combo ? Rank::FC : Rank::V;
 }
 
 std::string format_improvement(std::int64_t improvement) { return fmt::format("{:+07}", improvement); }
