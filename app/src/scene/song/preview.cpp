@@ -9,13 +9,8 @@
 #include "app/scene/import.h"
 #include "app/scene/song/download.h"
 #include "chart/info.h"
+#include "engine/audio.h"
 #include "ui/sound.h"
-
-// GCC 12 pairs asio's frame allocator with the global delete when a coroutine's awaited
-// steps are inlined; the pair matches.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
 
 namespace tarvo::scene {
 
