@@ -249,12 +249,8 @@ Result<audio::Sfx> Resource::create_sfx(audio::AudioClip clip) {
 }
 
 Result<audio::Music> Resource::create_music() {
-  audio::MusicParams params;
-  params.loop_mix_time = -1.0;
-  params.playback_rate = static_cast<double>(config.speed);
-  params.command_buffer_size = 16;
-  params.amplifier = config.volume_music;
-  return audio.create_music(music, params);
+  return audio.create_music(music,
+                            music_params(config, MusicRepeat::Once, static_cast<double>(config.speed)));
 }
 
 support::FrameTask<Result<std::array<SharedTexture, 8>>> load_rank_icons() {

@@ -152,12 +152,7 @@ void request_upload_retry() { upload_retry_requested = true; }
 
 support::Result<std::unique_ptr<EndingScene>> EndingScene::create(EndingInputs inputs) {
   auto audio = TRY(create_audio_manager(inputs.config, inputs.audio_host));
-  audio::MusicParams params;
-  params.loop_mix_time = 0.0;
-  params.playback_rate = 1.0;
-  params.command_buffer_size = 16;
-  params.amplifier = inputs.config.volume_music;
-  auto music = TRY(audio.create_music(inputs.ending_music, params));
+  auto music = TRY(audio.create_music(inputs.ending_music, music_params(inputs.config, MusicRepeat::Loop)));
   std::unique_ptr<EndingScene> scene(new EndingScene(std::move(inputs)));
   scene->audio_.emplace(std::move(audio));
   scene->music_.emplace(std::move(music));

@@ -48,12 +48,7 @@ asio::awaitable<support::Result<audio::AudioClip>> load_preview_clip(std::option
 }
 
 audio::MusicParams preview_music_params() {
-  audio::MusicParams params;
-  params.loop_mix_time = 0.0;
-  params.playback_rate = 1.0;
-  params.command_buffer_size = 16;
-  params.amplifier = data::get_data()->config.volume_music * 0.7f;
-  return params;
+  return quil::music_params(data::get_data()->config, quil::MusicRepeat::Loop, 1.0, 0.7f);
 }
 
 support::Result<audio::Music> create_preview_player(audio::AudioClip clip, audio::AudioManager& manager) {
