@@ -159,6 +159,21 @@ function(tarvo_library name)
   endif()
 endfunction()
 
+# tarvo_quiet_mismatched_new_delete(<targets...>)
+# Turns off g++'s -Wmismatched-new-delete for the targets named (those that do not exist,
+# benchmarks in a build without them say, are skipped). g++ 12 reports a pair that matches
+# in two cases: asio's recycling frame allocator, once a coroutine's awaited steps are
+# inlined, seems to it freed by the global delete; and in a program that replaces the
+# global operator new and delete with malloc and free (as support/testing/allocation_count.h
+# does), the replacements seem to it a mismatch. Clang is not misled and keeps the warning.
+function(tarvo_quiet_mismatched_new_delete)
+  foreach(target ${ARGN})
+    if(TARGET ${target})
+      target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-mismatched-new-delete>)
+    endif()
+  endforeach()
+endfunction()
+
 # Writes build/<preset>/fuzzers.tsv (name, binary, corpus) for scripts/test and adds the
 # target all_fuzzers, so the fuzz build compiles only what its targets need.
 function(tarvo_finish_fuzzers)

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "chart/parse/load.h"
 #include "chart/parse/pec/pec.h"
 #include "play/scene/game.h"
 #include "engine/testing/headless.h"
@@ -92,7 +93,7 @@ void BM_LongestPoll5MB(benchmark::State& state) {
   info.chart = "chart.pec";
 
   for (auto _ : state) {
-    auto task = quil::scene::GameScene::load_chart(fs, info);
+    auto task = quil::parse::load_chart(fs, info);
     double longest = 0;
     for (;;) {
       const auto start = std::chrono::steady_clock::now();

@@ -30,6 +30,8 @@ std::string_view to_string(ErrorKind kind) noexcept {
       return "too large";
     case ErrorKind::Network:
       return "network error";
+    case ErrorKind::PathTraversal:
+      return "path traversal";
   }
   return "other";
 }

@@ -26,12 +26,6 @@
 #include "ui/display.h"
 #include "support/runtime.h"
 
-// g++ 12 takes asio's recycling frame allocator for a mismatched new/delete pair once the
-// routine's awaited steps are inlined; the pair matches.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
 namespace tarvo::page {
 
 using framework::Image;

@@ -72,10 +72,7 @@ support::FrameTask<support::Result<std::unique_ptr<UnlockScene>>> UnlockScene::c
     parts.music_length = static_cast<double>(clip->frame_count()) / clip->sample_rate();
     auto manager = CO_TRY(quil::create_audio_manager(request.config, request.env.audio_host));
     auto music = CO_TRY(
-        manager.create_music(std::move(*clip), audio::MusicParams{.loop_mix_time = -1.0,
-                                                                  .playback_rate = 1.0,
-                                                                  .command_buffer_size = 16,
-                                                                  .amplifier = request.config.volume_music}));
+        manager.create_music(std::move(*clip), quil::music_params(request.config, quil::MusicRepeat::Once)));
     parts.music = std::make_unique<RealMusic>(std::move(manager), std::move(music));
   }
   parts.video = std::make_unique<RealVideo>(std::move(video));

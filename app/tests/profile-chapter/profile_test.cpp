@@ -65,11 +65,11 @@ TEST(ProfileDrawing, RankIconAndScoreLineOfARecord) {
     std::size_t icon;
     const char* line;
   };
-  for (const Case& c : {Case{42, false, F, "0000042 "}, Case{699999, true, F, "0699999 [FC]"},
-                        Case{700000, false, C, "0700000 "}, Case{880000, false, A, "0880000 "},
-                        Case{959999, true, S, "0959999 [FC]"}, Case{960000, false, V, "0960000 "},
-                        Case{960000, true, FC, "0960000 [FC]"}, Case{1000000, false, AP, "1000000 "},
-                        Case{1000000, true, AP, "1000000 [FC]"}}) {
+  for (const Case& c : {Case{-1, true, F, "-000001 [FC]"}, Case{42, false, F, "0000042 "},
+                        Case{699999, true, F, "0699999 [FC]"}, Case{700000, false, C, "0700000 "},
+                        Case{880000, false, A, "0880000 "}, Case{959999, true, S, "0959999 [FC]"},
+                        Case{960000, false, V, "0960000 "}, Case{960000, true, FC, "0960000 [FC]"},
+                        Case{1000000, false, AP, "1000000 "}, Case{1000000, true, AP, "1000000 [FC]"}}) {
     SCOPED_TRACE(c.score);
     EXPECT_EQ(tarvo::scene::rank_icon_index(c.score, c.full), c.icon);
     EXPECT_EQ(tarvo::scene::record_score_text(c.score, c.full), c.line);

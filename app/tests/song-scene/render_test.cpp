@@ -60,6 +60,7 @@ TEST_F(Render, TheBadgeFollowsScoreAndFullCombo) {
   };
   const std::vector<Row> rows{
       {std::nullopt, Rank::F},
+      {SimpleRecord{-1, 0.0f, true}, Rank::F},  // a damaged record, not a score near 2^32
       {SimpleRecord{699999, 0.9f, true}, Rank::F},
       {SimpleRecord{700000, 0.9f, false}, Rank::C},
       {SimpleRecord{820000, 0.9f, false}, Rank::B},

@@ -197,32 +197,14 @@ bool NoteBuffer::empty() const {
 
 // ---- Resource ----------------------------------------------------------------------------
 
-Resource::Resource(Parts p)
-    : config(std::move(p.config)),
-      info(std::move(p.info)),
-      background(std::move(p.background)),
-      illustration(std::move(p.illustration)),
-      rank_icons(std::move(p.rank_icons)),
-      mod_icons(std::move(p.mod_icons)),
-      res_pack(std::move(p.res_pack)),
-      player(std::move(p.player)),
-      icon_back(std::move(p.icon_back)),
-      icon_retry(std::move(p.icon_retry)),
-      icon_resume(std::move(p.icon_resume)),
-      icon_proceed(std::move(p.icon_proceed)),
-      emitter(std::move(p.emitter)),
-      audio(std::move(p.audio)),
-      music(std::move(p.music)),
-      sfx_click(std::move(p.sfx_click)),
-      sfx_drag(std::move(p.sfx_drag)),
-      sfx_flick(std::move(p.sfx_flick)) {
+Resource::Resource(Parts p) : ResourceParts(std::move(p)) {
   const float a = config_or_info_ratio(config, info);
   camera.zoom = {1, -a};
   aspect_ratio = a;
   note_width = config.note_scale * 0.13175017f;
   judge_line_color = res_pack.info.fx_perfect_color();
   track_length = static_cast<double>(music.frame_count()) / static_cast<double>(music.sample_rate());
-  no_effect = config.disable_effect || p.no_effect;
+  no_effect = config.disable_effect || no_effect;
   dpi = DPI_VALUE.load();
 }
 
@@ -267,12 +249,8 @@ Result<audio::Sfx> Resource::create_sfx(audio::AudioClip clip) {
 }
 
 Result<audio::Music> Resource::create_music() {
-  audio::MusicParams params;
-  params.loop_mix_time = -1.0;
-  params.playback_rate = static_cast<double>(config.speed);
-  params.command_buffer_size = 16;
-  params.amplifier = config.volume_music;
-  return audio.create_music(music, params);
+  return audio.create_music(music,
+                            music_params(config, MusicRepeat::Once, static_cast<double>(config.speed)));
 }
 
 support::FrameTask<Result<std::array<SharedTexture, 8>>> load_rank_icons() {

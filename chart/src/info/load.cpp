@@ -6,12 +6,6 @@
 #include "log/log.h"
 #include "info/rpe_meta.h"
 
-// g++ 12 takes asio's recycling frame allocator for a mismatched new/delete pair once
-// load_info's loop is inlined; the pair matches.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
 namespace quil {
 
 using support::Error;

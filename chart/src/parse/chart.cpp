@@ -1,6 +1,5 @@
 // What the readers share: converting their lines (on several threads for a large chart),
-// and the last step, kept apart from the readers themselves since it is the only part that
-// needs the whole chart model (effects and videos included).
+// and the last step, which checks the links and builds the model.
 #include "chart/parse/chart.h"
 
 #include <sched.h>
@@ -12,10 +11,7 @@
 #include "support/panic.h"
 #include "support/parallel.h"
 
-#include "chart/parse/bin/binary.h"
-#include "chart/parse/kvl/kvl.h"
 #include "chart/parse/l10n.h"
-#include "chart/parse/pec/pec.h"
 
 namespace quil::parse {
 
@@ -71,18 +67,6 @@ support::Result<core::ChartModel> build_chart(ParsedChart chart, core::ChartExtr
   TRY(core::check_chart_links(chart.lines, extra));
   return core::ChartModel(chart.offset, std::move(chart.lines), std::move(chart.bpm), chart.settings,
                           std::move(extra), {});
-}
-
-support::Result<core::ChartModel> parse_pec(std::string_view text, core::ChartExtra extra) {
-  return build_chart(TRY(read_pec_chart(text)), std::move(extra));
-}
-
-support::Result<core::ChartModel> parse_kvl(std::string_view text, core::ChartExtra extra) {
-  return build_chart(TRY(read_kvl_chart_lines(text)), std::move(extra));
-}
-
-support::Result<core::ChartModel> read_binary_chart(BinaryReader& r) {
-  return build_chart(TRY(read_binary_lines(r)), core::ChartExtra());
 }
 
 }  // namespace quil::parse

@@ -47,7 +47,8 @@ class FileSystem {
 };
 
 // A folder on disk. Every path is joined with join_inside, and files are opened beneath
-// the root without following links out of it.
+// the root without following links out of it; a path or link that leads out is an error
+// of kind PathTraversal.
 class DirFileSystem final : public FileSystem {
  public:
   // The path must name a folder ("not dir").
@@ -147,9 +148,9 @@ struct PathComponent {
 std::vector<PathComponent> split_path(std::string_view path);
 
 // Joins `path` below `root` component by component: a prefix fails with
-// "prefix inside dir", a ".." above the root with "path traversal", a NUL with
-// "invalid path". Roots and "." are skipped; a name is always put below the result, even
-// one that reads as a drive ("a/C:x" gives root/a/C:x).
+// "prefix inside dir", a NUL with "invalid path" (both InvalidInput), a ".." above the
+// root with "path traversal" of kind PathTraversal. Roots and "." are skipped; a name is
+// always put below the result, even one that reads as a drive ("a/C:x" gives root/a/C:x).
 Result<std::filesystem::path> join_inside(const std::filesystem::path& root, std::string_view path);
 
 // The relative path an archive entry name stands for, as names kept in order: "." is

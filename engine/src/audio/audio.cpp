@@ -16,4 +16,13 @@ support::Result<audio::AudioManager> create_audio_manager(const config::Config& 
       std::make_unique<audio::DeviceBackend>(device_settings(config), std::move(host)));
 }
 
+audio::MusicParams music_params(const config::Config& config, MusicRepeat repeat, double rate, float share) {
+  audio::MusicParams params;
+  params.loop_mix_time = repeat == MusicRepeat::Loop ? 0.0 : -1.0;
+  params.playback_rate = rate;
+  params.command_buffer_size = 16;
+  params.amplifier = config.volume_music * share;
+  return params;
+}
+
 }  // namespace quil

@@ -51,7 +51,7 @@ Result<Fd> open_beneath(int root, const std::string& relative, std::uint64_t fla
     fd = ::syscall(SYS_openat2, root, relative.empty() ? "." : relative.c_str(), &how, sizeof how);
   } while (fd < 0 && (errno == EINTR || errno == EAGAIN));
   if (fd >= 0) return Fd(int(fd));
-  if (errno == EXDEV) return fail("path traversal", ErrorKind::InvalidInput);
+  if (errno == EXDEV) return fail("path traversal", ErrorKind::PathTraversal);
   return std::unexpected(::platform::os_error("", errno));
 }
 
@@ -91,7 +91,7 @@ Result<Fd> create_file(int root, std::string_view relative) {
   Fd parent = TRY(open_beneath(root, parent_path, O_PATH | O_DIRECTORY));
   const std::string last(names.back());
   int fd = ::openat(parent.get(), last.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0 && errno == ELOOP) return fail("path traversal", ErrorKind::InvalidInput);
+  if (fd < 0 && errno == ELOOP) return fail("path traversal", ErrorKind::PathTraversal);
   if (fd < 0) return std::unexpected(::platform::os_error("", errno));
   return Fd(fd);
 }

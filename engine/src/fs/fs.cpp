@@ -81,7 +81,7 @@ Result<std::vector<std::string>> split_inside(std::string_view path) {
       case PathComponent::Kind::Current:
         break;
       case PathComponent::Kind::Parent:
-        if (parts.empty()) return fail("path traversal", ErrorKind::InvalidInput);
+        if (parts.empty()) return fail("path traversal", ErrorKind::PathTraversal);
         parts.pop_back();
         break;
       case PathComponent::Kind::Name:
@@ -114,7 +114,7 @@ Result<UniqueFd> open_beneath(const std::filesystem::path& root, const std::stri
     fd = ::syscall(SYS_openat2, dir.get(), relative.c_str(), &how, sizeof how);
   } while (fd < 0 && (errno == EINTR || errno == EAGAIN));
   if (fd >= 0) return UniqueFd(int(fd));
-  if (errno == EXDEV) return fail("path traversal", ErrorKind::InvalidInput);
+  if (errno == EXDEV) return fail("path traversal", ErrorKind::PathTraversal);
   if (errno != ENOSYS) return std::unexpected(::platform::os_error("", errno));
 
   // Kernels without openat2: resolve and check that the result stays under the root.
@@ -124,7 +124,7 @@ Result<UniqueFd> open_beneath(const std::filesystem::path& root, const std::stri
   if (::realpath(full.c_str(), real_path) == nullptr) return std::unexpected(::platform::os_error("", errno));
   std::string_view r(real_root), p(real_path);
   if (!(p == r || (p.starts_with(r) && (r == "/" || p[r.size()] == '/'))))
-    return fail("path traversal", ErrorKind::InvalidInput);
+    return fail("path traversal", ErrorKind::PathTraversal);
   int plain = ::open(real_path, flags | O_CLOEXEC);
   if (plain < 0) return std::unexpected(::platform::os_error("", errno));
   return UniqueFd(plain);
@@ -157,7 +157,7 @@ Result<bool> exists_beneath(const std::filesystem::path& root, std::string_view 
   TRY(split_inside(path));
   auto fd = open_regular(root, path);
   if (fd) return true;
-  if (fd.error().message() == "path traversal") return std::unexpected(std::move(fd).error());
+  if (fd.error().is(ErrorKind::PathTraversal)) return std::unexpected(std::move(fd).error());
   return false;
 }
 

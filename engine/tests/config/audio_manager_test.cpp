@@ -48,3 +48,29 @@ TEST(CreateAudioManager, OpensTheDeviceAsTheSettingsAsk) {
   ASSERT_TRUE(quil::create_audio_manager(Config{}, std::make_shared<audio::testing::FakeHost>(wide_default)));
   EXPECT_EQ(wide_default->last_config->sample_rate, 96000u);
 }
+
+TEST(MusicParams, FollowTheMusicVolumeAndRepeat) {
+  struct Case {
+    quil::MusicRepeat repeat;
+    double rate;
+    float share;
+    double want_loop_mix;  // 0: starts over at once; negative: plays once
+    float want_amplifier;
+  };
+  const Case cases[] = {
+      {quil::MusicRepeat::Loop, 1.0, 1.0f, 0.0, 0.5f},
+      {quil::MusicRepeat::Loop, 1.0, 0.7f, 0.0, 0.35f},  // the song preview's share
+      {quil::MusicRepeat::Once, 1.5, 1.0f, -1.0, 0.5f},  // a play at the speed-up
+  };
+  for (const Case& c : cases) {
+    Config config;
+    config.volume_music = 0.5f;
+    config.volume_sfx = 0.25f;  // the other volumes play no part
+    config.volume_bgm = 0.125f;
+    const audio::MusicParams p = quil::music_params(config, c.repeat, c.rate, c.share);
+    EXPECT_EQ(p.loop_mix_time, c.want_loop_mix);
+    EXPECT_EQ(p.playback_rate, c.rate);
+    EXPECT_EQ(p.amplifier, c.want_amplifier);
+    EXPECT_EQ(p.command_buffer_size, 16u);
+  }
+}

@@ -127,6 +127,7 @@ TEST(JoinInside, Rules) {
     } else {
       ASSERT_FALSE(r) << path;
       EXPECT_EQ(r.error().message(), joined) << path;
+      EXPECT_EQ(r.error().is(ErrorKind::PathTraversal), std::string_view(joined) == "path traversal") << path;
     }
   }
   auto nul = join_inside("root", std::string_view("a\0b", 3));
@@ -343,6 +344,7 @@ TEST_F(FsTest, DirPathsAndLinks) {
   auto escape = run(fs->exists("out"));
   ASSERT_FALSE(escape);
   EXPECT_EQ(escape.error().message(), "path traversal");
+  EXPECT_EQ(escape.error().kind(), ErrorKind::PathTraversal);
   EXPECT_FALSE(run(fs->exists("../x")));
 
   auto names = *fs->list_root();

@@ -48,6 +48,10 @@ TEST(JoinInside, WindowsRules) {
       ASSERT_FALSE(r) << c.path << " gave " << r->string();
       EXPECT_EQ(r.error().message(), c.joined) << c.path;
       EXPECT_EQ(r.error().depth(), 1u) << c.path;
+      // Callers tell an escape from other refusals by its kind alone.
+      EXPECT_EQ(r.error().is(support::ErrorKind::PathTraversal),
+                c.joined == std::string_view("path traversal"))
+          << c.path;
     }
   }
 }
@@ -97,6 +101,7 @@ TEST(ExistsInside, JoinsThenLooks) {
   auto up = exists_inside(*dir, "a/../../x");
   ASSERT_FALSE(up);
   EXPECT_EQ(up.error().message(), "path traversal");
+  EXPECT_TRUE(up.error().is(support::ErrorKind::PathTraversal));
   auto drive = exists_inside(*dir, "C:a");
   ASSERT_FALSE(drive);
   EXPECT_EQ(drive.error().message(), "prefix inside dir");

@@ -266,6 +266,7 @@ TEST(Unzip, LinksInTheTargetAreNotFollowedOut) {
     auto r = extract(Source::Buffer, write_zip(e.entries), *target, false);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().message(), "path traversal");
+    EXPECT_EQ(r.error().kind(), support::ErrorKind::PathTraversal);
     EXPECT_TRUE(stdfs::is_empty(tmp / "canary"));
   }
 }

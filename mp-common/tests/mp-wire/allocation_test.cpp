@@ -11,9 +11,6 @@
 #include "mp-common/commands.h"
 #include "wire_cases.h"
 
-// These replacements pair malloc with free themselves; g++ cannot see that they match.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 namespace {
 std::atomic<std::size_t> largest{0};
 }  // namespace

@@ -106,14 +106,14 @@ void draw_rect_shadow(framework::Rect r, float spread, float alpha) {
   framework::draw_mesh(mesh);
 }
 
-Rank rank_of(std::uint32_t score, std::uint32_t max_combo, std::uint32_t note_count) {
+Rank rank_of(std::uint32_t score, bool full_combo) {
   if (score < 700000) return Rank::F;
   if (score < 820000) return Rank::C;
   if (score < 880000) return Rank::B;
   if (score < 920000) return Rank::A;
   if (score < 960000) return Rank::S;
   if (score == 1000000) return Rank::Phi;
-  return max_combo == note_count ? Rank::FC : Rank::V;
+  return full_combo ? Rank::FC : Rank::V;
 }
 
 std::string format_improvement(std::int64_t improvement) { return fmt::format("{:+07}", improvement); }
@@ -153,12 +153,7 @@ void request_upload_retry() { upload_retry_requested = true; }
 
 support::Result<std::unique_ptr<EndingScene>> EndingScene::create(EndingInputs inputs) {
   auto audio = TRY(create_audio_manager(inputs.config, inputs.audio_host));
-  audio::MusicParams params;
-  params.loop_mix_time = 0.0;
-  params.playback_rate = 1.0;
-  params.command_buffer_size = 16;
-  params.amplifier = inputs.config.volume_music;
-  auto music = TRY(audio.create_music(inputs.ending_music, params));
+  auto music = TRY(audio.create_music(inputs.ending_music, music_params(inputs.config, MusicRepeat::Loop)));
   std::unique_ptr<EndingScene> scene(new EndingScene(std::move(inputs)));
   scene->audio_.emplace(std::move(audio));
   scene->music_.emplace(std::move(music));

@@ -259,6 +259,27 @@ TEST_F(PauseTest, OnlyOneMarkerIsDraggedAtATime) {
   EXPECT_EQ(s->exercise_end, 12.0);
 }
 
+// The timeline starts where the notes do: with offsets whose f32 sum depends on its order,
+// a range start dragged past the left end lands on the play's offset to the bit.
+TEST_F(PauseTest, TheTimelineStartsAtThePlaysOffsetToTheBit) {
+  auto s = paused_at(GameMode::Exercise, 6.0, 20.0);
+  s->chart.offset = 0.25f - 0.15f;
+  s->res.config.offset = -0.7f;
+  s->info_offset = 0.3f;
+  ASSERT_NE((s->chart.offset + s->info_offset) + s->res.config.offset, s->offset())
+      << "offsets whose sum depends on its order";
+  ASSERT_LT(s->offset(), 0.0f) << "the timeline starts at the offset only when it is negative";
+  s->exercise_start = 2.0;
+  s->exercise_end = 12.0;
+  const double o = s->offset();
+  const float x0 = static_cast<float>(1.4 * (2.0 - o) / (20.0 - o) - 0.7);
+  ASSERT_TRUE(frame(*s, {started(x0, kStartY, 7)}));
+  ASSERT_TRUE(s->exercise_drag) << "the range start is where the offset puts it";
+  ASSERT_TRUE(frame(*s, {moved(-0.9f, kStartY, 7)}));
+  ASSERT_TRUE(frame(*s, {ended(-0.9f, kStartY, 7)}));
+  EXPECT_EQ(s->exercise_start, static_cast<double>(s->offset()));
+}
+
 TEST(PauseTimeText, Format) {
   struct Case {
     double t;

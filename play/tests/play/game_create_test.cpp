@@ -102,6 +102,22 @@ TEST_F(GameCreate, AssemblesTheRecord) {
   EXPECT_EQ(files->reads.front(), "extra.json");
 }
 
+// The exercise range starts where the notes do: with offsets whose f32 sum depends on its
+// order, the start is the play's offset to the bit.
+TEST_F(GameCreate, TheExerciseStartIsThePlaysOffsetToTheBit) {
+  files->files["chart.pec"] = drawtest::bytes_of("250\nbp 0 60\ncp 0 0 1024 700\nca 0 0 255\nn1 0 1 0 1 0\n");
+  info.offset = 0.3f;
+  quil::config::Config config;
+  config.offset = -0.7f;
+  auto made = create(GameMode::Exercise, config);
+  ASSERT_TRUE(made) << made.error().display();
+  const GameScene& s = **made;
+  ASSERT_NE(s.chart.offset, 0.0f);
+  ASSERT_NE((s.chart.offset + s.info_offset) + s.res.config.offset, s.offset())
+      << "offsets whose sum depends on its order";
+  EXPECT_EQ(s.exercise_start, static_cast<double>(s.offset()));
+}
+
 struct Outcome {
   bool done = false;
   std::string error;

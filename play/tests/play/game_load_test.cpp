@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "chart/core/effect.h"
+#include "chart/parse/load.h"
 #include "chart/testing/vbk_bytes.h"
 #include "game_harness.h"
 #include "support/testing/temp_dir.h"
@@ -17,7 +18,6 @@ namespace {
 using namespace playtest;
 using quil::ChartFormat;
 using quil::ChartInfo;
-using quil::scene::GameScene;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
@@ -28,22 +28,10 @@ constexpr std::string_view kExtra =
     R"({"bpm":120,"effects":[{"start":[0,0,1],"end":[4,0,1],"shader":"/fx.glsl"},)"
     R"({"start":[0,0,1],"end":[4,0,1],"shader":"/fx.glsl","global":true}]})";
 
-std::string vbk_chart() {
-  quil::testing::VbkBytes b;
-  b.f32(0).uleb(1);
-  b.empty_object();
-  b.byte(0);
-  b.anim({{0, 0.0f}});
-  b.uleb(0);
-  b.line_tail();
-  b.settings();
-  return b.bytes;
-}
-
 class GameLoad : public HeadlessTest {
  protected:
-  support::Result<quil::scene::ChartLoad> load(MemoryFs& fs, const ChartInfo& info) {
-    return run_frames(GameScene::load_chart(fs, info));
+  support::Result<quil::parse::ChartLoad> load(MemoryFs& fs, const ChartInfo& info) {
+    return run_frames(quil::parse::load_chart(fs, info));
   }
 };
 
@@ -109,7 +97,9 @@ TEST_F(GameLoad, ExtrasChartFileAndFormat) {
        0,
        {"extra.json", "chart.txt"}},
       {"binary chart drops its extras",
-       {{"chart.bin", vbk_chart()}, {"extra.json", std::string(kExtra)}, {"fx.glsl", std::string(kShader)}},
+       {{"chart.bin", quil::testing::one_line_vbk_chart()},
+        {"extra.json", std::string(kExtra)},
+        {"fx.glsl", std::string(kShader)}},
        "chart.bin",
        {},
        ChartFormat::Vbk,
@@ -199,7 +189,7 @@ TEST_F(GameLoad, NamesLeavingTheFolderAreRefused) {
     ASSERT_TRUE(fs) << fs.error().one_line();
     ChartInfo info;
     info.chart = c.chart_key;
-    auto loaded = run_frames(GameScene::load_chart(*fs, info));
+    auto loaded = run_frames(quil::parse::load_chart(*fs, info));
     ASSERT_FALSE(loaded) << "a name outside the chart folder was read";
     EXPECT_THAT(loaded.error().one_line(), HasSubstr("path traversal"));
   }

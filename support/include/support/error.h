@@ -42,6 +42,8 @@ enum class ErrorKind : std::uint8_t {
   Unsupported,
   TooLarge,
   Network,
+  // A path that would leave the folder it is read in or written to.
+  PathTraversal,
 };
 
 std::string_view to_string(ErrorKind kind) noexcept;

@@ -25,12 +25,6 @@
 #include "support/record.h"
 #include "support/url.h"
 
-// g++ 12 takes asio's recycling frame allocator for a mismatched new/delete pair once the
-// routine's awaited steps are inlined; the pair matches.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
 namespace tarvo::page::home {
 
 namespace {

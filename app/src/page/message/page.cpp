@@ -24,12 +24,6 @@
 
 QUIL_L10N_MODULE(tarvo::page::message, app_page_message)
 
-// g++ 12 takes asio's recycling frame allocator for a mismatched new/delete pair once the
-// awaited steps are inlined; the pair matches.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
 namespace tarvo::page::message {
 
 namespace {

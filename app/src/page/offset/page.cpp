@@ -101,12 +101,7 @@ support::FrameTask<Result<std::unique_ptr<OffsetPage>>> OffsetPage::create(Offse
   auto track_job = read_clip("cali.ogg");
   auto track = co_await std::move(track_job);
   if (!track) co_return std::unexpected(std::move(track).error());
-  audio::MusicParams params;
-  params.loop_mix_time = 0;
-  params.playback_rate = 1.0;
-  params.command_buffer_size = 16;
-  params.amplifier = config.volume_music;
-  auto music = audio.create_music(std::move(*track), params);
+  auto music = audio.create_music(std::move(*track), quil::music_params(config, quil::MusicRepeat::Loop));
   if (!music) co_return std::unexpected(std::move(music).error());
 
   auto hit_job = read_clip("cali_hit.ogg");

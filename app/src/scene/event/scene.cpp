@@ -19,12 +19,6 @@
 #include "ui/dialog.h"
 #include "ui/sound.h"
 
-// g++ 12 takes asio's recycling frame allocator for a mismatched new/delete pair once the
-// awaited steps are inlined; the pair matches.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
 namespace tarvo::scene {
 
 namespace {

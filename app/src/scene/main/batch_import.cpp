@@ -23,12 +23,6 @@
 #include "text/decimal.h"
 #include "window/diagnostics.h"
 
-// g++ 12 takes asio's recycling frame allocator for a mismatched new/delete pair once the
-// awaited imports are inlined; the pair matches.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
 namespace tarvo::scene {
 
 namespace {

@@ -42,12 +42,6 @@ extern "C" {
 
 QUIL_L10N_MODULE(tarvo::scene::profile, app_scene_profile)
 
-// g++ 12 takes asio's recycling frame allocator for a mismatched new/delete pair once the
-// awaited steps are inlined; the pair matches.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
 namespace tarvo::scene {
 
 namespace {

@@ -14,6 +14,7 @@
 #include "app/deeplink.h"
 #include "app/scene/profile.h"
 #include "framework/camera.h"
+#include "play/scene/ending.h"
 #include "l10n/local.h"
 #include "ui/buttons.h"
 #include "ui/colors.h"
@@ -64,13 +65,9 @@ std::string last_login_text(const client::User& user) {
 }
 
 std::size_t rank_icon_index(std::int32_t score, bool full_combo) {
-  if (score < 700000) return 0;
-  if (score < 820000) return 1;
-  if (score < 880000) return 2;
-  if (score < 920000) return 3;
-  if (score < 960000) return 4;
-  if (score == 1000000) return 7;
-  return full_combo ? 6 : 5;
+  // The icons are in the order of the ranks.
+  if (score < 0) return static_cast<std::size_t>(quil::scene::Rank::F);
+  return static_cast<std::size_t>(quil::scene::rank_of(static_cast<std::uint32_t>(score), full_combo));
 }
 
 std::string record_score_text(std::int32_t score, bool full_combo) {

@@ -24,12 +24,6 @@
 #include "support/runtime.h"
 #include "support/sha256.h"
 
-// GCC 12 pairs asio's frame allocator with the global delete when a coroutine's awaited
-// steps are inlined; the pair matches.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
 namespace tarvo::scene {
 
 namespace {

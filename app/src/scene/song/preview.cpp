@@ -9,13 +9,8 @@
 #include "app/charts/import.h"
 #include "app/scene/song/download.h"
 #include "chart/info.h"
+#include "engine/audio.h"
 #include "ui/sound.h"
-
-// GCC 12 pairs asio's frame allocator with the global delete when a coroutine's awaited
-// steps are inlined; the pair matches.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
 
 namespace tarvo::scene {
 
@@ -53,12 +48,7 @@ asio::awaitable<support::Result<audio::AudioClip>> load_preview_clip(std::option
 }
 
 audio::MusicParams preview_music_params() {
-  audio::MusicParams params;
-  params.loop_mix_time = 0.0;
-  params.playback_rate = 1.0;
-  params.command_buffer_size = 16;
-  params.amplifier = data::get_data()->config.volume_music * 0.7f;
-  return params;
+  return quil::music_params(data::get_data()->config, quil::MusicRepeat::Loop, 1.0, 0.7f);
 }
 
 support::Result<audio::Music> create_preview_player(audio::AudioClip clip, audio::AudioManager& manager) {

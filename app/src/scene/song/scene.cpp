@@ -26,6 +26,7 @@
 #include "engine/fs.h"
 #include "log/log.h"
 #include "platform/fd.h"
+#include "play/scene/ending.h"
 #include "support/utf8.h"
 #include "ui/message.h"
 
@@ -95,16 +96,8 @@ std::string export_file_name(std::string_view chart_name) {
 }
 
 quil::scene::Rank record_badge(const std::optional<data::SimpleRecord>& record) {
-  using quil::scene::Rank;
-  if (!record) return Rank::F;
-  const std::int32_t score = record->score;
-  if (score < 700000) return Rank::F;
-  if (score < 820000) return Rank::C;
-  if (score < 880000) return Rank::B;
-  if (score < 920000) return Rank::A;
-  if (score < 960000) return Rank::S;
-  if (score == 1000000) return Rank::Phi;
-  return record->full_combo ? Rank::FC : Rank::V;
+  if (!record || record->score < 0) return quil::scene::Rank::F;
+  return quil::scene::rank_of(static_cast<std::uint32_t>(record->score), record->full_combo);
 }
 
 std::optional<std::int32_t> id_from_local_path(const std::optional<std::string>& local_path) {

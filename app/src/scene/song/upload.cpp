@@ -15,12 +15,6 @@
 #include "folders.h"
 #include "platform/fd.h"
 
-// GCC 12 pairs asio's frame allocator with the global delete when a coroutine's awaited
-// steps are inlined; the pair matches.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
 namespace tarvo::scene {
 
 namespace {

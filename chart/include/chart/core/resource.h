@@ -198,30 +198,34 @@ struct ResourceDecodes {
                                std::unique_ptr<fs::FileSystem>& fs, bool player);
 };
 
-class Resource {
+// What Resource::create loads, and the first members of every Resource; the headless
+// test resource fills it with stand-ins.
+struct ResourceParts {
+  config::Config config;
+  ChartInfo info;
+  SharedTexture background;
+  SharedTexture illustration;
+  std::array<SharedTexture, 8> rank_icons;
+  std::array<SharedTexture, 7> mod_icons;
+  ResourcePack res_pack;
+  SharedTexture player;
+  SharedTexture icon_back;
+  SharedTexture icon_retry;
+  SharedTexture icon_resume;
+  SharedTexture icon_proceed;
+  ParticleEmitter emitter;
+  audio::AudioManager audio;
+  audio::AudioClip music;
+  audio::Sfx sfx_click;
+  audio::Sfx sfx_drag;
+  audio::Sfx sfx_flick;
+  // Asked for by the caller; the Resource adds the setting `disableEffect` to it.
+  bool no_effect = false;
+};
+
+class Resource : public ResourceParts {
  public:
-  // What the constructor loads; the headless test resource fills it with stand-ins.
-  struct Parts {
-    config::Config config;
-    ChartInfo info;
-    SharedTexture background;
-    SharedTexture illustration;
-    std::array<SharedTexture, 8> rank_icons;
-    std::array<SharedTexture, 7> mod_icons;
-    ResourcePack res_pack;
-    SharedTexture player;
-    SharedTexture icon_back;
-    SharedTexture icon_retry;
-    SharedTexture icon_resume;
-    SharedTexture icon_proceed;
-    ParticleEmitter emitter;
-    audio::AudioManager audio;
-    audio::AudioClip music;
-    audio::Sfx sfx_click;
-    audio::Sfx sfx_drag;
-    audio::Sfx sfx_flick;
-    bool no_effect = false;  // the caller's request; `disableEffect` is added to it
-  };
+  using Parts = ResourceParts;
 
   // Loads everything; polled on the window thread. `fs` is the chart's file system, read
   // once for the music. The audio opens the default output of `host` (PortAudio when null;
@@ -294,24 +298,6 @@ class Resource {
     note_buffer.push(z, texture, quad);
   }
 
-  config::Config config;
-  ChartInfo info;
-  SharedTexture background;
-  SharedTexture illustration;
-  std::array<SharedTexture, 8> rank_icons;
-  std::array<SharedTexture, 7> mod_icons;
-  ResourcePack res_pack;
-  SharedTexture player;
-  SharedTexture icon_back;
-  SharedTexture icon_retry;
-  SharedTexture icon_resume;
-  SharedTexture icon_proceed;
-  ParticleEmitter emitter;
-  audio::AudioManager audio;
-  audio::AudioClip music;
-  audio::Sfx sfx_click;
-  audio::Sfx sfx_drag;
-  audio::Sfx sfx_flick;
   std::unordered_map<std::string, audio::Sfx> extra_sfx;
   std::optional<MSRenderTarget> chart_target;
   NoteBuffer note_buffer;
@@ -325,7 +311,6 @@ class Resource {
   float aspect_ratio = 0;
   float note_width = 0;
   float alpha = 1.0f;
-  bool no_effect = false;
   std::uint32_t dpi = 250;
 };
 

@@ -346,4 +346,8 @@ Result<ParsedChart> read_binary_lines(BinaryReader& r) {
   return ParsedChart{offset, std::move(lines), core::BpmList({{0.0, 60.0}}), settings};
 }
 
+support::Result<core::ChartModel> read_binary_chart(BinaryReader& r) {
+  return build_chart(TRY(read_binary_lines(r)), core::ChartExtra());
+}
+
 }  // namespace quil::parse

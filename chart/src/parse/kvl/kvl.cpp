@@ -242,4 +242,8 @@ support::Result<ParsedChart> read_kvl_chart_lines(std::string_view text) {
   return ParsedChart{chart.offset, std::move(lines), core::BpmList(), {0.9583333f, false, false, true}};
 }
 
+support::Result<core::ChartModel> parse_kvl(std::string_view text, core::ChartExtra extra) {
+  return build_chart(TRY(read_kvl_chart_lines(text)), std::move(extra));
+}
+
 }  // namespace quil::parse

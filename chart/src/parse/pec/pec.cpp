@@ -162,4 +162,8 @@ support::Result<ParsedChart> read_pec_chart(std::string_view text) {
   return ParsedChart{pec.offset, std::move(lines), std::move(pec.bpm), {0.6516667f, true, false, false}};
 }
 
+support::Result<core::ChartModel> parse_pec(std::string_view text, core::ChartExtra extra) {
+  return build_chart(TRY(read_pec_chart(text)), std::move(extra));
+}
+
 }  // namespace quil::parse

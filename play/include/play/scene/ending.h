@@ -77,7 +77,14 @@ enum class ExitChoice : std::uint8_t { None = 0, Retry = 1, Proceed = 2 };
 
 // Rank icon indices, in the order of the icon list.
 enum class Rank : std::uint8_t { F = 0, C = 1, B = 2, A = 3, S = 4, V = 5, FC = 6, Phi = 7 };
-Rank rank_of(std::uint32_t score, std::uint32_t max_combo, std::uint32_t note_count);
+// The rank of a score, the one table of thresholds for every screen that shows a rank:
+// F below 700000, then C, B, A and S from 700000, 820000, 880000 and 920000; from 960000
+// V, or FC with a full combo; AP (Phi) for 1000000.
+Rank rank_of(std::uint32_t score, bool full_combo);
+// A play's rank: a full combo is a combo of every note.
+inline Rank rank_of(std::uint32_t score, std::uint32_t max_combo, std::uint32_t note_count) {
+  return rank_of(score, max_combo == note_count);
+}
 
 // "+001234": the sign always shown, seven characters in all.
 std::string format_improvement(std::int64_t improvement);

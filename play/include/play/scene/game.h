@@ -103,12 +103,6 @@ struct PlayRequest {
   std::optional<core::ResourceDecodes> decodes{};
 };
 
-struct ChartLoad {
-  core::ChartModel chart;
-  fs::Bytes chart_bytes;
-  ChartFormat format = ChartFormat::Rpe;
-};
-
 // The built-in screen effects, GLSL ES 1.00 fragments.
 extern const std::string_view FXAA_SHADER;
 extern const std::string_view RAINBOW_SHADER;
@@ -139,8 +133,6 @@ class GameScene final : public Scene {
                                                                                 SharedTexture background,
                                                                                 SharedTexture illustration);
 
-  static support::FrameTask<support::Result<ChartLoad>> load_chart(fs::FileSystem& fs, const ChartInfo& info);
-
   support::Result<void> enter(TimeManager& clock, std::optional<framework::RenderTarget> target) override;
   support::Result<void> pause(TimeManager& clock) override;
   support::Result<void> resume(TimeManager& clock) override;
@@ -151,6 +143,9 @@ class GameScene final : public Scene {
   NextScene next_scene(TimeManager& clock) override;
 
   support::Result<void> reset(TimeManager& clock);
+  // Where the chart's time 0 lies on the music's: the chart's own offset, the setting's and
+  // the description's, as one f32 sum in that order. Every place that needs it (the notes,
+  // the exercise range's start, the timeline) calls this, so all agree to the bit.
   float offset() const;
 
   // The record; fields named as the play's own parts.

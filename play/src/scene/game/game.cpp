@@ -11,18 +11,10 @@
 
 #include "chart/core/video.h"
 #include "log/log.h"
-#include "chart/parse/bin/binary.h"
-#include "chart/parse/detect.h"
-#include "chart/parse/extra.h"
-#include "chart/parse/kvl/kvl.h"
-#include "chart/parse/pec/pec.h"
-#include "chart/parse/rpe/convert.h"
-#include "framework/image.h"
+#include "chart/parse/load.h"
 #include "support/frame_task.h"
 #include "support/json/write.h"
 #include "support/sha256.h"
-#include "support/utf8.h"
-#include "support/utf8_text.h"
 
 namespace quil::scene {
 
@@ -142,102 +134,6 @@ GameScene::GameScene(core::ChartModel chart_in, core::Resource res_in, audio::Mu
 
 float GameScene::offset() const { return chart.offset + res.config.offset + info_offset; }
 
-support::FrameTask<support::Result<ChartLoad>> GameScene::load_chart(fs::FileSystem& fs,
-                                                                     const ChartInfo& info) {
-  // Extras: no file, no extras; text that is not UTF-8 is refused with the decoding error.
-  core::ChartExtra extra;
-  {
-    auto read = fs.load_file("extra.json");
-    auto bytes = co_await std::move(read);
-    if (bytes) {
-      std::string text(bytes->begin(), bytes->end());
-      const std::size_t bad = support::invalid_utf8_at(text);
-      if (bad != std::string::npos)
-        co_return support::fail(fmt::format("invalid utf-8 sequence at byte {}", bad),
-                                support::ErrorKind::InvalidData);
-      auto parse = parse::parse_extra(std::move(text), fs);
-      auto parsed = co_await std::move(parse);
-      if (!parsed) co_return std::unexpected(std::move(parsed).error().context("Failed to parse extra"));
-      extra = std::move(*parsed);
-    }
-  }
-
-  // The chart file, with the old ".pec" name falling back to ".json".
-  std::optional<fs::Bytes> bytes;
-  {
-    auto read = fs.load_file(info.chart);
-    auto first = co_await std::move(read);
-    // A name that leaves the chart is refused as such, not passed off as a missing file.
-    if (!first && first.error().root_cause() == "path traversal")
-      co_return std::unexpected(std::move(first).error());
-    if (first) {
-      bytes = std::move(*first);
-    } else if (info.chart.ends_with(".pec")) {
-      std::string json = info.chart.substr(0, info.chart.size() - 4) + ".json";
-      auto again = fs.load_file(std::move(json));
-      auto second = co_await std::move(again);
-      if (second) bytes = std::move(*second);
-    }
-  }
-  if (!bytes)
-    co_return std::unexpected(support::Error("Cannot find chart file", support::ErrorKind::NotFound)
-                                  .context("Failed to load chart"));
-
-  const std::string_view raw(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-  const ChartFormat format = parse::detect_format(info, raw);
-
-  // Parsing runs on the blocking pool; only the RPE assembly, which reads and uploads the
-  // chart's own images, is polled here.
-  std::optional<core::ChartModel> model;
-  if (format == ChartFormat::Rpe) {
-    std::string text = support::utf8_lossy_subparts(raw);
-    auto parse =
-        parse::parse_rpe(std::move(text), fs, std::move(extra), info.use_rpe_170_speed.value_or(false));
-    auto parsed = co_await std::move(parse);
-    if (!parsed) co_return std::unexpected(std::move(parsed).error());
-    model.emplace(std::move(*parsed));
-  } else {
-    // The bytes go to the worker and come back, never copied: a copy of a chart of several
-    // megabytes, made here, was the longest step of a poll.
-    auto shared = std::make_shared<fs::Bytes>(std::move(*bytes));
-    auto extra_box = std::make_shared<core::ChartExtra>(std::move(extra));
-    auto work = [shared, extra_box, format]() -> support::Result<core::ChartModel> {
-      const std::string_view view(reinterpret_cast<const char*>(shared->data()), shared->size());
-      if (format == ChartFormat::Vbk) {
-        parse::BinaryReader reader(view);
-        return parse::read_binary_chart(reader);
-      }
-      std::string text = support::utf8_lossy_subparts(view);
-      if (format == ChartFormat::Pec) return parse::parse_pec(text, std::move(*extra_box));
-      return parse::parse_kvl(text, std::move(*extra_box));
-    };
-    auto parsed = co_await support::run_blocking(std::move(work));
-    // The worker has finished with them.
-    *bytes = std::move(*shared);
-    if (!parsed) co_return std::unexpected(std::move(parsed).error());
-    model.emplace(std::move(*parsed));
-  }
-
-  // Texture lines: read and decoded away from the window thread, uploaded here.
-  for (auto& line : model->lines) {
-    auto* tex = std::get_if<core::TextureLine>(&line.kind);
-    if (tex == nullptr) continue;
-    auto read = fs.load_file(tex->path);
-    auto file = co_await std::move(read);
-    if (!file)
-      co_return std::unexpected(std::move(file).error().context("failed to load illustration " + tex->path));
-    auto decode = [data = std::move(*file)]() {
-      return framework::Image::from_file_with_format(data, std::nullopt);
-    };
-    auto image = co_await support::run_blocking(std::move(decode));
-    if (!image) co_return std::unexpected(std::move(image).error());
-    tex->texture = SharedTexture::from_image(*image);
-  }
-
-  model->settings.hold_partial_cover = info.hold_partial_cover;
-  co_return ChartLoad{std::move(*model), std::move(*bytes), format};
-}
-
 std::vector<core::Effect> apply_mods(core::ChartModel& chart, config::Config& config) {
   if (config.mods.contains(config::Mods::NO_SHADER)) {
     chart.extra.effects.clear();
@@ -267,7 +163,7 @@ support::FrameTask<support::Result<std::unique_ptr<GameScene>>> GameScene::creat
   if (mode == GameMode::TweakOffset) config.mods.insert(config::Mods::AUTOPLAY);
   if (mode == GameMode::Exercise) config.mods.remove(config::Mods::AUTOPLAY);
 
-  auto load = load_chart(*fs, info);
+  auto load = parse::load_chart(*fs, info);
   auto loaded = co_await std::move(load);
   if (!loaded) co_return std::unexpected(std::move(loaded).error());
   core::ChartModel chart = std::move(loaded->chart);
@@ -296,7 +192,6 @@ support::FrameTask<support::Result<std::unique_ptr<GameScene>>> GameScene::creat
     if (sfx) res.extra_sfx.insert_or_assign(name, std::move(*sfx));
   }
 
-  const float start = chart.offset + info_offset + res.config.offset;
   judge::Judge judge = env.judge_poller ? judge::Judge(chart) : judge::Judge::without_poller(chart);
   auto music = res.create_music();
   if (!music) co_return std::unexpected(std::move(music).error());
@@ -306,12 +201,12 @@ support::FrameTask<support::Result<std::unique_ptr<GameScene>>> GameScene::creat
   scene->player = std::move(player);
   scene->chart_bytes = std::move(loaded->chart_bytes);
   scene->effects = std::move(effects);
-  scene->exercise_start = start;
   scene->exercise_end = scene->res.track_length;
   scene->upload_fn = std::move(upload_fn);
   scene->update_fn = std::move(update_fn);
   scene->record_fn = std::move(record_fn);
   scene->info_offset = info_offset;
+  scene->exercise_start = scene->offset();
   scene->format = loaded->format;
   scene->mode = mode;
   scene->make_ending = std::move(env.make_ending);

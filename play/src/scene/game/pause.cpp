@@ -172,7 +172,7 @@ support::Result<void> exercise_controls(GameScene& s, TimeManager& clock, ui::Ui
   }
 
   ui.dy(0.06f);
-  const float o_f32 = std::min(s.chart.offset + s.res.config.offset + s.info_offset, 0.0f);
+  const float o_f32 = std::min(s.offset(), 0.0f);
   const double o = o_f32;
   const double L = s.res.track_length - o;
   auto X = [o, L](double t) { return 1.4f * static_cast<float>((t - o) / L) - 0.7f; };

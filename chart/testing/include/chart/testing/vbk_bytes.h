@@ -78,4 +78,17 @@ struct VbkBytes {
   }
 };
 
+// A whole file: offset 0, one line without notes, the settings with `line_length`.
+inline std::string one_line_vbk_chart(float line_length = 1.0f) {
+  VbkBytes b;
+  b.f32(0).uleb(1);
+  b.empty_object();
+  b.byte(0);
+  b.anim({{0, 0.0f}});
+  b.uleb(0);
+  b.line_tail();
+  b.settings(false, false, false, line_length);
+  return b.bytes;
+}
+
 }  // namespace quil::testing

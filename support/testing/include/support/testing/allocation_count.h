@@ -9,14 +9,13 @@
 // Every form of new and delete is replaced as one set (plain, sized, nothrow, aligned, array):
 // a form left out would come from the runtime's or a sanitizer's own allocator and reach a
 // replaced delete, which frees it with the wrong call.
+//
+// g++ takes the replaced pair for a mismatch; a program that includes this header is named
+// in tarvo_quiet_mismatched_new_delete (cmake/Tarvo.cmake).
 
 #include <cstddef>
 #include <cstdlib>
 #include <new>
-
-// Counting replaces the global operator new, which g++ then sees freed by the free() of the
-// matching delete.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 namespace support::testing {
 

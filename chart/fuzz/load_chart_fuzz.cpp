@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "chart/parse/load.h"
 #include "engine/fs.h"
-#include "play/scene/game.h"
 #include "engine/testing/headless.h"
 #include "engine/testing/memory_fs.h"
 #include "support/frame_task.h"
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (flags & 4) info.format = static_cast<quil::ChartFormat>((flags >> 4) & 3);
   info.hold_partial_cover = (flags & 8) != 0;
 
-  auto task = quil::scene::GameScene::load_chart(fs, info);
+  auto task = quil::parse::load_chart(fs, info);
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!task.poll()) {
     if (std::chrono::steady_clock::now() > until) std::abort();  // a load that never ends
