@@ -537,15 +537,20 @@ UmlExpr UmlExpr::field(std::string var, std::string field) {
   return area.build(area.leaf(Kind::Field, 0, var, field));
 }
 
+void UmlExpr::take_scalars(const UmlExpr& o) {
+  kind_ = o.kind_;
+  op_ = o.op_;
+  depth_ = o.depth_;
+  number_ = o.number_;
+  split_ = o.split_;
+  count_ = o.count_;
+  name_size_ = o.name_size_;
+  fn_ = o.fn_;
+}
+
 UmlExpr::UmlExpr(const UmlExpr& o) : UmlExpr() {
   if (o.count_ == 0 && o.name_size_ <= kInlineName) {
-    kind_ = o.kind_;
-    op_ = o.op_;
-    depth_ = o.depth_;
-    number_ = o.number_;
-    split_ = o.split_;
-    name_size_ = o.name_size_;
-    fn_ = o.fn_;
+    take_scalars(o);
     inline_ = true;
     const std::string_view n = o.full_name();
     std::copy(n.begin(), n.end(), in_);
@@ -561,29 +566,16 @@ UmlExpr& UmlExpr::operator=(const UmlExpr& o) {
   return *this;
 }
 
-UmlExpr::UmlExpr(UmlExpr&& o) noexcept
-    : kind_(o.kind_),
-      op_(o.op_),
-      depth_(o.depth_),
-      number_(o.number_),
-      split_(o.split_),
-      count_(o.count_),
-      name_size_(o.name_size_),
-      inline_(o.inline_),
-      fn_(o.fn_) {
+UmlExpr::UmlExpr(UmlExpr&& o) noexcept : inline_(o.inline_) {
+  take_scalars(o);
   if (inline_) {
     std::copy(o.in_, o.in_ + kInlineName, in_);
   } else {
     out_ = o.out_;
   }
   // What is left is the number 0, owning nothing.
-  o.kind_ = Kind::Float;
-  o.number_ = 0;
-  o.count_ = 0;
-  o.name_size_ = 0;
-  o.depth_ = 0;
+  o.take_scalars(UmlExpr());
   o.inline_ = false;
-  o.fn_ = nullptr;
   o.out_ = {nullptr, nullptr, nullptr};
 }
 

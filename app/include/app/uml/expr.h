@@ -90,6 +90,8 @@ class UmlExpr {
  private:
   friend struct ExprBuilder;
   UmlExpr() = default;
+  // Everything but the name's and the children's storage.
+  void take_scalars(const UmlExpr& o);
   const UmlExpr* kids() const { return inline_ ? nullptr : out_.children; }
   std::string_view full_name() const {
     return inline_ ? std::string_view(in_, name_size_) : std::string_view(out_.name, name_size_);
