@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -566,16 +567,22 @@ UmlExpr& UmlExpr::operator=(const UmlExpr& o) {
   return *this;
 }
 
-UmlExpr::UmlExpr(UmlExpr&& o) noexcept : inline_(o.inline_) {
-  take_scalars(o);
+UmlExpr::UmlExpr(UmlExpr&& o) noexcept
+    : kind_(std::exchange(o.kind_, Kind::Float)),
+      op_(o.op_),
+      depth_(std::exchange(o.depth_, 0)),
+      number_(std::exchange(o.number_, 0.0f)),
+      split_(o.split_),
+      count_(std::exchange(o.count_, 0)),
+      name_size_(std::exchange(o.name_size_, 0)),
+      inline_(std::exchange(o.inline_, false)),
+      fn_(o.fn_) {
+  // What is left is the number 0, owning nothing.
   if (inline_) {
     std::copy(o.in_, o.in_ + kInlineName, in_);
   } else {
     out_ = o.out_;
   }
-  // What is left is the number 0, owning nothing.
-  o.take_scalars(UmlExpr());
-  o.inline_ = false;
   o.out_ = {nullptr, nullptr, nullptr};
 }
 
