@@ -251,13 +251,72 @@ namespace {
 // than the rest of the line.
 void append_digits(std::string& out, long value, int width) {
   char digits[20];
-  int n = 0;
+  char* const end = digits + sizeof digits;
+  char* p = end;
   do {
-    digits[n++] = char('0' + value % 10);
+    *--p = char('0' + value % 10);
     value /= 10;
-  } while (value > 0 || n < width);
-  while (n > 0) out += digits[--n];
+  } while (value > 0 || end - p < width);
+  out.append(p, end);
 }
+
+// The parts of a timestamp that only change from one second to the next: the local date and
+// time to the second, and the UTC offset. Lines come many to a second, so each thread keeps
+// the last second's parts and only a new second, or a time zone set anew, asks the C library
+// again.
+struct LocalSecond {
+  bool valid = false;
+  std::time_t secs = 0;
+  long zone = 0;
+  int dst = 0;
+  const char* names[2] = {nullptr, nullptr};
+  std::string head;    // 2026-12-15T11:44:00
+  std::string offset;  // +01:00
+
+  bool matches(std::time_t s) const {
+    return valid && secs == s && zone == ::timezone && dst == ::daylight && names[0] == ::tzname[0] &&
+           names[1] == ::tzname[1];
+  }
+
+  void set(std::time_t s) {
+    std::tm tm{};
+    localtime_r(&s, &tm);
+    head.clear();
+    const int year = tm.tm_year + 1900;
+    if (year >= 0 && year <= 9999)
+      append_digits(head, year, 4);
+    else
+      fmt::format_to(std::back_inserter(head), "{:04}", year);
+    head += '-';
+    append_digits(head, tm.tm_mon + 1, 2);
+    head += '-';
+    append_digits(head, tm.tm_mday, 2);
+    head += 'T';
+    append_digits(head, tm.tm_hour, 2);
+    head += ':';
+    append_digits(head, tm.tm_min, 2);
+    head += ':';
+    append_digits(head, tm.tm_sec, 2);
+    long off = tm.tm_gmtoff;
+    offset.clear();
+    offset += off < 0 ? '-' : '+';
+    if (off < 0) off = -off;
+    append_digits(offset, off / 3600, 2);
+    offset += ':';
+    append_digits(offset, (off / 60) % 60, 2);
+    if (off % 60 != 0) {
+      offset += ':';
+      append_digits(offset, off % 60, 2);
+    }
+    // Read after the call, which sets the zone up on first use.
+    secs = s;
+    zone = ::timezone;
+    dst = ::daylight;
+    names[0] = ::tzname[0];
+    names[1] = ::tzname[1];
+    valid = true;
+  }
+};
 
 void append_timestamp(std::string& out, std::chrono::system_clock::time_point when) {
   using namespace std::chrono;
@@ -265,23 +324,9 @@ void append_timestamp(std::string& out, std::chrono::system_clock::time_point wh
   std::time_t secs = static_cast<std::time_t>(ns_total / 1'000'000'000);
   long ns = static_cast<long>(ns_total % 1'000'000'000);
   if (ns < 0) ns += 1'000'000'000, --secs;
-  std::tm tm{};
-  localtime_r(&secs, &tm);
-  const int year = tm.tm_year + 1900;
-  if (year >= 0 && year <= 9999)
-    append_digits(out, year, 4);
-  else
-    fmt::format_to(std::back_inserter(out), "{:04}", year);
-  out += '-';
-  append_digits(out, tm.tm_mon + 1, 2);
-  out += '-';
-  append_digits(out, tm.tm_mday, 2);
-  out += 'T';
-  append_digits(out, tm.tm_hour, 2);
-  out += ':';
-  append_digits(out, tm.tm_min, 2);
-  out += ':';
-  append_digits(out, tm.tm_sec, 2);
+  thread_local LocalSecond second;
+  if (!second.matches(secs)) second.set(secs);
+  out += second.head;
   if (ns == 0) {
   } else if (ns % 1'000'000 == 0) {
     out += '.';
@@ -293,16 +338,7 @@ void append_timestamp(std::string& out, std::chrono::system_clock::time_point wh
     out += '.';
     append_digits(out, ns, 9);
   }
-  long off = tm.tm_gmtoff;
-  out += off < 0 ? '-' : '+';
-  if (off < 0) off = -off;
-  append_digits(out, off / 3600, 2);
-  out += ':';
-  append_digits(out, (off / 60) % 60, 2);
-  if (off % 60 != 0) {
-    out += ':';
-    append_digits(out, off % 60, 2);
-  }
+  out += second.offset;
 }
 
 }  // namespace

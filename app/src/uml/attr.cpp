@@ -249,21 +249,26 @@ const UmlAttrValue& AttrMap::Entry::text() {
   return value;
 }
 
-void AttrMap::set(std::string name, UmlAttrValue value) {
-  Entry& e = slot(std::move(name));
+void AttrMap::set(std::string_view name, UmlAttrValue value) {
+  Entry& e = slot(name);
   e.value = std::move(value);
   e.parsed.reset();
   e.text_pending = false;
 }
 
-void AttrMap::set(std::string name, UmlExpr parsed) {
-  Entry& e = slot(std::move(name));
+void AttrMap::set(std::string_view name, UmlExpr parsed) {
+  Entry& e = slot(name);
   e.value = std::string();
   e.parsed = std::move(parsed);
   e.text_pending = true;
 }
 
-AttrMap::Entry& AttrMap::slot(std::string name) {
+void AttrMap::clear() {
+  entries_.clear();
+  index_.clear();
+}
+
+AttrMap::Entry& AttrMap::slot(std::string_view name) {
   // Attribute lists are short; a long one gets an index so that repeats stay cheap.
   constexpr std::size_t kLinear = 16;
   std::size_t at = entries_.size();
@@ -275,11 +280,11 @@ AttrMap::Entry& AttrMap::slot(std::string name) {
     if (index_.empty()) {
       for (std::size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].name, i);
     }
-    at = index_.try_emplace(name, entries_.size()).first->second;
+    at = index_.try_emplace(std::string(name), entries_.size()).first->second;
   }
   if (at == entries_.size()) {
     if (entries_.empty()) entries_.reserve(4);
-    entries_.push_back(Entry{std::move(name), {}, std::nullopt, false});
+    entries_.push_back(Entry{std::string(name), {}, std::nullopt, false});
   }
   return entries_[at];
 }
@@ -314,20 +319,20 @@ Result<Color> read_color_attr(const UmlAttrValue& value) {
   return failf("invalid color: {}", text);
 }
 
-Result<TextConfig> read_text_config(AttrMap a) { return read_record<TextConfig>(a, kTextFields); }
-Result<RectConfig> read_rect_config(AttrMap a) { return read_record<RectConfig>(a, kRectFields); }
-Result<ImageConfig> read_image_config(AttrMap a) { return read_record<ImageConfig>(a, kImageFields); }
-Result<ButtonConfig> read_button_config(AttrMap a) { return read_record<ButtonConfig>(a, kButtonFields); }
-Result<CollectionConfig> read_collection_config(AttrMap a) {
+Result<TextConfig> read_text_config(AttrMap& a) { return read_record<TextConfig>(a, kTextFields); }
+Result<RectConfig> read_rect_config(AttrMap& a) { return read_record<RectConfig>(a, kRectFields); }
+Result<ImageConfig> read_image_config(AttrMap& a) { return read_record<ImageConfig>(a, kImageFields); }
+Result<ButtonConfig> read_button_config(AttrMap& a) { return read_record<ButtonConfig>(a, kButtonFields); }
+Result<CollectionConfig> read_collection_config(AttrMap& a) {
   return read_record<CollectionConfig>(a, kCollectionFields);
 }
-Result<TranslationConfig> read_translation_config(AttrMap a) {
+Result<TranslationConfig> read_translation_config(AttrMap& a) {
   return read_record<TranslationConfig>(a, kTranslationFields);
 }
-Result<RotationConfig> read_rotation_config(AttrMap a) {
+Result<RotationConfig> read_rotation_config(AttrMap& a) {
   return read_record<RotationConfig>(a, kRotationFields);
 }
-Result<AlphaConfig> read_alpha_config(AttrMap a) { return read_record<AlphaConfig>(a, kAlphaFields); }
-Result<MatConfig> read_mat_config(AttrMap a) { return read_record<MatConfig>(a, kMatFields); }
+Result<AlphaConfig> read_alpha_config(AttrMap& a) { return read_record<AlphaConfig>(a, kAlphaFields); }
+Result<MatConfig> read_mat_config(AttrMap& a) { return read_record<MatConfig>(a, kMatFields); }
 
 }  // namespace tarvo::uml

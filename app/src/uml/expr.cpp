@@ -6,6 +6,8 @@
 #include <optional>
 #include <cmath>
 #include <limits>
+#include <new>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -201,25 +203,179 @@ Result<UmlValue> eval_field(const UmlValue& v, std::string_view f) {
   return fail("cannot access float");
 }
 
-// Operand and operator stacks shared by every expression being read on this thread; each
-// read works above the entries of the reads that enclose it, so nested reads need no
-// allocations of their own; a call's arguments wait there too.
-struct ExprStacks {
-  std::vector<UmlExpr> operands;
+}  // namespace
+
+// The building area of this thread. Trees being read or put together are laid out flat here,
+// names viewing their source, and only a finished tree is copied into its block. Each user
+// works above the entries of the ones that enclose it and gives its entries back when done,
+// so reads need no allocations of their own once the area has grown.
+struct ExprBuilder {
+  struct Flat {
+    UmlExpr::Kind kind;
+    BinOp op;
+    std::uint16_t depth;
+    float number;
+    std::uint32_t first_kid;  // in kids
+    std::uint32_t count;
+    std::uint32_t nodes;  // in the subtree, this one included
+    std::uint32_t chars;  // of every name in the subtree
+    const Builtin* fn;
+    std::string_view name;   // Var, Field: the variable
+    std::string_view field;  // Field
+  };
+
+  struct Mark {
+    std::size_t nodes, kids;
+  };
+
+  // Gives the area back to where it was when made, however the user ends.
+  struct Scope {
+    ExprBuilder& area;
+    Mark mark;
+    explicit Scope(ExprBuilder& a) : area(a), mark{a.nodes.size(), a.kids.size()} {}
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+    ~Scope() {
+      area.nodes.resize(mark.nodes);
+      area.kids.resize(mark.kids);
+    }
+  };
+
+  std::vector<Flat> nodes;
+  std::vector<std::uint32_t> kids;  // each composite's children, side by side
+  // The reader's operand and operator stacks; a call's arguments wait there too.
+  std::vector<std::uint32_t> operands;
   std::vector<BinOp> ops;
+
+  static ExprBuilder& here() {
+    thread_local ExprBuilder area;
+    return area;
+  }
+
+  static std::uint32_t name_chars(const Flat& f) {
+    if (f.kind == UmlExpr::Kind::Field) return static_cast<std::uint32_t>(f.name.size() + 1 + f.field.size());
+    return static_cast<std::uint32_t>(f.name.size());
+  }
+
+  std::uint32_t push(const Flat& f) {
+    nodes.push_back(f);
+    return static_cast<std::uint32_t>(nodes.size() - 1);
+  }
+
+  std::uint32_t leaf(UmlExpr::Kind kind, float number, std::string_view name = {},
+                     std::string_view field = {}) {
+    Flat f{kind, BinOp::Add, 0, number, 0, 0, 1, 0, nullptr, name, field};
+    f.chars = name_chars(f);
+    return push(f);
+  }
+
+  // Fails with "expression too deeply nested" when the tree would be too deep.
+  Result<std::uint32_t> composite(UmlExpr::Kind kind, BinOp op, const Builtin* fn, const std::uint32_t* first,
+                                  std::uint32_t n) {
+    int depth = 0;
+    std::uint32_t sub_nodes = 1, sub_chars = 0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+      const Flat& k = nodes[first[i]];
+      depth = std::max(depth, k.depth + 1);
+      sub_nodes += k.nodes;
+      sub_chars += k.chars;
+    }
+    if (depth > kMaxExprDepth) return fail("expression too deeply nested");
+    const auto at = static_cast<std::uint32_t>(kids.size());
+    kids.insert(kids.end(), first, first + n);
+    return push(
+        Flat{kind, op, static_cast<std::uint16_t>(depth), 0, at, n, sub_nodes, sub_chars, fn, {}, {}});
+  }
+
+  // An existing tree, its names viewing the tree's own storage.
+  std::uint32_t flatten(const UmlExpr& e) {
+    const auto at = static_cast<std::uint32_t>(kids.size());
+    kids.resize(at + e.count_);
+    std::uint32_t sub_nodes = 1, sub_chars = 0;
+    for (std::uint32_t i = 0; i < e.count_; ++i) {
+      const std::uint32_t k = flatten(e.kids()[i]);
+      kids[at + i] = k;
+      sub_nodes += nodes[k].nodes;
+      sub_chars += nodes[k].chars;
+    }
+    Flat f{e.kind_, e.op_, e.depth_, e.number_, at, e.count_, sub_nodes, 0, e.fn_, e.full_name(), {}};
+    if (e.kind_ == UmlExpr::Kind::Field) {
+      f.field = f.name.substr(e.split_ + 1);
+      f.name = f.name.substr(0, e.split_);
+    }
+    f.chars = sub_chars + name_chars(f);
+    return push(f);
+  }
+
+  // Everything of a node but where its name and children live.
+  static void fill(UmlExpr& e, const Flat& f) {
+    e.kind_ = f.kind;
+    e.op_ = f.op;
+    e.depth_ = f.depth;
+    e.number_ = f.number;
+    e.count_ = f.count;
+    e.fn_ = f.fn;
+    e.split_ = f.kind == UmlExpr::Kind::Field ? static_cast<std::uint32_t>(f.name.size()) : 0;
+    e.name_size_ = name_chars(f);
+  }
+
+  static char* write_name(char* out, const Flat& f) {
+    out = std::copy(f.name.begin(), f.name.end(), out);
+    if (f.kind != UmlExpr::Kind::Field) return out;
+    *out++ = '.';
+    return std::copy(f.field.begin(), f.field.end(), out);
+  }
+
+  // The tree rooted at `root`, in a block of its own.
+  UmlExpr build(std::uint32_t root) const {
+    const Flat& r = nodes[root];
+    UmlExpr e;
+    fill(e, r);
+    if (r.count == 0 && e.name_size_ <= UmlExpr::kInlineName) {
+      e.inline_ = true;
+      write_name(e.in_, r);
+      return e;
+    }
+    const std::size_t inner = r.nodes - 1;
+    void* block = ::operator new(inner * sizeof(UmlExpr) + r.chars);
+    auto* slots = static_cast<UmlExpr*>(block);
+    char* text = reinterpret_cast<char*>(slots + inner);
+    e.out_.block = block;
+    e.out_.name = text;
+    text = write_name(text, r);
+    std::size_t used = 0;
+    // Depth first, each node's children placed side by side before any of theirs; the
+    // recursion is bounded by the depth limit.
+    auto lay = [&](auto& self, const Flat& f, UmlExpr& at) -> void {
+      UmlExpr* first = slots + used;
+      used += f.count;
+      at.out_.children = f.count > 0 ? first : nullptr;
+      for (std::uint32_t i = 0; i < f.count; ++i) {
+        const Flat& k = nodes[kids[f.first_kid + i]];
+        UmlExpr* node = new (first + i) UmlExpr();
+        fill(*node, k);
+        node->out_.name = text;
+        text = write_name(text, k);
+      }
+      for (std::uint32_t i = 0; i < f.count; ++i) self(self, nodes[kids[f.first_kid + i]], first[i]);
+    };
+    lay(lay, r, e);
+    return e;
+  }
 };
 
-thread_local ExprStacks stacks;
+namespace {
 
-Result<UmlExpr> parse_expr_at(TokenStream& tokens, int nesting);
+Result<std::uint32_t> parse_expr_at(TokenStream& tokens, int nesting);
 
-Result<UmlExpr> parse_atom(TokenStream& tokens, int nesting) {
+Result<std::uint32_t> parse_atom(TokenStream& tokens, int nesting) {
   Lexed lexed = tokens.next();
   if (!lexed || !*lexed) return fail("expected atom");
-  Token& tok = **lexed;
+  const Token tok = **lexed;  // its text views the source, which outlives the read
+  ExprBuilder& area = ExprBuilder::here();
   switch (tok.kind) {
     case TokenKind::Number:
-      return UmlExpr::number(tok.number);
+      return area.leaf(UmlExpr::Kind::Float, tok.number);
     case TokenKind::Ident: {
       const Lexed& after = tokens.peek();
       TokenKind next = after && *after ? (*after)->kind : TokenKind::Text;
@@ -227,12 +383,13 @@ Result<UmlExpr> parse_atom(TokenStream& tokens, int nesting) {
         tokens.drop();
         const Builtin* fn = find_builtin(tok.text);
         if (!fn) return failf("unknown function: {}", tok.text);
-        auto& args = stacks.operands;
+        auto& args = area.operands;
         const std::size_t base = args.size();
         struct Unwind {
+          std::vector<std::uint32_t>& args;
           std::size_t base;
-          ~Unwind() { stacks.operands.resize(base, UmlExpr::number(0)); }
-        } unwind{base};
+          ~Unwind() { args.resize(base); }
+        } unwind{args, base};
         while (true) {
           args.push_back(TRY(parse_expr_at(tokens, nesting + 1)));
           Lexed sep = tokens.next();
@@ -240,32 +397,30 @@ Result<UmlExpr> parse_atom(TokenStream& tokens, int nesting) {
           if (sep && *sep && (*sep)->kind == TokenKind::RBrace) break;
           return failf("expected brace or comma, got {}", debug_form(sep));
         }
-        return UmlExpr::call(*fn, std::span<UmlExpr>(args).subspan(base));
+        return area.composite(UmlExpr::Kind::Call, BinOp::Add, fn, args.data() + base,
+                              static_cast<std::uint32_t>(args.size() - base));
       }
       if (after && *after && next == TokenKind::Period) {
         tokens.drop();
         Lexed f = tokens.next();
         if (!f || !*f || (*f)->kind != TokenKind::Ident) return fail("expected field");
-        return UmlExpr::field(std::move(tok.text), std::move((*f)->text));
+        return area.leaf(UmlExpr::Kind::Field, 0, tok.text, (*f)->text);
       }
-      return UmlExpr::var(std::move(tok.text));
+      return area.leaf(UmlExpr::Kind::Var, 0, tok.text);
     }
     case TokenKind::LBrace: {
-      UmlExpr inner = TRY(parse_expr_at(tokens, nesting + 1));
+      std::uint32_t inner = TRY(parse_expr_at(tokens, nesting + 1));
       Lexed close = tokens.next();
       if (!close || !*close || (*close)->kind != TokenKind::RBrace) return fail("expected right brace");
       return inner;
     }
     case TokenKind::LBracket: {
-      UmlExpr x = TRY(parse_expr_at(tokens, nesting + 1));
-      TRY(expect_token(tokens, Token::of(TokenKind::Comma)));
-      UmlExpr y = TRY(parse_expr_at(tokens, nesting + 1));
-      TRY(expect_token(tokens, Token::of(TokenKind::Comma)));
-      UmlExpr w = TRY(parse_expr_at(tokens, nesting + 1));
-      TRY(expect_token(tokens, Token::of(TokenKind::Comma)));
-      UmlExpr h = TRY(parse_expr_at(tokens, nesting + 1));
-      TRY(expect_token(tokens, Token::of(TokenKind::RBracket)));
-      return UmlExpr::rect(std::move(x), std::move(y), std::move(w), std::move(h));
+      std::uint32_t c[4];
+      for (int i = 0; i < 4; ++i) {
+        c[i] = TRY(parse_expr_at(tokens, nesting + 1));
+        TRY(expect_token(tokens, Token::of(i < 3 ? TokenKind::Comma : TokenKind::RBracket)));
+      }
+      return area.composite(UmlExpr::Kind::Rect, BinOp::Add, nullptr, c, 4);
     }
     default:
       return failf("expected atom, got {}", debug_form(tok));
@@ -273,34 +428,31 @@ Result<UmlExpr> parse_atom(TokenStream& tokens, int nesting) {
 }
 
 // Operator precedence on explicit stacks: only parentheses, calls and rectangles recurse,
-// and those are bounded by the nesting limit.
-Result<UmlExpr> parse_expr_at(TokenStream& tokens, int nesting) {
+// and those are bounded by the nesting limit. The stacks hold nodes of the building area.
+Result<std::uint32_t> parse_expr_at(TokenStream& tokens, int nesting) {
   if (nesting > kMaxExprDepth) return fail("expression too deeply nested");
-  auto& operands = stacks.operands;
-  auto& ops = stacks.ops;
-  const std::size_t operand_base = operands.size();
+  ExprBuilder& area = ExprBuilder::here();
+  auto& operands = area.operands;
+  auto& ops = area.ops;
   const std::size_t op_base = ops.size();
   struct Unwind {
+    ExprBuilder& area;
     std::size_t operand_base, op_base;
     ~Unwind() {
-      stacks.operands.resize(operand_base, UmlExpr::number(0));
-      stacks.ops.resize(op_base);
+      area.operands.resize(operand_base);
+      area.ops.resize(op_base);
     }
-  } unwind{operand_base, op_base};
+  } unwind{area, operands.size(), op_base};
 
   auto apply = [&]() -> Result<void> {
-    UmlExpr right = std::move(operands.back());
+    const std::uint32_t c[2] = {operands[operands.size() - 2], operands.back()};
     operands.pop_back();
-    UmlExpr left = std::move(operands.back());
-    operands.pop_back();
-    operands.push_back(TRY(UmlExpr::binary(ops.back(), std::move(left), std::move(right))));
+    operands.back() = TRY(area.composite(UmlExpr::Kind::Binary, ops.back(), nullptr, c, 2));
     ops.pop_back();
     return {};
   };
   while (true) {
-    auto operand = parse_atom(tokens, nesting);
-    if (!operand) return std::unexpected(std::move(operand).error());
-    operands.push_back(std::move(*operand));
+    operands.push_back(TRY(parse_atom(tokens, nesting)));
     const Lexed& next = tokens.peek();
     if (!next) break;
     if (!*next) return fail("invalid character in expression");
@@ -311,8 +463,7 @@ Result<UmlExpr> parse_expr_at(TokenStream& tokens, int nesting) {
     ops.push_back(*op);
   }
   while (ops.size() > op_base) TRY(apply());
-  UmlExpr result = std::move(operands.back());
-  return result;
+  return operands.back();
 }
 
 void print_number(std::string& out, float v) {
@@ -353,13 +504,13 @@ Result<Rect> expect_rect(const UmlValue& v) {
 
 std::string_view UmlExpr::name() const {
   if (kind_ == Kind::Call) return fn_->name;
-  if (kind_ == Kind::Field) return std::string_view(name_).substr(0, split_);
-  return name_;
+  if (kind_ == Kind::Field) return full_name().substr(0, split_);
+  return full_name();
 }
 
 std::string_view UmlExpr::field_name() const {
   if (kind_ != Kind::Field) return {};
-  return std::string_view(name_).substr(split_ + 1);
+  return full_name().substr(split_ + 1);
 }
 
 UmlExpr UmlExpr::number(float value) {
@@ -376,34 +527,39 @@ UmlExpr UmlExpr::button() {
 }
 
 UmlExpr UmlExpr::var(std::string name) {
-  UmlExpr e;
-  e.kind_ = Kind::Var;
-  e.name_ = std::move(name);
-  return e;
+  ExprBuilder& area = ExprBuilder::here();
+  ExprBuilder::Scope scope(area);
+  return area.build(area.leaf(Kind::Var, 0, name));
 }
 
 UmlExpr UmlExpr::field(std::string var, std::string field) {
-  UmlExpr e;
-  e.kind_ = Kind::Field;
-  e.split_ = static_cast<std::uint32_t>(var.size());
-  e.name_ = std::move(var);
-  e.name_ += '.';
-  e.name_ += field;
-  return e;
+  ExprBuilder& area = ExprBuilder::here();
+  ExprBuilder::Scope scope(area);
+  return area.build(area.leaf(Kind::Field, 0, var, field));
 }
 
-UmlExpr::UmlExpr(const UmlExpr& o)
-    : kind_(o.kind_),
-      op_(o.op_),
-      depth_(o.depth_),
-      number_(o.number_),
-      split_(o.split_),
-      count_(o.count_),
-      fn_(o.fn_),
-      name_(o.name_) {
-  if (count_ == 0) return;
-  children_.reset(new UmlExpr[count_]);
-  for (std::uint32_t i = 0; i < count_; ++i) children_[i] = o.children_[i];
+void UmlExpr::take_scalars(const UmlExpr& o) {
+  kind_ = o.kind_;
+  op_ = o.op_;
+  depth_ = o.depth_;
+  number_ = o.number_;
+  split_ = o.split_;
+  count_ = o.count_;
+  name_size_ = o.name_size_;
+  fn_ = o.fn_;
+}
+
+UmlExpr::UmlExpr(const UmlExpr& o) : UmlExpr() {
+  if (o.count_ == 0 && o.name_size_ <= kInlineName) {
+    take_scalars(o);
+    inline_ = true;
+    const std::string_view n = o.full_name();
+    std::copy(n.begin(), n.end(), in_);
+    return;
+  }
+  ExprBuilder& area = ExprBuilder::here();
+  ExprBuilder::Scope scope(area);
+  *this = area.build(area.flatten(o));
 }
 
 UmlExpr& UmlExpr::operator=(const UmlExpr& o) {
@@ -411,24 +567,61 @@ UmlExpr& UmlExpr::operator=(const UmlExpr& o) {
   return *this;
 }
 
-Result<UmlExpr> UmlExpr::composite(Kind kind, UmlExpr* first, std::uint32_t n) {
-  int depth = 0;
-  for (std::uint32_t i = 0; i < n; ++i) depth = std::max(depth, first[i].depth_ + 1);
-  if (depth > kMaxExprDepth) return fail("expression too deeply nested");
-  UmlExpr e;
-  e.kind_ = kind;
-  e.depth_ = static_cast<std::uint16_t>(depth);
-  e.count_ = n;
-  if (n > 0) {
-    e.children_.reset(new UmlExpr[n]);
-    for (std::uint32_t i = 0; i < n; ++i) e.children_[i] = std::move(first[i]);
+UmlExpr::UmlExpr(UmlExpr&& o) noexcept
+    : kind_(std::exchange(o.kind_, Kind::Float)),
+      op_(o.op_),
+      depth_(std::exchange(o.depth_, 0)),
+      number_(std::exchange(o.number_, 0.0f)),
+      split_(o.split_),
+      count_(std::exchange(o.count_, 0)),
+      name_size_(std::exchange(o.name_size_, 0)),
+      inline_(std::exchange(o.inline_, false)),
+      fn_(o.fn_) {
+  // What is left is the number 0, owning nothing.
+  if (inline_) {
+    std::copy(o.in_, o.in_ + kInlineName, in_);
+  } else {
+    out_ = o.out_;
   }
-  return e;
+  o.out_ = {nullptr, nullptr, nullptr};
 }
 
+UmlExpr& UmlExpr::operator=(UmlExpr&& o) noexcept {
+  if (this != &o) {
+    this->~UmlExpr();
+    new (this) UmlExpr(std::move(o));
+  }
+  return *this;
+}
+
+// Nodes inside a block own nothing, so only the root's block is given back.
+UmlExpr::~UmlExpr() {
+  if (!inline_ && out_.block != nullptr) ::operator delete(out_.block);
+}
+
+namespace {
+
+// A composite of existing trees, each copied into the new tree's block.
+Result<UmlExpr> assemble(UmlExpr::Kind kind, BinOp op, const Builtin* fn, std::span<const UmlExpr> parts) {
+  ExprBuilder& area = ExprBuilder::here();
+  ExprBuilder::Scope scope(area);
+  const std::size_t base = area.operands.size();
+  struct Unwind {
+    ExprBuilder& area;
+    std::size_t base;
+    ~Unwind() { area.operands.resize(base); }
+  } unwind{area, base};
+  for (const UmlExpr& p : parts) area.operands.push_back(area.flatten(p));
+  const std::uint32_t root = TRY(
+      area.composite(kind, op, fn, area.operands.data() + base, static_cast<std::uint32_t>(parts.size())));
+  return area.build(root);
+}
+
+}  // namespace
+
 Result<UmlExpr> UmlExpr::rect(UmlExpr x, UmlExpr y, UmlExpr w, UmlExpr h) {
-  UmlExpr c[4] = {std::move(x), std::move(y), std::move(w), std::move(h)};
-  return composite(Kind::Rect, c, 4);
+  const UmlExpr c[4] = {std::move(x), std::move(y), std::move(w), std::move(h)};
+  return assemble(Kind::Rect, BinOp::Add, nullptr, c);
 }
 
 Result<UmlExpr> UmlExpr::call(const Builtin& fn, std::vector<UmlExpr> args) {
@@ -436,16 +629,12 @@ Result<UmlExpr> UmlExpr::call(const Builtin& fn, std::vector<UmlExpr> args) {
 }
 
 Result<UmlExpr> UmlExpr::call(const Builtin& fn, std::span<UmlExpr> args) {
-  UmlExpr e = TRY(composite(Kind::Call, args.data(), static_cast<std::uint32_t>(args.size())));
-  e.fn_ = &fn;
-  return e;
+  return assemble(Kind::Call, BinOp::Add, &fn, args);
 }
 
 Result<UmlExpr> UmlExpr::binary(BinOp op, UmlExpr left, UmlExpr right) {
-  UmlExpr c[2] = {std::move(left), std::move(right)};
-  UmlExpr e = TRY(composite(Kind::Binary, c, 2));
-  e.op_ = op;
-  return e;
+  const UmlExpr c[2] = {std::move(left), std::move(right)};
+  return assemble(Kind::Binary, op, nullptr, c);
 }
 
 Result<UmlValue> UmlExpr::eval(const Uml& doc) const {
@@ -456,14 +645,14 @@ Result<UmlValue> UmlExpr::eval(const Uml& doc) const {
       return UmlValue(ButtonState{});
     case Kind::Rect: {
       Rect r;
-      r.x = TRY(expect_float(TRY(children_[0].eval(doc))));
-      r.y = TRY(expect_float(TRY(children_[1].eval(doc))));
-      r.w = TRY(expect_float(TRY(children_[2].eval(doc))));
-      r.h = TRY(expect_float(TRY(children_[3].eval(doc))));
+      r.x = TRY(expect_float(TRY(kids()[0].eval(doc))));
+      r.y = TRY(expect_float(TRY(kids()[1].eval(doc))));
+      r.w = TRY(expect_float(TRY(kids()[2].eval(doc))));
+      r.h = TRY(expect_float(TRY(kids()[3].eval(doc))));
       return UmlValue(r);
     }
     case Kind::Var:
-      return doc.get_var(name_);
+      return doc.get_var(full_name());
     case Kind::Field:
       return eval_field(TRY(doc.get_var(name())), field_name());
     case Kind::Call: {
@@ -471,7 +660,7 @@ Result<UmlValue> UmlExpr::eval(const Uml& doc) const {
       constexpr std::size_t kInline = 8;
       if (count_ <= kInline) {
         std::array<UmlValue, kInline> args;
-        for (std::size_t i = 0; i < count_; ++i) args[i] = TRY(children_[i].eval(doc));
+        for (std::size_t i = 0; i < count_; ++i) args[i] = TRY(kids()[i].eval(doc));
         return fn_->apply(std::span<const UmlValue>(args.data(), count_));
       }
       std::vector<UmlValue> args;
@@ -480,8 +669,8 @@ Result<UmlValue> UmlExpr::eval(const Uml& doc) const {
       return fn_->apply(args);
     }
     case Kind::Binary: {
-      UmlValue left = TRY(children_[0].eval(doc));
-      float right = TRY(expect_float(TRY(children_[1].eval(doc))));
+      UmlValue left = TRY(kids()[0].eval(doc));
+      float right = TRY(expect_float(TRY(kids()[1].eval(doc))));
       return eval_binary(op_, left, right);
     }
   }
@@ -497,10 +686,8 @@ void UmlExpr::to_source(std::string& out) const {
       out += "@btn";
       return;
     case Kind::Var:
-      out += name_;
-      return;
     case Kind::Field:
-      out += name_;
+      out += full_name();
       return;
     case Kind::Rect:
     case Kind::Call: {
@@ -508,18 +695,18 @@ void UmlExpr::to_source(std::string& out) const {
       out += kind_ == Kind::Rect ? '[' : '(';
       for (std::size_t i = 0; i < count_; ++i) {
         if (i) out += ", ";
-        children_[i].to_source(out);
+        kids()[i].to_source(out);
       }
       out += kind_ == Kind::Rect ? ']' : ')';
       return;
     }
     case Kind::Binary:
       out += '(';
-      children_[0].to_source(out);
+      kids()[0].to_source(out);
       out += ' ';
       out += binop_symbol(op_);
       out += ' ';
-      children_[1].to_source(out);
+      kids()[1].to_source(out);
       out += ')';
       return;
   }
@@ -532,8 +719,8 @@ std::string UmlExpr::to_source() const {
 }
 
 bool UmlExpr::same_as(const UmlExpr& o) const {
-  if (kind_ != o.kind_ || op_ != o.op_ || name_ != o.name_ || split_ != o.split_ || fn_ != o.fn_ ||
-      count_ != o.count_) {
+  if (kind_ != o.kind_ || op_ != o.op_ || full_name() != o.full_name() || split_ != o.split_ ||
+      fn_ != o.fn_ || count_ != o.count_) {
     return false;
   }
   if (kind_ == Kind::Float &&
@@ -541,12 +728,17 @@ bool UmlExpr::same_as(const UmlExpr& o) const {
     return false;
   }
   for (std::uint32_t i = 0; i < count_; ++i) {
-    if (!children_[i].same_as(o.children_[i])) return false;
+    if (!kids()[i].same_as(o.kids()[i])) return false;
   }
   return true;
 }
 
-Result<UmlExpr> parse_expr(TokenStream& tokens) { return parse_expr_at(tokens, 0); }
+Result<UmlExpr> parse_expr(TokenStream& tokens) {
+  ExprBuilder& area = ExprBuilder::here();
+  ExprBuilder::Scope scope(area);
+  const std::uint32_t root = TRY(parse_expr_at(tokens, 0));
+  return area.build(root);
+}
 
 Result<UmlExpr> parse_expr_str(std::string_view text) {
   TokenStream tokens(text);

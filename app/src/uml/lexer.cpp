@@ -1,5 +1,6 @@
 #include "app/uml/lexer.h"
 
+#include <algorithm>
 #include <array>
 
 #include <fmt/format.h>
@@ -30,13 +31,13 @@ std::size_t char_length(std::string_view text, std::size_t i) {
 
 using support::is_white_space;
 
-// Removes trailing Unicode White_Space; a byte that is no valid UTF-8 ends the trim.
-void trim_end(std::string& s) {
+// `s` without its trailing Unicode White_Space; a byte that is no valid UTF-8 ends the trim.
+std::string_view trim_end(std::string_view s) {
   while (!s.empty()) {
     std::size_t start = s.size() - 1;
     while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80 && s.size() - start < 4)
       --start;
-    if (char_length(s, start) != s.size() - start) return;
+    if (char_length(s, start) != s.size() - start) return s;
     auto b0 = static_cast<unsigned char>(s[start]);
     char32_t c;
     std::size_t n = s.size() - start;
@@ -46,74 +47,49 @@ void trim_end(std::string& s) {
       c = b0 & (0xFF >> (n + 1));
       for (std::size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(s[start + k]) & 0x3F);
     }
-    if (!is_white_space(c)) return;
-    s.resize(start);
+    if (!is_white_space(c)) return s;
+    s = s.substr(0, start);
   }
+  return s;
 }
 
-// The payload of a text block from the text between its braces.
-std::string text_payload(std::string_view inner) {
-  std::string s;
-  s.reserve(inner.size());
-  for (std::size_t i = 0; i < inner.size(); ++i) {
-    s += inner[i];
-    if (inner[i] == '}' && i + 1 < inner.size() && inner[i + 1] == '}') ++i;
-  }
-  std::size_t lead = s.find_first_not_of(' ');
-  s.erase(0, lead == std::string::npos ? s.size() : lead);
-  trim_end(s);
-  if (s.empty() || s[0] != '\n') return s;
-  // A block written on lines of its own loses the indentation of its first content line
-  // wherever that indentation recurs.
-  std::size_t plen = s.find_first_not_of("\n\t ");
-  if (plen == std::string::npos) plen = s.size();
-  std::string_view prefix(s.data(), plen);
-  std::string out;
-  out.reserve(s.size());
-  std::size_t i = plen;
-  while (i < s.size()) {
-    std::size_t hit = s.find(prefix, i);
-    if (hit == std::string::npos) {
-      out.append(s, i, std::string::npos);
-      break;
-    }
-    out.append(s, i, hit - i);
-    out += '\n';
-    i = hit + plen;
-  }
-  return out;
-}
+// Working buffers of the payloads that are rewritten; they keep their capacity between pages.
+struct PayloadScratch {
+  std::string unescaped;
+  std::string dedented;
+};
+
+thread_local PayloadScratch payload_scratch;
 
 Lexed lex_error() { return support::Result<Token>(support::fail("")); }
 
-// Tokens are built in place in the result, since every move of one copies its text.
-Lexed make(TokenKind kind, std::string text = {}, float number = 0, bool boolean = false) {
-  return Lexed(std::in_place, std::in_place, kind, std::move(text), number, boolean);
+Lexed make(TokenKind kind, std::string_view text = {}, float number = 0, bool boolean = false) {
+  return Lexed(std::in_place, std::in_place, kind, text, number, boolean);
 }
 
 Lexed token(TokenKind kind) { return make(kind); }
 
-Lexed word(std::string text) {
+Lexed word(std::string_view text) {
   struct Keyword {
     std::string_view text;
     TokenKind kind;
   };
-  static constexpr std::array<Keyword, 7> keywords{{{"global", TokenKind::Global},
+  static constexpr std::array<Keyword, 8> keywords{{{"global", TokenKind::Global},
                                                     {"#>if", TokenKind::If},
                                                     {"#>elif", TokenKind::ElseIf},
                                                     {"#>else", TokenKind::Else},
                                                     {"#>fi", TokenKind::EndIf},
                                                     {"#>if-no-v2", TokenKind::IfNoV2},
-                                                    {"true", TokenKind::Bool}}};
-  for (const auto& k : keywords) {
-    if (text == k.text) {
-      Token t = Token::of(k.kind);
-      t.boolean = k.kind == TokenKind::Bool;
-      return support::Result<Token>(std::move(t));
+                                                    {"true", TokenKind::Bool},
+                                                    {"false", TokenKind::Bool}}};
+  // Every keyword starts with one of these, so most names skip the comparisons.
+  const char c = text[0];
+  if (c == 'g' || c == '#' || c == 't' || c == 'f') {
+    for (const auto& k : keywords) {
+      if (text == k.text) return make(k.kind, {}, 0, text == "true");
     }
   }
-  if (text == "false") return make(TokenKind::Bool);
-  return make(TokenKind::Ident, std::move(text));
+  return make(TokenKind::Ident, text);
 }
 
 constexpr std::array<std::string_view, 29> kKindNames{
@@ -190,6 +166,60 @@ void UmlLexer::skip_blank() {
   }
 }
 
+std::string_view UmlLexer::keep(std::string_view payload) {
+  if (payload.size() > store_left_) {
+    constexpr std::size_t kChunk = 4096;
+    const std::size_t size = std::max(kChunk, payload.size());
+    store_.push_back(std::make_unique_for_overwrite<char[]>(size));
+    store_free_ = store_.back().get();
+    store_left_ = size;
+  }
+  char* at = store_free_;
+  std::copy(payload.begin(), payload.end(), at);
+  store_free_ += payload.size();
+  store_left_ -= payload.size();
+  return {at, payload.size()};
+}
+
+std::string_view UmlLexer::text_payload(std::string_view inner) {
+  // A doubled closing brace stands for one.
+  std::string_view s = inner;
+  bool rewritten = false;
+  if (inner.find("}}") != std::string_view::npos) {
+    std::string& out = payload_scratch.unescaped;
+    out.clear();
+    for (std::size_t i = 0; i < inner.size(); ++i) {
+      out += inner[i];
+      if (inner[i] == '}' && i + 1 < inner.size() && inner[i + 1] == '}') ++i;
+    }
+    s = out;
+    rewritten = true;
+  }
+  std::size_t lead = s.find_first_not_of(' ');
+  s.remove_prefix(lead == std::string_view::npos ? s.size() : lead);
+  s = trim_end(s);
+  if (s.empty() || s[0] != '\n') return rewritten ? keep(s) : s;
+  // A block written on lines of its own loses the indentation of its first content line
+  // wherever that indentation recurs.
+  std::size_t plen = s.find_first_not_of("\n\t ");
+  if (plen == std::string_view::npos) plen = s.size();
+  std::string_view prefix = s.substr(0, plen);
+  std::string& out = payload_scratch.dedented;
+  out.clear();
+  std::size_t i = plen;
+  while (i < s.size()) {
+    std::size_t hit = s.find(prefix, i);
+    if (hit == std::string_view::npos) {
+      out.append(s, i, std::string_view::npos);
+      break;
+    }
+    out.append(s, i, hit - i);
+    out += '\n';
+    i = hit + plen;
+  }
+  return keep(out);
+}
+
 Lexed UmlLexer::lex_text_block() {
   std::size_t open = pos_;
   std::size_t last_pair = std::string_view::npos;
@@ -205,16 +235,14 @@ Lexed UmlLexer::lex_text_block() {
       continue;
     }
     pos_ = close + 1;
-    return support::Result<Token>(
-        Token{TokenKind::Text, text_payload(text_.substr(open + 1, close - open - 1)), 0, false});
+    return make(TokenKind::Text, text_payload(text_.substr(open + 1, close - open - 1)));
   }
   if (last_pair == std::string_view::npos) {
     pos_ = text_.size();
     return lex_error();
   }
   pos_ = last_pair + 1;
-  return support::Result<Token>(
-      Token{TokenKind::Text, text_payload(text_.substr(open + 1, last_pair - open - 1)), 0, false});
+  return make(TokenKind::Text, text_payload(text_.substr(open + 1, last_pair - open - 1)));
 }
 
 Lexed UmlLexer::next_token() {
@@ -229,9 +257,9 @@ Lexed UmlLexer::next_token() {
     std::size_t p = c == '#' ? pos_ + 2 : pos_;
     ++p;  // the start character, already checked
     while (p < n && is_ident_char(text_[p])) ++p;
-    std::string text(text_.substr(pos_, p - pos_));
+    std::string_view text = text_.substr(pos_, p - pos_);
     pos_ = p;
-    return word(std::move(text));
+    return word(text);
   }
 
   bool number_start =
@@ -255,9 +283,7 @@ Lexed UmlLexer::next_token() {
     }
     auto value = detail::read_float(text_.substr(pos_, p - pos_), false);
     pos_ = p;
-    Token t = Token::of(TokenKind::Number);
-    t.number = value.value_or(0.0f);  // the scan above only admits numbers
-    return support::Result<Token>(std::move(t));
+    return make(TokenKind::Number, {}, value.value_or(0.0f));  // the scan above only admits numbers
   }
 
   switch (c) {
@@ -267,9 +293,9 @@ Lexed UmlLexer::next_token() {
         pos_ = n;
         return lex_error();
       }
-      std::string text(text_.substr(pos_ + 1, close - pos_ - 1));
+      std::string_view text = text_.substr(pos_ + 1, close - pos_ - 1);
       pos_ = close + 1;
-      return make(TokenKind::Quoted, std::move(text));
+      return make(TokenKind::Quoted, text);
     }
     case '{':
       return lex_text_block();

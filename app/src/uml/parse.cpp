@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <fmt/format.h>
 
 #include "app/uml/attr.h"
@@ -95,16 +97,16 @@ class Parser {
   Result<std::string> variable_name() {
     Lexed l = tokens_.next();
     if (!is(l, TokenKind::Ident)) return fail("expected variable name");
-    return std::move((*l)->text);
+    return std::string((*l)->text);
   }
 
-  Result<std::unique_ptr<UmlElement>> parse_element(const std::string& tag) {
+  Result<std::unique_ptr<UmlElement>> parse_element(std::string_view tag) {
     if (tag == "r") return factory_.rect(TRY(read_rect_config(TRY(attributes()))));
     if (tag == "p") {
       TextConfig config = TRY(read_text_config(TRY(attributes())));
       Lexed l = tokens_.next();
       if (!is(l, TokenKind::Text)) return fail("expected text");
-      return factory_.text(std::move((*l)->text), std::move(config));
+      return factory_.text(std::string((*l)->text), std::move(config));
     }
     if (tag == "img") return factory_.image(TRY(read_image_config(TRY(attributes()))));
     if (tag == "col") return factory_.collection(TRY(read_collection_config(TRY(attributes()))));
@@ -134,10 +136,12 @@ class Parser {
     return failf("unknown element type: {}", tag);
   }
 
-  // The attribute list in parentheses, or an empty map when none follows the tag.
-  Result<AttrMap> attributes() {
-    AttrMap map;
-    if (!is(tokens_.peek(), TokenKind::LBrace)) return map;
+  // The attribute list in parentheses, or an empty map when none follows the tag. One map
+  // serves every element in turn, so its storage is reused.
+  Result<std::reference_wrapper<AttrMap>> attributes() {
+    AttrMap& map = attrs_;
+    map.clear();
+    if (!is(tokens_.peek(), TokenKind::LBrace)) return std::ref(map);
     tokens_.drop();
     while (true) {
       Lexed name = tokens_.next();
@@ -146,27 +150,28 @@ class Parser {
       const Lexed& peek = tokens_.peek();
       if (is(peek, TokenKind::Quoted)) {
         Lexed v = tokens_.next();
-        map.set(std::move((*name)->text), std::move((*v)->text));
+        map.set((*name)->text, std::string((*v)->text));
       } else if (is(peek, TokenKind::Bool)) {
         bool b = (*peek)->boolean;
         tokens_.drop();
-        map.set(std::move((*name)->text), b);
+        map.set((*name)->text, b);
       } else {
         // An expression value is kept as its canonical text, which text fields read;
         // expression fields take the tree itself.
-        map.set(std::move((*name)->text), TRY(parse_expr(tokens_)));
+        map.set((*name)->text, TRY(parse_expr(tokens_)));
       }
       Lexed sep = tokens_.next();
       if (!sep) return fail("expected brace or comma, got end of input");
       if (!*sep) return fail("expected brace or comma, got invalid character");
       if ((*sep)->kind == TokenKind::Comma) continue;
-      if ((*sep)->kind == TokenKind::RBrace) return map;
+      if ((*sep)->kind == TokenKind::RBrace) return std::ref(map);
       return failf("expected brace or comma, got {}", debug_form(**sep));
     }
   }
 
   TokenStream tokens_;
   ElementFactory& factory_;
+  AttrMap attrs_;
   std::vector<UmlStatement> statements_;
   std::vector<UmlGlobal> globals_;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +119,47 @@ TEST(UmlLexer, NumbersReadToTheNearestFloat) {
     EXPECT_EQ((*l)->kind, TokenKind::Number) << c.text;
     EXPECT_EQ(std::bit_cast<std::uint32_t>((*l)->number), std::bit_cast<std::uint32_t>(c.value)) << c.text;
     EXPECT_FALSE(lexer.next_token()) << c.text;
+  }
+}
+
+// Rewritten payloads (escaped braces, dedented blocks) live in the lexer's own store and the
+// others view the source; every token taken must keep its text while lexing goes on, past
+// the store's first chunk and through a payload larger than a chunk.
+TEST(UmlLexer, TextTokensKeepTheirTextWhileLexingGoesOn) {
+  std::string source;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string n = std::to_string(i);
+    switch (i % 3) {
+      case 0:
+        source += "{" + n + "}}x}";
+        expected.push_back(n + "}x");
+        break;
+      case 1:
+        source += "{\n  " + n + "\n  y\n}";
+        expected.push_back(n + "\ny");
+        break;
+      default:
+        source += "{ " + n + " }";
+        expected.push_back(n);
+        break;
+    }
+    if (i == 1500) {
+      const std::string big(10000, 'b');
+      source += "{" + big + "}}" + big + "}";
+      expected.push_back(big + "}" + big);
+    }
+  }
+  UmlLexer lexer(source);
+  std::vector<Token> tokens;
+  while (Lexed l = lexer.next_token()) {
+    ASSERT_TRUE(*l);
+    tokens.push_back(**l);
+  }
+  ASSERT_EQ(tokens.size(), expected.size());
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    EXPECT_EQ(tokens[i].kind, TokenKind::Text);
+    EXPECT_EQ(tokens[i].text, expected[i]) << "token " << i;
   }
 }
 

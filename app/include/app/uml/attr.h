@@ -37,14 +37,16 @@ class AttrMap {
     const UmlAttrValue& text();
   };
 
-  void set(std::string name, UmlAttrValue value);
-  void set(std::string name, UmlExpr parsed);
+  void set(std::string_view name, UmlAttrValue value);
+  void set(std::string_view name, UmlExpr parsed);
+  // Empties the map, keeping its storage for the next element's list.
+  void clear();
   const std::vector<Entry>& entries() const { return entries_; }
   std::vector<Entry>& entries() { return entries_; }
   bool empty() const { return entries_.empty(); }
 
  private:
-  Entry& slot(std::string name);
+  Entry& slot(std::string_view name);
 
   std::vector<Entry> entries_;
   std::unordered_map<std::string, std::size_t> index_;
@@ -124,16 +126,17 @@ struct MatConfig {
 };
 
 // Record readers: unknown attributes are ignored, the first bad value or the first missing
-// required field (in declaration order) fails.
-support::Result<TextConfig> read_text_config(AttrMap attrs);
-support::Result<RectConfig> read_rect_config(AttrMap attrs);
-support::Result<ImageConfig> read_image_config(AttrMap attrs);
-support::Result<ButtonConfig> read_button_config(AttrMap attrs);
-support::Result<CollectionConfig> read_collection_config(AttrMap attrs);
-support::Result<TranslationConfig> read_translation_config(AttrMap attrs);
-support::Result<RotationConfig> read_rotation_config(AttrMap attrs);
-support::Result<AlphaConfig> read_alpha_config(AttrMap attrs);
-support::Result<MatConfig> read_mat_config(AttrMap attrs);
+// required field (in declaration order) fails. Expression fields take their trees out of
+// the map.
+support::Result<TextConfig> read_text_config(AttrMap& attrs);
+support::Result<RectConfig> read_rect_config(AttrMap& attrs);
+support::Result<ImageConfig> read_image_config(AttrMap& attrs);
+support::Result<ButtonConfig> read_button_config(AttrMap& attrs);
+support::Result<CollectionConfig> read_collection_config(AttrMap& attrs);
+support::Result<TranslationConfig> read_translation_config(AttrMap& attrs);
+support::Result<RotationConfig> read_rotation_config(AttrMap& attrs);
+support::Result<AlphaConfig> read_alpha_config(AttrMap& attrs);
+support::Result<MatConfig> read_mat_config(AttrMap& attrs);
 
 support::Result<UmlExpr> read_expr_attr(const UmlAttrValue& value);
 support::Result<std::int32_t> read_int_attr(const UmlAttrValue& value);

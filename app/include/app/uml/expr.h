@@ -67,16 +67,16 @@ class UmlExpr {
 
   UmlExpr(const UmlExpr& o);
   UmlExpr& operator=(const UmlExpr& o);
-  UmlExpr(UmlExpr&&) noexcept = default;
-  UmlExpr& operator=(UmlExpr&&) noexcept = default;
-  ~UmlExpr() = default;
+  UmlExpr(UmlExpr&& o) noexcept;
+  UmlExpr& operator=(UmlExpr&& o) noexcept;
+  ~UmlExpr();
 
   Kind kind() const { return kind_; }
   float value() const { return number_; }
   std::string_view name() const;  // the variable or function name
   std::string_view field_name() const;
   BinOp op() const { return op_; }
-  std::span<const UmlExpr> children() const { return {children_.get(), count_}; }
+  std::span<const UmlExpr> children() const { return {kids(), count_}; }
   // 0 for a leaf, else one more than the deepest child.
   int depth() const { return depth_; }
 
@@ -88,21 +88,36 @@ class UmlExpr {
   bool same_as(const UmlExpr& o) const;
 
  private:
+  friend struct ExprBuilder;
   UmlExpr() = default;
-  // Moves `n` nodes from `first` into the new node's children.
-  static support::Result<UmlExpr> composite(Kind kind, UmlExpr* first, std::uint32_t n);
+  // Everything but the name's and the children's storage.
+  void take_scalars(const UmlExpr& o);
+  const UmlExpr* kids() const { return inline_ ? nullptr : out_.children; }
+  std::string_view full_name() const {
+    return inline_ ? std::string_view(in_, name_size_) : std::string_view(out_.name, name_size_);
+  }
 
-  // Pages hold many nodes, each moved several times while it is read: the children sit in
-  // one exact-size block, so a node fits in a cache line.
+  // A tree is one allocation: the root owns a block holding every other node, each node's
+  // children side by side, and then the characters of every name. A leaf whose name is
+  // short keeps it in place and needs no block at all.
   Kind kind_ = Kind::Float;
   BinOp op_ = BinOp::Add;
   std::uint16_t depth_ = 0;
   float number_ = 0;
-  std::uint32_t split_ = 0;  // Field: where the variable name ends in name_
-  std::uint32_t count_ = 0;  // the children
+  std::uint32_t split_ = 0;      // Field: where the variable name ends in the name
+  std::uint32_t count_ = 0;      // the children
+  std::uint32_t name_size_ = 0;  // Var: the name; Field: "variable.field"
+  bool inline_ = false;          // the name sits in in_
   const Builtin* fn_ = nullptr;
-  std::string name_;  // Var: the name; Field: "variable.field"
-  std::unique_ptr<UmlExpr[]> children_;
+  static constexpr std::size_t kInlineName = 24;
+  union {
+    struct {
+      const char* name;
+      const UmlExpr* children;
+      void* block;  // the root's, null in the nodes inside a block
+    } out_ = {nullptr, nullptr, nullptr};
+    char in_[kInlineName];
+  };
 };
 
 // Reads one expression from the stream; the first token after it stays in the peek slot.

@@ -3,9 +3,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/error.h"
 
@@ -46,14 +48,16 @@ enum class TokenKind : std::uint8_t {
 // The variant name as error messages show it ("Comma", "Ident").
 std::string_view token_kind_name(TokenKind kind);
 
+// A token's text views the lexed source, or for a text block whose payload differs from its
+// source, the lexer's own store; either stays valid while the source and the lexer live.
 struct Token {
   TokenKind kind = TokenKind::Comma;
-  std::string text;      // Text, Quoted and Ident
-  float number = 0;      // Number
-  bool boolean = false;  // Bool
+  std::string_view text;  // Text, Quoted and Ident
+  float number = 0;       // Number
+  bool boolean = false;   // Bool
 
   static Token of(TokenKind kind) { return Token{kind, {}, 0, false}; }
-  static Token ident(std::string text) { return Token{TokenKind::Ident, std::move(text), 0, false}; }
+  static Token ident(std::string_view text) { return Token{TokenKind::Ident, text, 0, false}; }
 
   // Same kind and, for tokens with a payload, the same payload (numbers by value).
   bool operator==(const Token& o) const;
@@ -72,6 +76,8 @@ std::string debug_form(const Lexed& lexed);
 class UmlLexer {
  public:
   explicit UmlLexer(std::string_view text) : text_(text) {}
+  UmlLexer(UmlLexer&&) noexcept = default;
+  UmlLexer& operator=(UmlLexer&&) noexcept = default;
 
   Lexed next_token();
 
@@ -82,10 +88,18 @@ class UmlLexer {
  private:
   void skip_blank();
   Lexed lex_text_block();
+  // Where the payload of the text block between `inner` lives: the source itself when the
+  // payload is one run of it, else a copy kept in the store.
+  std::string_view text_payload(std::string_view inner);
+  std::string_view keep(std::string_view payload);
 
   std::string_view text_;
   std::size_t start_ = 0;
   std::size_t pos_ = 0;
+  // Rewritten payloads, in chunks that never move, so earlier tokens stay valid.
+  std::vector<std::unique_ptr<char[]>> store_;
+  char* store_free_ = nullptr;
+  std::size_t store_left_ = 0;
 };
 
 // A lexer with the parser's single token of lookahead.
