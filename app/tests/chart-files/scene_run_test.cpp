@@ -69,16 +69,17 @@ class SceneRun : public ChartFiles {
                                                       quil::TimeManager::manual([this] { return now; }));
     ASSERT_TRUE(stack->scenes.front()->enter(stack->clock, std::nullopt));
     // Served in 64 KiB chunks with its length; while `gated` holds, the second chunk waits at the gate.
-    api.raw_route("GET", "/files/c40.zip", [served = served](const httplib::Request&, httplib::Response& res) {
-      res.set_header("Connection", "close");
-      res.set_content_provider(served->archive.size(), "application/zip",
-                               [served](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                                 if (offset > 0 && served->gated) served->gate.hold();
-                                 const std::size_t n =
-                                     std::min<std::size_t>(64 * 1024, served->archive.size() - offset);
-                                 return sink.write(served->archive.data() + offset, n);
-                               });
-    });
+    api.raw_route(
+        "GET", "/files/c40.zip", [served = served](const httplib::Request&, httplib::Response& res) {
+          res.set_header("Connection", "close");
+          res.set_content_provider(served->archive.size(), "application/zip",
+                                   [served](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                     if (offset > 0 && served->gated) served->gate.hold();
+                                     const std::size_t n =
+                                         std::min<std::size_t>(64 * 1024, served->archive.size() - offset);
+                                     return sink.write(served->archive.data() + offset, n);
+                                   });
+        });
   }
   void start() {
     auto chart = chart_record(40, file_url("/files/c40.zip"));

@@ -407,16 +407,17 @@ TEST_F(Update, AnExportPacksTheFolderIntoTheChosenFile) {
     std::atomic<bool> committed{false}, removed{false};
   };
   auto seen = std::make_shared<Seen>();
-  tarvo::scene::ExportTarget target{platform::UniqueFd(::open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644)),
-                                    [seen]() -> support::Result<void> {
-                                      seen->gate.hold();
-                                      seen->committed = true;
-                                      return {};
-                                    },
-                                    [seen]() -> support::Result<void> {
-                                      seen->removed = true;
-                                      return {};
-                                    }};
+  tarvo::scene::ExportTarget target{
+      platform::UniqueFd(::open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644)),
+      [seen]() -> support::Result<void> {
+        seen->gate.hold();
+        seen->committed = true;
+        return {};
+      },
+      [seen]() -> support::Result<void> {
+        seen->removed = true;
+        return {};
+      }};
   tools->target.emplace(std::move(target));
   ASSERT_TRUE(frame(*scene));
   ASSERT_TRUE(seen->gate.wait_for_arrivals(1)) << "the export never packed the folder";

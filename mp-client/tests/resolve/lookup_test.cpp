@@ -142,7 +142,9 @@ TEST(SrvLookup, ALookupThatRunsOverFailsWhileItStillBlocks) {
   options.timeout = std::chrono::milliseconds(20);
   options.attempts = 2;
   auto resolver = std::make_shared<mpc::SystemResolver>(
-      options, [held](const std::string&, const mpc::SrvLookupOptions&) -> support::Result<std::vector<mpc::SrvRecord>> {
+      options,
+      [held](const std::string&,
+             const mpc::SrvLookupOptions&) -> support::Result<std::vector<mpc::SrvRecord>> {
         held->released.wait_for(support::testing::kHangLimit);
         held->ended = true;
         return std::vector<mpc::SrvRecord>{{10, 0, 7000, "late.example.com"}};
