@@ -133,8 +133,8 @@ asio::awaitable<support::Result<std::vector<SrvRecord>>> SystemResolver::srv(std
   // One channel per lookup: a late result lands in it unread.
   auto channel = std::make_shared<Channel>(executor, 1);
   support::current_runtime("SystemResolver::srv")
-      .spawn_blocking([channel, name = std::move(name), options = options_] {
-        channel->try_send(asio::error_code(), lookup_srv(name, options));
+      .spawn_blocking([channel, name = std::move(name), options = options_, lookup = lookup_] {
+        channel->try_send(asio::error_code(), lookup(name, options));
       });
   const std::size_t servers = options_.name_servers.empty() ? MAXNS : options_.name_servers.size();
   asio::steady_timer limit(executor,

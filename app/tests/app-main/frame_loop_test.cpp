@@ -5,9 +5,13 @@
 
 #include <chrono>
 #include <cmath>
+#include <future>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 #include "loop_fixture.h"
+#include "support/testing/eventually.h"
 
 namespace {
 
@@ -222,21 +226,33 @@ TEST(Pause, TrueAndFalseThroughTheChannelPauseAndResume) {
   EXPECT_EQ(rig.stack->renders, renders + 1);
   EXPECT_TRUE(rig.stack->paused());
 
-  // A resume sent from another thread while the frame waits is taken at once.
-  std::thread resume([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    static_cast<void>(rig.sender->send(false));
+  // A resume sent from another thread while the frame waits wakes it. Here the wait is as
+  // long as a hung test's, so only the message can end it with a resume; the helper sends
+  // once the frame has found itself paused, whenever the machine gets to it.
+  LoopRig waiting(support::testing::kHangLimit);
+  ASSERT_TRUE(waiting.sender->send(true));
+  ASSERT_TRUE(waiting.frame());
+  ASSERT_TRUE(waiting.stack->paused());
+  std::promise<void> asked;
+  std::once_flag asked_once;
+  waiting.stack->on_paused_asked = [&] { std::call_once(asked_once, [&] { asked.set_value(); }); };
+  std::thread resume([&, frame_waits = asked.get_future()] {
+    if (frame_waits.wait_for(support::testing::kHangLimit) == std::future_status::ready)
+      static_cast<void>(waiting.sender->send(false));
   });
-  ASSERT_TRUE(rig.frame());
+  const auto resumed = waiting.frame();
   resume.join();
-  EXPECT_EQ(rig.stack->resumes, 1);
-  EXPECT_FALSE(rig.stack->paused());
-  EXPECT_EQ(rig.stack->renders, renders + 2);
+  waiting.stack->on_paused_asked = nullptr;
+  ASSERT_TRUE(resumed);
+  EXPECT_EQ(*resumed, FrameEnd::Next);
+  EXPECT_EQ(waiting.stack->resumes, 1);
+  EXPECT_FALSE(waiting.stack->paused());
+  EXPECT_EQ(waiting.stack->renders, 2) << "the resumed frame drew";
 
   // A resume while running does nothing.
-  ASSERT_TRUE(rig.sender->send(false));
-  ASSERT_TRUE(rig.frame());
-  EXPECT_EQ(rig.stack->resumes, 1);
+  ASSERT_TRUE(waiting.sender->send(false));
+  ASSERT_TRUE(waiting.frame());
+  EXPECT_EQ(waiting.stack->resumes, 1);
 }
 
 TEST(Pause, AFailingResumeEndsTheRoutineWithItsError) {

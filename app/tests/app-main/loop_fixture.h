@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -53,12 +54,16 @@ class ScriptedStack final : public tarvo::LoopStack {
     is_paused = false;
     return {};
   }
-  bool paused() const override { return is_paused; }
+  bool paused() const override {
+    if (on_paused_asked) on_paused_asked();
+    return is_paused;
+  }
   bool exit_requested() const override { return exit; }
   void replace_all(std::unique_ptr<quil::scene::Scene> scene) override { shown.push_back(std::move(scene)); }
 
   std::function<support::Result<void>()> on_update;
   std::function<support::Result<void>()> on_render;
+  std::function<void()> on_paused_asked;
   support::Result<void> resume_result;
   bool is_paused = false;
   bool exit = false;
@@ -71,7 +76,7 @@ class ScriptedStack final : public tarvo::LoopStack {
 };
 
 struct LoopRig {
-  LoopRig() {
+  explicit LoopRig(std::chrono::milliseconds paused_wait = std::chrono::milliseconds(20)) {
     auto events = support::channel<bool>();
     sender.emplace(std::move(events.first));
     auto owned = std::make_unique<ScriptedStack>();
@@ -88,7 +93,7 @@ struct LoopRig {
     env.crash_screen = [](quil::log::CrashInfo info) {
       return std::make_unique<RecordedCrashScreen>(std::move(info));
     };
-    env.paused_wait = std::chrono::milliseconds(20);
+    env.paused_wait = paused_wait;
     loop.emplace(std::move(owned), std::move(events.second), status, std::move(env));
   }
 

@@ -223,31 +223,35 @@ TEST_F(Download, ProgressFollowsTheDeclaredLength) {
   const std::string archive = chart_archive(info_yml("p"));
   for (const bool with_length : {true, false}) {
     SCOPED_TRACE(with_length);
-    tarvo::testing::Gate gate;
-    api.raw_route("GET", "/files/c16.zip", [&](const httplib::Request&, httplib::Response& res) {
-      res.set_header("Connection", "close");
-      auto provider = [&, half = archive.size() / 2](std::size_t offset, httplib::DataSink& sink) {
-        if (offset == 0) {
-          sink.write(archive.data(), half);
-          return true;
-        }
-        gate.hold();
-        sink.write(archive.data() + offset, archive.size() - offset);
-        if (!with_length) sink.done();  // a provider of a known length has no end call
-        return true;
-      };
-      if (with_length) {
-        res.set_content_provider(archive.size(), "application/zip",
-                                 [provider](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                                   return provider(offset, sink);
-                                 });
-      } else {
-        res.set_chunked_content_provider("application/zip", provider);
-      }
-    });
+    auto gate = std::make_shared<tarvo::testing::Gate>();
+    // The provider may still run on the server's thread after this round ends, so it keeps
+    // its own gate and its own kind of length.
+    api.raw_route(
+        "GET", "/files/c16.zip", [&, gate, with_length](const httplib::Request&, httplib::Response& res) {
+          res.set_header("Connection", "close");
+          auto provider = [&archive, gate, with_length, half = archive.size() / 2](std::size_t offset,
+                                                                                   httplib::DataSink& sink) {
+            if (offset == 0) {
+              sink.write(archive.data(), half);
+              return true;
+            }
+            gate->hold();
+            sink.write(archive.data() + offset, archive.size() - offset);
+            if (!with_length) sink.done();  // a provider of a known length has no end call
+            return true;
+          };
+          if (with_length) {
+            res.set_content_provider(archive.size(), "application/zip",
+                                     [provider](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                       return provider(offset, sink);
+                                     });
+          } else {
+            res.set_chunked_content_provider("application/zip", provider);
+          }
+        });
     tarvo::data::get_data_mut()->charts.clear();
     auto download = start(16);
-    ASSERT_TRUE(gate.wait_for_arrivals(1));
+    ASSERT_TRUE(gate->wait_for_arrivals(1));
     // The first half has been handed over by now, but may not have reached the job yet.
     if (with_length) {
       EXPECT_TRUE(eventually([&] {
@@ -262,7 +266,7 @@ TEST_F(Download, ProgressFollowsTheDeclaredLength) {
       std::lock_guard lock(download.progress->lock);
       EXPECT_FALSE(download.progress->fraction.has_value());
     }
-    gate.release();
+    gate->release();
     ASSERT_EQ(finish(download).state, State::Finished);
     std::lock_guard lock(download.progress->lock);
     EXPECT_FALSE(download.progress->fraction.has_value());

@@ -68,17 +68,18 @@ class SceneRun : public ChartFiles {
     stack = std::make_unique<quil::scene::SceneStack>(std::move(scene),
                                                       quil::TimeManager::manual([this] { return now; }));
     ASSERT_TRUE(stack->scenes.front()->enter(stack->clock, std::nullopt));
-    // Served in 64 KiB chunks with its length; with `gate` set, the second chunk waits.
-    api.raw_route("GET", "/files/c40.zip", [this](const httplib::Request&, httplib::Response& res) {
-      res.set_header("Connection", "close");
-      res.set_content_provider(archive.size(), "application/zip",
-                               [this](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                                 if (offset > 0 && gated) gate.hold();
-                                 const std::size_t n =
-                                     std::min<std::size_t>(64 * 1024, archive.size() - offset);
-                                 return sink.write(archive.data() + offset, n);
-                               });
-    });
+    // Served in 64 KiB chunks with its length; while `gated` holds, the second chunk waits at the gate.
+    api.raw_route(
+        "GET", "/files/c40.zip", [served = served](const httplib::Request&, httplib::Response& res) {
+          res.set_header("Connection", "close");
+          res.set_content_provider(served->archive.size(), "application/zip",
+                                   [served](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                     if (offset > 0 && served->gated) served->gate.hold();
+                                     const std::size_t n =
+                                         std::min<std::size_t>(64 * 1024, served->archive.size() - offset);
+                                     return sink.write(served->archive.data() + offset, n);
+                                   });
+        });
   }
   void start() {
     auto chart = chart_record(40, file_url("/files/c40.zip"));
@@ -112,12 +113,17 @@ class SceneRun : public ChartFiles {
     return {r.x + r.w / 2, r.y + r.h / 2};
   }
 
-  // Stored, so that the music makes some thirty chunks.
-  std::string archive = quil::testing::write_zip(
-      {ZipEntry{.name = "info.yml", .data = info_yml("Scene chart", "previewStart: 1\n")},
-       ZipEntry{.name = "song.wav", .data = music(20), .method = 0}});
-  tarvo::testing::Gate gate;
-  std::atomic<bool> gated{true};
+  // What the route serves, shared with it: a chunk held at the gate wakes on the server's
+  // thread after the release, when this fixture may be gone.
+  struct Served {
+    // Stored, so that the music makes some thirty chunks.
+    std::string archive = quil::testing::write_zip(
+        {ZipEntry{.name = "info.yml", .data = info_yml("Scene chart", "previewStart: 1\n")},
+         ZipEntry{.name = "song.wav", .data = music(20), .method = 0}});
+    tarvo::testing::Gate gate;
+    std::atomic<bool> gated{true};
+  };
+  std::shared_ptr<Served> served = std::make_shared<Served>();
   double now = 10;
   OwnerScene* owner = nullptr;
   std::unique_ptr<quil::scene::SceneStack> stack;
@@ -125,7 +131,7 @@ class SceneRun : public ChartFiles {
 
 TEST_F(SceneRun, CancelStopsTheTransferAndASecondRunCompletes) {
   start();
-  ASSERT_TRUE(gate.wait_for_arrivals(1));
+  ASSERT_TRUE(served->gate.wait_for_arrivals(1));
   ASSERT_TRUE(steps_until([&] {
     std::lock_guard lock(owner->downloading->progress->lock);
     return owner->downloading->progress->fraction.has_value();
@@ -133,14 +139,14 @@ TEST_F(SceneRun, CancelStopsTheTransferAndASecondRunCompletes) {
   tap_at(cancel_centre());
   ASSERT_EQ(owner->cancels, 1);
   EXPECT_FALSE(owner->downloading.has_value());
-  gate.release();
+  served->gate.release();
   // The job notices at its next chunk, receives no more and clears its temporary folder.
   ASSERT_TRUE(eventually([&] { return download_folder().empty(); }));
   EXPECT_FALSE(stdfs::exists(charts / "download/40"));
   EXPECT_TRUE(tarvo::data::get_data()->charts.empty());
   EXPECT_FALSE(tarvo::data::LOCAL_CHARTS_DIRTY.load());
 
-  gated = false;
+  served->gated = false;
   start();
   ASSERT_TRUE(steps_until([&] { return !owner->states.empty(); }));
   ASSERT_THAT(owner->states, ::testing::ElementsAre(DownloadPoll::State::Finished));

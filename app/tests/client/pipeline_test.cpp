@@ -224,11 +224,11 @@ TEST_F(ClientTest, OnlyATokenOfTheInstalledSessionOnTheApiIsRefreshed) {
 }
 
 TEST_F(ClientTest, TwoRequestsDeniedTogetherShareOneRefresh) {
-  tt::Gate both_denied;
+  auto both_denied = std::make_shared<tt::Gate>();
   api.route("POST", "/tarvo-api/login", FakeAnswer{200, tt::kLoginOk});
-  api.route("GET", "/tarvo-api/me", [&](const tt::RecordedRequest& r) {
+  api.route("GET", "/tarvo-api/me", [both_denied](const tt::RecordedRequest& r) {
     if (r.header("Authorization") == "Bearer tok-new") return FakeAnswer{200, tt::kMe};
-    both_denied.hold();  // both first attempts are answered only once both have arrived
+    both_denied->hold();  // both first attempts are answered only once both have arrived
     return FakeAnswer{401, R"({"error":"expired","code":"EXPIRED"})"};
   });
   log_in_as("tok-old", "ref-old");
@@ -237,8 +237,8 @@ TEST_F(ClientTest, TwoRequestsDeniedTogetherShareOneRefresh) {
   std::promise<support::Result<client::User>> a, b;
   rt.spawn([&]() -> asio::awaitable<void> { a.set_value(co_await client::get_me()); });
   rt.spawn([&]() -> asio::awaitable<void> { b.set_value(co_await client::get_me()); });
-  ASSERT_TRUE(both_denied.wait_for_arrivals(2));
-  both_denied.release();
+  ASSERT_TRUE(both_denied->wait_for_arrivals(2));
+  both_denied->release();
   auto ra = a.get_future().get(), rb = b.get_future().get();
   ASSERT_TRUE(ra.has_value()) << ra.error().one_line();
   ASSERT_TRUE(rb.has_value()) << rb.error().one_line();

@@ -126,9 +126,9 @@ TEST_F(ClientTest, RefusedRefreshesExpireTheSessionForTwoCodes) {
 TEST_F(ClientTest, ASessionChangedDuringTheRefreshInstallsNothing) {
   for (bool by_logout : {true, false}) {
     SCOPED_TRACE(by_logout ? "logout" : "another token");
-    tt::Gate answer;
-    api.route("POST", "/tarvo-api/login", [&](const tt::RecordedRequest&) {
-      answer.hold();
+    auto answer = std::make_shared<tt::Gate>();
+    api.route("POST", "/tarvo-api/login", [answer](const tt::RecordedRequest&) {
+      answer->hold();
       return FakeAnswer{200, tt::kLoginOk};
     });
     log_in_as("tok-1", "ref-1");
@@ -136,13 +136,13 @@ TEST_F(ClientTest, ASessionChangedDuringTheRefreshInstallsNothing) {
 
     std::promise<support::Result<void>> done;
     rt.spawn([&]() -> asio::awaitable<void> { done.set_value(co_await client::refresh_token(false)); });
-    ASSERT_TRUE(answer.wait_for_arrivals(1));
+    ASSERT_TRUE(answer->wait_for_arrivals(1));
     if (by_logout) {
       client::logout();
     } else {
       ASSERT_TRUE(client::set_token("tok-other").has_value());
     }
-    answer.release();
+    answer->release();
     auto refreshed = done.get_future().get();
     ASSERT_FALSE(refreshed.has_value());
     EXPECT_EQ(refreshed.error().message(), "session changed while refreshing token");

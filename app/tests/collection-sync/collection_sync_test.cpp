@@ -329,9 +329,9 @@ TEST_F(CollectionSyncTest, AFailedSendKeepsTheLocalChange) {
 // the newer local copy.
 TEST_F(CollectionSyncTest, AnOlderAnswerNeverUndoesANewerChange) {
   std::atomic<int> calls = 0;
-  tarvo::testing::Gate gate;
-  api.route("PATCH", "/tarvo-api/collection/6", [&](const tarvo::testing::RecordedRequest& req) {
-    if (++calls == 1) gate.hold();
+  auto gate = std::make_shared<tarvo::testing::Gate>();
+  api.route("PATCH", "/tarvo-api/collection/6", [&, gate](const tarvo::testing::RecordedRequest& req) {
+    if (++calls == 1) gate->hold();
     // The service answers with what it was sent.
     const bool both = req.body == R"({"set":[1,2]})";
     return FakeAnswer{200, collection_json(6, both ? std::vector<int>{1, 2} : std::vector<int>{1})};
@@ -342,12 +342,12 @@ TEST_F(CollectionSyncTest, AnOlderAnswerNeverUndoesANewerChange) {
 
   auto first = client::sync_collection_to_cloud(uuid, stored(uuid), {ref("download/1")}, true);
   ASSERT_TRUE(first && first->first);
-  ASSERT_TRUE(gate.wait_for_arrivals(1));  // the first list has reached the service
+  ASSERT_TRUE(gate->wait_for_arrivals(1));  // the first list has reached the service
   auto second = client::sync_collection_to_cloud(uuid, stored(uuid), {ref("download/2")}, true);
   ASSERT_TRUE(second && second->first);
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(calls.load(), 1);  // the second waits its turn
-  gate.release();
+  gate->release();
 
   // The newer answer is applied first, the older one after it.
   auto b = wait(*second->first);

@@ -214,16 +214,16 @@ TEST_F(EventPageTest, ANewPageAsksForTheFirstPageOfEventsAtOnce) {
 }
 
 TEST_F(EventPageTest, WhileLoadingEveryTouchIsTakenAndBackStillPops) {
-  tt::Gate gate;
-  api_.route("GET", "/tarvo-api/event", [&](const tt::RecordedRequest&) {
-    gate.hold();
+  auto gate = std::make_shared<tt::Gate>();
+  api_.route("GET", "/tarvo-api/event", [gate](const tt::RecordedRequest&) {
+    gate->hold();
     return tt::FakeAnswer{200, R"({"count":0,"results":[]})"};
   });
   make();
-  ASSERT_TRUE(gate.wait_for_arrivals(1));
+  ASSERT_TRUE(gate->wait_for_arrivals(1));
   EXPECT_TRUE(tap({0, 0}));
   EXPECT_FALSE(page_->on_back_pressed(h_.state()));
-  gate.release();
+  gate->release();
   settle();
 }
 
@@ -396,9 +396,9 @@ TEST_F(EventSceneTest, ANewSceneAsksForItsPageWithTheVersionAndEnterForTheStatus
 }
 
 TEST_F(EventSceneTest, TheMainButtonDoesNothingUntilTheStatusIsKnown) {
-  tt::Gate gate;
-  api_.route("GET", "/tarvo-api/event/7/status", [&](const tt::RecordedRequest&) {
-    gate.hold();
+  auto gate = std::make_shared<tt::Gate>();
+  api_.route("GET", "/tarvo-api/event/7/status", [gate](const tt::RecordedRequest&) {
+    gate->hold();
     return tt::FakeAnswer{200, R"({"joined":false})"};
   });
   tarvo::scene::EventSceneEnv env;
@@ -407,11 +407,11 @@ TEST_F(EventSceneTest, TheMainButtonDoesNothingUntilTheStatusIsKnown) {
       tarvo::page::Illustration::from_texture(tarvo::page::default_illustration()),
       std::make_shared<tarvo::icons::Icons>(), std::array<quil::SharedTexture, 8>{}, env);
   ASSERT_TRUE(scene_->enter(clock_, std::nullopt));
-  ASSERT_TRUE(gate.wait_for_arrivals(1));
+  ASSERT_TRUE(gate->wait_for_arrivals(1));
   h_.advance(1);
   EXPECT_TRUE(tap_main());
   EXPECT_FALSE(scene_->join_task);
-  gate.release();
+  gate->release();
   settle();
 }
 

@@ -79,26 +79,26 @@ TEST_F(FavoritesPageTest, ARunningJobTakesEveryTouchButTheLikeStatusDoesNot) {
   add(local("A", {online_ref(1)}));
   add(online(3, kMe, "B"));
   auto& page = open(0u);
-  tt::Gate gate;
-  api_.route("POST", "/tarvo-api/collection", [&](const tt::RecordedRequest&) {
-    gate.hold();
+  auto gate = std::make_shared<tt::Gate>();
+  api_.route("POST", "/tarvo-api/collection", [gate](const tt::RecordedRequest&) {
+    gate->hold();
     return tt::FakeAnswer{500, R"({"error":"down"})"};
   });
   draw();
   cloud("upload-to-cloud");
   ASSERT_TRUE(page.upload_task);
-  ASSERT_TRUE(gate.wait_for_arrivals(1));
+  ASSERT_TRUE(gate->wait_for_arrivals(1));
   EXPECT_TRUE(tap(page.folders[2].button));
   EXPECT_EQ(page.selected, 0u) << "the selection does not move under a job";
-  gate.release();
+  gate->release();
   settle();
   EXPECT_THAT(dialog_text(), HasSubstr("down"));
   quil::ui::clear_shown_dialog();
   EXPECT_EQ(at(0).id, std::nullopt) << "nothing local changes";
 
-  tt::Gate like_gate;
-  api_.route("GET", "/tarvo-api/collection/3/like", [&](const tt::RecordedRequest&) {
-    like_gate.hold();
+  auto like_gate = std::make_shared<tt::Gate>();
+  api_.route("GET", "/tarvo-api/collection/3/like", [like_gate](const tt::RecordedRequest&) {
+    like_gate->hold();
     return tt::FakeAnswer{200, R"({"like":true})"};
   });
   ASSERT_TRUE(tap(page.folders[2].button));
@@ -108,7 +108,7 @@ TEST_F(FavoritesPageTest, ARunningJobTakesEveryTouchButTheLikeStatusDoesNot) {
   EXPECT_FALSE(page.like_btn.quad) << "no heart to tap while the state loads";
   ASSERT_TRUE(tap(page.folders[1].button));
   EXPECT_EQ(page.selected, 0u) << "the like status does not block";
-  like_gate.release();
+  like_gate->release();
   settle();
 }
 

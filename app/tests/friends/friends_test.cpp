@@ -153,15 +153,15 @@ TEST_F(FriendsTest, AnswersToRequestsAreSentAndReloadTheLists) {
 
 TEST_F(FriendsTest, ASecondAnswerWhileOneRunsIsNotSent) {
   entered();
-  tt::Gate gate;
-  api_.route("POST", "/tarvo-api/friend/respond", [&](const tt::RecordedRequest&) {
-    gate.hold();
+  auto gate = std::make_shared<tt::Gate>();
+  api_.route("POST", "/tarvo-api/friend/respond", [gate](const tt::RecordedRequest&) {
+    gate->hold();
     return tt::FakeAnswer{403, R"({"error":"refused"})"};
   });
   ASSERT_TRUE(tap(page_->requests[0].primary_btn));
-  ASSERT_TRUE(gate.wait_for_arrivals(1));
+  ASSERT_TRUE(gate->wait_for_arrivals(1));
   EXPECT_TRUE(tap(page_->requests[0].secondary_btn));
-  gate.release();
+  gate->release();
   settle();
   EXPECT_THAT(bodies("/tarvo-api/friend/respond"), ElementsAre(R"({"user_id":3,"accept":true})"));
   ASSERT_TRUE(h_.dialog()) << "the first answer's failure is shown";
@@ -186,21 +186,21 @@ TEST_F(FriendsTest, AConversationOpensRefreshesAndTakesOnlyItsPeersMessages) {
   EXPECT_EQ(api_.requests_to("/tarvo-api/dm/conversation/5").size(), 2u);
 
   // A conversation that arrives after the player went back and opened another is dropped.
-  tt::Gate gate;
-  api_.route("GET", "/tarvo-api/dm/conversation/5", [&](const tt::RecordedRequest&) {
-    gate.hold();
+  auto gate = std::make_shared<tt::Gate>();
+  api_.route("GET", "/tarvo-api/dm/conversation/5", [gate](const tt::RecordedRequest&) {
+    gate->hold();
     return tt::FakeAnswer{200, R"([{"id":2,"from_id":5,"to_id":1,"content":"late","time":"t"}])"};
   });
   api_.route("GET", "/tarvo-api/dm/conversation/6", {200, "[]"});
   h_.advance(8.1f);
   ASSERT_TRUE(page_->update(h_.state()));
-  ASSERT_TRUE(gate.wait_for_arrivals(1));
+  ASSERT_TRUE(gate->wait_for_arrivals(1));
   draw();
   ASSERT_TRUE(tap(page_->back_btn));
   EXPECT_TRUE(page_->chat_messages.empty());
   draw();
   ASSERT_TRUE(tap(page_->friends[1].primary_btn));
-  gate.release();
+  gate->release();
   settle();
   h_.advance(0.1f);
   settle();

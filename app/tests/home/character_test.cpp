@@ -15,14 +15,16 @@ constexpr const char* kCharacter =
 class Character : public HomeTest {
  public:
   Character() {
-    api.route("GET", "/tarvo-api/me/char", [this](const tt::RecordedRequest&) {
-      gate_.hold();
+    api.route("GET", "/tarvo-api/me/char", [gate = gate_](const tt::RecordedRequest&) {
+      gate->hold();
       return tt::FakeAnswer(200, kCharacter);
     });
   }
-  ~Character() override { gate_.release(); }
+  ~Character() override { gate_->release(); }
   std::vector<tt::RecordedRequest> fetches() { return api.requests_to("/tarvo-api/me/char"); }
-  tt::Gate gate_;
+  // Shared with the route: a held fetch wakes on the server's thread after the release here,
+  // when this fixture may be gone.
+  std::shared_ptr<tt::Gate> gate_ = std::make_shared<tt::Gate>();
 };
 
 TEST_F(Character, OneFetchPerPlayerInThePlayersLanguage) {
@@ -43,7 +45,7 @@ TEST_F(Character, OneFetchPerPlayerInThePlayersLanguage) {
     frame();
     frame();  // the same player again: no second request
     if (c.fetches) {
-      ASSERT_TRUE(gate_.wait_for_arrivals(before + 1));
+      ASSERT_TRUE(gate_->wait_for_arrivals(before + 1));
     }
     const auto sent = fetches();
     ASSERT_EQ(sent.size() - before, c.fetches);
@@ -58,11 +60,11 @@ TEST_F(Character, OneFetchPerPlayerInThePlayersLanguage) {
     EXPECT_FALSE(page->char_task);
     page.reset();
   }
-  gate_.release();
+  gate_->release();
 }
 
 TEST_F(Character, AFetchedCharacterIsShownKeptAndItsPictureKeyed) {
-  gate_.release();
+  gate_->release();
   log_in();
   build();
   EXPECT_EQ(page->character.id, "vavi");
@@ -83,7 +85,7 @@ TEST_F(Character, AFetchedCharacterIsShownKeptAndItsPictureKeyed) {
 }
 
 TEST_F(Character, PicturesComeFromTheBuiltInFolderOrTheWeb) {
-  gate_.release();
+  gate_->release();
   quil::fs::init_assets();
   struct Case {
     std::string key;

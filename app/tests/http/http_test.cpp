@@ -213,11 +213,11 @@ TEST(ResponseCap, AnErrorAnswersBodyIsCutAtOneMiB) {
 TEST(StallGuard, EndsATransferThatStopsSending) {
   support::Runtime rt;
   FakeService fake;
-  tarvo::testing::Gate gate;
-  fake.raw_route("GET", "/stall", [&](const httplib::Request&, httplib::Response& res) {
-    res.set_chunked_content_provider("text/plain", [&](size_t offset, httplib::DataSink& sink) {
+  auto gate = std::make_shared<tarvo::testing::Gate>();
+  fake.raw_route("GET", "/stall", [gate](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("text/plain", [gate](size_t offset, httplib::DataSink& sink) {
       if (offset == 0) return sink.write("x", 1);
-      gate.hold();
+      gate->hold();
       sink.done();
       return true;
     });
@@ -225,7 +225,7 @@ TEST(StallGuard, EndsATransferThatStopsSending) {
   http::Limits limits;
   limits.stall_time = 1s;
   auto response = run_on(rt, plain_client(limits)->get(fake.origin() + "/stall").send());
-  gate.release();
+  gate->release();
   ASSERT_FALSE(response.has_value());
   EXPECT_TRUE(response.error().is(support::ErrorKind::Timeout)) << response.error().one_line();
 }
@@ -235,9 +235,9 @@ TEST(StallGuard, EndsATransferThatStopsSending) {
 // runtime later. Another runtime's request in flight at the same time is untouched.
 TEST(Shutdown, ARuntimeDestroyedMidRequestEndsOnlyItsOwnTransfers) {
   FakeService fake;
-  tarvo::testing::Gate gate;
-  fake.route("GET", "/held", [&](const tarvo::testing::RecordedRequest&) {
-    gate.hold();
+  auto gate = std::make_shared<tarvo::testing::Gate>();
+  fake.route("GET", "/held", [gate](const tarvo::testing::RecordedRequest&) {
+    gate->hold();
     return FakeAnswer{200, "late"};
   });
   auto client = plain_client();
@@ -261,12 +261,12 @@ TEST(Shutdown, ARuntimeDestroyedMidRequestEndsOnlyItsOwnTransfers) {
       (void)co_await client->get(url).send();
       resumed = true;
     });
-    ASSERT_TRUE(gate.wait_for_arrivals(2));
+    ASSERT_TRUE(gate->wait_for_arrivals(2));
   }
   EXPECT_TRUE(frame_gone);
   EXPECT_FALSE(resumed);
 
-  gate.release();  // the held answers go out now, one of them to a runtime that is gone
+  gate->release();  // the held answers go out now, one of them to a runtime that is gone
   ASSERT_EQ(survivor_future.wait_for(30s), std::future_status::ready);
   auto answer = survivor_future.get();
   ASSERT_TRUE(answer.has_value()) << answer.error().one_line();

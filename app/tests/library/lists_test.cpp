@@ -380,9 +380,9 @@ TEST_F(LibraryTest, RatingTextsAndPageCounts) {
 // From the local tab to Ranked: 29 charts make two pages; next asks page 2, and does
 // nothing on the last; a tab switch drops an answer still on its way.
 TEST_F(LibraryTest, ThePagerMovesThroughThePagesAndATabSwitchDropsALateAnswer) {
-  tt::Gate gate;
-  api.route("GET", kChartPath, [&](const tt::RecordedRequest& r) {
-    if (query_map(r.query)["type"] == "1") gate.hold();
+  auto gate = std::make_shared<tt::Gate>();
+  api.route("GET", kChartPath, [&, gate](const tt::RecordedRequest& r) {
+    if (query_map(r.query)["type"] == "1") gate->hold();
     return tt::FakeAnswer{200, page_json(29, 1, 3)};
   });
   log_in();
@@ -415,9 +415,9 @@ TEST_F(LibraryTest, ThePagerMovesThroughThePagesAndATabSwitchDropsALateAnswer) {
   EXPECT_EQ(api.requests_to(kChartPath).size(), 2u);
 
   switch_tab(LibraryTabKind::Special);
-  ASSERT_TRUE(gate.wait_for_arrivals(1));
+  ASSERT_TRUE(gate->wait_for_arrivals(1));
   switch_tab(LibraryTabKind::Unstable);
-  gate.release();
+  gate->release();
   until_loaded();
   const auto& special = page->tabs.tabs[2].content.view;
   EXPECT_FALSE(special.cards) << "the dropped answer reached no tab";

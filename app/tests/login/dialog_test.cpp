@@ -115,9 +115,9 @@ TEST_F(LoginTest, SlideAndRegisterForm) {
 }
 
 TEST_F(LoginTest, TouchesWhileATaskRunsAreEaten) {
-  tt::Gate gate;
-  api.route("POST", "/tarvo-api/login", [&](const tt::RecordedRequest&) {
-    gate.hold();
+  auto gate = std::make_shared<tt::Gate>();
+  api.route("POST", "/tarvo-api/login", [gate](const tt::RecordedRequest&) {
+    gate->hold();
     return tt::FakeAnswer{500, R"({"error":"down"})"};
   });
   open_shown();
@@ -125,7 +125,7 @@ TEST_F(LoginTest, TouchesWhileATaskRunsAreEaten) {
   EXPECT_TRUE(login->touch(Touch{1, TouchPhase::Started, {0, 0.5f}, 0}, 2));
   EXPECT_TRUE(login->shown);
   frame(2);  // the loading overlay is drawn over the dialog
-  gate.release();
+  gate->release();
   (void)finish();
 }
 

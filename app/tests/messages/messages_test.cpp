@@ -271,22 +271,22 @@ TEST_F(MessagesTest, AChartActionHandsUpTheSongSceneWithTheLocalChart) {
     mine.mods.bits = quil::config::Mods::FLIP_X;
     d->charts = {other, mine};
   }
-  tt::Gate gate;
-  api_.route("GET", "/tarvo-api/chart/12", [&](const tt::RecordedRequest&) {
-    gate.hold();
+  auto gate = std::make_shared<tt::Gate>();
+  api_.route("GET", "/tarvo-api/chart/12", [gate](const tt::RecordedRequest&) {
+    gate->hold();
     return tt::FakeAnswer{200, tt::chart_record_json(12, "Twelve")};
   });
   ASSERT_TRUE(tap((*page_->messages)[0].button));
   draw();
   ASSERT_TRUE(tap(page_->action_buttons[0]));
   ASSERT_TRUE(page_->chart_task);
-  ASSERT_TRUE(gate.wait_for_arrivals(1));
+  ASSERT_TRUE(gate->wait_for_arrivals(1));
   draw();
   auto ignored = tap((*page_->messages)[0].button);
   ASSERT_TRUE(ignored);
   EXPECT_FALSE(*ignored) << "touches wait for the chart";
   EXPECT_EQ(page_->selected, 0u);
-  gate.release();
+  gate->release();
   settle();
   EXPECT_THAT(songs_->opened, ElementsAre("Twelve custom/twelve 2 no-entry-path"));
   EXPECT_FALSE(pushed(page_->next_scene(h_.state())));

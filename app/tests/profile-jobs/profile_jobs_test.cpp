@@ -154,10 +154,10 @@ TEST_F(ProfileJobsTest, FailedLoadsShowTheirContextAndAskNothingMore) {
   // Each failure's dialog replaces the one shown, so the player sees the failure taken last
   // and the log keeps both. The records answer is held until the user's failure is shown,
   // so it is the last one whatever the workers' pace.
-  tt::Gate records_held;
+  auto records_held = std::make_shared<tt::Gate>();
   api_.route("GET", "/tarvo-api/user/7", {500, R"({"error":"down"})"});
-  api_.route("GET", "/tarvo-api/record", [&](const tt::RecordedRequest&) {
-    records_held.hold();
+  api_.route("GET", "/tarvo-api/record", [records_held](const tt::RecordedRequest&) {
+    records_held->hold();
     return tt::FakeAnswer{200, "{}"};
   });
   auto jobs = std::make_unique<ProfileJobs>(kUser, tarvo::scene::ProfileEnv{&h_.opener, nullptr});
@@ -166,8 +166,8 @@ TEST_F(ProfileJobsTest, FailedLoadsShowTheirContextAndAskNothingMore) {
     return !jobs->user_job;
   }));
   EXPECT_THAT(dialog_text(), HasSubstr("Failed to fetch user info."));
-  EXPECT_TRUE(records_held.wait_for_arrivals(1));
-  records_held.release();  // before any check that could end the test, so no handler is left waiting
+  EXPECT_TRUE(records_held->wait_for_arrivals(1));
+  records_held->release();  // before any check that could end the test, so no handler is left waiting
   settle(*jobs);
   EXPECT_FALSE(jobs->user);
   EXPECT_FALSE(jobs->records);
@@ -409,17 +409,17 @@ class WebLoginTest : public ProfileJobsTest {
 };
 
 TEST_F(WebLoginTest, OneTicketAtATimeAndTheTicketNeverInAnError) {
-  tt::Gate gate;
-  api_.route("POST", "/tarvo-api/me/web-ticket", [&](const tt::RecordedRequest&) {
-    gate.hold();
+  auto gate = std::make_shared<tt::Gate>();
+  api_.route("POST", "/tarvo-api/me/web-ticket", [gate](const tt::RecordedRequest&) {
+    gate->hold();
     return tt::FakeAnswer{200, R"({"ticket":"T0P"})"};
   });
   auto jobs = make();
   jobs->start_web_login();
-  ASSERT_TRUE(gate.wait_for_arrivals(1));
+  ASSERT_TRUE(gate->wait_for_arrivals(1));
   jobs->start_web_login();
   jobs->start_web_login();
-  gate.release();
+  gate->release();
   settle(*jobs);
   EXPECT_EQ(api_.requests_to("/tarvo-api/me/web-ticket").size(), 1u);
   EXPECT_THAT(h_.opened_urls(), ElementsAre("https://web.example/auth/app#ticket=T0P"));

@@ -248,27 +248,27 @@ TEST_F(SearchTest, TouchesAreTakenButIgnoredWhileAJobOrAFadeRuns) {
   draw();
 
   // While a search runs, nothing of the page reacts.
-  tt::Gate gate;
-  api_.route("GET", "/tarvo-api/user", [&](const tt::RecordedRequest&) {
-    gate.hold();
+  auto gate = std::make_shared<tt::Gate>();
+  api_.route("GET", "/tarvo-api/user", [gate](const tt::RecordedRequest&) {
+    gate->hold();
     return tt::FakeAnswer{200, R"({"count":0,"results":[]})"};
   });
   quil::scene::return_input(tarvo::page::search::kQueryRequest, "y");
   ASSERT_TRUE(page_->update(h_.state()));
-  ASSERT_TRUE(gate.wait_for_arrivals(1));
+  ASSERT_TRUE(gate->wait_for_arrivals(1));
   EXPECT_TRUE(tap(page_->users[0].button));
   EXPECT_TRUE(tap(page_->charts[0].button));
   EXPECT_TRUE(destinations_.opened->empty());
   EXPECT_FALSE(page_->import_task);
-  gate.release();
+  gate->release();
   settle();
 }
 
 TEST_F(SearchTest, AChartCardImportsOnceThenOpensItsSongScene) {
   answer("", chart_json(10, "Song") + "," + chart_json(11, "Other"));
-  tt::Gate gate;
-  api_.route("GET", "/files/10.zip", [&](const tt::RecordedRequest&) {
-    gate.hold();
+  auto gate = std::make_shared<tt::Gate>();
+  api_.route("GET", "/files/10.zip", [gate](const tt::RecordedRequest&) {
+    gate->hold();
     return tt::FakeAnswer{200, quil::testing::write_zip({{"info.yml", "name: Song\n"}}), "application/zip"};
   });
   entered();
@@ -276,10 +276,10 @@ TEST_F(SearchTest, AChartCardImportsOnceThenOpensItsSongScene) {
   draw();
   ASSERT_TRUE(tap(page_->charts[0].button));
   ASSERT_TRUE(page_->import_task);
-  ASSERT_TRUE(gate.wait_for_arrivals(1));
+  ASSERT_TRUE(gate->wait_for_arrivals(1));
   // A second card while the first imports starts nothing.
   EXPECT_TRUE(tap(page_->charts[1].button));
-  gate.release();
+  gate->release();
   settle();
   EXPECT_TRUE(api_.requests_to("/files/11.zip").empty());
   EXPECT_THAT(opener_->opened, ElementsAre("Song download/10"));

@@ -171,9 +171,9 @@ TEST_F(PlayStart, BestRecordSavesOnlyWhenItChanged) {
 }
 
 TEST_F(PlayStart, OutcomeSlotGoesPendingThenUploadedOrBackToNone) {
-  tarvo::testing::Gate gate;
-  api.route("POST", "/tarvo-api/play/upload", [&](const tarvo::testing::RecordedRequest&) {
-    gate.hold();
+  auto gate = std::make_shared<tarvo::testing::Gate>();
+  api.route("POST", "/tarvo-api/play/upload", [gate](const tarvo::testing::RecordedRequest&) {
+    gate->hold();
     return FakeAnswer{200, R"({"id":90,"expDelta":0,"newBest":false,"improvement":0,"newRks":1})"};
   });
   support::Runtime::EnterGuard guard = rt.enter();
@@ -182,8 +182,8 @@ TEST_F(PlayStart, OutcomeSlotGoesPendingThenUploadedOrBackToNone) {
   auto upload = scene::upload_play(9, std::nullopt, slot);
   auto task = upload("{}");
   EXPECT_EQ(slot->get().state, State::Pending);
-  ASSERT_TRUE(gate.wait_for_arrivals(1));
-  gate.release();
+  ASSERT_TRUE(gate->wait_for_arrivals(1));
+  gate->release();
   std::optional<support::Result<quil::scene::UploadOutcome>> result;
   ASSERT_TRUE(songtest::eventually([&] { return (result = task->take()).has_value(); }));
   ASSERT_TRUE(*result);

@@ -101,9 +101,9 @@ class PlayRun : public uitest::UiTest {
 };
 
 TEST_F(PlayRun, ATappedPlayIsSavedAndUploaded) {
-  tarvo::testing::Gate gate;
-  api.route("POST", "/tarvo-api/play/upload", [&](const tarvo::testing::RecordedRequest&) {
-    gate.hold();
+  auto gate = std::make_shared<tarvo::testing::Gate>();
+  api.route("POST", "/tarvo-api/play/upload", [gate](const tarvo::testing::RecordedRequest&) {
+    gate->hold();
     return tarvo::testing::FakeAnswer{200,
                                       R"({"id":321,"expDelta":1,"newBest":true,"improvement":5,"newRks":3})"};
   });
@@ -119,8 +119,8 @@ TEST_F(PlayRun, ATappedPlayIsSavedAndUploaded) {
   }
   ASSERT_TRUE(r.frames_while_waiting([&] { return r.top_as<EndingScene>() != nullptr; }));
   EXPECT_EQ(outcome->get().state, State::Pending) << "the results scene started the upload";
-  ASSERT_TRUE(gate.wait_for_arrivals(1));
-  gate.release();
+  ASSERT_TRUE(gate->wait_for_arrivals(1));
+  gate->release();
   ASSERT_TRUE(r.frames_while_waiting([&] { return outcome->get().state == State::Uploaded; }));
   EXPECT_EQ(outcome->get().record_id, 321);
   EXPECT_EQ(scene::LAST_PLAY_RECORD_ID.load(), 321);

@@ -7,8 +7,10 @@
 
 #include <fcntl.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "app/client/cache.h"
 #include "app/client/model/user.h"
@@ -236,9 +238,9 @@ TEST_F(Update, TagsGoToTheServiceOrIntoTheEditedDescription) {
 
   // Confirmed with the panel closed: the chart's tags and the job. The service holds the
   // request, so the job is still running whatever the workers' pace.
-  tarvo::testing::Gate held;
-  api.route("POST", "/tarvo-api/chart/40/edit-tags", [&](const tarvo::testing::RecordedRequest&) {
-    held.hold();
+  auto held = std::make_shared<tarvo::testing::Gate>();
+  api.route("POST", "/tarvo-api/chart/40/edit-tags", [held](const tarvo::testing::RecordedRequest&) {
+    held->hold();
     return tarvo::testing::FakeAnswer{200, "{}"};
   });
   scene->panel_time = std::numeric_limits<float>::infinity();
@@ -246,8 +248,8 @@ TEST_F(Update, TagsGoToTheServiceOrIntoTheEditedDescription) {
   EXPECT_TRUE(frame(*scene));
   EXPECT_EQ(scene->chart->tags, (std::vector<std::string>{"fun", "visual"}));
   EXPECT_TRUE(scene->edit_tags_task);
-  EXPECT_TRUE(held.wait_for_arrivals(1)) << "the tags never reached the service";
-  held.release();  // before any check that could end the test, so no handler is left waiting
+  EXPECT_TRUE(held->wait_for_arrivals(1)) << "the tags never reached the service";
+  held->release();  // before any check that could end the test, so no handler is left waiting
   ASSERT_TRUE(frames_until(*scene, [&] { return !scene->edit_tags_task; }));
 }
 
@@ -283,19 +285,19 @@ TEST_F(Update, AChangeTheEditFormMadeIsUnsavedUntilASave) {
 TEST_F(Update, TheLastStaffActionStartedIsTheOneReported) {
   tarvo::data::get_data_mut()->config.offline_mode = true;
   tarvo::data::get_data_mut()->me = user(9, R::ADMIN);
-  tarvo::testing::Gate first;
-  api.route("POST", "/tarvo-api/chart/40/review", [&](const tarvo::testing::RecordedRequest&) {
-    first.hold();
+  auto first = std::make_shared<tarvo::testing::Gate>();
+  api.route("POST", "/tarvo-api/chart/40/review", [first](const tarvo::testing::RecordedRequest&) {
+    first->hold();
     return tarvo::testing::FakeAnswer{200, R"({"passed":true})"};
   });
   api.route("DELETE", "/tarvo-api/chart/40", {200, "{}"});
   auto scene = open(entry(40), std::nullopt);
   scene->review_approve_confirmed->store(true);
   ASSERT_TRUE(frame(*scene));
-  ASSERT_TRUE(first.wait_for_arrivals(1));
+  ASSERT_TRUE(first->wait_for_arrivals(1));
   scene->review_del_confirmed->store(true);
   ASSERT_TRUE(frames_until(*scene, [&] { return !scene->review_task; }));
-  first.release();
+  first->release();
   for (int i = 0; i < 20; ++i) ASSERT_TRUE(frame(*scene));
   EXPECT_EQ(toast_texts(), std::vector<std::string>{tarvo::scene::song::tr("review-deleted")})
       << "the replaced job's answer is never taken";
@@ -398,25 +400,36 @@ TEST_F(Update, AnExportPacksTheFolderIntoTheChosenFile) {
 
   support::testing::TempDir dir;
   const auto file = dir.path() / "out.zip";
-  bool committed = false, removed = false;
+  // The commit waits at the gate, so the export is seen running beside the frames however
+  // soon it packs. Shared with the export thread, which may outlive a failed body.
+  struct Seen {
+    tarvo::testing::Gate gate;
+    std::atomic<bool> committed{false}, removed{false};
+  };
+  auto seen = std::make_shared<Seen>();
   tarvo::scene::ExportTarget target{
       platform::UniqueFd(::open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644)),
-      [&]() -> support::Result<void> {
-        committed = true;
+      [seen]() -> support::Result<void> {
+        seen->gate.hold();
+        seen->committed = true;
         return {};
       },
-      [&]() -> support::Result<void> {
-        removed = true;
+      [seen]() -> support::Result<void> {
+        seen->removed = true;
         return {};
       }};
   tools->target.emplace(std::move(target));
-  // The export may end within the frame that starts it: what shows it ran is its outcome.
   ASSERT_TRUE(frame(*scene));
+  ASSERT_TRUE(seen->gate.wait_for_arrivals(1)) << "the export never packed the folder";
+  EXPECT_GT(std::filesystem::file_size(file), 0u) << "packed before the commit";
+  ASSERT_TRUE(frame(*scene));
+  EXPECT_TRUE(scene->export_thread) << "the export runs on its own thread until it is committed";
+  EXPECT_FALSE(seen->committed);
+  seen->gate.release();
   ASSERT_TRUE(frames_until(*scene, [&] { return !scene->export_thread; }));
-  EXPECT_TRUE(committed);
-  EXPECT_FALSE(removed);
+  EXPECT_TRUE(seen->committed);
+  EXPECT_FALSE(seen->removed);
   EXPECT_EQ(tools->exported, 1);
-  EXPECT_GT(std::filesystem::file_size(file), 0u);
 }
 
 TEST_F(Update, AConfirmedDeletionPopsWithTrue) {

@@ -291,10 +291,10 @@ void TouchRun::online_run() {
     entries.push_back({name, std::string(bytes.begin(), bytes.end())});
   entries.push_back({"info.yml", "name: Road\nchart: chart.pec\nmusic: song.wav\nillustration: bg.png\n"});
   const std::string archive = quil::testing::write_zip(entries);
-  tarvo::testing::Gate gate;
+  auto gate = std::make_shared<tarvo::testing::Gate>();
   int archive_asked = 0;
-  api.route("GET", "/files/c56.zip", [&](const tarvo::testing::RecordedRequest&) {
-    if (++archive_asked == 1) gate.hold();
+  api.route("GET", "/files/c56.zip", [&archive_asked, gate, archive](const tarvo::testing::RecordedRequest&) {
+    if (++archive_asked == 1) gate->hold();
     return tarvo::testing::FakeAnswer(200, archive, "application/zip", {{"Connection", "close"}});
   });
   std::string record = tarvo::testing::chart_record_json(kId, "Road", api.origin() + "/img/i.png");
@@ -333,11 +333,11 @@ void TouchRun::online_run() {
   // The play button downloads; cancelled once, then left to finish.
   tap(song->play_button.inner);
   ASSERT_TRUE(song->downloading) << why();
-  ASSERT_TRUE(gate.wait_for_arrivals(1));
+  ASSERT_TRUE(gate->wait_for_arrivals(1));
   frames_for(0.2);
   tap(song->downloading->cancel_button.inner);
   EXPECT_FALSE(song->downloading) << "cancelled";
-  gate.release();
+  gate->release();
   tap(song->play_button.inner);
   ASSERT_TRUE(song->downloading);
   ASSERT_TRUE(road->frames_while_waiting([&] { return !song->downloading; })) << why();

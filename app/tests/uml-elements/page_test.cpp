@@ -35,16 +35,16 @@ Shape shape_of(const std::vector<framework::QuadGl::DrawCallView>& calls,
 }
 
 TEST_F(ElementsTest, AServedEventPageDrawsWhereItSays) {
-  tt::Gate gate;
+  auto gate = std::make_shared<tt::Gate>();
   const std::string png = png_bytes(h.root_dir, 64, 32, {0, 0, 1, 1});
-  api.route("GET", "/img/banner.png", [&](const tt::RecordedRequest&) {
-    gate.hold();
+  api.route("GET", "/img/banner.png", [gate, png](const tt::RecordedRequest&) {
+    gate->hold();
     return tt::FakeAnswer(200, png, "image/png");
   });
   api.route("GET", "/tarvo-api/collection/3", tt::FakeAnswer(200, collection_json(3, {21, 22, 23})));
 
   Uml doc = parse(event_page(api.origin()));
-  ASSERT_TRUE(gate.wait_for_arrivals(1));
+  ASSERT_TRUE(gate->wait_for_arrivals(1));
 
   // Before the picture arrives: its rectangle counts, nothing of it is drawn.
   auto size = frame(doc);
@@ -76,7 +76,7 @@ TEST_F(ElementsTest, AServedEventPageDrawsWhereItSays) {
   EXPECT_LE(body.w, 0.8f + 1e-4f);
   EXPECT_GT(body.h, 2 * title.h * 0.7f / 1.4f);
 
-  gate.release();
+  gate->release();
   wait_for_jobs(doc);
   h.advance(0.5f);
   ASSERT_TRUE(frame(doc));

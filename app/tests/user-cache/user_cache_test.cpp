@@ -163,16 +163,16 @@ TEST_F(UserCacheTest, JobsFetchOnceAndHandOverNamesAndAvatars) {
 }
 
 TEST_F(UserCacheTest, NoNameBeforeTheJobWroteIt) {
-  Gate gate;
-  api.route("GET", user_path(10), [&](const tt::RecordedRequest&) {
-    gate.hold();
+  auto gate = std::make_shared<Gate>();
+  api.route("GET", user_path(10), [&, gate](const tt::RecordedRequest&) {
+    gate->hold();
     return FakeAnswer{200, user_json(10, "late")};
   });
   cache.request(10);
-  ASSERT_TRUE(gate.wait_for_arrivals(1));
+  ASSERT_TRUE(gate->wait_for_arrivals(1));
   EXPECT_FALSE(cache.name(10).has_value());
   EXPECT_FALSE(cache.avatar(10).has_value());
-  gate.release();
+  gate->release();
   ASSERT_TRUE(frames_until([&] { return cache.name(10).has_value(); }));
   EXPECT_EQ(cache.name(10)->first, "late");
 }
@@ -196,31 +196,31 @@ TEST_F(UserCacheTest, AFailedJobOfANamesOnlyScreenIsReplacedByTheNextRequest) {
 // job's name stands, the first job's late write is dropped, and only the second job's
 // avatar is handed over.
 TEST_F(UserCacheTest, AfterInvalidateTheOlderJobsLateWriteLoses) {
-  Gate first;
+  auto first = std::make_shared<Gate>();
   int calls = 0;
   std::mutex m;
   api.route("GET", "/tarvo-api/files/new.png", FakeAnswer{200, red_png(), "image/png"});
-  api.route("GET", user_path(12), [&](const tt::RecordedRequest&) {
+  api.route("GET", user_path(12), [&, first](const tt::RecordedRequest&) {
     int n;
     {
       std::lock_guard lock(m);
       n = ++calls;
     }
     if (n == 1) {
-      first.hold();
+      first->hold();
       return FakeAnswer{200, user_json(12, "old")};
     }
     return FakeAnswer{200, user_json(12, "new", avatar_key("new.png"))};
   });
   cache.request(12);
-  ASSERT_TRUE(first.wait_for_arrivals(1));
+  ASSERT_TRUE(first->wait_for_arrivals(1));
   cache.invalidate(12);
   cache.request(12);
   ASSERT_TRUE(avatar_handed_over(12));
   EXPECT_EQ(cache.name(12)->first, "new");
   ASSERT_TRUE(cache.avatar(12)->has_value());
 
-  first.release();
+  first->release();
   // The old job ends (its user is now in the object cache) without touching the entry.
   ASSERT_TRUE(frames_until([&] { return client::object_cache<client::User>()->get(12)->name == "old"; }));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));

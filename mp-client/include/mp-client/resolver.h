@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -71,13 +72,18 @@ class Resolver {
 // its own in the background.
 class SystemResolver final : public Resolver {
  public:
-  explicit SystemResolver(SrvLookupOptions options = {}) : options_(std::move(options)) {}
+  // The blocking SRV lookup it runs on the pool; lookup_srv but for a test that holds it.
+  using SrvLookup =
+      std::function<support::Result<std::vector<SrvRecord>>(const std::string&, const SrvLookupOptions&)>;
+  explicit SystemResolver(SrvLookupOptions options = {}, SrvLookup lookup = lookup_srv)
+      : options_(std::move(options)), lookup_(std::move(lookup)) {}
   asio::awaitable<support::Result<std::vector<SrvRecord>>> srv(std::string name) override;
   asio::awaitable<support::Result<std::vector<asio::ip::tcp::endpoint>>> host(std::string name,
                                                                               std::uint16_t port) override;
 
  private:
   SrvLookupOptions options_;
+  SrvLookup lookup_;
 };
 
 // The process's resolver, built once on first use with the system's configuration.

@@ -7,7 +7,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <future>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -17,6 +20,7 @@
 #include "dns_message.h"
 #include "mp-client/resolver.h"
 #include "support/runtime.h"
+#include "support/testing/eventually.h"
 
 namespace mpc = tarvo_mp_client;
 using namespace dns_test;
@@ -104,12 +108,11 @@ TEST(SrvLookup, ThroughTheCLibraryResolver) {
     const auto start = std::chrono::steady_clock::now();
     auto got =
         asio::co_spawn(rt->executor(), resolver->srv("_tarvo._tcp.example.com"), asio::use_future).get();
-    // Waited out, the time-out given is kept to: at least that long, and far short of the
-    // default's five seconds (a busy machine may add a lot, but never that much).
+    // Waited out, the time-out given is waited in full; that it, and not the lookup's own
+    // whole seconds, ends the wait is the held lookup's test below.
     const auto took = std::chrono::steady_clock::now() - start;
     if (c.timeout < std::chrono::seconds(1)) {
       EXPECT_GE(took, c.timeout);
-      EXPECT_LT(took, mpc::SrvLookupOptions{}.timeout);
     }
     if (c.error.empty()) {
       ASSERT_TRUE(got) << got.error().one_line();
@@ -121,4 +124,39 @@ TEST(SrvLookup, ThroughTheCLibraryResolver) {
       EXPECT_EQ(got.error().message(), c.error);
     }
   }
+}
+
+// A lookup that runs over its options fails at their time-out while the blocking lookup
+// still runs: here it is held until the answer is in, so that only the resolver's own
+// timer can have ended the wait, however slow the machine.
+TEST(SrvLookup, ALookupThatRunsOverFailsWhileItStillBlocks) {
+  support::Runtime rt;  // its end waits for the released lookup
+  struct Held {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> ended = false;
+  };
+  auto held = std::make_shared<Held>();
+  mpc::SrvLookupOptions options;
+  options.name_servers = {{"127.0.0.1", 53}, {"127.0.0.1", 54}};
+  options.timeout = std::chrono::milliseconds(20);
+  options.attempts = 2;
+  auto resolver = std::make_shared<mpc::SystemResolver>(
+      options,
+      [held](const std::string&,
+             const mpc::SrvLookupOptions&) -> support::Result<std::vector<mpc::SrvRecord>> {
+        held->released.wait_for(support::testing::kHangLimit);
+        held->ended = true;
+        return std::vector<mpc::SrvRecord>{{10, 0, 7000, "late.example.com"}};
+      });
+  const auto start = std::chrono::steady_clock::now();
+  auto got = asio::co_spawn(rt.executor(), resolver->srv("_tarvo._tcp.example.com"), asio::use_future).get();
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_FALSE(held->ended) << "the resolver waited for the lookup";
+  held->release.set_value();
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error().message(), "SRV lookup failed: no answer from the name servers");
+  // Every try of every name server: 2 × 2 × 20 ms.
+  EXPECT_GE(took, std::chrono::milliseconds(80));
+  EXPECT_TRUE(support::testing::eventually([&] { return held->ended.load(); }));
 }

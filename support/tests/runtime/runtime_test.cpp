@@ -283,10 +283,12 @@ TEST(FrameTask, AJobStillRunningTakesSeveralPolls) {
   auto gate = std::make_shared<Gate>();
   std::atomic<bool> ended{false};
   auto routine = [](std::shared_ptr<Gate> gate, std::atomic<bool>& ended) -> support::FrameTask<void> {
-    co_await support::run_blocking([gate, &ended] {
+    // Named first: g++ 12 destroys the captures of a lambda written inside a co_await twice.
+    auto job = [gate, &ended] {
       gate->wait();
       ended = true;
-    });
+    };
+    co_await support::run_blocking(std::move(job));
   }(gate, ended);
   int polls = 0;
   int early_polls = 0;  // polls made while the job cannot have finished yet
