@@ -35,23 +35,13 @@
 
 namespace tarvo::page::respack {
 
-// A pack the main scene has just imported, for the page's list.
+// A pack the main scene has just imported, for the page's list: handed to the top page as
+// a result, so a page opened later finds it in Data.respacks instead.
 struct ImportedRespack {
   // The pack folder's path, "/" and the new folder's name.
   std::string path;
   quil::core::ResPackInfo info;
 };
-
-// Filled by the main scene after an import, taken by the page in its update; a newer
-// import replaces one the page has not taken yet.
-inline thread_local std::optional<ImportedRespack> PENDING_RESPACK;
-
-inline void set_imported_respack(ImportedRespack pack) { PENDING_RESPACK = std::move(pack); }
-inline std::optional<ImportedRespack> take_imported_respack() {
-  std::optional<ImportedRespack> out = std::move(PENDING_RESPACK);
-  PENDING_RESPACK.reset();
-  return out;
-}
 
 // The list rows: a low shadow and small corners. The detail panel's buttons cast none.
 inline constexpr quil::ui::ShadowConfig kRowShadow{0.005f, 0.005f, 0.7f};
@@ -141,6 +131,8 @@ class ResPackPage final : public Page {
   ResPackPage& operator=(const ResPackPage&) = delete;
 
   Label label() override;
+  // An ImportedRespack is appended to the list; the selection stays.
+  support::Result<void> on_result(std::any result, SharedState& state) override;
   support::Result<void> update(SharedState& state) override;
   support::Result<bool> touch(const framework::Touch& touch, SharedState& state) override;
   support::Result<void> render(quil::ui::Ui& ui, SharedState& state) override;
