@@ -1,5 +1,5 @@
 #include <atomic>
-#include <string>
+#include <cstdint>
 #include <thread>
 #include <vector>
 

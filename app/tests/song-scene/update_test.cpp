@@ -12,7 +12,7 @@
 
 #include "app/client/cache.h"
 #include "app/client/model/user.h"
-#include "app/data/dirty.h"
+#include "app/data/data.h"
 #include "chart/info.h"
 #include "fixture.h"
 #include "song-play/stand_in.h"
