@@ -35,7 +35,7 @@ void BM_FrameLoopOwnWork(benchmark::State& state) {
   double now = 0;
   tarvo::LoopEnv env;
   env.clock = quil::TimeManager::manual([&] { return now; });
-  env.refresh_dpi = [] {};
+  env.screen_dpi = [] { return 96.0f; };
   env.show_error = [](const support::Error&) {};
   env.crash_info = [] { return std::optional<quil::log::CrashInfo>(); };
   env.set_crash_info = [](quil::log::CrashInfo) {};

@@ -80,7 +80,7 @@ void BM_ChartList(benchmark::State& state) {
     tarvo::page::SharedState shared;
     shared.chart_items = local_items();
     lib::LibraryPage page(std::make_shared<tarvo::icons::Icons>(), {}, {});
-    tarvo::data::LOCAL_CHARTS_DIRTY.store(false);
+    (void)page.local_charts_seen.take();  // the bench keeps its own chart list
     page.search = "abc";
     page.order = tarvo::scene::ChartOrder::Name;
     page.order_desc = true;
@@ -105,7 +105,7 @@ void BM_LocalFrame(benchmark::State& state) {
     tarvo::page::SharedState shared;
     shared.chart_items = local_items();
     lib::LibraryPage page(std::make_shared<tarvo::icons::Icons>(), {}, {});
-    tarvo::data::LOCAL_CHARTS_DIRTY.store(false);
+    (void)page.local_charts_seen.take();  // the bench keeps its own chart list
     page.chart_list(shared);
     shared.t = shared.rt = 1;
     for (auto _ : state) {

@@ -14,7 +14,6 @@
 #include "app/deeplink.h"
 #include "app/paths.h"
 #include "app/start.h"
-#include "chart/core/resource.h"
 #include "engine/fs.h"
 #include "framework/context.h"
 #include "platform/single_instance.h"
@@ -225,14 +224,11 @@ support::Result<int> launch_window(MainRoutine main, LaunchHooks hooks) {
   return status;
 }
 
-void store_dpi(float dpi) {
-  // Whole dots per inch, as the value is kept.
-  const float whole = std::round(dpi);
-  if (!std::isfinite(whole) || whole < 96.0f) return;
-  quil::core::DPI_VALUE.exchange(support::saturating_cast<std::uint32_t>(whole));
+std::uint32_t kept_dpi(std::uint32_t kept, float reported) {
+  const float whole = std::round(reported);
+  if (!std::isfinite(whole) || whole < 96.0f) return kept;
+  return support::saturating_cast<std::uint32_t>(whole);
 }
-
-void refresh_dpi() { store_dpi(framework::screen_dpi()); }
 
 void set_crash_hook_installer(std::function<void()> install) {
   std::lock_guard guard(hook_lock);

@@ -15,6 +15,7 @@
 
 #include "engine/time.h"
 #include "log/crash.h"
+#include "app/start.h"
 #include "play/scene/scene.h"
 #include "play/scene/scene_stack.h"
 #include "support/channel.h"
@@ -115,7 +116,7 @@ class SceneStackLoop final : public LoopStack {
 struct LoopEnv {
   // Used only for its real time.
   quil::TimeManager clock;
-  std::function<void()> refresh_dpi;                                // tarvo::start::refresh_dpi
+  std::function<float()> screen_dpi;                                // framework::screen_dpi
   std::function<void(const support::Error&)> show_error;            // tarvo::page::show_error
   std::function<std::optional<quil::log::CrashInfo>()> crash_info;  // quil::log::crash_info
   std::function<void(quil::log::CrashInfo)> set_crash_info;         // quil::log::set_crash_info
@@ -146,6 +147,9 @@ class FrameLoop {
   bool crash_shown() const { return crash_shown_; }
   const FrameStats& stats() const { return stats_; }
   LoopStack& stack() { return *stack_; }
+  // The screen's DPI: start::kStartDpi, then what start::kept_dpi keeps of the window's
+  // answer, asked every 30 frames. Nothing draws by it yet.
+  std::uint32_t dpi() const { return dpi_; }
 
  private:
   void show_crash_screen(quil::log::CrashInfo info);
@@ -155,6 +159,7 @@ class FrameLoop {
   int* status_;
   LoopEnv env_;
   FrameStats stats_;
+  std::uint32_t dpi_ = start::kStartDpi;
   bool crash_shown_ = false;
 };
 

@@ -207,7 +207,7 @@ support::Result<std::filesystem::path> chart_folder_inside(const std::filesystem
                                                            std::string_view path);
 
 // Removes the local chart at `path` below "data/charts" (a folder's link is removed, never
-// followed) and its record, saves the record and raises data::LOCAL_CHARTS_DIRTY. An
+// followed) and its record, saves the record and announces Change::LocalCharts on `slot`. An
 // empty, ".", absolute or escaping path, and one naming the charts folder itself, is
 // refused before anything is removed.
 support::Result<void> delete_local_chart(std::string_view path, const DataRoot& root = data_root(),

@@ -1,7 +1,6 @@
 #pragma once
 // Small routines of the application root that the main routine and several pages share.
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,10 +13,6 @@
 #include "support/error.h"
 
 namespace tarvo {
-
-// Raised by the settings page when the background-music volume changed (its BGM slider
-// and leaving the page); the main scene takes it (exchange) and re-applies volumeBgm.
-inline std::atomic<bool> MUSIC_VOLUME_CHANGED{false};
 
 // Installs a token in the online client (client::set_token by default).
 using TokenSetter = std::function<support::Result<void>(std::optional<std::string>)>;

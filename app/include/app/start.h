@@ -82,10 +82,11 @@ struct LaunchHooks {
 // error, and nothing runs.
 support::Result<int> launch_window(MainRoutine main, LaunchHooks hooks = {});
 
-// Keeps the play resources' DPI value up to date from the window (every 30 frames).
-void refresh_dpi();
-// Stores `dpi`, rounded, as the DPI value when that is 96 or more; lower values are left out.
-void store_dpi(float dpi);
+// The screen DPI held until the window reports one that is kept.
+inline constexpr std::uint32_t kStartDpi = 250;
+// The DPI to hold after the window reported `reported`: that, rounded to whole dots per
+// inch, when it is 96 or more; `kept` for a lower or no number.
+std::uint32_t kept_dpi(std::uint32_t kept, float reported);
 
 // Filled by crash handling: installs its hook as the process's first act.
 void set_crash_hook_installer(std::function<void()> install);

@@ -4,6 +4,7 @@
 #include "app/kit/helpers.h"
 #include "app/start.h"
 #include "engine/ext/shared_texture.h"
+#include "framework/context.h"
 #include "log/log.h"
 #include "support/panic.h"
 #include "support/saturate.h"
@@ -53,7 +54,7 @@ std::optional<FrameStats::Rates> FrameStats::end(double t0, double t1) {
 
 LoopEnv LoopEnv::game() {
   LoopEnv env;
-  env.refresh_dpi = [] { start::refresh_dpi(); };
+  env.screen_dpi = [] { return framework::screen_dpi(); };
   env.show_error = [](const support::Error& e) { page::show_error(e); };
   env.crash_info = [] { return quil::log::crash_info(); };
   env.set_crash_info = [](quil::log::CrashInfo info) { quil::log::set_crash_info(std::move(info)); };
@@ -65,7 +66,7 @@ FrameLoop::FrameLoop(std::unique_ptr<LoopStack> stack, support::Receiver<bool> e
                      LoopEnv env)
     : stack_(std::move(stack)), events_(std::move(events)), status_(&status), env_(std::move(env)) {
   LoopEnv game = LoopEnv::game();
-  if (!env_.refresh_dpi) env_.refresh_dpi = std::move(game.refresh_dpi);
+  if (!env_.screen_dpi) env_.screen_dpi = std::move(game.screen_dpi);
   if (!env_.show_error) env_.show_error = std::move(game.show_error);
   if (!env_.crash_info) env_.crash_info = std::move(game.crash_info);
   if (!env_.set_crash_info) env_.set_crash_info = std::move(game.set_crash_info);
@@ -101,7 +102,7 @@ support::Result<FrameEnd> FrameLoop::frame() {
   }
 
   const double t0 = env_.clock.real_time();
-  if (stats_.begin(t0)) env_.refresh_dpi();
+  if (stats_.begin(t0)) dpi_ = start::kept_dpi(dpi_, env_.screen_dpi());
 
   auto guarded = support::catch_panic([&]() -> support::Result<void> {
     TRY(stack_->update());

@@ -56,7 +56,7 @@ support::Result<void> delete_local_chart(std::string_view path, const DataRoot& 
   }
   auto folder_of_record = TRY(root.data_dir());
   TRY(slot.save(folder_of_record));
-  data::LOCAL_CHARTS_DIRTY.store(true, std::memory_order_release);
+  slot.announce(data::Change::LocalCharts);
   return {};
 }
 

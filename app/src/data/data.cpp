@@ -331,6 +331,8 @@ DataSlot DATA;
 void install_data(Data data) { DATA.install(std::move(data)); }
 DataRead get_data() { return DATA.get(); }
 DataWrite get_data_mut() { return DATA.get_mut(); }
+void announce(Change kind) { DATA.announce(kind); }
+ChangeReader change_reader(Change kind, ChangeReader::Start start) { return DATA.reader(kind, start); }
 
 Result<void> save_data() {
   auto folder = data_dir();

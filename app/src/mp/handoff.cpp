@@ -112,7 +112,6 @@ support::Result<void> MpPanel::launch() {
     return {};
   }
   const std::int32_t id = *selected_chart;
-  scene::LAST_PLAY_RECORD_ID.store(-1);
   outcome = std::make_shared<scene::PlayOutcomeSlot>();
   in_game = true;
   returned = false;

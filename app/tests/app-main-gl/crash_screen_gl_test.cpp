@@ -52,7 +52,7 @@ Outcome run_two_frames(tarvo::CrashScreenMaker maker) {
     static_cast<void>(stack.scenes.back()->enter(stack.clock, std::nullopt));
     std::optional<quil::log::CrashInfo> crash;
     tarvo::LoopEnv env;
-    env.refresh_dpi = [] {};
+    env.screen_dpi = [] { return 96.0f; };
     env.show_error = [](const support::Error&) {};
     env.crash_info = [&] { return crash; };
     env.set_crash_info = [&](quil::log::CrashInfo info) {

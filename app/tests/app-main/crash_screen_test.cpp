@@ -34,7 +34,7 @@ struct FaultingLoop {
     quil::scene::SceneStack stack(std::make_unique<FaultsInRender>());
     stack.scenes.back()->enter(stack.clock, std::nullopt).value();
     tarvo::LoopEnv env;
-    env.refresh_dpi = [] {};
+    env.screen_dpi = [] { return 96.0f; };
     env.show_error = [](const support::Error&) {};
     env.crash_info = [this] { return crash; };
     env.set_crash_info = [this](quil::log::CrashInfo info) {

@@ -89,8 +89,15 @@ TEST(FrameRateLine, RatesSaturate) {
 
 TEST(Dpi, AskedAgainEvery30FramesAndTheCounterWraps) {
   LoopRig rig;
-  rig.run(95, 0.01);
+  rig.reported_dpi = 143.6f;
+  rig.run(29, 0.01);
+  EXPECT_EQ(rig.loop->dpi(), tarvo::start::kStartDpi) << "not asked yet";
+  rig.run(1, 0.01);
+  EXPECT_EQ(rig.loop->dpi(), 144u);
+  rig.reported_dpi = 72;
+  rig.run(65, 0.01);
   EXPECT_EQ(rig.dpi_frames, (std::vector<std::uint32_t>{30, 60, 90}));
+  EXPECT_EQ(rig.loop->dpi(), 144u) << "a low answer keeps the value held";
 
   // Near the top of the counter: 2^32 is no multiple of 30, so after the wrap the count
   // of 30 starts again from 0.

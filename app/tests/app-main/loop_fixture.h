@@ -83,7 +83,10 @@ struct LoopRig {
     stack = owned.get();
     tarvo::LoopEnv env;
     env.clock = quil::TimeManager::manual([this] { return now; });
-    env.refresh_dpi = [this] { dpi_frames.push_back(loop->stats().frames()); };
+    env.screen_dpi = [this] {
+      dpi_frames.push_back(loop->stats().frames());
+      return reported_dpi;
+    };
     env.show_error = [this](const support::Error& e) { shown_errors.push_back(e.display()); };
     env.crash_info = [this] { return crash; };
     env.set_crash_info = [this](quil::log::CrashInfo info) {
@@ -118,6 +121,7 @@ struct LoopRig {
   ScriptedStack* stack = nullptr;
   std::optional<tarvo::FrameLoop> loop;
   std::vector<std::uint32_t> dpi_frames;
+  float reported_dpi = 96;  // what the screen answers
   std::vector<std::string> shown_errors;
   std::optional<quil::log::CrashInfo> crash;
   int releases = 0;

@@ -70,7 +70,7 @@ TEST_F(Download, FirstDownloadRegistersTheChartWithTheServicesFields) {
     EXPECT_EQ(data->charts[0].info, served.to_brief_info());
   }
   EXPECT_EQ(download.info, served.to_brief_info());
-  EXPECT_TRUE(tarvo::data::LOCAL_CHARTS_DIRTY.load());
+  EXPECT_TRUE(local_charts.pending());
   EXPECT_THAT(download_folder(), ::testing::ElementsAre("5"));
   auto toasts = quil::scene::toasts_for_tests();
   ASSERT_EQ(toasts.size(), 1u);

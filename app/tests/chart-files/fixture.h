@@ -89,7 +89,7 @@ class ChartFiles : public ::testing::Test {
     for (const auto& entry : stdfs::directory_iterator(charts)) stdfs::remove_all(entry.path());
     tarvo::data::get_data_mut()->charts.clear();
     tarvo::data::get_data_mut()->config.volume_music = 1.0f;
-    tarvo::data::LOCAL_CHARTS_DIRTY.store(false);
+    local_charts = tarvo::data::change_reader(tarvo::data::Change::LocalCharts);
     quil::scene::reset_messages_for_tests();
     // An error dialog an earlier test left up would take every touch.
     quil::ui::clear_shown_dialog();
@@ -167,6 +167,8 @@ class ChartFiles : public ::testing::Test {
   support::Runtime::EnterGuard guard = runtime.enter();
   tarvo::testing::FakeService api;
   stdfs::path charts;
+  // Made in SetUp: a local-chart change announced since then.
+  tarvo::data::ChangeReader local_charts = tarvo::data::change_reader(tarvo::data::Change::LocalCharts);
 
  private:
   tarvo::testing::ServiceScope scope_;

@@ -144,7 +144,7 @@ TEST_F(SceneRun, CancelStopsTheTransferAndASecondRunCompletes) {
   ASSERT_TRUE(eventually([&] { return download_folder().empty(); }));
   EXPECT_FALSE(stdfs::exists(charts / "download/40"));
   EXPECT_TRUE(tarvo::data::get_data()->charts.empty());
-  EXPECT_FALSE(tarvo::data::LOCAL_CHARTS_DIRTY.load());
+  EXPECT_FALSE(local_charts.pending());
 
   served->gated = false;
   start();
@@ -164,7 +164,7 @@ TEST_F(SceneRun, CancelStopsTheTransferAndASecondRunCompletes) {
   EXPECT_EQ(info.chart_updated, support::UtcTime(served.chart_updated));
   ASSERT_TRUE(owner->loaded.has_value());
   EXPECT_EQ(owner->loaded->preview.frame_count(), std::size_t(15 * kRate));
-  EXPECT_TRUE(tarvo::data::LOCAL_CHARTS_DIRTY.load());
+  EXPECT_TRUE(local_charts.pending());
 }
 
 }  // namespace

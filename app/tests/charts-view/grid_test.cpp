@@ -8,7 +8,7 @@
 #include <gmock/gmock.h>
 
 #include "grid_fixture.h"
-#include "app/data/dirty.h"
+#include "app/data/data.h"
 #include "support/testing.h"
 
 namespace gridtest {
@@ -330,7 +330,6 @@ class DeleteTest : public ::testing::Test {
       c.local_path = p;
       record.get_mut()->charts.push_back(c);
     }
-    tarvo::data::LOCAL_CHARTS_DIRTY = false;
   }
   std::vector<std::string> stored() {
     std::vector<std::string> out;
@@ -340,6 +339,7 @@ class DeleteTest : public ::testing::Test {
 
   tarvo::testing::PageHarness h;
   tarvo::data::DataSlot record;
+  tarvo::data::ChangeReader local_charts = record.reader(tarvo::data::Change::LocalCharts);
   std::filesystem::path charts;
 };
 
@@ -349,7 +349,7 @@ TEST_F(DeleteTest, RemovesTheFolderAndItsRecordAndSaves) {
   EXPECT_TRUE(std::filesystem::exists(charts / "custom"));
   EXPECT_EQ(stored(), (std::vector<std::string>{"custom/b"}));
   EXPECT_TRUE(std::filesystem::exists(h.root_dir / "data/data.json"));
-  EXPECT_TRUE(tarvo::data::LOCAL_CHARTS_DIRTY.exchange(false));
+  EXPECT_TRUE(local_charts.take());
   // A folder already gone still loses its record.
   ASSERT_TRUE(tarvo::charts_view::delete_local_chart("custom/b", h.root, record));
   EXPECT_TRUE(stored().empty());
@@ -361,7 +361,7 @@ TEST_F(DeleteTest, PathsThatNameNoChartFolderRemoveNothing) {
     EXPECT_FALSE(tarvo::charts_view::delete_local_chart(path, h.root, record));
     EXPECT_TRUE(std::filesystem::exists(charts / "custom/a/sub/chart.json"));
     EXPECT_EQ(stored().size(), 2u);
-    EXPECT_FALSE(tarvo::data::LOCAL_CHARTS_DIRTY.load());
+    EXPECT_FALSE(local_charts.pending());
   }
 }
 

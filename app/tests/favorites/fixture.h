@@ -4,6 +4,7 @@
 // open menus, pick options and run the jobs to their end.
 
 #include <algorithm>
+#include <any>
 #include <memory>
 #include <optional>
 #include <string>
@@ -70,7 +71,6 @@ class FavoritesFixture : public testing::Test {
     }
     tarvo::page::favorites::like_cache().clear();
     tarvo::page::favorites::like_cache().clock = [this] { return now_; };
-    tarvo::page::library::take_library_filter();
     tarvo::charts_view::pick_mode = false;
     while (quil::scene::take_input()) {
     }
@@ -81,10 +81,18 @@ class FavoritesFixture : public testing::Test {
     data::get_data_mut()->me.reset();
   }
 
+  // The collection the page hands the library below when it is popped, taken; none while
+  // it hands nothing.
+  static std::optional<std::optional<std::size_t>> shown_collection(tarvo::page::Page& page) {
+    std::any result = page.take_result();
+    if (const auto* shown = std::any_cast<tarvo::page::library::ShowCollection>(&result)) return shown->index;
+    return std::nullopt;
+  }
+
   // Adds a collection; its index.
   std::size_t add(data::LocalCollection c) {
     EXPECT_TRUE(data::get_data_mut()->create_collection(std::move(c)));
-    data::mark_collections_dirty();
+    data::announce(data::Change::Collections);
     return data::get_data()->collection_uuids.size() - 1;
   }
   static data::LocalCollection local(std::string name, std::vector<data::ChartRef> charts = {},

@@ -11,7 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/data/dirty.h"
+#include "app/data/data.h"
 #include "app/page/library/filter.h"
 #include "fixture.h"
 
@@ -45,11 +45,11 @@ TEST_F(FavoritesPageTest, ASecondTapOnACardReturnsToTheLibraryFiltered) {
   ASSERT_TRUE(tap(page.folders[2].button));
   EXPECT_EQ(page.selected, 1u);
   EXPECT_FALSE(popped(page.next_page())) << "the first tap only selects";
-  EXPECT_FALSE(tarvo::page::library::take_library_filter());
+  EXPECT_FALSE(shown_collection(page));
   draw();
   ASSERT_TRUE(tap(page.folders[2].button));
   EXPECT_TRUE(popped(page.next_page()));
-  EXPECT_EQ(tarvo::page::library::take_library_filter(), std::optional<std::optional<std::size_t>>(1u));
+  EXPECT_EQ(shown_collection(page), std::optional<std::optional<std::size_t>>(1u));
 
   // The show-all card clears the selection first, and a second tap returns unfiltered.
   ASSERT_TRUE(tap(page.folders[0].button));
@@ -58,7 +58,7 @@ TEST_F(FavoritesPageTest, ASecondTapOnACardReturnsToTheLibraryFiltered) {
   draw();
   ASSERT_TRUE(tap(page.folders[0].button));
   EXPECT_TRUE(popped(page.next_page()));
-  EXPECT_EQ(tarvo::page::library::take_library_filter(),
+  EXPECT_EQ(shown_collection(page),
             std::optional<std::optional<std::size_t>>(std::optional<std::size_t>()));
   EXPECT_FALSE(tap_at({-0.99f, 0.9f})) << "a touch on no card is not taken";
 }
@@ -416,17 +416,17 @@ TEST_F(FavoritesPageTest, TheLibrarysWholeCollectionWriteSendsOnePut) {
 TEST_F(FavoritesPageTest, AChangeElsewhereShowsOnEnterAndOtherReadersStillSeeIt) {
   add(local("Before", {online_ref(1)}));
   auto& page = open();
-  data::CollectionsSeen library_reader;
+  auto library_reader = data::change_reader(data::Change::Collections);
   data::LocalCollection changed = at(0);
   changed.name = "After";
   changed.charts.push_back(online_ref(2));
   const support::Uuid uuid = data::get_data()->collection_uuids[0];
   ASSERT_TRUE(data::get_data()->save_collection(uuid, changed));
-  data::mark_collections_dirty();
+  data::announce(data::Change::Collections);
   EXPECT_EQ(page.folders[1].title, "Before");
   ASSERT_TRUE(page.enter(h_.state()));
   EXPECT_EQ(page.folders[1].title, "After");
-  EXPECT_TRUE(library_reader.changed()) << "the page took the change from no one";
+  EXPECT_TRUE(library_reader.take()) << "the page took the change from no one";
 }
 
 TEST_F(FavoritesPageTest, AnUnreadableCollectionGivesACardAndItsError) {
@@ -508,7 +508,7 @@ TEST_F(FavoritesPageTest, DeletingMovesTheSelectionAndTheFilter) {
     confirm();
     update();
     EXPECT_EQ(page.selected, c.after);
-    EXPECT_EQ(tarvo::page::library::take_library_filter(),
+    EXPECT_EQ(shown_collection(page),
               std::optional<std::optional<std::size_t>>(c.after));
     EXPECT_EQ(data::get_data()->collection_uuids.size(), c.count - 1);
     EXPECT_EQ(page.folders.size(), c.count);
@@ -625,7 +625,7 @@ TEST_F(FavoritesPageTest, APickedCoverBecomesTheCollectionsCover) {
   edit("set-cover");
   EXPECT_TRUE(tarvo::charts_view::pick_mode);
   EXPECT_TRUE(popped(page.next_page()));
-  EXPECT_EQ(tarvo::page::library::take_library_filter(), std::optional<std::optional<std::size_t>>(0u));
+  EXPECT_EQ(shown_collection(page), std::optional<std::optional<std::size_t>>(0u));
   add(local("Empty"));
   auto& empty = open(2u);
   edit("set-cover");

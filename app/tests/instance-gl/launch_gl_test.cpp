@@ -4,7 +4,6 @@
 #include <filesystem>
 
 #include "app/start.h"
-#include "chart/core/resource.h"
 #include "framework/context.h"
 #include "platform/testing/x_server.h"
 #include "support/frame_task.h"
@@ -17,13 +16,13 @@ namespace {
 int frames = 0;
 float width = 0;
 float height = 0;
+std::uint32_t dpi = 0;
 
 support::FrameTask<void> three_frames() {
   width = framework::screen_width();
   height = framework::screen_height();
   // The test server gives no Xft.dpi: the window reports 96, which is kept.
-  quil::core::DPI_VALUE = 250;
-  tarvo::start::refresh_dpi();
+  dpi = tarvo::start::kept_dpi(tarvo::start::kStartDpi, framework::screen_dpi());
   for (frames = 1; frames < 3; ++frames) co_await support::next_frame();
 }
 
@@ -47,7 +46,7 @@ TEST(LaunchWindow, OpensTheGameWindowAndLeavesTheStartFolderAlone) {
   EXPECT_FLOAT_EQ(width, 973);
   EXPECT_FLOAT_EQ(height, 608);
   EXPECT_TRUE(after);
-  EXPECT_EQ(quil::core::DPI_VALUE.load(), 96u);
+  EXPECT_EQ(dpi, 96u);
   EXPECT_FALSE(std::filesystem::exists(start.path() / "data"));
   EXPECT_TRUE(std::filesystem::exists(local.path() / "Tarvo" / "data"));
 }

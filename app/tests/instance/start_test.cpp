@@ -20,7 +20,6 @@
 #include "app/data/data.h"
 #include "app/start.h"
 #include "app/testing/run.h"
-#include "chart/core/resource.h"
 #include "platform/single_instance.h"
 #include "support/frame_task.h"
 #include "support/testing/temp_dir.h"
@@ -277,12 +276,13 @@ TEST(SingleInstance, AnArgumentNobodyTakesEndsWithAnError) {
 }
 
 TEST(StartDpi, OnlyValuesOf96OrMoreAreKept) {
-  quil::core::DPI_VALUE = 250;
+  std::uint32_t kept = tarvo::start::kStartDpi;
+  EXPECT_EQ(kept, 250u);
   const std::pair<float, std::uint32_t> steps[] = {{72, 250},     {95.4f, 250},         {96, 96},
                                                    {143.6f, 144}, {std::nanf(""), 144}, {120, 120}};
   for (const auto& [dpi, want] : steps) {
-    tarvo::start::store_dpi(dpi);
-    EXPECT_EQ(quil::core::DPI_VALUE.load(), want) << dpi;
+    kept = tarvo::start::kept_dpi(kept, dpi);
+    EXPECT_EQ(kept, want) << dpi;
   }
 }
 

@@ -186,7 +186,7 @@ TEST_F(ActionsTest, MovesChangeTheStoredOrderOnlyInTimeOrder) {
     build();
     settle();
     if (index) {
-      lib::set_library_filter(*index);
+      show_collection(*index);
       frame();
     }
     page->order = c.order;
@@ -226,7 +226,7 @@ TEST_F(ActionsTest, OnlineCollectionsSyncAfterAMoveAndOthersCollectionsAreNotEdi
   build();
   settle();
 
-  lib::set_library_filter(m);
+  show_collection(m);
   frame();
   EXPECT_TRUE(page->grid().can_reorder);
   page->grid().moved = std::pair<std::uint32_t, std::uint32_t>{0, 1};
@@ -236,7 +236,7 @@ TEST_F(ActionsTest, OnlineCollectionsSyncAfterAMoveAndOthersCollectionsAreNotEdi
   EXPECT_FALSE(replaced[0].force);
   EXPECT_THAT(paths_of(collection_at(m).charts), ElementsAre("download/2", "download/1"));
 
-  lib::set_library_filter(o);
+  show_collection(o);
   frame();
   EXPECT_FALSE(page->grid().can_reorder);
   select({"download/1"});
@@ -253,7 +253,7 @@ TEST_F(ActionsTest, ACoverPickReturnsToTheFavouritesPage) {
   const std::size_t index = add_collection(c);
   build();
   settle();
-  lib::set_library_filter(index);
+  show_collection(index);
   frame();
   tarvo::charts_view::pick_mode = true;
   frame();
@@ -362,7 +362,7 @@ TEST_F(ActionsTest, ManagingFavouritesAddsOrRemovesTheSelection) {
   EXPECT_EQ(page->fav_menu.options[0].label, "  holds");
   EXPECT_TRUE(page->grid().selection) << "another collection than the shown one";
 
-  lib::set_library_filter(1);
+  show_collection(1);
   frame();
   select({"custom/a"});
   page->fav_menu.set_options(*page->fav_folder_options());
@@ -443,7 +443,7 @@ TEST_F(ActionsTest, RefreshAndTheOverwriteSync) {
   const std::size_t o = add_collection(online);
   build();
   settle();
-  lib::set_library_filter(l);
+  show_collection(l);
   frame();
   EXPECT_TRUE(page->grid().refresh_hint);
   testing::internal::CaptureStderr();
@@ -456,7 +456,7 @@ TEST_F(ActionsTest, RefreshAndTheOverwriteSync) {
   EXPECT_THAT(toast_texts(), ElementsAre("Favorites synced"));
   EXPECT_THAT(card_names(), ElementsAre("c5"));
 
-  lib::set_library_filter(o);
+  show_collection(o);
   frame();
   data::get_data_mut()->config.offline_mode = true;
   page->grid().scroll.y_scroller.pulled_start = true;

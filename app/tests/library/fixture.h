@@ -81,7 +81,6 @@ class LibraryTest : public ::testing::Test {
     quil::scene::reset_requests_for_tests();
     tarvo::charts_view::pick_mode = false;
     tarvo::charts_view::picked_chart.reset();
-    (void)lib::take_library_filter();
   }
   ~LibraryTest() override {
     page.reset();
@@ -100,6 +99,10 @@ class LibraryTest : public ::testing::Test {
     d->terms_modified.reset();
     d->collection_uuids.clear();
     d->collection_cache.clear();
+  }
+  // The favourites page's result as the main scene hands it over when that page is popped.
+  void show_collection(std::optional<std::size_t> index) {
+    ASSERT_TRUE(page->on_result(lib::ShowCollection{index}, h.state()));
   }
   void accept_terms() {
     data::get_data_mut()->terms_modified = "stamp";

@@ -226,7 +226,7 @@ TEST_F(LibraryTest, EnteringAfterACollectionChangeRebuildsTheLocalList) {
   tarvo::page::load_local_chart_items(h.state());
   ASSERT_TRUE(page->enter(h.state()));
   EXPECT_THAT(card_names(), ElementsAre("A")) << "no change, no rebuild";
-  data::mark_collections_dirty();
+  data::announce(data::Change::Collections);
   ASSERT_TRUE(page->enter(h.state()));
   EXPECT_THAT(card_names(), IsEmpty());
 }
@@ -242,8 +242,8 @@ TEST_F(LibraryTest, ACollectionViewKeepsItsOwnOrder) {
   const std::size_t index = add_collection(c);
   build();
   settle();
-  lib::set_library_filter(index);
   testing::internal::CaptureStderr();
+  show_collection(index);
   frame();
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_THAT(err, HasSubstr("download/99"));

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <any>
 #include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -66,9 +68,13 @@ class FakePage final : public tarvo::page::Page {
     if (!scene_to_open) return quil::scene::next::None{};
     return quil::scene::next::Push{std::move(scene_to_open)};
   }
-  support::Result<void> on_result(std::any, tarvo::page::SharedState&) override {
+  support::Result<void> on_result(std::any result, tarvo::page::SharedState&) override {
     note("on_result");
+    results.push_back(std::move(result));
     return {};
+  }
+  std::any take_result() override {
+    return std::exchange(result_to_hand, std::any());
   }
   bool on_back_pressed(tarvo::page::SharedState&) override {
     note("back");
@@ -77,6 +83,8 @@ class FakePage final : public tarvo::page::Page {
 
   std::string title = "Page";
   std::deque<tarvo::page::NextPage> nexts;
+  std::vector<std::any> results;  // every value on_result was given
+  std::any result_to_hand;         // what take_result hands down once
   std::unique_ptr<quil::scene::Scene> scene_to_open;
   bool consume = false;
   bool handles_back = false;
@@ -146,7 +154,6 @@ class MainSceneTest : public ::testing::Test {
       data->config.mp_enabled = false;
       data->prefer_reduced_motion = false;
     }
-    tarvo::data::LOCAL_CHARTS_DIRTY.store(false);
     std::error_code ec;
     std::filesystem::remove_all(data_folder() / "charts", ec);
     std::filesystem::remove_all(data_folder() / "respack", ec);
@@ -223,6 +230,8 @@ class MainSceneTest : public ::testing::Test {
   double now = 100;
   quil::TimeManager clock;
   std::shared_ptr<Trace> trace = std::make_shared<Trace>();
+  // A local-chart change announced since the test began.
+  tarvo::data::ChangeReader local_charts = tarvo::data::change_reader(tarvo::data::Change::LocalCharts);
   std::unique_ptr<tarvo::scene::MainScene> scene;
   // The scene, also once a stack owns it.
   tarvo::scene::MainScene* live = nullptr;

@@ -146,7 +146,7 @@ TEST_F(MainSceneImports, ABatchRegistersEveryChartItsJobSent) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(data->charts[i].info.name, fmt::format("chart {}", i + 1));
   }
   EXPECT_EQ(scene->shared.chart_items.size(), 5u);
-  EXPECT_TRUE(tarvo::data::LOCAL_CHARTS_DIRTY.load());
+  EXPECT_TRUE(local_charts.pending());
   EXPECT_NE(dialog_text().find("Successfully imported 5 charts\nCharts skipped due to already downloaded: "
                                "Old One, Old Two"),
             std::string::npos)
@@ -212,7 +212,7 @@ TEST_F(MainSceneImports, ASingleChartImportRegistersTheChart) {
   ASSERT_TRUE(frames_until([&] { return !scene->import_task; }));
   ASSERT_EQ(tarvo::data::get_data()->charts.size(), 1u);
   EXPECT_EQ(tarvo::data::get_data()->charts[0].info.name, "Quiet");
-  EXPECT_TRUE(tarvo::data::LOCAL_CHARTS_DIRTY.load());
+  EXPECT_TRUE(local_charts.pending());
   ASSERT_EQ(scene->shared.chart_items.size(), 1u);
   EXPECT_EQ(scene->shared.chart_items[0].source, tarvo::charts_view::ChartSource::Local);
   // A chart without warnings: a toast and no dialog.
@@ -303,11 +303,11 @@ TEST_F(MainSceneImports, ResourcePacks) {
 }
 
 TEST_F(MainSceneImports, APickedPackReachesThePackPage) {
-  add_page("home");
-  tarvo::page::respack::PENDING_RESPACK.reset();
+  FakePage& packs_page = add_page("packs");
   quil::scene::return_file("_import_respack", archive(pack_entries()));
   ASSERT_TRUE(frames_until([&] { return !scene->respack_task; }));
-  auto pack = tarvo::page::respack::take_imported_respack();
+  ASSERT_EQ(packs_page.results.size(), 1u) << "handed to the top page";
+  const auto* pack = std::any_cast<tarvo::page::respack::ImportedRespack>(&packs_page.results[0]);
   ASSERT_TRUE(pack);
   EXPECT_EQ(pack->info.name, "Pack");
   const auto names = tarvo::data::get_data()->respacks;
@@ -321,6 +321,7 @@ TEST_F(MainSceneImports, APickedPackReachesThePackPage) {
   ASSERT_TRUE(frames_until([&] { return !scene->respack_task; }));
   EXPECT_NE(dialog_text().find("Failed to import respack."), std::string::npos) << dialog_text();
   EXPECT_EQ(tarvo::data::get_data()->respacks.size(), 1u);
+  EXPECT_EQ(packs_page.results.size(), 1u) << "a failed import hands the page nothing";
   std::size_t folders = 0;
   for ([[maybe_unused]] const auto& e : stdfs::directory_iterator(*tarvo::respack_dir())) ++folders;
   EXPECT_EQ(folders, 1u);

@@ -160,7 +160,7 @@ TEST_F(MainSceneRun, AHandedOverArchiveIsImportedBehindTheOverlay) {
   EXPECT_EQ(std::count(trace->begin(), trace->end(), "home.touch4"), 0) << "the overlay swallows touches";
   ASSERT_TRUE(steps_until([&] { return !main->import_task; }));
   ASSERT_EQ(tarvo::data::get_data()->charts.size(), 1u);
-  EXPECT_TRUE(tarvo::data::LOCAL_CHARTS_DIRTY.load());
+  EXPECT_TRUE(local_charts.pending());
   ASSERT_EQ(main->shared.chart_items.size(), 1u);
   EXPECT_EQ(main->shared.chart_items[0].info.name, "Handed");
 }

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/data/dirty.h"
+#include "app/data/data.h"
 #include "engine/fs.h"
 #include "support/channel.h"
 #include "support/testing/temp_dir.h"
@@ -165,14 +165,14 @@ TEST(SharedPieces, FolderOperationsStayInside) {
 }
 
 TEST(SharedPieces, EachCollectionsReaderSeesAChangeOnce) {
-  tarvo::data::CollectionsSeen library;
-  tarvo::data::CollectionsSeen favourites;
-  EXPECT_FALSE(library.changed());
-  tarvo::data::mark_collections_dirty();
-  EXPECT_TRUE(library.changed());
-  EXPECT_FALSE(library.changed());
-  EXPECT_TRUE(favourites.changed()) << "one reader does not take the signal from another";
-  EXPECT_FALSE(favourites.changed());
+  auto library = tarvo::data::change_reader(tarvo::data::Change::Collections);
+  auto favourites = tarvo::data::change_reader(tarvo::data::Change::Collections);
+  EXPECT_FALSE(library.take());
+  tarvo::data::announce(tarvo::data::Change::Collections);
+  EXPECT_TRUE(library.take());
+  EXPECT_FALSE(library.take());
+  EXPECT_TRUE(favourites.take()) << "one reader does not take the signal from another";
+  EXPECT_FALSE(favourites.take());
 }
 
 }  // namespace

@@ -201,6 +201,45 @@ TEST_F(MainScenePages, PushAndPopRunTheirPagesInOrder) {
   EXPECT_EQ(scene->pages.size(), 1u);
 }
 
+// The popped page's result reaches the page below once, as the pop starts (the page below
+// is updated during the fade); a page that hands nothing has the page below told nothing.
+TEST_F(MainScenePages, APoppedPageHandsItsResultToThePageBelow) {
+  FakePage& home = add_page("home");
+  FakePage& chooser = push_page("chooser");
+  frame();
+  frame(0.8);
+  chooser.result_to_hand = std::string("chosen");
+  chooser.nexts.push_back(next_page::Pop{});
+  trace->clear();
+  frame();
+  EXPECT_EQ(*trace, (Trace{"home.on_result"})) << "handed before the fade, not after";
+  ASSERT_EQ(home.results.size(), 1u);
+  EXPECT_EQ(std::any_cast<std::string>(home.results[0]), "chosen");
+  frame(0.8);
+  EXPECT_EQ(*trace, (Trace{"home.on_result", "chooser.exit", "home.enter"}));
+  EXPECT_EQ(home.results.size(), 1u);
+
+  // The back arrow's pop hands over the same way.
+  FakePage& counted = push_page("counted");
+  frame();
+  frame(0.8);
+  counted.result_to_hand = 7;
+  ASSERT_TRUE(scene->start_pop());
+  frame(0.8);
+  ASSERT_EQ(home.results.size(), 2u);
+  EXPECT_EQ(std::any_cast<int>(home.results[1]), 7);
+
+  // Nothing to hand, nothing told.
+  push_page("quiet");
+  frame();
+  frame(0.8);
+  trace->clear();
+  ASSERT_TRUE(scene->start_pop());
+  frame(0.8);
+  EXPECT_EQ(*trace, (Trace{"quiet.exit", "home.enter"}));
+  EXPECT_EQ(home.results.size(), 2u);
+}
+
 TEST_F(MainScenePages, FailuresOfEnterAndExit) {
   add_page("home");
   FakePage& bad = push_page("bad");
@@ -214,7 +253,7 @@ TEST_F(MainScenePages, FailuresOfEnterAndExit) {
   leaving.fail_exit = true;
   frame();
   frame(0.8);
-  scene->start_pop();
+  ASSERT_TRUE(scene->start_pop());
   advance(0.8);
   EXPECT_FALSE(scene->update(clock));
   EXPECT_EQ(scene->pages.size(), 1u) << "a page whose exit fails is still removed";

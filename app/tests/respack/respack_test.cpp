@@ -182,10 +182,9 @@ TEST_F(ResPackTest, ChoiceWithinRangeIsKeptAndTheSelectedRowLoads) {
   EXPECT_TRUE(page->preview_sfx);
 }
 
-TEST_F(ResPackTest, AnImportWaitingBeforeThePageOpensIsDiscardedAndOneAfterIsAppended) {
+TEST_F(ResPackTest, AnImportedPackHandedToThePageIsAppendedOnce) {
   install("a", "Pack A");
   listed({"a"}, 0);
-  rp::set_imported_respack({(packs / "a").string(), quil::testing::test_pack_info()});
   auto page = open();
   ASSERT_TRUE(page);
   EXPECT_THAT(names(*page), ElementsAre("Default", "Pack A"));
@@ -193,12 +192,12 @@ TEST_F(ResPackTest, AnImportWaitingBeforeThePageOpensIsDiscardedAndOneAfterIsApp
   install("c", "Pack C");
   auto info = quil::testing::test_pack_info();
   info.name = "Pack C";
-  rp::set_imported_respack({(packs / "c").string(), info});
+  ASSERT_TRUE(page->on_result(rp::ImportedRespack{(packs / "c").string(), info}, h.state()));
+  ASSERT_TRUE(page->on_result(std::string("another page's value"), h.state()));
   ASSERT_TRUE(page->update(h.state()));
   EXPECT_THAT(names(*page), ElementsAre("Default", "Pack A", "Pack C"));
   EXPECT_EQ(page->items[2].path, packs / "c");
   EXPECT_EQ(page->selected, 0u);
-  EXPECT_FALSE(rp::PENDING_RESPACK);
 }
 
 // ---- Selection and loading ----------------------------------------------------------------

@@ -58,7 +58,6 @@ class SettingsFixture : public testing::Test {
   SettingsFixture() {
     if (!tarvo::data::DATA.installed()) tarvo::data::install_data(tarvo::data::Data{});
     *tarvo::data::get_data_mut() = tarvo::data::Data{};
-    tarvo::MUSIC_VOLUME_CHANGED.store(false);
     while (quil::scene::take_input()) {
     }
   }
@@ -150,6 +149,8 @@ class SettingsFixture : public testing::Test {
   FakeExports exports;
   std::vector<std::string> calls;
   std::unique_ptr<SettingsPage> page;
+  // The main scene's view of the music volume: made with the test.
+  tarvo::data::ChangeReader music_volume = tarvo::data::change_reader(tarvo::data::Change::MusicVolume);
 };
 
 }  // namespace settings_test

@@ -130,12 +130,12 @@ TEST_F(SettingsPageTest, OutputDeviceCyclesThroughTheListedNames) {
   EXPECT_FALSE(config().audio_output_device);
 }
 
-TEST_F(SettingsPageTest, SlidersSetTheirValuesAndTheBgmOneRaisesTheFlag) {
+TEST_F(SettingsPageTest, SlidersSetTheirValuesAndTheBgmOneAnnouncesTheChange) {
   make();
   select(Tab::Audio);
   tap(page->audio.music_slider.plus);
   EXPECT_FLOAT_EQ(config().volume_music, 1.05f);
-  EXPECT_FALSE(tarvo::MUSIC_VOLUME_CHANGED.load());
+  EXPECT_FALSE(music_volume.pending());
 
   tap(page->audio.sfx_slider.minus);
   EXPECT_FLOAT_EQ(config().volume_sfx, 0.95f);
@@ -143,12 +143,12 @@ TEST_F(SettingsPageTest, SlidersSetTheirValuesAndTheBgmOneRaisesTheFlag) {
 
   tap(page->audio.bgm_slider.plus);
   EXPECT_FLOAT_EQ(config().volume_bgm, 1.05f);
-  EXPECT_TRUE(tarvo::MUSIC_VOLUME_CHANGED.load());
+  EXPECT_TRUE(music_volume.pending());
 
-  // The main scene's step takes the flag once and gives the music the volume.
+  // The main scene's step takes the change once and gives the music the volume.
   std::vector<float> given;
-  tarvo::scene::apply_music_volume_change([&](float v) { given.push_back(v); }, config().volume_bgm);
-  tarvo::scene::apply_music_volume_change([&](float v) { given.push_back(v); }, config().volume_bgm);
+  tarvo::scene::apply_music_volume_change(music_volume, [&](float v) { given.push_back(v); }, config().volume_bgm);
+  tarvo::scene::apply_music_volume_change(music_volume, [&](float v) { given.push_back(v); }, config().volume_bgm);
   EXPECT_THAT(given, testing::ElementsAre(1.05f));
 
   // At the top of its range a plus changes nothing.
@@ -156,7 +156,7 @@ TEST_F(SettingsPageTest, SlidersSetTheirValuesAndTheBgmOneRaisesTheFlag) {
   draw();
   EXPECT_TRUE(tap(page->audio.bgm_slider.plus));
   EXPECT_FLOAT_EQ(config().volume_bgm, 2.0f);
-  EXPECT_FALSE(tarvo::MUSIC_VOLUME_CHANGED.load());
+  EXPECT_FALSE(music_volume.pending());
   quil::ui::set_ui_sound_volume(1);
 }
 
@@ -222,7 +222,7 @@ TEST_F(SettingsPageTest, LeavingSavesOnlyWhatIsUnsavedAndAsksForTheMusicVolume) 
   make();
   ASSERT_TRUE(page->exit());
   EXPECT_EQ(saves, 0);
-  EXPECT_TRUE(tarvo::MUSIC_VOLUME_CHANGED.exchange(false));
+  EXPECT_TRUE(music_volume.take());
   tap(page->general.buttons[5]);
   ASSERT_TRUE(page->exit());
   EXPECT_EQ(saves, 1);

@@ -87,7 +87,6 @@ TEST_F(RecordJobs, UploadSendsTheBodyAndSetsTheIds) {
        R"({"chart":5,"token":"eyJzY29yZSI6MX0A/w==","chartUpdated":"2024-03-01T12:00:00Z"})"},
   };
   for (const auto& r : rows) {
-    scene::LAST_PLAY_RECORD_ID = -1;
     auto slot = std::make_shared<scene::PlayOutcomeSlot>();
     auto outcome = run(scene::upload_play_record(5, bytes, r.updated, slot));
     ASSERT_TRUE(outcome) << outcome.error().one_line();
@@ -95,7 +94,6 @@ TEST_F(RecordJobs, UploadSendsTheBodyAndSetsTheIds) {
     EXPECT_EQ(outcome->improvement, 3000u);
     EXPECT_EQ(outcome->unused, 0u) << "the experience change is read and dropped";
     EXPECT_TRUE(outcome->new_best);
-    EXPECT_EQ(scene::LAST_PLAY_RECORD_ID.load(), 77);
     EXPECT_EQ(slot->get(), (scene::PlayOutcomeSlot::Value{State::Uploaded, 77}));
     EXPECT_EQ(api.requests_to("/tarvo-api/play/upload").back().body, r.body) << r.what;
   }
@@ -114,11 +112,9 @@ TEST_F(RecordJobs, AFailedUploadLeavesTheIdsAlone) {
   };
   for (const auto& r : rows) {
     api.route("POST", "/tarvo-api/play/upload", r.answer);
-    scene::LAST_PLAY_RECORD_ID = 41;
     auto slot = std::make_shared<scene::PlayOutcomeSlot>();
     slot->set_pending();
     EXPECT_FALSE(run(scene::upload_play_record(5, "{}", std::nullopt, slot))) << r.what;
-    EXPECT_EQ(scene::LAST_PLAY_RECORD_ID.load(), 41) << r.what;
     EXPECT_EQ(slot->get().state, State::None) << r.what;
   }
   const auto sent = api.requests_to("/tarvo-api/play/upload").size();

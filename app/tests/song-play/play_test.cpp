@@ -188,14 +188,12 @@ TEST_F(PlayStart, OutcomeSlotGoesPendingThenUploadedOrBackToNone) {
   ASSERT_TRUE(songtest::eventually([&] { return (result = task->take()).has_value(); }));
   ASSERT_TRUE(*result);
   EXPECT_EQ(slot->get(), (scene::PlayOutcomeSlot::Value{State::Uploaded, 90}));
-  EXPECT_EQ(scene::LAST_PLAY_RECORD_ID.load(), 90);
 
   api.route("POST", "/tarvo-api/play/upload", FakeAnswer{500, R"({"error":"down"})"});
   auto again = upload("{}");
   ASSERT_TRUE(songtest::eventually([&] { return (result = again->take()).has_value(); }));
   EXPECT_FALSE(*result);
   EXPECT_EQ(slot->get().state, State::None);
-  EXPECT_EQ(scene::LAST_PLAY_RECORD_ID.load(), 90);
 }
 
 TEST_F(PlayStart, UnratedWarningOnlyForNormalPlaysThatAreNotCounted) {

@@ -107,7 +107,6 @@ TEST_F(PlayRun, ATappedPlayIsSavedAndUploaded) {
     return tarvo::testing::FakeAnswer{200,
                                       R"({"id":321,"expDelta":1,"newBest":true,"improvement":5,"newRks":3})"};
   });
-  scene::LAST_PLAY_RECORD_ID = -1;
   Road& r = start(0);
   ASSERT_TRUE(r.frames_while_waiting([&] { return r.top_as<GameScene>() != nullptr; })) << "no game scene";
   GameScene* game = r.top_as<GameScene>();
@@ -123,7 +122,6 @@ TEST_F(PlayRun, ATappedPlayIsSavedAndUploaded) {
   gate->release();
   ASSERT_TRUE(r.frames_while_waiting([&] { return outcome->get().state == State::Uploaded; }));
   EXPECT_EQ(outcome->get().record_id, 321);
-  EXPECT_EQ(scene::LAST_PLAY_RECORD_ID.load(), 321);
 
   const auto best = data::get_data()->local_records.at("download/55");
   EXPECT_EQ(best, (data::SimpleRecord{1000000, 1.0f, true}));

@@ -14,7 +14,7 @@
 
 #include "app/client/cache.h"
 #include "app/client/model/user.h"
-#include "app/data/dirty.h"
+#include "app/data/data.h"
 #include "chart/info.h"
 #include "fixture.h"
 #include "song-play/stand_in.h"
@@ -482,14 +482,14 @@ TEST_F(Update, TheCollectionPickerTogglesTheChart) {
   EXPECT_EQ(scene->fav_menu_options(), (std::vector<std::string>{"  Mine", "  Online"}));
   EXPECT_EQ(scene->fav_menu_ids, (std::vector<support::Uuid>{mine, online}));
 
-  const auto before = tarvo::data::COLLECTIONS_DIRTY.load();
+  auto collections = tarvo::data::change_reader(tarvo::data::Change::Collections);
   scene->in_default_fav = SongScene::FavState::No;
   scene->fav_menu.set_options(scene->fav_menu_options());
   scene->fav_menu.selected = 0;
   scene->fav_menu.changed = true;
   ASSERT_TRUE(frame(*scene));
   EXPECT_EQ(toast_texts(), std::vector<std::string>{tarvo::scene::song::tr("fav-added")});
-  EXPECT_GT(tarvo::data::COLLECTIONS_DIRTY.load(), before);
+  EXPECT_TRUE(collections.take());
   EXPECT_EQ(scene->in_default_fav, SongScene::FavState::Yes) << "asked again when drawn";
   ASSERT_EQ(scene->fav_menu.options.size(), 2u);
   EXPECT_EQ(scene->fav_menu.options[0].label, "\u2713 Mine");
@@ -506,7 +506,7 @@ TEST_F(Update, ALateCollectionAnswerStillReloadsTheLists) {
   tarvo::data::get_data_mut()->config.offline_mode = true;
   auto scene = open(entry(std::nullopt, "custom/f"), "custom/f");
   scene->in_default_fav = SongScene::FavState::Yes;
-  const auto before = tarvo::data::COLLECTIONS_DIRTY.load();
+  auto collections = tarvo::data::change_reader(tarvo::data::Change::Collections);
   // An answer for a collection nobody has: apply_collection_sync passes it over.
   tarvo::client::CollectionSyncResult stale;
   stale.collection.id = 999;
@@ -516,7 +516,7 @@ TEST_F(Update, ALateCollectionAnswerStillReloadsTheLists) {
         co_return stale;
       });
   ASSERT_TRUE(frames_until(*scene, [&] { return !scene->fav_sync_task; }));
-  EXPECT_GT(tarvo::data::COLLECTIONS_DIRTY.load(), before);
+  EXPECT_TRUE(collections.take());
   EXPECT_NE(scene->in_default_fav, SongScene::FavState::Yes) << "asked again at the next drawing";
 }
 

@@ -205,7 +205,6 @@ Resource::Resource(Parts p) : ResourceParts(std::move(p)) {
   judge_line_color = res_pack.info.fx_perfect_color();
   track_length = static_cast<double>(music.frame_count()) / static_cast<double>(music.sample_rate());
   no_effect = config.disable_effect || no_effect;
-  dpi = DPI_VALUE.load();
 }
 
 bool Resource::update_size(std::array<std::int32_t, 4> vp) {

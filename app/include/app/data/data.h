@@ -17,6 +17,7 @@
 #include "app/client/model/user.h"
 #include "app/paths.h"
 #include "app/data/collection.h"
+#include "app/data/dirty.h"
 #include "app/data/records.h"
 #include "engine/config.h"
 #include "support/datetime.h"
@@ -221,6 +222,10 @@ class DataWrite {
 // The slot of the published record: installed once, then read and changed under one
 // plain lock. The lock is not re-entrant: taking it again on a thread that holds it
 // would deadlock, so that (and use before install) panics with a clear text instead.
+// It is also where changes are announced: whoever changes the record (or a setting the
+// screens apply) announces the kind on its slot after the guard is gone, and the screens
+// that show it keep a reader. Announcing and reading need neither the lock nor an
+// installed record.
 class DataSlot {
  public:
   DataSlot() = default;
@@ -241,6 +246,11 @@ class DataSlot {
   // never interleave and the file always holds a state the record really had.
   support::Result<void> save(const std::filesystem::path& folder) const;
 
+  void announce(Change kind) const { changes_.announce(kind); }
+  ChangeReader reader(Change kind, ChangeReader::Start start = ChangeReader::Start::Current) const {
+    return ChangeReader(changes_, kind, start);
+  }
+
  private:
   friend class DataRead;
   friend class DataWrite;
@@ -249,6 +259,7 @@ class DataSlot {
 
   mutable std::mutex mutex_;
   std::unique_ptr<Data> data_;
+  mutable ChangeSignal changes_;
 };
 
 // The process-wide slot.
@@ -256,6 +267,9 @@ extern DataSlot DATA;
 void install_data(Data data);
 DataRead get_data();
 DataWrite get_data_mut();
+// announce() and reader() of the process-wide slot.
+void announce(Change kind);
+ChangeReader change_reader(Change kind, ChangeReader::Start start = ChangeReader::Start::Current);
 // Writes the published record to the data folder's "data.json".
 support::Result<void> save_data();
 

@@ -1,38 +1,63 @@
 #pragma once
-// Process-wide signals that the local library changed on disk, for the screens that show
-// it. Any thread may raise them.
+// What the owner of the data record announces to the screens that show it: one generation
+// counter per kind of change. Any thread may announce; each reader keeps the generation it
+// last saw, so no reader takes a change from another.
 
+#include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace tarvo::data {
 
-// A local chart was added, changed or removed. Raised with a release store; its one
-// reader, the library page's update, takes it with exchange(false, acquire).
-inline std::atomic<bool> LOCAL_CHARTS_DIRTY{false};
+enum class Change : std::uint8_t {
+  LocalCharts,  // a local chart was added, changed or removed
+  Collections,  // a favourites collection was created, changed or removed
+  MusicVolume,  // the background-music volume setting may differ from what the music plays at
+};
+inline constexpr std::size_t kChangeKinds = 3;
 
-// The favourites collections changed: a generation counter, bumped by every change
-// (fetch_add, release). Each reader keeps the last value it saw and reloads when the
-// counter differs, so no reader takes the signal from another.
-inline std::atomic<std::uint64_t> COLLECTIONS_DIRTY{0};
-
-inline void mark_collections_dirty() { COLLECTIONS_DIRTY.fetch_add(1, std::memory_order_release); }
-
-// One reader's view of COLLECTIONS_DIRTY: it starts at the current generation, so it
-// reports only later changes.
-class CollectionsSeen {
+// The counters. Announcing bumps one (release); readers load it (acquire), so what was
+// written to the record before the announcement is visible to a reader that sees it.
+class ChangeSignal {
  public:
-  CollectionsSeen() : seen_(COLLECTIONS_DIRTY.load(std::memory_order_acquire)) {}
-  // True once per change (or run of changes) since the last call.
-  bool changed() {
-    const std::uint64_t now = COLLECTIONS_DIRTY.load(std::memory_order_acquire);
-    if (now == seen_) return false;
-    seen_ = now;
-    return true;
+  void announce(Change kind) {
+    generations_[static_cast<std::size_t>(kind)].fetch_add(1, std::memory_order_release);
+  }
+  std::uint64_t generation(Change kind) const {
+    return generations_[static_cast<std::size_t>(kind)].load(std::memory_order_acquire);
   }
 
  private:
+  std::array<std::atomic<std::uint64_t>, kChangeKinds> generations_{};
+};
+
+// One reader's view of one kind of change. It starts at the current generation, so a reader
+// made after a change never sees it; a reader that starts behind sees one change at its
+// first look whatever happened before (for a screen that builds its view there).
+class ChangeReader {
+ public:
+  enum class Start : std::uint8_t { Current, Behind };
+
+  ChangeReader(const ChangeSignal& signal, Change kind, Start start = Start::Current)
+      : signal_(&signal), kind_(kind), seen_(signal.generation(kind)), behind_(start == Start::Behind) {}
+
+  // Whether a change came since the last take, without taking it.
+  bool pending() const { return behind_ || signal_->generation(kind_) != seen_; }
+  // True once per change (or run of changes between two looks).
+  bool take() {
+    const std::uint64_t now = signal_->generation(kind_);
+    const bool changed = behind_ || now != seen_;
+    seen_ = now;
+    behind_ = false;
+    return changed;
+  }
+
+ private:
+  const ChangeSignal* signal_;
+  Change kind_;
   std::uint64_t seen_;
+  bool behind_;
 };
 
 }  // namespace tarvo::data

@@ -77,8 +77,12 @@ class Page {
   virtual Label label() = 0;
   // Whether the main scene's music may go on while this page is on top.
   virtual bool can_play_bgm() { return true; }
-  // The result of a scene pushed from this page; dropped by default.
+  // The result of a scene pushed from this page, of the page popped above it, or of the
+  // main scene's work this page asked for; told apart by its type and dropped by default.
   virtual support::Result<void> on_result(std::any result, SharedState& state);
+  // What this page hands the page below when it is popped (to its on_result); taken once
+  // as the pop starts. Empty by default, and an empty value is not handed down.
+  virtual std::any take_result() { return {}; }
   virtual support::Result<void> enter(SharedState& state);
   virtual support::Result<void> update(SharedState& state) = 0;
   // True when the page consumed the touch.

@@ -1,8 +1,7 @@
 #pragma once
 // Resource-pack folders as the screens share them: the check of a pack folder's name and
 // its path below the packs folder (the resource-pack page, the offset page and the song
-// scene's play), and the hand-over of a pack the main scene has just imported to the
-// resource-pack page. Window thread only.
+// scene's play), and the pack the main scene has just imported. Window thread only.
 
 #include <filesystem>
 #include <optional>
@@ -21,23 +20,13 @@ inline constexpr const char* kRespackImportRequest = "_import_respack";
 
 namespace tarvo::page::respack {
 
-// A pack the main scene has just imported, for the page's list.
+// A pack the main scene has just imported, for the page's list: handed to the top page as
+// a result, so a page opened later finds it in Data.respacks instead.
 struct ImportedRespack {
   // The pack folder's path, "/" and the new folder's name.
   std::string path;
   quil::core::ResPackInfo info;
 };
-
-// Filled by the main scene after an import, taken by the page in its update; a newer
-// import replaces one the page has not taken yet.
-inline thread_local std::optional<ImportedRespack> PENDING_RESPACK;
-
-inline void set_imported_respack(ImportedRespack pack) { PENDING_RESPACK = std::move(pack); }
-inline std::optional<ImportedRespack> take_imported_respack() {
-  std::optional<ImportedRespack> out = std::move(PENDING_RESPACK);
-  PENDING_RESPACK.reset();
-  return out;
-}
 
 // Whether a folder name taken from data.json names exactly one entry of the respack
 // folder: one plain name, no separator, ".", "..", NUL, drive or root.

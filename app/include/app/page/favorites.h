@@ -4,6 +4,7 @@
 // collections' copies on the service (upload, sync both ways, visibility, delete, likes).
 // Window thread only, except the job bodies, which run on the runtime and own their inputs.
 
+#include <any>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +24,7 @@
 #include "app/client/model/chart.h"
 #include "app/client/model/collection.h"
 #include "app/data/collection.h"
+#include "app/data/data.h"
 #include "app/icons.h"
 #include "app/page/home.h"
 #include "app/kit/illustration.h"
@@ -190,6 +192,9 @@ class FavoritesPage final : public Page {
   support::Result<void> render_top(quil::ui::Ui& ui, SharedState& state) override;
   NextPage next_page() override;
   quil::scene::NextScene next_scene(SharedState& state) override;
+  // The collection the library below shows next (library::ShowCollection), when one was
+  // chosen or the shown one was deleted; empty otherwise.
+  std::any take_result() override;
 
   // Rebuilds the cards from the collection list; the number of cards.
   std::size_t load_folders();
@@ -211,6 +216,7 @@ class FavoritesPage final : public Page {
   quil::ui::RectButton more_btn;
   quil::ui::RectButton like_btn;
   std::optional<NextPage> next;
+  std::optional<library::ShowCollection> library_collection;
   PendingScene scene_slot;
   std::vector<FolderCard> folders;
   quil::ui::Scroll folder_scroll;
@@ -243,8 +249,8 @@ class FavoritesPage final : public Page {
   bool liked = false;
   // Where the web page of a collection is opened.
   platform::DesktopOpener* opener = &platform::xdg_opener();
-  // The last generation of the collections' change counter the cards were built at.
-  std::uint64_t seen_generation = 0;
+  // Made with the cards: a change of the collections since then rebuilds them on entry.
+  data::ChangeReader collections_seen = data::change_reader(data::Change::Collections);
 
  private:
   support::Result<bool> touch_closed(const framework::Touch& touch, SharedState& state);

@@ -170,8 +170,8 @@ struct SettingsEnv {
   OffsetPageMaker offset_page;
 };
 
-// The process-wide music-volume-changed flag lives in app/common.h
-// (MUSIC_VOLUME_CHANGED); the page raises it from the BGM slider and on exit.
+// The page announces data::Change::MusicVolume from the BGM slider and on exit; the main
+// scene's reader re-applies volumeBgm.
 
 inline constexpr std::size_t kGeneralButtons = 20;
 

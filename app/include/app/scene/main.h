@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/charts_view.h"
+#include "app/data/data.h"
 #include "app/deeplink.h"
 #include "app/icons.h"
 #include "app/kit/openers.h"
@@ -74,9 +75,10 @@ std::optional<quil::scene::NextScene> take_mp_panel_scene();
 support::Result<void> recover_ui_audio();
 
 // The main scene's step for the settings' music volume: while there is background music
-// (`set_volume` not empty), takes MUSIC_VOLUME_CHANGED and, when it was raised, gives the
-// music `volume`. Without music the flag is left for when there is some.
-void apply_music_volume_change(const std::function<void(float)>& set_volume, float volume);
+// (`set_volume` not empty), takes a music-volume change from `seen` and, when there was
+// one, gives the music `volume`. Without music the change is left for when there is some.
+void apply_music_volume_change(data::ChangeReader& seen, const std::function<void(float)>& set_volume,
+                               float volume);
 
 // "data/mp-pos": the multiplayer button's centre, "x,y".
 support::Result<std::string> mp_pos_path(const DataRoot& root = data_root());
@@ -166,7 +168,9 @@ class MainScene final : public quil::scene::Scene {
   quil::scene::NextScene next_scene(quil::TimeManager& clock) override;
 
   void push_page(std::unique_ptr<page::Page> page) { pages.push_back(std::move(page)); }
-  void start_pop();
+  // Starts the fade that pops the top page, and hands the page below the top page's result
+  // at once (the one below is updated while the fade runs); its failure is on_result's.
+  support::Result<void> start_pop();
   // One entry per chart of the data record, in its order.
   void reload_local_charts();
 
@@ -208,6 +212,7 @@ class MainScene final : public quil::scene::Scene {
   const DataRoot* root = &data_root();
   // Sets the background music's volume; empty while the scene plays no music.
   std::function<void(float)> background_music_volume;
+  data::ChangeReader music_volume_seen = data::change_reader(data::Change::MusicVolume);
 
  private:
   void set_time(const quil::TimeManager& clock);

@@ -64,14 +64,14 @@ Result<void> save_at(std::size_t index, data::LocalCollection copy) {
   }
   auto saved = data::get_data()->save_collection(uuid, std::move(copy));
   if (!saved) return saved;
-  data::mark_collections_dirty();
+  data::announce(data::Change::Collections);
   return {};
 }
 
 Result<void> create(data::LocalCollection c) {
   auto made = data::get_data_mut()->create_collection(std::move(c));
   if (!made) return std::unexpected(std::move(made).error());
-  data::mark_collections_dirty();
+  data::announce(data::Change::Collections);
   (void)data::save_data();
   return {};
 }
@@ -113,7 +113,6 @@ FavoritesPage::FavoritesPage(icons::SharedIcons icon_set, home::SceneMaker profi
       picked_cover(std::move(picked)),
       icons(std::move(icon_set)),
       default_illustration(Illustration::from_texture(tarvo::page::default_illustration())),
-      seen_generation(data::COLLECTIONS_DIRTY.load(std::memory_order_acquire)),
       profile_(std::move(profile)) {
   load_folders();
 }
@@ -161,13 +160,15 @@ bool FavoritesPage::busy() const {
 }
 
 support::Result<void> FavoritesPage::enter(SharedState&) {
-  const std::uint64_t now = data::COLLECTIONS_DIRTY.load(std::memory_order_acquire);
-  if (now != seen_generation) {
-    seen_generation = now;
-    load_folders();
-  }
+  if (collections_seen.take()) load_folders();
   refresh_like_status();
   return {};
+}
+
+std::any FavoritesPage::take_result() {
+  std::optional<library::ShowCollection> out = std::exchange(library_collection, std::nullopt);
+  if (!out) return {};
+  return *out;
 }
 
 NextPage FavoritesPage::next_page() {
@@ -245,7 +246,7 @@ support::Result<bool> FavoritesPage::touch_closed(const framework::Touch& touch,
     if (!card.button.touch(touch)) continue;
     quil::ui::play_button_sound();
     if (card.index == selected) {
-      library::set_library_filter(card.index);
+      library_collection = library::ShowCollection{card.index};
       next = NextPage(next_page::Pop{});
     } else {
       selected = card.index;
@@ -409,12 +410,12 @@ support::Result<void> FavoritesPage::handle_selected(std::size_t index) {
   if (delete_confirmed->exchange(false)) {
     auto removed = data::get_data_mut()->remove_collection(index);
     if (!removed) return std::unexpected(std::move(removed).error());
-    data::mark_collections_dirty();
+    data::announce(data::Change::Collections);
     (void)data::save_data();
     ok_toast("deleted");
     const std::size_t n = data::get_data()->collection_uuids.size();
     selected = n ? std::optional<std::size_t>(std::min(index, n - 1)) : std::nullopt;
-    library::set_library_filter(selected);
+    library_collection = library::ShowCollection{selected};
     load_folders();
     return {};
   }
@@ -453,7 +454,7 @@ support::Result<void> FavoritesPage::handle_menu_choice(std::size_t index, const
       error_toast("no-charts");
       return {};
     }
-    library::set_library_filter(index);
+    library_collection = library::ShowCollection{index};
     charts_view::pick_mode = true;
     toast("select-cover", quil::scene::MessageKind::Info);
     next = NextPage(next_page::Pop{});

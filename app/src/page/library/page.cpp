@@ -93,7 +93,6 @@ LibraryPage::LibraryPage(icons::SharedIcons icon_set, std::array<quil::SharedTex
       icons(std::move(icon_set)),
       rank_icons(std::move(ranks)),
       env_(std::move(env)) {
-  data::LOCAL_CHARTS_DIRTY.store(true, std::memory_order_release);
   if (!env_.start_thread) env_.start_thread = start_detached;
   if (!env_.clock) env_.clock = support::UtcTime::now;
   if (!env_.root) env_.root = &data_root();
@@ -117,15 +116,16 @@ std::uint64_t LibraryPage::page_count() const {
 support::Result<void> LibraryPage::on_result(std::any result, SharedState& state) {
   if (const bool* deleted = std::any_cast<bool>(&result); deleted && grid().transit)
     grid().returned(*deleted, state.t);
+  if (const auto* shown = std::any_cast<ShowCollection>(&result)) {
+    collection = shown->index;
+    check_collection(state);
+    chart_list(state);
+  }
   return {};
 }
 
 support::Result<void> LibraryPage::enter(SharedState& state) {
-  const std::uint64_t now = data::COLLECTIONS_DIRTY.load(std::memory_order_acquire);
-  if (now != collections_seen) {
-    collections_seen = now;
-    chart_list(state);
-  }
+  if (collections_seen.take()) chart_list(state);
   return {};
 }
 
@@ -183,10 +183,6 @@ std::optional<std::vector<std::string>> LibraryPage::fav_folder_options() {
 
 support::Result<void> LibraryPage::render(Ui& ui, SharedState& state) {
   const float t = state.t;
-  if (auto pending = take_library_filter()) {
-    collection = *pending;
-    chart_list(state);
-  }
   const float top = ui.aspect;
   const LibraryTabKind kind = selected_tab().kind;
   const bool online = kind != LibraryTabKind::Local;

@@ -101,12 +101,7 @@ support::Result<void> LibraryPage::update(SharedState& state) {
       next = NextPage(next_page::Push{std::move(*made)});
     }
   }
-  // 2. The collection chosen on the favourites page.
-  if (auto pending = take_library_filter()) {
-    collection = *pending;
-    check_collection(state);
-    chart_list(state);
-  }
+  // 2. (The collection chosen on the favourites page arrives as its result.)
   const bool local = selected_tab().kind == LibraryTabKind::Local;
   // 3. Rating is an order of the online lists only.
   if (local && order == scene::ChartOrder::Rating) {
@@ -156,7 +151,7 @@ support::Result<void> LibraryPage::update(SharedState& state) {
       start_collection_refresh();
   }
   // 11.
-  if (data::LOCAL_CHARTS_DIRTY.exchange(false, std::memory_order_acq_rel)) {
+  if (local_charts_seen.take()) {
     load_local_chart_items(state);
     chart_list(state);
   }

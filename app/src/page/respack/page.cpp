@@ -199,7 +199,6 @@ void respack_export_worker(support::Sender<ExportResult> done, std::filesystem::
 
 Result<std::unique_ptr<ResPackPage>> ResPackPage::create(icons::SharedIcons icons, ResPackEnv env) {
   // The list is made from Data.respacks, which already names every imported pack.
-  (void)take_imported_respack();
   auto dir = env.root->respack_dir();
   if (!dir) return std::unexpected(std::move(dir).error());
   const std::filesystem::path folder(*dir);
@@ -368,12 +367,16 @@ Result<void> ResPackPage::update(SharedState& state) {
   TRY(take_finished_load());
   if (delete_confirmed->exchange(false)) TRY(delete_selected());
   update_export();
-  if (auto imported = take_imported_respack()) {
-    ResPackItem row;
-    row.name = std::move(imported->info.name);
-    row.path = std::filesystem::path(imported->path);
-    items.push_back(std::move(row));
-  }
+  return {};
+}
+
+Result<void> ResPackPage::on_result(std::any result, SharedState&) {
+  auto* imported = std::any_cast<ImportedRespack>(&result);
+  if (!imported) return {};
+  ResPackItem row;
+  row.name = std::move(imported->info.name);
+  row.path = std::filesystem::path(imported->path);
+  items.push_back(std::move(row));
   return {};
 }
 

@@ -36,6 +36,24 @@ using support::Result;
 
 constexpr std::string_view kTarget = "tarvo::page::settings";
 
+// One volume slider of the audio tab: the setting it stores, and what follows a move of it.
+struct VolumeBinding {
+  quil::ui::Slider AudioTab::* slider;
+  float quil::config::ConfigValues::* field;
+  // Given every value the finger reaches, stored or not, when the volume is heard at once.
+  void (*follow)(float) = nullptr;
+  // Called once a stored value differs from the old one by more than rounding.
+  void (*changed)() = nullptr;
+};
+
+void announce_music_volume() { data::announce(data::Change::MusicVolume); }
+
+constexpr VolumeBinding kMusicVolume{&AudioTab::music_slider, &quil::config::ConfigValues::volume_music};
+constexpr VolumeBinding kSfxVolume{&AudioTab::sfx_slider, &quil::config::ConfigValues::volume_sfx,
+                                   quil::ui::set_ui_sound_volume};
+constexpr VolumeBinding kBgmVolume{&AudioTab::bgm_slider, &quil::config::ConfigValues::volume_bgm, nullptr,
+                                   announce_music_volume};
+
 std::string label_general() { return tr("general"); }
 std::string label_audio() { return tr("audio"); }
 std::string label_chart() { return tr("chart"); }
@@ -211,7 +229,7 @@ NextPage SettingsPage::next_page() {
 }
 
 support::Result<void> SettingsPage::exit() {
-  MUSIC_VOLUME_CHANGED.store(true);
+  data::announce(data::Change::MusicVolume);
   if (std::isfinite(last_change)) {
     TRY(env_.save());
     last_change = std::numeric_limits<float>::infinity();
@@ -420,29 +438,27 @@ support::Result<bool> SettingsPage::touch_audio(const Touch& touch, float t) {
     mark();
     return true;
   }
-  const auto slide = [&](quil::ui::Slider& slider, float quil::config::ConfigValues::* field, int kind) {
+  const auto slide = [&](const VolumeBinding& binding) {
     float value = 0;
     {
       auto data = data::get_data();
-      value = data->config.*field;
+      value = data->config.*binding.field;
     }
     const float old = value;
-    auto moved = slider.touch(touch, t, value);
+    auto moved = (a.*binding.slider).touch(touch, t, value);
     if (!moved) return false;
-    if (kind == 1) quil::ui::set_ui_sound_volume(value);
+    if (binding.follow) binding.follow(value);
     if (*moved) {
       {
         auto data = data::get_data_mut();
-        data->config.*field = value;
+        data->config.*binding.field = value;
       }
-      if (kind == 2 && std::abs(value - old) > 0.001f) MUSIC_VOLUME_CHANGED.store(true);
+      if (binding.changed && std::abs(value - old) > 0.001f) binding.changed();
       mark();
     }
     return true;
   };
-  if (slide(a.music_slider, &quil::config::ConfigValues::volume_music, 0)) return true;
-  if (slide(a.sfx_slider, &quil::config::ConfigValues::volume_sfx, 1)) return true;
-  if (slide(a.bgm_slider, &quil::config::ConfigValues::volume_bgm, 2)) return true;
+  if (slide(kMusicVolume) || slide(kSfxVolume) || slide(kBgmVolume)) return true;
   if (a.cali_button.touch(touch, t)) {
     if (!env_.offset_page) {
       show_failure(support::Error("the calibration page is not available", support::ErrorKind::Unsupported),

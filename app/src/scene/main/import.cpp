@@ -179,7 +179,7 @@ Result<void> MainScene::update_single_import() {
   data::get_data_mut()->charts.push_back(std::move(imported.chart));
   TRY(data::save_data());
   reload_local_charts();
-  data::LOCAL_CHARTS_DIRTY.store(true, std::memory_order_release);
+  data::announce(data::Change::LocalCharts);
   return {};
 }
 
@@ -241,7 +241,8 @@ Result<void> MainScene::update_respack_import() {
     if (outcome.created) TRY(outcome.packs.remove_dir_all(*outcome.created));
     return {};
   }
-  page::respack::set_imported_respack(std::move(*outcome.result));
+  // The pack page asked for the file; any other page on top drops it.
+  if (!pages.empty()) TRY(pages.back()->on_result(std::move(*outcome.result), shared));
   quil::scene::MessageBuilder(tr("import-respack-success"))
       .kind(quil::scene::MessageKind::Info)
       .duration(2.0f)
@@ -321,7 +322,7 @@ Result<void> MainScene::update_batch() {
   }
   TRY(data::save_data());
   reload_local_charts();
-  data::LOCAL_CHARTS_DIRTY.store(true, std::memory_order_release);
+  data::announce(data::Change::LocalCharts);
 
   quil_l10n::L10nArgs args;
   args.set("count", count);

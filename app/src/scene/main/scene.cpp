@@ -159,7 +159,13 @@ support::Result<void> MainScene::on_result(quil::TimeManager& clock, std::any re
   return pages.back()->on_result(std::move(result), shared);
 }
 
-void MainScene::start_pop() { shared.fader.start_at(shared.t, true); }
+support::Result<void> MainScene::start_pop() {
+  shared.fader.start_at(shared.t, true);
+  if (pages.size() < 2) return {};
+  std::any result = pages.back()->take_result();
+  if (!result.has_value()) return {};
+  return pages[pages.size() - 2]->on_result(std::move(result), shared);
+}
 
 void MainScene::reload_local_charts() { page::load_local_chart_items(shared); }
 
@@ -217,7 +223,7 @@ support::Result<bool> MainScene::touch(quil::TimeManager& clock, const framework
   if (TRY(pages.back()->touch(touch, shared))) return true;
   if (back_button.touch(touch) && pages.size() > 1) {
     quil::ui::play_button_sound();
-    if (!pages.back()->on_back_pressed(shared)) start_pop();
+    if (!pages.back()->on_back_pressed(shared)) TRY(start_pop());
     return true;
   }
   return false;
@@ -243,7 +249,7 @@ support::Result<void> MainScene::update_transition() {
       pages.push_back(std::move(page));
       f.start_at(shared.t, false);
     } else if (std::holds_alternative<page::next_page::Pop>(next)) {
-      start_pop();
+      TRY(start_pop());
     }
     return {};
   }
@@ -276,15 +282,16 @@ support::Result<void> MainScene::save_mp_pos(double now) {
   return {};
 }
 
-void apply_music_volume_change(const std::function<void(float)>& set_volume, float volume) {
+void apply_music_volume_change(data::ChangeReader& seen, const std::function<void(float)>& set_volume,
+                               float volume) {
   if (!set_volume) return;
-  if (MUSIC_VOLUME_CHANGED.exchange(false)) set_volume(volume);
+  if (seen.take()) set_volume(volume);
 }
 
 support::Result<void> MainScene::update(quil::TimeManager& clock) {
   TRY(recover_ui_audio());
   if (background_music_volume)
-    apply_music_volume_change(background_music_volume, data::get_data()->config.volume_bgm);
+    apply_music_volume_change(music_volume_seen, background_music_volume, data::get_data()->config.volume_bgm);
   mp_enabled_ = mp_enabled_in_settings();
   set_time(clock);
   if (mp_enabled_) TRY(mp_panel_update(shared));

@@ -242,7 +242,7 @@ Result<DownloadPoll> poll_chart_download(ChartDownload& download) {
       auto data = data::get_data_mut();
       data->charts.push_back(std::move(entry));
     }
-    data::LOCAL_CHARTS_DIRTY.store(true, std::memory_order_release);
+    data::announce(data::Change::LocalCharts);
   }
   TRY(data::save_data());
   quil::scene::MessageBuilder(tr("dl-success")).kind(quil::scene::MessageKind::Ok).duration(2.0f);
@@ -320,7 +320,7 @@ Result<void> update_local_chart_info(std::string_view local_path, data::BriefCha
     for (data::LocalChart& chart : data->charts)
       if (chart.local_path == local_path) chart.info = info;
   }
-  data::LOCAL_CHARTS_DIRTY.store(true, std::memory_order_release);
+  data::announce(data::Change::LocalCharts);
   return data::save_data();
 }
 

@@ -47,7 +47,6 @@ asio::awaitable<support::Result<quil::scene::UploadOutcome>> upload_play_record(
   if (!answer) co_return failed(std::move(answer).error());
   auto resp = client::read<client::PlayUploadResp>(answer->body);
   if (!resp) co_return failed(std::move(resp).error());
-  LAST_PLAY_RECORD_ID.store(resp->id);
   if (outcome) outcome->set_uploaded(resp->id);
   // The experience change is not shown: the field that would carry it stays 0.
   co_return quil::scene::UploadOutcome{static_cast<float>(resp->new_rks), resp->improvement, 0,

@@ -164,7 +164,7 @@ void SongScene::toggle_collection(const support::Uuid& uuid) {
     return;
   }
   in_default_fav = FavState::Unknown;
-  data::mark_collections_dirty();
+  data::announce(data::Change::Collections);
   if (added) toast("fav-added", 1.5f, MessageKind::Ok);
 }
 
@@ -716,7 +716,7 @@ support::Result<void> SongScene::take_fav_sync() {
   const bool applied = TRY(client::apply_collection_sync(**done));
   if (!applied) QUIL_DEBUG(kTarget, "a collection answer older than the newest change was passed over");
   if ((*done)->add) toast("fav-added", 1.5f, MessageKind::Ok);
-  data::mark_collections_dirty();
+  data::announce(data::Change::Collections);
   in_default_fav = FavState::Unknown;
   return {};
 }

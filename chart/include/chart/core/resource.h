@@ -5,7 +5,6 @@
 // the batch of note quads.
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -34,9 +33,6 @@
 #include "support/started_job.h"
 
 namespace quil::core {
-
-// The screen DPI, refreshed by the application; the play resources copy it when built.
-inline std::atomic<std::uint32_t> DPI_VALUE{250};
 
 // The render target the chart is drawn into: a multisampled colour renderbuffer with its
 // framebuffer, and two output slots of the viewport's size. The picture of the chart is
@@ -311,7 +307,6 @@ class Resource : public ResourceParts {
   float aspect_ratio = 0;
   float note_width = 0;
   float alpha = 1.0f;
-  std::uint32_t dpi = 250;
 };
 
 // The eight result-rank icons of the asset folder, F to AP, one after the other.

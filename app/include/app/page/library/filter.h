@@ -1,7 +1,8 @@
 #pragma once
-// What the favourites page hands the library page: the collection the library shows next,
-// and the favourites page's whole-collection write, which the library calls for its
-// overwrite sync and for a move inside a collection. Window thread only.
+// What the favourites page hands the library page: the collection the library shows next
+// (the favourites page's result when it is popped), and the favourites page's
+// whole-collection write, which the library calls for its overwrite sync and for a move
+// inside a collection. Window thread only.
 
 #include <cstddef>
 #include <functional>
@@ -14,19 +15,11 @@
 
 namespace tarvo::page::library {
 
-// A new value for the library's shown collection (an index into `Data.collection_uuids`,
-// or none for every local chart), or nothing while no change waits.
-inline thread_local std::optional<std::optional<std::size_t>> PENDING_COLLECTION;
-
-// Written by the favourites page.
-inline void set_library_filter(std::optional<std::size_t> index) { PENDING_COLLECTION = index; }
-
-// Taken by the library page in its update.
-inline std::optional<std::optional<std::size_t>> take_library_filter() {
-  std::optional<std::optional<std::size_t>> out = PENDING_COLLECTION;
-  PENDING_COLLECTION.reset();
-  return out;
-}
+// A new value for the library's shown collection: an index into `Data.collection_uuids`,
+// or none for every local chart.
+struct ShowCollection {
+  std::optional<std::size_t> index;
+};
 
 // The service refused a write because its copy changed since the device last took it.
 struct CollectionOutdated {};

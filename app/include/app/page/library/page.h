@@ -23,7 +23,7 @@
 #include "app/charts_view.h"
 #include "app/client/collection_sync.h"
 #include "app/client/model/collection.h"
-#include "app/data/dirty.h"
+#include "app/data/data.h"
 #include "app/icons.h"
 #include "app/page/library/chart_refs.h"
 #include "app/page/library/export_target.h"
@@ -249,7 +249,10 @@ class LibraryPage final : public Page {
   // For each card of the local tab in a collection view, the index of its reference in the
   // collection's own list.
   std::vector<std::size_t> shown_refs;
-  std::uint64_t collections_seen = data::COLLECTIONS_DIRTY.load();
+  data::ChangeReader collections_seen = data::change_reader(data::Change::Collections);
+  // Starts behind: the first update builds the list of local charts.
+  data::ChangeReader local_charts_seen =
+      data::change_reader(data::Change::LocalCharts, data::ChangeReader::Start::Behind);
   std::uint64_t terms_seen = 0;
 
  private:

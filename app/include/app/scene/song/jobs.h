@@ -31,8 +31,7 @@ asio::awaitable<support::Result<framework::Image>> load_online_illustration(std:
 asio::awaitable<support::Result<std::vector<client::RankedRecord>>> load_leaderboard(std::int32_t id,
                                                                                      bool std_board);
 // POST "/play/upload". Without a chart id it fails and sends nothing. On success
-// LAST_PLAY_RECORD_ID and `outcome` (when given) take the record's id; on failure
-// `outcome` goes back to none.
+// `outcome` (when given) takes the record's id; on failure it goes back to none.
 asio::awaitable<support::Result<quil::scene::UploadOutcome>> upload_play_record(
     std::optional<std::int32_t> chart_id, std::string payload, std::optional<support::UtcTime> chart_updated,
     std::shared_ptr<PlayOutcomeSlot> outcome = nullptr);

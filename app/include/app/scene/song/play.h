@@ -5,7 +5,6 @@
 // The window thread polls the routine once per frame; the jobs it starts run on the
 // runtime. Log target "tarvo::scene::song".
 
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -35,10 +34,6 @@ namespace tarvo::scene {
 namespace mp = tarvo_mp_common;
 
 using PlayMode = quil::scene::GameMode;
-
-// The id of the last uploaded play record, -1 for none. Written by the upload job on a
-// runtime worker; the multiplayer panel resets and reads it.
-inline std::atomic<std::int32_t> LAST_PLAY_RECORD_ID{-1};
 
 // Where one play's upload stands, for the launcher that reads it after the play.
 class PlayOutcomeSlot {
