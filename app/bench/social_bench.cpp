@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "app/client/model/read.h"
-#include "app/data/data.h"
+#include "service/client/model/read.h"
+#include "service/data/data.h"
 #include "app/page/friends.h"
 #include "app/scene/event.h"
-#include "app/testing/fake_service.h"
-#include "app/testing/service_scope.h"
+#include "service/testing/fake_service.h"
+#include "service/testing/service_scope.h"
 #include "engine/testing/headless.h"
 #include "framework/context.h"
 #include "support/panic.h"

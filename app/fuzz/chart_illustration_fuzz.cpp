@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/page/illustration.h"
-#include "app/paths.h"
+#include "service/paths.h"
 #include "engine/fs.h"
 #include "support/runtime.h"
 

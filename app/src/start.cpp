@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "app/crash.h"
-#include "app/data/data.h"
+#include "service/data/data.h"
 #include "app/deeplink.h"
-#include "app/paths.h"
+#include "service/paths.h"
 #include "app/start.h"
 #include "chart/core/resource.h"
 #include "engine/fs.h"

@@ -8,7 +8,7 @@
 #include <gmock/gmock.h>
 
 #include "grid_fixture.h"
-#include "app/data/dirty.h"
+#include "service/data/dirty.h"
 #include "support/testing.h"
 
 namespace gridtest {

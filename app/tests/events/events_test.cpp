@@ -7,14 +7,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/client/model/read.h"
-#include "app/data/data.h"
+#include "service/client/model/read.h"
+#include "service/data/data.h"
 #include "app/page/event.h"
 #include "app/scene/event.h"
-#include "app/testing/fake_service.h"
+#include "service/testing/fake_service.h"
 #include "app/testing/home_destinations.h"
 #include "app/testing/page_harness.h"
-#include "app/testing/service_scope.h"
+#include "service/testing/service_scope.h"
 #include "app/testing/stub_scene.h"
 #include "ui/dialog.h"
 

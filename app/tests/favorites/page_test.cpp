@@ -11,7 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/data/dirty.h"
+#include "service/data/dirty.h"
 #include "app/page/library/filter.h"
 #include "fixture.h"
 

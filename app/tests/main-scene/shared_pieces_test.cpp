@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/data/dirty.h"
+#include "service/data/dirty.h"
 #include "engine/fs.h"
 #include "support/channel.h"
 #include "support/testing/temp_dir.h"

@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/client/cache.h"
-#include "app/client/model/user.h"
-#include "app/data/dirty.h"
+#include "service/client/cache.h"
+#include "service/client/model/user.h"
+#include "service/data/dirty.h"
 #include "chart/info.h"
 #include "fixture.h"
 #include "song-play/stand_in.h"

@@ -20,9 +20,9 @@
 #include <asio/awaitable.hpp>
 
 #include "app/charts_view.h"
-#include "app/client/model/chart.h"
-#include "app/client/model/collection.h"
-#include "app/data/collection.h"
+#include "service/client/model/chart.h"
+#include "service/client/model/collection.h"
+#include "service/data/collection.h"
 #include "app/icons.h"
 #include "app/page/home.h"
 #include "app/page/illustration.h"

@@ -24,14 +24,14 @@
 
 #include <asio/awaitable.hpp>
 
-#include "app/client/model/update.h"
-#include "app/client/model/user.h"
-#include "app/data/startup.h"
+#include "service/client/model/update.h"
+#include "service/client/model/user.h"
+#include "service/data/startup.h"
 #include "app/icons.h"
 #include "app/login.h"
 #include "app/page/helpers.h"
 #include "app/page/page.h"
-#include "app/paths.h"
+#include "service/paths.h"
 #include "app/scene/terms.h"
 #include "app/tabs.h"
 #include "app/updater.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/icons.h"
-#include "app/paths.h"
+#include "service/paths.h"
 #include "app/scene/song_info.h"
 #include "chart/core/tween.h"
 #include "chart/info.h"

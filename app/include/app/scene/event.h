@@ -20,8 +20,8 @@
 
 #include <asio/awaitable.hpp>
 
-#include "app/client/model/collection.h"
-#include "app/http/http.h"
+#include "service/client/model/collection.h"
+#include "service/http/http.h"
 #include "app/icons.h"
 #include "app/page/illustration.h"
 #include "app/page/page.h"

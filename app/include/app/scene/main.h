@@ -21,7 +21,7 @@
 #include "app/icons.h"
 #include "app/page/page.h"
 #include "app/page/respack.h"
-#include "app/paths.h"
+#include "service/paths.h"
 #include "app/scene/batch_import.h"
 #include "app/scene/import.h"
 #include "engine/config.h"

@@ -10,8 +10,8 @@
 
 #include <fmt/format.h>
 
-#include "app/client/model/permissions.h"
-#include "app/data/data.h"
+#include "service/client/model/permissions.h"
+#include "service/data/data.h"
 #include "page/library/internal.h"
 #include "app/page/library/page.h"
 #include "engine/fs.h"

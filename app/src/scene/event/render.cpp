@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "app/data/data.h"
+#include "service/data/data.h"
 #include "app/page/helpers.h"
 #include "app/scene/event.h"
 #include "app/scene/terms.h"

@@ -4,15 +4,15 @@
 
 #include <fmt/format.h>
 
-#include "app/client/cache.h"
-#include "app/client/client.h"
-#include "app/client/model/read.h"
-#include "app/client/user_cache.h"
+#include "service/client/cache.h"
+#include "service/client/client.h"
+#include "service/client/model/read.h"
+#include "service/client/user_cache.h"
 #include "app/page/helpers.h"
 #include "app/scene/event.h"
 #include "app/uml/chart_grid.h"
 #include "app/uml/elements.h"
-#include "app/version.h"
+#include "service/version.h"
 #include "engine/ext/links.h"
 #include "support/json/read.h"
 #include "support/utf8.h"

@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <utility>
 
-#include "app/client/cache.h"
-#include "app/client/user_cache.h"
+#include "service/client/cache.h"
+#include "service/client/user_cache.h"
 #include "app/common_l10n.h"
-#include "app/data/data.h"
-#include "app/data/dirty.h"
-#include "app/paths.h"
+#include "service/data/data.h"
+#include "service/data/dirty.h"
+#include "service/paths.h"
 #include "app/scene/song/edit.h"
 #include "app/scene/song/jobs.h"
 #include "app/scene/song/l10n.h"
