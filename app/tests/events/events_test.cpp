@@ -473,7 +473,8 @@ TEST_F(EventSceneTest, LeaderboardPanelOpensLoadsOnceAndItsRowsOpenProfiles) {
   EXPECT_GT(scene_->ldb_time, 0);
   h_.advance(0.3f);
   draw();
-  const auto row = (*scene_->ldb)[1].button.quad;
+  ASSERT_EQ(scene_->ldb_buttons.size(), 2u);
+  const auto row = scene_->ldb_buttons[1].quad;
   ASSERT_TRUE(row);
   EXPECT_TRUE(*tap(centre(*row)));
   EXPECT_THAT(profiles_, ElementsAre(12));
@@ -554,7 +555,7 @@ TEST_F(EventSceneTest, FailedStatusAndLeaderboardShowTheirContexts) {
 }
 
 // From a content offset of 0.3 the back arrow and the main button take no touches; rows
-// pulled past their top load again.
+// pulled past their top load again, and the rows that arrive anew have buttons at rest.
 TEST_F(EventSceneTest, ScrolledAwayButtonsRestAndPulledRowsReload) {
   status(R"({"joined":true,"rank":1})");
   make();
@@ -571,12 +572,20 @@ TEST_F(EventSceneTest, ScrolledAwayButtonsRestAndPulledRowsReload) {
   EXPECT_TRUE(*tap(centre(main)));
   settle();
   ASSERT_TRUE(scene_->ldb);
+  h_.advance(0.5f);
+  draw();
+  ASSERT_FALSE(scene_->ldb_buttons.empty());
+  ASSERT_TRUE(scene_->ldb_buttons[0].quad) << "the drawn rows placed their buttons";
   scene_->ldb_scroll.y_scroller.pulled_start = true;
   ASSERT_TRUE(scene_->update(clock_));
   EXPECT_FALSE(scene_->ldb) << "forgotten while they load again";
   settle();
-  EXPECT_TRUE(scene_->ldb);
+  ASSERT_TRUE(scene_->ldb);
   EXPECT_EQ(api_.requests_to("/tarvo-api/event/7/list15").size(), 2u);
+  for (const auto& button : scene_->ldb_buttons) {
+    EXPECT_FALSE(button.pressing);
+    EXPECT_FALSE(button.quad);
+  }
 }
 
 }  // namespace

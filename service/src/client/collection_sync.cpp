@@ -17,14 +17,9 @@
 #include "service/data/data.h"
 #include "engine/fs.h"
 #include "chart/info.h"
-#include "ui/message.h"
-#include "ui/dialog.h"
-#include "l10n/local.h"
 #include "support/async_mutex.h"
 #include "support/json/write.h"
 #include "support/panic.h"
-
-QUIL_L10N_MODULE(tarvo::client, app_client)
 
 namespace tarvo::client {
 
@@ -69,20 +64,14 @@ std::optional<std::string> local_chart_name(const std::string& charts, const std
   return std::move(info->name);
 }
 
-// Tells the player that only charts of the service can go into this collection.
-void refuse_local_charts(const std::vector<const data::ChartRef*>& local, const DataRoot& root) {
-  std::string names;
+// The refusal of local charts offered to a collection of the service.
+LocalChartsRefused refuse_local_charts(const std::vector<const data::ChartRef*>& local, const DataRoot& root) {
+  LocalChartsRefused refused;
   if (auto charts = root.charts_dir()) {
-    for (const data::ChartRef* ref : local) {
-      auto name = local_chart_name(*charts, ref->path);
-      if (!name) continue;
-      if (!names.empty()) names += ", ";
-      names += *name;
-    }
+    for (const data::ChartRef* ref : local)
+      if (auto name = local_chart_name(*charts, ref->path)) refused.names.push_back(std::move(*name));
   }
-  quil_l10n::L10nArgs args;
-  args.set("charts", names);
-  quil::ui::Dialog::simple(module_l10n().format("favorites-online-only", args).str()).show();
+  return refused;
 }
 
 asio::awaitable<support::Result<CollectionSyncResult>> send_newest(std::int32_t online_id, bool add,
@@ -159,9 +148,8 @@ asio::awaitable<support::Result<CollectionSyncResult>> collection_sync_task(std:
   return send_newest(online_id, add, std::move(ch));
 }
 
-std::optional<std::pair<std::optional<CollectionSyncTask>, bool>> sync_collection_to_cloud(
-    const support::Uuid& uuid, data::LocalCollection collection, std::vector<data::ChartRef> refs, bool add,
-    const DataRoot& root) {
+CollectionSyncOutcome sync_collection_to_cloud(const support::Uuid& uuid, data::LocalCollection collection,
+                                               std::vector<data::ChartRef> refs, bool add, const DataRoot& root) {
   // The same chart twice in one call counts once.
   {
     std::set<std::string> seen;
@@ -175,10 +163,7 @@ std::optional<std::pair<std::optional<CollectionSyncTask>, bool>> sync_collectio
     std::vector<const data::ChartRef*> local;
     for (const data::ChartRef& r : refs)
       if (!is_online_ref(r)) local.push_back(&r);
-    if (!local.empty()) {
-      refuse_local_charts(local, root);
-      return std::nullopt;
-    }
+    if (!local.empty()) return refuse_local_charts(local, root);
     upload = !data::get_data()->config.offline_mode;
   }
 
@@ -198,7 +183,7 @@ std::optional<std::pair<std::optional<CollectionSyncTask>, bool>> sync_collectio
     std::erase_if(collection.charts, [&](const data::ChartRef& c) { return gone.contains(c.path); });
     changed = collection.charts.size() != before;
   }
-  if (!changed) return std::nullopt;
+  if (!changed) return std::monostate{};
 
   std::vector<std::int32_t> ids;
   for (const data::ChartRef& c : collection.charts)
@@ -207,14 +192,9 @@ std::optional<std::pair<std::optional<CollectionSyncTask>, bool>> sync_collectio
 
   // The local file changes before the service is asked; when it cannot, nothing is sent.
   auto saved = data::get_data()->save_collection(uuid, std::move(collection), root);
-  if (!saved) {
-    quil::scene::show_error(saved.error());
-    return std::nullopt;
-  }
-  if (!upload) return std::pair{std::optional<CollectionSyncTask>(), add};
-  return std::pair{std::optional<CollectionSyncTask>(
-                       CollectionSyncTask(collection_sync_task(*online_id, std::move(ids), add))),
-                   add};
+  if (!saved) return std::move(saved).error();
+  if (!upload) return CollectionChanged{std::nullopt, add};
+  return CollectionChanged{CollectionSyncTask(collection_sync_task(*online_id, std::move(ids), add)), add};
 }
 
 support::Result<bool> apply_collection_sync(const CollectionSyncResult& result, const DataRoot& root) {

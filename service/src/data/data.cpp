@@ -14,7 +14,7 @@
 #include <fmt/chrono.h>
 #include <fmt/format.h>
 
-#include "app/common_l10n.h"
+#include "data/defaults_l10n.h"
 #include "service/paths.h"
 #include "engine/atomic_file.h"
 #include "engine/config.h"
@@ -149,7 +149,7 @@ std::size_t CollectionCache::size() const {
 
 std::string default_rilo_gateway() { return TARVO_RILO_GATEWAY; }
 
-std::string default_fav_folder_name() { return common::module_l10n().format("default-fav-folder").str(); }
+std::string default_fav_folder_name() { return data::module_l10n().format("default-fav-folder").str(); }
 
 Data Data::read_default() {
   Data d;

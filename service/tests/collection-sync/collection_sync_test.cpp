@@ -5,6 +5,7 @@
 #include <fstream>
 #include <optional>
 #include <thread>
+#include <variant>
 
 #include <fmt/format.h>
 
@@ -14,7 +15,6 @@
 #include "service/client/model/read.h"
 #include "service/data/data.h"
 #include "service/paths.h"
-#include "ui/dialog.h"
 #include "support/testing.h"
 #include "support/testing/eventually.h"
 
@@ -44,6 +44,11 @@ std::string collection_json(int id, const std::vector<int>& charts,
 
 ChartRef ref(std::string path) { return ChartRef{std::move(path), std::nullopt}; }
 
+// The change an outcome holds; null when it holds something else.
+client::CollectionChanged* changed(client::CollectionSyncOutcome& outcome) {
+  return std::get_if<client::CollectionChanged>(&outcome);
+}
+
 std::vector<std::string> paths_of(const LocalCollection& c) {
   std::vector<std::string> out;
   for (const auto& r : c.charts) out.push_back(r.path);
@@ -56,15 +61,6 @@ class CollectionSyncTest : public ClientTest {
     auto data = data::get_data_mut();
     data->collection_uuids.clear();
     data->config.offline_mode = false;
-    quil::ui::clear_shown_dialog();
-  }
-  void TearDown() override { quil::ui::clear_shown_dialog(); }
-
-  // The message of the dialog on show, or none.
-  static std::optional<std::string> shown_message() {
-    std::optional<std::string> m;
-    quil::ui::with_shown_dialog([&](quil::ui::Dialog& d) { m = d.message; });
-    return m;
   }
 
   // A collection saved under a fresh UUID and listed in the record.
@@ -200,19 +196,21 @@ TEST_F(CollectionSyncTest, LocalCollectionsTakeAnyChartAndSendNothing) {
     for (const auto& p : s.refs) refs.push_back(ref(p));
     const LocalCollection before = stored(uuid);
     auto r = client::sync_collection_to_cloud(uuid, before, refs, s.add);
-    ASSERT_EQ(r.has_value(), s.changed);
     if (!s.changed) {
+      EXPECT_TRUE(std::holds_alternative<std::monostate>(r)) << r.index();
       EXPECT_EQ(stored(uuid), before);
       continue;
     }
-    EXPECT_FALSE(r->first);  // no job
-    EXPECT_EQ(r->second, s.add);
+    auto* change = changed(r);
+    ASSERT_TRUE(change) << r.index();
+    EXPECT_FALSE(change->job);
+    EXPECT_EQ(change->add, s.add);
     EXPECT_EQ(paths_of(stored(uuid)), s.after);
   }
   EXPECT_TRUE(api.requests().empty());
 }
 
-// Local charts offered to a collection of the service: nothing changes and a dialog names
+// Local charts offered to a collection of the service: nothing changes and the refusal names
 // the charts whose descriptions can be read, in the order given.
 TEST_F(CollectionSyncTest, AnOnlineCollectionRefusesLocalChartsAndNamesThem) {
   local_chart("custom/my-chart", "My Chart");
@@ -224,33 +222,33 @@ TEST_F(CollectionSyncTest, AnOnlineCollectionRefusesLocalChartsAndNamesThem) {
   c.id = 5;
   c.charts = {ref("download/1")};
   const auto uuid = create(c);
-  const std::string prefix = "Only online charts can be added to online favorites. Local charts: ";
 
   struct Case {
     const char* what;
     std::vector<std::string> refs;
-    std::string names;
+    std::vector<std::string> names;
   } cases[] = {
-      {"only the local chart is named", {"download/7", "custom/my-chart"}, "My Chart"},
-      {"names in the order given", {"custom/second", "download/7", "custom/my-chart"}, "Second, My Chart"},
-      {"an unreadable description leaves its name out", {"custom/no-info", "custom/my-chart"}, "My Chart"},
-      {"no readable names: the empty text", {"custom/no-info"}, ""},
-      {"a reference leaving the charts folder is not read", {"../outside"}, ""},
+      {"only the local chart is named", {"download/7", "custom/my-chart"}, {"My Chart"}},
+      {"names in the order given", {"custom/second", "download/7", "custom/my-chart"}, {"Second", "My Chart"}},
+      {"an unreadable description leaves its name out", {"custom/no-info", "custom/my-chart"}, {"My Chart"}},
+      {"no readable names", {"custom/no-info"}, {}},
+      {"a reference leaving the charts folder is not read", {"../outside"}, {}},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
-    quil::ui::clear_shown_dialog();
     std::vector<ChartRef> refs;
     for (const auto& p : k.refs) refs.push_back(ref(p));
-    EXPECT_FALSE(client::sync_collection_to_cloud(uuid, stored(uuid), refs, true));
-    EXPECT_EQ(shown_message(), prefix + k.names);
+    auto r = client::sync_collection_to_cloud(uuid, stored(uuid), refs, true);
+    const auto* refused = std::get_if<client::LocalChartsRefused>(&r);
+    ASSERT_TRUE(refused) << r.index();
+    EXPECT_EQ(refused->names, k.names);
     EXPECT_EQ(paths_of(stored(uuid)), std::vector<std::string>{"download/1"});
   }
   EXPECT_TRUE(api.requests().empty());
 }
 
-// When the collection cannot be saved the player is told, and nothing is sent.
-TEST_F(CollectionSyncTest, AFailedSaveShowsTheErrorAndStartsNoJob) {
+// When the collection cannot be saved the outcome is the save's error, and nothing is sent.
+TEST_F(CollectionSyncTest, AFailedSaveGivesTheErrorAndStartsNoJob) {
   LocalCollection c;
   c.id = 5;
   const auto uuid = create(c);
@@ -259,8 +257,9 @@ TEST_F(CollectionSyncTest, AFailedSaveShowsTheErrorAndStartsNoJob) {
   ASSERT_TRUE(file);
   std::filesystem::remove(*file);
   std::filesystem::create_directories(std::filesystem::path(*file) / "occupied");
-  EXPECT_FALSE(client::sync_collection_to_cloud(uuid, c, {ref("download/4")}, true));
-  ASSERT_TRUE(shown_message());
+  auto r = client::sync_collection_to_cloud(uuid, c, {ref("download/4")}, true);
+  ASSERT_TRUE(std::holds_alternative<support::Error>(r)) << r.index();
+  EXPECT_FALSE(std::get<support::Error>(r).display().empty());
   EXPECT_TRUE(api.requests().empty());
   std::filesystem::remove_all(*file);
 }
@@ -276,11 +275,11 @@ TEST_F(CollectionSyncTest, AnOnlineChangeSendsTheWholeListAndTheAnswerIsApplied)
   const auto uuid = create(c);
 
   auto r = client::sync_collection_to_cloud(uuid, c, {ref("download/4")}, true);
-  ASSERT_TRUE(r && r->first);
+  ASSERT_TRUE(changed(r) && changed(r)->job);
   // Saved before the service answers.
   EXPECT_EQ(paths_of(stored(uuid)),
             (std::vector<std::string>{"download/3", "custom/x", "download/9", "download/4"}));
-  auto answer = wait(*r->first);
+  auto answer = wait(*changed(r)->job);
   ASSERT_TRUE(answer) << answer.error().display();
   const auto sent = api.requests_to("/tarvo-api/collection/5");
   ASSERT_EQ(sent.size(), 1u);
@@ -303,8 +302,8 @@ TEST_F(CollectionSyncTest, OfflineModeKeepsAnOnlineChangeLocal) {
   c.id = 5;
   const auto uuid = create(c);
   auto r = client::sync_collection_to_cloud(uuid, c, {ref("download/4")}, true);
-  ASSERT_TRUE(r);
-  EXPECT_FALSE(r->first);
+  ASSERT_TRUE(changed(r));
+  EXPECT_FALSE(changed(r)->job);
   EXPECT_EQ(paths_of(stored(uuid)), std::vector<std::string>{"download/4"});
   EXPECT_TRUE(api.requests().empty());
 }
@@ -315,8 +314,8 @@ TEST_F(CollectionSyncTest, AFailedSendKeepsTheLocalChange) {
   c.id = 5;
   const auto uuid = create(c);
   auto r = client::sync_collection_to_cloud(uuid, c, {ref("download/4")}, true);
-  ASSERT_TRUE(r && r->first);
-  auto answer = wait(*r->first);
+  ASSERT_TRUE(changed(r) && changed(r)->job);
+  auto answer = wait(*changed(r)->job);
   ASSERT_FALSE(answer);
   EXPECT_NE(answer.error().display().find("down"), std::string::npos) << answer.error().display();
   const LocalCollection now = stored(uuid);
@@ -341,19 +340,19 @@ TEST_F(CollectionSyncTest, AnOlderAnswerNeverUndoesANewerChange) {
   const auto uuid = create(c);
 
   auto first = client::sync_collection_to_cloud(uuid, stored(uuid), {ref("download/1")}, true);
-  ASSERT_TRUE(first && first->first);
+  ASSERT_TRUE(changed(first) && changed(first)->job);
   ASSERT_TRUE(gate.wait_for_arrivals(1));  // the first list has reached the service
   auto second = client::sync_collection_to_cloud(uuid, stored(uuid), {ref("download/2")}, true);
-  ASSERT_TRUE(second && second->first);
+  ASSERT_TRUE(changed(second) && changed(second)->job);
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(calls.load(), 1);  // the second waits its turn
   gate.release();
 
   // The newer answer is applied first, the older one after it.
-  auto b = wait(*second->first);
+  auto b = wait(*changed(second)->job);
   ASSERT_TRUE(b) << b.error().display();
   EXPECT_EQ(client::apply_collection_sync(*b), true);
-  auto a = wait(*first->first);
+  auto a = wait(*changed(first)->job);
   ASSERT_TRUE(a) << a.error().display();
   EXPECT_EQ(client::apply_collection_sync(*a), false);
   EXPECT_EQ(paths_of(stored(uuid)), (std::vector<std::string>{"download/1", "download/2"}));

@@ -172,12 +172,10 @@ TEST(CollectionsAndEvents, EventsRowsAndStanding) {
   auto rows = read_list<LdbItem>("[]");
   ASSERT_TRUE(rows);
   EXPECT_TRUE(rows->empty());
-  // A row's button starts at rest: no pressing touch, no placed rect.
   rows = read_list<LdbItem>(R"([{"player":3,"rank":1,"score":1000}])");
   ASSERT_TRUE(rows && rows->size() == 1);
-  EXPECT_FALSE((*rows)[0].button.pressing);
-  EXPECT_FALSE((*rows)[0].button.quad);
-  run<LdbItem>({reads(R"({"player":3,"rank":1,"score":1000,"x":null})", LdbItem{3, 1, 1000, {}}),
+  EXPECT_EQ((*rows)[0], (LdbItem{3, 1, 1000}));
+  run<LdbItem>({reads(R"({"player":3,"rank":1,"score":1000,"x":null})", LdbItem{3, 1, 1000}),
                 fails<LdbItem>(R"({"player":3,"rank":1,"rank":2,"score":1000})", "duplicate field `rank`")});
   run<Status>({
       reads(R"({"joined":false})", Status{false, std::nullopt, std::nullopt}),

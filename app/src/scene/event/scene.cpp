@@ -155,11 +155,11 @@ Result<bool> EventScene::touch(quil::TimeManager& clock, const framework::Touch&
     if (ldb_scroll.touch(touch, t)) return true;
     // The rows take taps only while the panel is open, where they are drawn.
     if (ldb_time > 0 && ldb) {
-      for (client::LdbItem& row : *ldb) {
-        if (!row.button.touch(touch)) continue;
+      for (std::size_t i = 0; i < ldb->size() && i < ldb_buttons.size(); ++i) {
+        if (!ldb_buttons[i].touch(touch)) continue;
         quil::ui::play_button_sound();
         if (!env_.profile) return true;
-        auto scene = env_.profile(row.player);
+        auto scene = env_.profile((*ldb)[i].player);
         if (!scene) return std::unexpected(std::move(scene).error());
         scene_slot.set_next_scene(t, std::move(*scene));
         return true;
@@ -261,6 +261,7 @@ Result<void> EventScene::update(quil::TimeManager& clock) {
       if (*result) {
         for (const client::LdbItem& row : **result) client::user_cache().request(row.player);
         ldb = std::move(**result);
+        ldb_buttons.clear();
       } else {
         show_error_in(std::move(*result).error(), "load-ldb-failed");
       }

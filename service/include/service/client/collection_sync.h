@@ -73,14 +73,27 @@ asio::awaitable<support::Result<CollectionSyncResult>> collection_sync_task(std:
                                                                             std::vector<std::int32_t> ids,
                                                                             bool add);
 
+// The collection changed and was saved. For a collection of the service the job that tells
+// the service (none in offline mode); `add` as asked.
+struct CollectionChanged {
+  std::optional<CollectionSyncTask> job;
+  bool add = false;
+};
+// Local charts were offered to a collection of the service, and nothing changed. The names
+// of those whose descriptions can be read, in the order given, for the player to be told.
+struct LocalChartsRefused {
+  std::vector<std::string> names;
+};
+// What a change of a collection came to: nothing changed (every chart was already in it,
+// or none was); the change; the refusal of local charts; or the save's error, with
+// nothing sent. The last two are for the player to see.
+using CollectionSyncOutcome = std::variant<std::monostate, CollectionChanged, LocalChartsRefused, support::Error>;
+
 // Adds (or removes) the charts to (or from) the collection, saves it, and for a collection
-// of the service starts the job that tells the service (unless offline mode is on). None
-// when nothing changed: every chart was already in it (or none was), local charts were
-// offered to a collection of the service (a dialog names them), or saving failed (an
-// error dialog says why).
-std::optional<std::pair<std::optional<CollectionSyncTask>, bool>> sync_collection_to_cloud(
-    const support::Uuid& uuid, data::LocalCollection collection, std::vector<data::ChartRef> refs, bool add,
-    const DataRoot& root = data_root());
+// of the service starts the job that tells the service (unless offline mode is on).
+CollectionSyncOutcome sync_collection_to_cloud(const support::Uuid& uuid, data::LocalCollection collection,
+                                               std::vector<data::ChartRef> refs, bool add,
+                                               const DataRoot& root = data_root());
 
 // The callers' step once a job has finished well: the local collection with the answer's id
 // becomes the service's copy and is saved. False, changing nothing, when the answer is not

@@ -1,6 +1,6 @@
 #include "service/client/model/user.h"
 
-#include "app/common_l10n.h"
+#include "data/defaults_l10n.h"
 
 namespace tarvo::client {
 
@@ -10,8 +10,8 @@ constexpr const char* kBuiltinCharacterCredit = "Tarvo art team";
 Character Character::make_default() {
   Character c;
   c.id = "vavi";
-  c.name = common::module_l10n().format("main-character-name").str();
-  c.intro = common::module_l10n().format("main-character-intro").str();
+  c.name = data::module_l10n().format("main-character-name").str();
+  c.intro = data::module_l10n().format("main-character-intro").str();
   c.illust = "@";
   c.artist = kBuiltinCharacterCredit;
   c.designer = kBuiltinCharacterCredit;

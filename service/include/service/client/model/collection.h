@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "service/client/model/chart.h"
-#include "ui/buttons.h"
 #include "support/datetime.h"
 #include "support/record.h"
 
@@ -60,17 +59,13 @@ struct Event {
   }
 };
 
-// One row of an event's leaderboard. The row button is not part of what the service sends:
-// it starts at rest, and the event scene places it over the row each time it draws it.
+// One row of an event's leaderboard.
 struct LdbItem {
   std::int32_t player = 0;
   std::int32_t rank = 0;
   std::int32_t score = 0;
-  quil::ui::RectButton button;
 
-  // Rows are the same when the service said the same; where a button was last drawn is not
-  // part of that.
-  bool operator==(const LdbItem& o) const { return player == o.player && rank == o.rank && score == o.score; }
+  bool operator==(const LdbItem&) const = default;
 
   static constexpr auto fields() {
     using S = LdbItem;
