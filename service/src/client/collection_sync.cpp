@@ -65,7 +65,8 @@ std::optional<std::string> local_chart_name(const std::string& charts, const std
 }
 
 // The refusal of local charts offered to a collection of the service.
-LocalChartsRefused refuse_local_charts(const std::vector<const data::ChartRef*>& local, const DataRoot& root) {
+LocalChartsRefused refuse_local_charts(const std::vector<const data::ChartRef*>& local,
+                                       const DataRoot& root) {
   LocalChartsRefused refused;
   if (auto charts = root.charts_dir()) {
     for (const data::ChartRef* ref : local)
@@ -149,7 +150,8 @@ asio::awaitable<support::Result<CollectionSyncResult>> collection_sync_task(std:
 }
 
 CollectionSyncOutcome sync_collection_to_cloud(const support::Uuid& uuid, data::LocalCollection collection,
-                                               std::vector<data::ChartRef> refs, bool add, const DataRoot& root) {
+                                               std::vector<data::ChartRef> refs, bool add,
+                                               const DataRoot& root) {
   // The same chart twice in one call counts once.
   {
     std::set<std::string> seen;

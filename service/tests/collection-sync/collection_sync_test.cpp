@@ -229,7 +229,9 @@ TEST_F(CollectionSyncTest, AnOnlineCollectionRefusesLocalChartsAndNamesThem) {
     std::vector<std::string> names;
   } cases[] = {
       {"only the local chart is named", {"download/7", "custom/my-chart"}, {"My Chart"}},
-      {"names in the order given", {"custom/second", "download/7", "custom/my-chart"}, {"Second", "My Chart"}},
+      {"names in the order given",
+       {"custom/second", "download/7", "custom/my-chart"},
+       {"Second", "My Chart"}},
       {"an unreadable description leaves its name out", {"custom/no-info", "custom/my-chart"}, {"My Chart"}},
       {"no readable names", {"custom/no-info"}, {}},
       {"a reference leaving the charts folder is not read", {"../outside"}, {}},

@@ -19,10 +19,10 @@
 #include "support/runtime.h"
 
 namespace stdfs = std::filesystem;
+using quil::log::Level;
 using support::testing::read_file;
 using support::testing::TempDir;
 using support::testing::write_file;
-using quil::log::Level;
 using tarvo::data::Data;
 using tarvo::data::LocalChart;
 using tarvo::data::LocalCollection;

@@ -157,7 +157,8 @@ void SongScene::toggle_collection(const support::Uuid& uuid) {
   }
   const auto& refs = (*entry)->charts;
   const bool add = std::ranges::none_of(refs, [&](const data::ChartRef& r) { return r.path == path.path; });
-  auto changed = take_collection_change(client::sync_collection_to_cloud(uuid, **entry, {std::move(ref)}, add));
+  auto changed =
+      take_collection_change(client::sync_collection_to_cloud(uuid, **entry, {std::move(ref)}, add));
   if (!changed) return;
   auto& [job, added] = *changed;
   if (job) {

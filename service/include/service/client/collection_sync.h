@@ -87,7 +87,8 @@ struct LocalChartsRefused {
 // What a change of a collection came to: nothing changed (every chart was already in it,
 // or none was); the change; the refusal of local charts; or the save's error, with
 // nothing sent. The last two are for the player to see.
-using CollectionSyncOutcome = std::variant<std::monostate, CollectionChanged, LocalChartsRefused, support::Error>;
+using CollectionSyncOutcome =
+    std::variant<std::monostate, CollectionChanged, LocalChartsRefused, support::Error>;
 
 // Adds (or removes) the charts to (or from) the collection, saves it, and for a collection
 // of the service starts the job that tells the service (unless offline mode is on).
