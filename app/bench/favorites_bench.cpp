@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/data/data.h"
+#include "service/data/data.h"
 #include "app/page/favorites.h"
 #include "app/page/message.h"
-#include "app/testing/service_scope.h"
+#include "service/testing/service_scope.h"
 #include "engine/testing/headless.h"
 #include "framework/context.h"
 #include "support/panic.h"

@@ -10,7 +10,7 @@
 #include <chrono>
 #include <thread>
 
-#include "app/data/data.h"
+#include "service/data/data.h"
 #include "app/login.h"
 #include "app/page/home.h"
 #include "app/kit/terms.h"

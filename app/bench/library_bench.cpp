@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "app/data/data.h"
+#include "service/data/data.h"
 #include "app/page/library/page.h"
 #include "engine/zip.h"
 #include "engine/testing/headless.h"

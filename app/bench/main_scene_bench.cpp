@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/data/data.h"
+#include "service/data/data.h"
 #include "app/scene/main.h"
 #include "engine/testing/headless.h"
 #include "audio/backend/dummy.h"

@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/data/data.h"
+#include "service/data/data.h"
 #include "app/page/respack.h"
-#include "app/paths.h"
+#include "service/paths.h"
 #include "audio/backend/dummy.h"
 #include "engine/fs.h"
 #include "engine/testing/headless.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/data/data.h"
+#include "service/data/data.h"
 #include "app/page/settings.h"
 #include "engine/testing/headless.h"
 #include "framework/context.h"

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "app/client/model/read.h"
-#include "app/data/data.h"
+#include "service/client/model/read.h"
+#include "service/data/data.h"
 #include "app/page/friends.h"
 #include "app/scene/event.h"
-#include "app/testing/fake_service.h"
-#include "app/testing/service_scope.h"
+#include "service/testing/fake_service.h"
+#include "service/testing/service_scope.h"
 #include "engine/testing/headless.h"
 #include "framework/context.h"
 #include "support/panic.h"
@@ -89,7 +89,7 @@ void BM_EventSceneFrame(benchmark::State& state) {
     scene.status_task.reset();
     scene.status = tarvo::client::Status{true, 3, 990000};
     std::vector<tarvo::client::LdbItem> rows(15);
-    for (int i = 0; i < 15; ++i) rows[i] = tarvo::client::LdbItem{200 + i, i + 1, 1000000 - i * 1000, {}};
+    for (int i = 0; i < 15; ++i) rows[i] = tarvo::client::LdbItem{200 + i, i + 1, 1000000 - i * 1000};
     scene.ldb = std::move(rows);
     scene.ldb_time = 0.001f;
     now = 1;

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/data/data.h"
-#include "app/paths.h"
+#include "service/data/data.h"
+#include "service/paths.h"
 #include "app/scene/song/scene.h"
 #include "audio/backend/dummy.h"
 #include "engine/testing/headless.h"

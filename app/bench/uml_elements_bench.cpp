@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "app/client/model/read.h"
-#include "app/testing/chart_record.h"
+#include "service/client/model/read.h"
+#include "service/testing/chart_record.h"
 #include "app/uml/elements.h"
 #include "app/uml/ui_canvas.h"
 #include "app/uml/uml.h"

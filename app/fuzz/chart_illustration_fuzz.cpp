@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/kit/illustration.h"
-#include "app/paths.h"
+#include "service/paths.h"
 #include "engine/fs.h"
 #include "support/runtime.h"
 #include "support/testing/temp_dir.h"

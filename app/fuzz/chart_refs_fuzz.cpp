@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/client/collection_sync.h"
+#include "service/client/collection_sync.h"
 #include "app/page/library/chart_refs.h"
 #include "app/tags.h"
 #include "support/testing/temp_dir.h"

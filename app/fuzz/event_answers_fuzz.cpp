@@ -7,9 +7,9 @@
 #include <string_view>
 #include <variant>
 
-#include "app/client/model/collection.h"
-#include "app/client/model/read.h"
-#include "app/http/http.h"
+#include "service/client/model/collection.h"
+#include "service/client/model/read.h"
+#include "service/http/http.h"
 #include "app/scene/event.h"
 #include "support/json/read.h"
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <thread>
 
-#include "app/client/model/read.h"
+#include "service/client/model/read.h"
 #include "app/uml/elements.h"
 #include "app/uml/ui_canvas.h"
 #include "app/uml/uml.h"

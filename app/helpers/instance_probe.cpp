@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/deeplink.h"
-#include "app/paths.h"
+#include "service/paths.h"
 #include "app/start.h"
 #include "ui/file_slot.h"
 

@@ -21,11 +21,11 @@
 #include <fmt/format.h>
 
 #include "app/charts_view.h"
-#include "app/client/service.h"
-#include "app/client/session.h"
-#include "app/data/data.h"
+#include "service/client/service.h"
+#include "service/client/session.h"
+#include "service/data/data.h"
 #include "app/mp/panel.h"
-#include "app/paths.h"
+#include "service/paths.h"
 #include "app/scene/main.h"
 #include "app/testing/ui_fixture.h"
 #include "engine/fs.h"

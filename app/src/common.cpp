@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "app/client/session.h"
-#include "app/data/data.h"
+#include "service/client/session.h"
+#include "service/data/data.h"
 #include "ui/text.h"
 
 namespace tarvo {

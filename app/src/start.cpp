@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "app/crash.h"
-#include "app/data/data.h"
+#include "service/data/data.h"
 #include "app/deeplink.h"
-#include "app/paths.h"
+#include "service/paths.h"
 #include "app/start.h"
 #include "engine/fs.h"
 #include "framework/context.h"

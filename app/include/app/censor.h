@@ -26,7 +26,7 @@
 
 #include <asio/awaitable.hpp>
 
-#include "app/paths.h"
+#include "service/paths.h"
 #include "support/error.h"
 
 namespace tarvo::censor {

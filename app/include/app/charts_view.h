@@ -15,12 +15,12 @@
 #include <variant>
 #include <vector>
 
-#include "app/data/collection.h"
-#include "app/data/data.h"
-#include "app/data/records.h"
+#include "service/data/collection.h"
+#include "service/data/data.h"
+#include "service/data/records.h"
 #include "app/icons.h"
 #include "app/kit/illustration.h"
-#include "app/paths.h"
+#include "service/paths.h"
 #include "app/popup.h"
 #include "play/scene/scene.h"
 #include "ui/buttons.h"

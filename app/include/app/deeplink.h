@@ -12,7 +12,7 @@
 
 #include <asio/awaitable.hpp>
 
-#include "app/client/model/chart.h"
+#include "service/client/model/chart.h"
 #include "app/charts/import.h"
 #include "engine/task.h"
 #include "ui/buttons.h"

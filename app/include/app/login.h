@@ -19,7 +19,7 @@
 #include <asio/awaitable.hpp>
 #include <fmt/format.h>
 
-#include "app/client/model/user.h"
+#include "service/client/model/user.h"
 #include "engine/task.h"
 #include "ui/buttons.h"
 #include "ui/ui.h"

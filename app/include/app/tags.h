@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/client/model/permissions.h"
+#include "service/client/model/permissions.h"
 #include "ui/buttons.h"
 #include "ui/scroll.h"
 #include "ui/ui.h"

@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "app/charts_view.h"
-#include "app/data/dirty.h"
+#include "service/data/dirty.h"
 #include "engine/fs.h"
 #include "platform/os_error.h"
 

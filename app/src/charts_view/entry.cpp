@@ -1,7 +1,7 @@
 #include "app/charts_view.h"
 
-#include "app/client/collection_sync.h"
-#include "app/client/model/chart.h"
+#include "service/client/collection_sync.h"
+#include "service/client/model/chart.h"
 
 namespace tarvo::charts_view {
 

@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "app/charts_view.h"
-#include "app/client/model/chart.h"
+#include "service/client/model/chart.h"
 #include "app/common_l10n.h"
 #include "app/kit/helpers.h"
 #include "app/scene/main.h"

@@ -21,7 +21,7 @@
 #include <fmt/format.h>
 
 #include "app/crash.h"
-#include "app/version.h"
+#include "service/version.h"
 #include "platform/crash_dump.h"
 #include "support/fatal_signal.h"
 #include "support/panic.h"

@@ -13,12 +13,12 @@
 
 #include <fmt/format.h>
 
-#include "app/client/client.h"
-#include "app/client/session.h"
+#include "service/client/client.h"
+#include "service/client/session.h"
 #include "app/common_l10n.h"
 #include "app/crash.h"
-#include "app/paths.h"
-#include "app/version.h"
+#include "service/paths.h"
+#include "service/version.h"
 #include "engine/log_export.h"
 #include "framework/camera.h"
 #include "framework/context.h"

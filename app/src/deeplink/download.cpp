@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/client/client.h"
+#include "service/client/client.h"
 #include "app/deeplink.h"
 #include "app/scene/l10n.h"
 #include "app/updater.h"

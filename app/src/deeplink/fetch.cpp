@@ -1,4 +1,4 @@
-#include "app/client/cache.h"
+#include "service/client/cache.h"
 #include "app/deeplink.h"
 
 namespace tarvo::deeplink {

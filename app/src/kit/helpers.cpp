@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "app/client/user_cache.h"
+#include "service/client/user_cache.h"
 #include "ui/message.h"
 #include "ui/text.h"
 #include "support/sha256.h"

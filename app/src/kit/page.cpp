@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/data/data.h"
+#include "service/data/data.h"
 #include "ui/buttons.h"
 
 namespace tarvo::page {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "app/client/client.h"
+#include "service/client/client.h"
 #include "app/common_l10n.h"
-#include "app/data/data.h"
-#include "app/http/http.h"
+#include "service/data/data.h"
+#include "service/http/http.h"
 #include "app/updater.h"
 #include "engine/ext/links.h"
 #include "log/log.h"

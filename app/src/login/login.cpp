@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/client/client.h"
-#include "app/client/service.h"
-#include "app/client/session.h"
-#include "app/client/user_cache.h"
-#include "app/data/data.h"
+#include "service/client/client.h"
+#include "service/client/service.h"
+#include "service/client/session.h"
+#include "service/client/user_cache.h"
+#include "service/data/data.h"
 #include "engine/ext/links.h"
 #include "ui/message.h"
 #include "ui/dialog.h"

@@ -2,9 +2,9 @@
 // slot, and what the update shows when the result comes out.
 #include <utility>
 
-#include "app/client/cache.h"
-#include "app/client/session.h"
-#include "app/data/data.h"
+#include "service/client/cache.h"
+#include "service/client/session.h"
+#include "service/data/data.h"
 #include "app/mp/l10n.h"
 #include "app/mp/panel.h"
 #include "log/log.h"

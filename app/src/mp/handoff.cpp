@@ -6,7 +6,7 @@
 
 #include "app/mp/l10n.h"
 #include "app/mp/panel.h"
-#include "app/paths.h"
+#include "service/paths.h"
 #include "chart/info.h"
 #include "log/log.h"
 #include "platform/fd.h"

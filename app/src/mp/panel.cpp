@@ -8,8 +8,8 @@
 
 #include <fmt/format.h>
 
-#include "app/client/cache.h"
-#include "app/client/user_cache.h"
+#include "service/client/cache.h"
+#include "service/client/user_cache.h"
 #include "app/mp/l10n.h"
 #include "framework/context.h"
 #include "log/log.h"

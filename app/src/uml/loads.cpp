@@ -5,11 +5,11 @@
 
 #include <span>
 
-#include "app/client/client.h"
-#include "app/client/model/object.h"
-#include "app/client/model/read.h"
-#include "app/client/remote_file.h"
-#include "app/client/service.h"
+#include "service/client/client.h"
+#include "service/client/model/object.h"
+#include "service/client/model/read.h"
+#include "service/client/remote_file.h"
+#include "service/client/service.h"
 #include "app/uml/elements.h"
 #include "app/uml/uml.h"
 #include "log/log.h"

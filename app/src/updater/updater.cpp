@@ -8,7 +8,7 @@
 #include <cstring>
 #include <random>
 
-#include "app/http/http.h"
+#include "service/http/http.h"
 #include "app/start.h"
 #include "engine/unzip.h"
 #include "platform/fd.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "app/data/data.h"
+#include "service/data/data.h"
 #include "log/log.h"
 #include "program_run.h"
 #include "x_screen.h"

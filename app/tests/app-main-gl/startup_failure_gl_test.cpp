@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/data/data.h"
+#include "service/data/data.h"
 #include "program_run.h"
 #include "support/json/read.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "app/client/session.h"
+#include "service/client/session.h"
 #include "framework/context.h"
 #include "support/frame_task.h"
 #include "engine/testing/headless.h"

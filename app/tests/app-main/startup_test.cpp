@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "app/app_main.h"
-#include "app/data/data.h"
+#include "service/data/data.h"
 #include "app/page/home.h"
 #include "app/kit/illustration.h"
-#include "app/paths.h"
+#include "service/paths.h"
 #include "app/scene/main.h"
-#include "app/testing/fake_service.h"
-#include "app/client/service.h"
+#include "service/testing/fake_service.h"
+#include "service/client/service.h"
 #include "audio/backend/device.h"
 #include "audio/clip.h"
 #include "audio/testing/fake_host.h"

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "app/scene/batch_import.h"
-#include "app/testing/run.h"
+#include "service/testing/run.h"
 #include "common/temp_dir.h"
 #include "engine/testing/zip_writer.h"
 #include "platform/testing/temp_files.h"

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/client/model/user.h"
+#include "service/client/model/user.h"
 #include "app/common_l10n.h"
-#include "app/data/data.h"
+#include "service/data/data.h"
 #include "app/scene/l10n.h"
 #include "l10n/global.h"
 #include "l10n/langid.h"

@@ -6,7 +6,7 @@
 
 #include <numbers>
 
-#include "app/client/model/chart.h"
+#include "service/client/model/chart.h"
 #include "app/scene/song/download.h"
 #include "app/testing/overlay_probe.h"
 #include "framework/testing/gl_window.h"

@@ -6,8 +6,8 @@
 
 #include <atomic>
 
-#include "app/client/client.h"
-#include "app/client/session.h"
+#include "service/client/client.h"
+#include "service/client/session.h"
 #include "app/scene/song/download.h"
 #include "chart/info.h"
 #include "fixture.h"

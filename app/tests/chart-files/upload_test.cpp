@@ -8,7 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/client/model/user.h"
+#include "service/client/model/user.h"
 #include "app/scene/song/upload.h"
 #include "engine/unzip.h"
 #include "engine/zip.h"

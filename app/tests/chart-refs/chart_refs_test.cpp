@@ -9,12 +9,12 @@
 #include <fstream>
 #include <thread>
 
-#include "app/client/collection_sync.h"
+#include "service/client/collection_sync.h"
 #include "app/page/library/chart_refs.h"
-#include "app/testing/chart_record.h"
-#include "app/testing/fake_service.h"
+#include "service/testing/chart_record.h"
+#include "service/testing/fake_service.h"
 #include "app/testing/page_harness.h"
-#include "app/testing/service_scope.h"
+#include "service/testing/service_scope.h"
 
 namespace {
 

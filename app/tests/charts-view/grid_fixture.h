@@ -12,7 +12,7 @@
 
 #include "app/testing/stub_scene.h"
 #include "app/charts_view.h"
-#include "app/data/data.h"
+#include "service/data/data.h"
 #include "app/scene/main.h"
 #include "app/testing/page_harness.h"
 

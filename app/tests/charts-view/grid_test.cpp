@@ -8,7 +8,8 @@
 #include <gmock/gmock.h>
 
 #include "grid_fixture.h"
-#include "app/data/data.h"
+#include "service/data/data.h"
+#include "service/data/dirty.h"
 #include "support/testing.h"
 
 namespace gridtest {

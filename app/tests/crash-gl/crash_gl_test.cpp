@@ -10,7 +10,7 @@
 #include <fmt/format.h>
 
 #include "app/crash.h"
-#include "app/testing/run.h"
+#include "service/testing/run.h"
 #include "framework/context.h"
 #include "framework/testing/gl_window.h"
 #include "framework/testing/pixels.h"

@@ -18,8 +18,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/client/client.h"
-#include "app/client/session.h"
+#include "service/client/client.h"
+#include "service/client/session.h"
 #include "app/common_l10n.h"
 #include "app/crash.h"
 #include "app/testing/ui_fixture.h"

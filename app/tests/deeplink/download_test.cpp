@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/client/service.h"
+#include "service/client/service.h"
 #include "app/deeplink.h"
 #include "app/scene/l10n.h"
-#include "app/testing/fake_service.h"
-#include "app/testing/run.h"
+#include "service/testing/fake_service.h"
+#include "service/testing/run.h"
 #include "platform/fd.h"
 #include "platform/testing/temp_files.h"
 #include "support/runtime.h"

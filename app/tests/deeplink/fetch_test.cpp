@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "app/testing/chart_record.h"
-#include "app/client/cache.h"
+#include "service/testing/chart_record.h"
+#include "service/client/cache.h"
 #include "app/deeplink.h"
-#include "client/fixture.h"
+#include "service/testing/client_fixture.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/client/model/read.h"
+#include "service/client/model/read.h"
 #include "app/scene/event.h"
-#include "app/testing/fake_service.h"
+#include "service/testing/fake_service.h"
 #include "app/testing/gl_window.h"
-#include "app/testing/service_scope.h"
+#include "service/testing/service_scope.h"
 #include "app/testing/ui_fixture.h"
 #include "l10n/global.h"
 #include "support/error.h"

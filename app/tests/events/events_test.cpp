@@ -7,14 +7,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/client/model/read.h"
-#include "app/data/data.h"
+#include "service/client/model/read.h"
+#include "service/data/data.h"
 #include "app/page/event.h"
 #include "app/scene/event.h"
-#include "app/testing/fake_service.h"
+#include "service/testing/fake_service.h"
 #include "app/testing/home_destinations.h"
 #include "app/testing/page_harness.h"
-#include "app/testing/service_scope.h"
+#include "service/testing/service_scope.h"
 #include "app/testing/stub_scene.h"
 #include "ui/dialog.h"
 
@@ -473,7 +473,8 @@ TEST_F(EventSceneTest, LeaderboardPanelOpensLoadsOnceAndItsRowsOpenProfiles) {
   EXPECT_GT(scene_->ldb_time, 0);
   h_.advance(0.3f);
   draw();
-  const auto row = (*scene_->ldb)[1].button.quad;
+  ASSERT_EQ(scene_->ldb_buttons.size(), 2u);
+  const auto row = scene_->ldb_buttons[1].quad;
   ASSERT_TRUE(row);
   EXPECT_TRUE(*tap(centre(*row)));
   EXPECT_THAT(profiles_, ElementsAre(12));
@@ -554,7 +555,7 @@ TEST_F(EventSceneTest, FailedStatusAndLeaderboardShowTheirContexts) {
 }
 
 // From a content offset of 0.3 the back arrow and the main button take no touches; rows
-// pulled past their top load again.
+// pulled past their top load again, and the rows that arrive anew have buttons at rest.
 TEST_F(EventSceneTest, ScrolledAwayButtonsRestAndPulledRowsReload) {
   status(R"({"joined":true,"rank":1})");
   make();
@@ -571,6 +572,10 @@ TEST_F(EventSceneTest, ScrolledAwayButtonsRestAndPulledRowsReload) {
   EXPECT_TRUE(*tap(centre(main)));
   settle();
   ASSERT_TRUE(scene_->ldb);
+  h_.advance(0.5f);
+  draw();
+  ASSERT_FALSE(scene_->ldb_buttons.empty());
+  ASSERT_TRUE(scene_->ldb_buttons[0].quad) << "the drawn rows placed their buttons";
   // The second load is held, so that the update cannot also take its answer: the rows are
   // seen forgotten whichever thread runs first. The handler shares the gate, so a handler
   // still held when the body ends wakes on a live one.
@@ -584,8 +589,12 @@ TEST_F(EventSceneTest, ScrolledAwayButtonsRestAndPulledRowsReload) {
   EXPECT_FALSE(scene_->ldb) << "forgotten while they load again";
   gate->release();
   settle();
-  EXPECT_TRUE(scene_->ldb);
+  ASSERT_TRUE(scene_->ldb);
   EXPECT_EQ(api_.requests_to("/tarvo-api/event/7/list15").size(), 2u);
+  for (const auto& button : scene_->ldb_buttons) {
+    EXPECT_FALSE(button.pressing);
+    EXPECT_FALSE(button.quad);
+  }
 }
 
 }  // namespace

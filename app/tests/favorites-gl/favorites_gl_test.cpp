@@ -11,13 +11,13 @@
 #include <memory>
 #include <string>
 
-#include "app/data/data.h"
-#include "app/paths.h"
+#include "service/data/data.h"
+#include "service/paths.h"
 #include "app/page/favorites.h"
 #include "app/page/message.h"
 #include "app/testing/gl_window.h"
 #include "app/testing/page_harness.h"
-#include "app/testing/service_scope.h"
+#include "service/testing/service_scope.h"
 #include "app/testing/ui_fixture.h"
 #include "l10n/global.h"
 #include "support/error.h"

@@ -13,15 +13,15 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "app/client/model/user.h"
-#include "app/data/data.h"
-#include "app/data/dirty.h"
+#include "service/client/model/user.h"
+#include "service/data/data.h"
+#include "service/data/dirty.h"
 #include "app/page/favorites.h"
-#include "app/testing/chart_record.h"
-#include "app/testing/fake_service.h"
+#include "service/testing/chart_record.h"
+#include "service/testing/fake_service.h"
 #include "app/testing/home_destinations.h"
 #include "app/testing/page_harness.h"
-#include "app/testing/service_scope.h"
+#include "service/testing/service_scope.h"
 #include "ui/input.h"
 
 namespace fav_test {

@@ -11,7 +11,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/data/data.h"
+#include "service/data/data.h"
+#include "service/data/dirty.h"
 #include "app/page/library/filter.h"
 #include "fixture.h"
 

@@ -8,7 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/client/collection_sync.h"
+#include "service/client/collection_sync.h"
 #include "fixture.h"
 #include "support/json/write.h"
 

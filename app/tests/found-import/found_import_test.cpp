@@ -5,11 +5,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/data/data.h"
+#include "service/data/data.h"
 #include "app/page/search.h"
-#include "app/testing/fake_service.h"
-#include "app/testing/run.h"
-#include "app/testing/service_scope.h"
+#include "service/testing/fake_service.h"
+#include "service/testing/run.h"
+#include "service/testing/service_scope.h"
 #include "chart/info.h"
 #include "common/temp_dir.h"
 #include "engine/testing/zip_writer.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/data/data.h"
+#include "service/data/data.h"
 #include "app/page/friends.h"
 #include "app/testing/gl_window.h"
 #include "app/testing/ui_fixture.h"

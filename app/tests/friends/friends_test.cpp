@@ -7,12 +7,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/data/data.h"
+#include "service/data/data.h"
 #include "app/page/friends.h"
-#include "app/testing/fake_service.h"
+#include "service/testing/fake_service.h"
 #include "app/testing/home_destinations.h"
 #include "app/testing/page_harness.h"
-#include "app/testing/service_scope.h"
+#include "service/testing/service_scope.h"
 #include "ui/input.h"
 
 namespace {

@@ -7,14 +7,14 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/data/data.h"
+#include "service/data/data.h"
 #include "app/login.h"
 #include "app/page/home.h"
 #include "app/kit/terms.h"
-#include "app/testing/fake_service.h"
+#include "service/testing/fake_service.h"
 #include "app/testing/gl_window.h"
 #include "app/testing/home_destinations.h"
-#include "app/testing/service_scope.h"
+#include "service/testing/service_scope.h"
 #include "app/testing/ui_fixture.h"
 #include "l10n/global.h"
 #include "support/runtime.h"

@@ -12,15 +12,15 @@
 #include <utility>
 #include <vector>
 
-#include "app/client/session.h"
-#include "app/data/data.h"
+#include "service/client/session.h"
+#include "service/data/data.h"
 #include "app/login.h"
 #include "app/page/home.h"
 #include "app/kit/terms.h"
-#include "app/testing/fake_service.h"
+#include "service/testing/fake_service.h"
 #include "app/testing/home_destinations.h"
 #include "app/testing/page_harness.h"
-#include "app/testing/service_scope.h"
+#include "service/testing/service_scope.h"
 #include "l10n/global.h"
 #include "ui/dialog.h"
 #include "platform/testing/fakes.h"

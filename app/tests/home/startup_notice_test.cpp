@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/data/startup.h"
+#include "service/data/startup.h"
 #include "fixture.h"
 #include "support/testing/temp_dir.h"
 

@@ -15,7 +15,7 @@
 
 #include "app/charts/import.h"
 #include "app/scene/l10n.h"
-#include "app/testing/run.h"
+#include "service/testing/run.h"
 #include "common/temp_dir.h"
 #include "engine/testing/zip_writer.h"
 #include "support/runtime.h"

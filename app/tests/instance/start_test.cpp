@@ -17,9 +17,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/data/data.h"
+#include "service/data/data.h"
 #include "app/start.h"
-#include "app/testing/run.h"
+#include "service/testing/run.h"
+#include "chart/core/resource.h"
 #include "platform/single_instance.h"
 #include "support/frame_task.h"
 #include "support/testing/temp_dir.h"

@@ -405,21 +405,23 @@ TEST_F(ActionsTest, OnlineCollectionEditsToastAfterTheAnswerAndKeepTheNewestChan
   ASSERT_TRUE(collection_at(index).charts[0].info) << "the service's copy was taken";
 
   // Two later changes: the older one's answer is taken last.
-  auto older =
+  auto older_outcome =
       tarvo::client::sync_collection_to_cloud(uuid, collection_at(index), {key("download/6")}, true, h.root);
-  ASSERT_TRUE(older && older->first);
-  auto newer =
+  auto* older = std::get_if<tarvo::client::CollectionChanged>(&older_outcome);
+  ASSERT_TRUE(older && older->job);
+  auto newer_outcome =
       tarvo::client::sync_collection_to_cloud(uuid, collection_at(index), {key("download/6")}, false, h.root);
-  ASSERT_TRUE(newer && newer->first);
+  auto* newer = std::get_if<tarvo::client::CollectionChanged>(&newer_outcome);
+  ASSERT_TRUE(newer && newer->job);
   std::optional<support::Result<tarvo::client::CollectionSyncResult>> newest;
   ASSERT_TRUE(tt::PageHarness::wait_until([&] {
-    if (!newest) newest = newer->first->take();
+    if (!newest) newest = newer->job->take();
     return newest.has_value();
   }));
   ASSERT_TRUE(*newest);
   ASSERT_TRUE(tarvo::client::apply_collection_sync(**newest, h.root));
   quil::scene::reset_messages_for_tests();
-  page->cloud_update_task.emplace(std::move(*older->first));
+  page->cloud_update_task.emplace(std::move(*older->job));
   run_jobs();
   EXPECT_THAT(paths_of(collection_at(index).charts), ElementsAre("download/5"));
   EXPECT_FLOAT_EQ(toast_seconds("Added to favorites"), 2) << "the toast shows either way";

@@ -17,7 +17,7 @@
 #include "fixture.h"
 #include "platform/testing/temp_files.h"
 #include "app/scene/batch_import.h"
-#include "app/testing/run.h"
+#include "service/testing/run.h"
 #include "support/testing/temp_dir.h"
 
 namespace librarytest {

@@ -15,14 +15,14 @@
 #include <utility>
 #include <vector>
 
-#include "app/client/session.h"
-#include "app/data/data.h"
+#include "service/client/session.h"
+#include "service/data/data.h"
 #include "app/page/library/page.h"
 #include "app/kit/terms.h"
-#include "app/testing/chart_record.h"
-#include "app/testing/fake_service.h"
+#include "service/testing/chart_record.h"
+#include "service/testing/fake_service.h"
 #include "app/testing/page_harness.h"
-#include "app/testing/service_scope.h"
+#include "service/testing/service_scope.h"
 #include "l10n/global.h"
 #include "ui/dialog.h"
 #include "ui/input.h"

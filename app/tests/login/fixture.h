@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/data/data.h"
+#include "service/data/data.h"
 #include "app/login.h"
-#include "app/testing/fake_service.h"
-#include "app/testing/service_scope.h"
+#include "service/testing/fake_service.h"
+#include "service/testing/service_scope.h"
 #include "app/testing/ui_fixture.h"
 #include "ui/message.h"
 #include "ui/testing/ui_audio.h"

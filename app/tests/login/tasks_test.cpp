@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/client/client.h"
+#include "service/client/client.h"
 #include "fixture.h"
 #include "support/testing/temp_dir.h"
 

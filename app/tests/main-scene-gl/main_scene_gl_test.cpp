@@ -13,7 +13,7 @@
 
 #include "app/scene/main.h"
 #include "app/testing/gl_window.h"
-#include "app/testing/service_scope.h"
+#include "service/testing/service_scope.h"
 #include "app/testing/ui_fixture.h"
 #include "engine/ext/shared_texture.h"
 #include "ui/text.h"

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "app/testing/chart_record.h"
-#include "app/client/cache.h"
-#include "app/client/model/chart.h"
-#include "app/client/service.h"
+#include "service/testing/chart_record.h"
+#include "service/client/cache.h"
+#include "service/client/model/chart.h"
+#include "service/client/service.h"
 #include "engine/testing/zip_writer.h"
 #include "fixture.h"
 

@@ -14,12 +14,12 @@
 
 #include <fmt/format.h>
 
-#include "app/data/data.h"
-#include "app/data/dirty.h"
+#include "service/data/data.h"
+#include "service/data/dirty.h"
 #include "app/scene/main.h"
-#include "app/testing/fake_service.h"
+#include "service/testing/fake_service.h"
 #include "app/testing/page_harness.h"
-#include "app/testing/service_scope.h"
+#include "service/testing/service_scope.h"
 #include "ui/dialog.h"
 #include "ui/file_slot.h"
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/client/cache.h"
-#include "app/client/model/chart.h"
+#include "service/client/cache.h"
+#include "service/client/model/chart.h"
 #include "engine/testing/zip_writer.h"
 #include "fixture.h"
 #include "framework/context.h"

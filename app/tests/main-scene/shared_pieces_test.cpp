@@ -11,7 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/data/data.h"
+#include "service/data/data.h"
+#include "service/data/dirty.h"
 #include "engine/fs.h"
 #include "support/channel.h"
 #include "support/testing/temp_dir.h"

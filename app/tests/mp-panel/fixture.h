@@ -14,14 +14,14 @@
 #include <thread>
 #include <vector>
 
-#include "app/client/session.h"
-#include "app/data/data.h"
+#include "service/client/session.h"
+#include "service/data/data.h"
 #include "app/mp/panel.h"
-#include "app/paths.h"
-#include "app/testing/chart_record.h"
-#include "app/testing/fake_service.h"
+#include "service/paths.h"
+#include "service/testing/chart_record.h"
+#include "service/testing/fake_service.h"
 #include "app/testing/page_harness.h"
-#include "app/testing/service_scope.h"
+#include "service/testing/service_scope.h"
 #include "app/testing/stub_scene.h"
 #include "mp-client/testing/fakes.h"
 #include "mp-common/testing/fake_server.h"

@@ -18,9 +18,9 @@
 
 #include <fmt/format.h>
 
-#include "app/testing/chart_record.h"
-#include "app/testing/fake_service.h"
-#include "app/testing/run.h"
+#include "service/testing/chart_record.h"
+#include "service/testing/fake_service.h"
+#include "service/testing/run.h"
 #include "mp-client/client.h"
 #include "engine/testing/zip_writer.h"
 #include "mp-common/testing/room_server.h"

@@ -14,10 +14,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/data/data.h"
+#include "service/data/data.h"
 #include "app/page/offset.h"
 #include "app/testing/page_harness.h"
-#include "app/testing/service_scope.h"
+#include "service/testing/service_scope.h"
 #include "common/respack_files.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "app/kit/illustration.h"
 #include "app/testing/page_harness.h"
-#include "app/testing/run.h"
+#include "service/testing/run.h"
 #include "chart_fixture.h"
 #include "support/panic.h"
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/client/client.h"
+#include "service/client/client.h"
 #include "app/common.h"
-#include "app/data/data.h"
-#include "app/testing/service_scope.h"
+#include "service/data/data.h"
+#include "service/testing/service_scope.h"
 #include "l10n/global.h"
 #include "l10n/system_language.h"
 

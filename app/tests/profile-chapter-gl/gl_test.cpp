@@ -12,15 +12,15 @@
 #include <thread>
 #include <vector>
 
-#include "app/client/cache.h"
-#include "app/data/data.h"
+#include "service/client/cache.h"
+#include "service/data/data.h"
 #include "app/page/coll.h"
 #include "app/scene/chapter.h"
 #include "app/scene/profile.h"
 #include "app/kit/slots.h"
-#include "app/testing/fake_service.h"
+#include "service/testing/fake_service.h"
 #include "app/testing/gl_window.h"
-#include "app/testing/service_scope.h"
+#include "service/testing/service_scope.h"
 #include "../profile-chapter/fixture.h"
 #include "framework/context.h"
 #include "framework/image.h"

@@ -20,7 +20,7 @@
 #include "framework/context.h"
 #include "framework/file.h"
 #include "framework/image.h"
-#include "app/testing/fake_service.h"
+#include "service/testing/fake_service.h"
 #include "l10n/global.h"
 #include "ui/buttons.h"
 

@@ -15,15 +15,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/client/cache.h"
-#include "app/client/client.h"
-#include "app/client/session.h"
-#include "app/data/data.h"
+#include "service/client/cache.h"
+#include "service/client/client.h"
+#include "service/client/session.h"
+#include "service/data/data.h"
 #include "app/scene/profile.h"
-#include "app/testing/chart_record.h"
-#include "app/testing/fake_service.h"
+#include "service/testing/chart_record.h"
+#include "service/testing/fake_service.h"
 #include "app/testing/page_harness.h"
-#include "app/testing/service_scope.h"
+#include "service/testing/service_scope.h"
 #include "fixture.h"
 #include "ui/dialog.h"
 #include "ui/file_slot.h"

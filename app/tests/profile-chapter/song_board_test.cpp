@@ -12,8 +12,8 @@
 #include <fmt/format.h>
 
 #include "../song-touch/fixture.h"
-#include "app/client/cache.h"
-#include "app/client/model/user.h"
+#include "service/client/cache.h"
+#include "service/client/model/user.h"
 #include "app/scene/profile.h"
 #include "app/testing/page_harness.h"
 #include "fixture.h"

@@ -8,11 +8,11 @@
 #include <memory>
 #include <thread>
 
-#include "app/data/data.h"
+#include "service/data/data.h"
 #include "app/page/offset.h"
 #include "app/page/respack.h"
 #include "app/testing/gl_window.h"
-#include "app/testing/service_scope.h"
+#include "service/testing/service_scope.h"
 #include "app/testing/ui_fixture.h"
 #include "common/respack_files.h"
 #include "engine/fs.h"

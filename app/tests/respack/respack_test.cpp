@@ -12,10 +12,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/data/data.h"
+#include "service/data/data.h"
 #include "app/page/respack.h"
 #include "app/testing/page_harness.h"
-#include "app/testing/service_scope.h"
+#include "service/testing/service_scope.h"
 #include "chart/testing/resource.h"
 #include "common/respack_files.h"
 #include "engine/unzip.h"

@@ -7,14 +7,14 @@
 #include <gtest/gtest.h>
 
 #include "app/testing/stub_scene.h"
-#include "app/data/data.h"
+#include "service/data/data.h"
 #include "app/page/search.h"
 #include "app/scene/main.h"
-#include "app/testing/chart_record.h"
-#include "app/testing/fake_service.h"
+#include "service/testing/chart_record.h"
+#include "service/testing/fake_service.h"
 #include "app/testing/home_destinations.h"
 #include "app/testing/page_harness.h"
-#include "app/testing/service_scope.h"
+#include "service/testing/service_scope.h"
 #include "engine/testing/zip_writer.h"
 #include "ui/input.h"
 

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/data/data.h"
+#include "service/data/data.h"
 #include "app/page/settings.h"
-#include "app/paths.h"
+#include "service/paths.h"
 #include "app/testing/gl_window.h"
 #include "app/testing/ui_fixture.h"
 #include "l10n/global.h"

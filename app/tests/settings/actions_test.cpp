@@ -10,11 +10,11 @@
 
 #include <gmock/gmock.h>
 
-#include "app/client/disk_cache.h"
-#include "app/client/model/object.h"
-#include "app/testing/fake_service.h"
-#include "app/testing/run.h"
-#include "app/testing/service_scope.h"
+#include "service/client/disk_cache.h"
+#include "service/client/model/object.h"
+#include "service/testing/fake_service.h"
+#include "service/testing/run.h"
+#include "service/testing/service_scope.h"
 #include "app/shell_integration.h"
 #include "engine/unzip.h"
 #include "log/crash.h"

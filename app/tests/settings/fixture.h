@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/common.h"
-#include "app/data/data.h"
+#include "service/data/data.h"
 #include "app/page/settings.h"
 #include "app/testing/page_harness.h"
 #include "platform/testing/shell.h"

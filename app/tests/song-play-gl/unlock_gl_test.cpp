@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <string>
 
-#include "app/data/data.h"
-#include "app/paths.h"
+#include "service/data/data.h"
+#include "service/paths.h"
 #include "app/scene/song/play.h"
 #include "app/scene/unlock.h"
-#include "app/testing/fake_service.h"
-#include "app/testing/service_scope.h"
+#include "service/testing/fake_service.h"
+#include "service/testing/service_scope.h"
 #include "framework/context.h"
 #include "framework/testing/pixels.h"
 #include "platform/testing/x_server.h"

@@ -10,15 +10,15 @@
 
 #include <fmt/format.h>
 
-#include "app/testing/chart_record.h"
-#include "app/client/cache.h"
-#include "app/client/client.h"
-#include "app/client/model/chart.h"
-#include "app/client/session.h"
-#include "app/data/data.h"
-#include "app/testing/fake_service.h"
-#include "app/testing/run.h"
-#include "app/testing/service_scope.h"
+#include "service/testing/chart_record.h"
+#include "service/client/cache.h"
+#include "service/client/client.h"
+#include "service/client/model/chart.h"
+#include "service/client/session.h"
+#include "service/data/data.h"
+#include "service/testing/fake_service.h"
+#include "service/testing/run.h"
+#include "service/testing/service_scope.h"
 #include "support/runtime.h"
 
 namespace songtest {

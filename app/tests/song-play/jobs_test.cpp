@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/client/model/play_record.h"
+#include "service/client/model/play_record.h"
 #include "app/scene/song/jobs.h"
 #include "app/scene/song/play.h"
 #include "fixture.h"

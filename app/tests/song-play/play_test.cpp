@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <string>
 
-#include "app/data/data.h"
-#include "app/paths.h"
+#include "service/data/data.h"
+#include "service/paths.h"
 #include "app/scene/song/play.h"
-#include "app/testing/service_scope.h"
+#include "service/testing/service_scope.h"
 #include "fixture.h"
 #include "log/log.h"
 #include "support/testing/temp_dir.h"

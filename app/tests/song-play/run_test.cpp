@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <string>
 
-#include "app/data/data.h"
-#include "app/paths.h"
+#include "service/data/data.h"
+#include "service/paths.h"
 #include "app/scene/song/play.h"
-#include "app/testing/fake_service.h"
-#include "app/testing/service_scope.h"
+#include "service/testing/fake_service.h"
+#include "service/testing/service_scope.h"
 #include "fixture.h"
 #include "stand_in.h"
 #include "app/scene/unlock.h"

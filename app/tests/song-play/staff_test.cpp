@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/client/model/permissions.h"
+#include "service/client/model/permissions.h"
 #include "app/scene/song/staff.h"
 #include "fixture.h"
 

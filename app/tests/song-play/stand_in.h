@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/paths.h"
+#include "service/paths.h"
 #include "app/scene/song/play.h"
 #include "play/testing/road.h"
 #include "support/testing/temp_dir.h"

@@ -15,16 +15,16 @@
 
 #include <fmt/format.h>
 
-#include "app/data/data.h"
-#include "app/paths.h"
-#include "app/client/model/permissions.h"
+#include "service/data/data.h"
+#include "service/paths.h"
+#include "service/client/model/permissions.h"
 #include "app/scene/song/jobs.h"
 #include "app/scene/song/l10n.h"
 #include "app/scene/song/scene.h"
 #include "app/scene/song/staff.h"
-#include "app/testing/chart_record.h"
-#include "app/testing/fake_service.h"
-#include "app/testing/service_scope.h"
+#include "service/testing/chart_record.h"
+#include "service/testing/fake_service.h"
+#include "service/testing/service_scope.h"
 #include "app/testing/ui_fixture.h"
 #include "audio/queue.h"
 #include "framework/image.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/client/cache.h"
+#include "service/client/cache.h"
 #include "app/deeplink.h"
 #include "app/kit/illustration.h"
 #include "app/scene/main.h"

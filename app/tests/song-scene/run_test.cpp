@@ -9,14 +9,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/client/cache.h"
-#include "app/client/model/chart.h"
-#include "app/data/data.h"
-#include "app/paths.h"
+#include "service/client/cache.h"
+#include "service/client/model/chart.h"
+#include "service/data/data.h"
+#include "service/paths.h"
 #include "app/scene/song/scene.h"
-#include "app/testing/chart_record.h"
-#include "app/testing/fake_service.h"
-#include "app/testing/service_scope.h"
+#include "service/testing/chart_record.h"
+#include "service/testing/fake_service.h"
+#include "service/testing/service_scope.h"
 #include "chart/info.h"
 #include "engine/testing/zip_writer.h"
 #include "fixture.h"

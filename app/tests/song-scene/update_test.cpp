@@ -12,9 +12,10 @@
 #include <fstream>
 #include <memory>
 
-#include "app/client/cache.h"
-#include "app/client/model/user.h"
-#include "app/data/data.h"
+#include "service/client/cache.h"
+#include "service/client/model/user.h"
+#include "service/data/data.h"
+#include "service/data/dirty.h"
 #include "chart/info.h"
 #include "fixture.h"
 #include "song-play/stand_in.h"

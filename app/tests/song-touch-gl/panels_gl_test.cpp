@@ -11,10 +11,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/data/data.h"
+#include "service/data/data.h"
 #include "app/scene/song/scene.h"
-#include "app/testing/fake_service.h"
-#include "app/testing/service_scope.h"
+#include "service/testing/fake_service.h"
+#include "service/testing/service_scope.h"
 #include "engine/fs.h"
 #include "framework/context.h"
 #include "framework/image.h"

@@ -8,8 +8,8 @@
 #include <limits>
 #include <string>
 
-#include "app/client/model/chart.h"
-#include "app/testing/chart_record.h"
+#include "service/client/model/chart.h"
+#include "service/testing/chart_record.h"
 #include "support/json/read.h"
 #include "app/testing/stub_scene.h"
 #include "fixture.h"

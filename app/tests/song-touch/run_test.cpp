@@ -10,13 +10,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/client/cache.h"
-#include "app/client/model/chart.h"
-#include "app/data/data.h"
-#include "app/paths.h"
+#include "service/client/cache.h"
+#include "service/client/model/chart.h"
+#include "service/data/data.h"
+#include "service/paths.h"
 #include "app/charts/import.h"
 #include "app/scene/song/scene.h"
-#include "app/testing/chart_record.h"
+#include "service/testing/chart_record.h"
 #include "chart/info.h"
 #include "engine/fs.h"
 #include "engine/testing/zip_writer.h"

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "app/client/collection_sync.h"
+#include "service/client/collection_sync.h"
 #include "app/deeplink.h"
 #include "app/scene/song/download.h"
 #include "app/scene/song/l10n.h"

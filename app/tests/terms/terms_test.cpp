@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "app/data/data.h"
+#include "service/data/data.h"
 #include "app/login.h"
 #include "app/kit/terms.h"
-#include "app/testing/fake_service.h"
+#include "service/testing/fake_service.h"
 #include "app/testing/page_harness.h"
-#include "app/testing/service_scope.h"
+#include "service/testing/service_scope.h"
 #include "ui/message.h"
 #include "ui/dialog.h"
 #include "l10n/global.h"

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "app/testing/stub_scene.h"
-#include "app/testing/fake_service.h"
+#include "service/testing/fake_service.h"
 #include "app/testing/page_harness.h"
-#include "app/testing/service_scope.h"
+#include "service/testing/service_scope.h"
 #include "app/uml/elements.h"
 #include "app/uml/ui_canvas.h"
 #include "app/uml/uml.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/testing/chart_record.h"
+#include "service/testing/chart_record.h"
 #include "framework/image.h"
 #include "support/error.h"
 #include "support/panic.h"

@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/testing/fake_service.h"
+#include "service/testing/fake_service.h"
 #include "app/testing/gl_window.h"
-#include "app/testing/service_scope.h"
+#include "service/testing/service_scope.h"
 #include "app/testing/ui_fixture.h"
 #include "app/uml/elements.h"
 #include "app/uml/ui_canvas.h"

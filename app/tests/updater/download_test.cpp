@@ -4,8 +4,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/testing/fake_service.h"
-#include "app/testing/run.h"
+#include "service/testing/fake_service.h"
+#include "service/testing/run.h"
 #include "app/updater.h"
 #include "support/runtime.h"
 #include "support/testing/temp_dir.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/charts_view.h"
-#include "app/data/records.h"
+#include "service/data/records.h"
 
 namespace tarvo::scene {
 

@@ -15,8 +15,8 @@
 
 #include <asio/awaitable.hpp>
 
-#include "app/data/records.h"
-#include "app/paths.h"
+#include "service/data/records.h"
+#include "service/paths.h"
 #include "engine/fs.h"
 #include "chart/info.h"
 #include "platform/fd.h"

@@ -21,9 +21,9 @@
 
 #include <asio/awaitable.hpp>
 
-#include "app/client/model/object.h"
-#include "app/data/collection.h"
-#include "app/paths.h"
+#include "service/client/model/object.h"
+#include "service/data/collection.h"
+#include "service/paths.h"
 #include "engine/ext/shared_texture.h"
 #include "engine/fs.h"
 #include "engine/task.h"

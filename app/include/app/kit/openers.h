@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "app/charts_view.h"
-#include "app/client/model/collection.h"
+#include "service/client/model/collection.h"
 #include "app/icons.h"
 #include "app/kit/illustration.h"
 #include "app/kit/page.h"

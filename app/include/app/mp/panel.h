@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/client/model/chart.h"
+#include "service/client/model/chart.h"
 #include "app/page/home.h"
 #include "app/kit/page.h"
 #include "app/scene/main.h"

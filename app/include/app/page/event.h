@@ -14,7 +14,7 @@
 
 #include <asio/awaitable.hpp>
 
-#include "app/client/model/collection.h"
+#include "service/client/model/collection.h"
 #include "app/icons.h"
 #include "app/page/home.h"
 #include "app/kit/illustration.h"

@@ -21,10 +21,10 @@
 #include <asio/awaitable.hpp>
 
 #include "app/charts_view.h"
-#include "app/client/model/chart.h"
-#include "app/client/model/collection.h"
-#include "app/data/collection.h"
-#include "app/data/data.h"
+#include "service/client/model/chart.h"
+#include "service/client/model/collection.h"
+#include "service/data/collection.h"
+#include "service/data/data.h"
 #include "app/icons.h"
 #include "app/page/home.h"
 #include "app/kit/illustration.h"

@@ -13,8 +13,8 @@
 
 #include <asio/awaitable.hpp>
 
-#include "app/client/model/dm.h"
-#include "app/client/model/user.h"
+#include "service/client/model/dm.h"
+#include "service/client/model/user.h"
 #include "app/icons.h"
 #include "app/page/home.h"
 #include "app/kit/page.h"

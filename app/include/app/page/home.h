@@ -24,15 +24,15 @@
 
 #include <asio/awaitable.hpp>
 
-#include "app/client/model/update.h"
-#include "app/client/model/user.h"
-#include "app/data/startup.h"
+#include "service/client/model/update.h"
+#include "service/client/model/user.h"
+#include "service/data/startup.h"
 #include "app/icons.h"
 #include "app/login.h"
 #include "app/kit/helpers.h"
 #include "app/kit/openers.h"
 #include "app/kit/page.h"
-#include "app/paths.h"
+#include "service/paths.h"
 #include "app/kit/terms.h"
 #include "app/tabs.h"
 #include "app/updater.h"

@@ -14,8 +14,8 @@
 
 #include <asio/awaitable.hpp>
 
-#include "app/client/model/chart.h"
-#include "app/client/model/message.h"
+#include "service/client/model/chart.h"
+#include "service/client/model/message.h"
 #include "app/icons.h"
 #include "app/page/home.h"
 #include "app/kit/page.h"

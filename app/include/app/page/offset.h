@@ -12,7 +12,7 @@
 #include <string>
 
 #include "app/kit/page.h"
-#include "app/paths.h"
+#include "service/paths.h"
 #include "audio/manager.h"
 #include "chart/core/particle.h"
 #include "engine/config.h"

@@ -23,7 +23,7 @@
 #include "app/page/library/export_target.h"
 #include "app/kit/page.h"
 #include "app/kit/respack_folder.h"
-#include "app/paths.h"
+#include "service/paths.h"
 #include "audio/manager.h"
 #include "chart/core/particle.h"
 #include "chart/core/respack.h"

@@ -17,13 +17,13 @@
 
 #include <asio/awaitable.hpp>
 
-#include "app/client/model/chart.h"
-#include "app/client/model/user.h"
+#include "service/client/model/chart.h"
+#include "service/client/model/user.h"
 #include "app/icons.h"
 #include "app/page/home.h"
 #include "app/kit/illustration.h"
 #include "app/kit/page.h"
-#include "app/paths.h"
+#include "service/paths.h"
 #include "engine/task.h"
 #include "platform/fd.h"
 #include "ui/buttons.h"

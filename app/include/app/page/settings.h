@@ -22,7 +22,7 @@
 #include "app/page/home.h"
 #include "app/page/library/export_target.h"
 #include "app/kit/page.h"
-#include "app/paths.h"
+#include "service/paths.h"
 #include "app/popup.h"
 #include "app/tabs.h"
 #include "engine/config.h"

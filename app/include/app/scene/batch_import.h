@@ -11,8 +11,8 @@
 
 #include <asio/awaitable.hpp>
 
-#include "app/data/records.h"
-#include "app/paths.h"
+#include "service/data/records.h"
+#include "service/paths.h"
 #include "app/charts/import.h"
 #include "engine/fs.h"
 #include "engine/task.h"

@@ -18,7 +18,7 @@
 
 #include "app/icons.h"
 #include "app/kit/openers.h"
-#include "app/paths.h"
+#include "service/paths.h"
 #include "app/scene/song_info.h"
 #include "chart/core/tween.h"
 #include "chart/info.h"

@@ -20,8 +20,8 @@
 
 #include <asio/awaitable.hpp>
 
-#include "app/client/model/collection.h"
-#include "app/http/http.h"
+#include "service/client/model/collection.h"
+#include "service/http/http.h"
 #include "app/icons.h"
 #include "app/kit/illustration.h"
 #include "app/kit/openers.h"
@@ -98,6 +98,9 @@ class EventScene final : public quil::scene::Scene {
   uml::Uml uml;
   quil::ui::Scroll ldb_scroll;
   std::optional<std::vector<client::LdbItem>> ldb;
+  // The rows' buttons, one per row of `ldb`, placed over the rows each time they are drawn;
+  // rows that arrive anew start with buttons at rest.
+  std::vector<quil::ui::RectButton> ldb_buttons;
   popup::Fader ldb_rows = popup::Fader::make(0.2f, 0.7f);
   page::Illustration illustration;
   icons::SharedIcons icons;

@@ -17,13 +17,14 @@
 #include <vector>
 
 #include "app/charts_view.h"
-#include "app/data/data.h"
+#include "service/data/data.h"
 #include "app/deeplink.h"
 #include "app/icons.h"
 #include "app/kit/openers.h"
 #include "app/kit/page.h"
 #include "app/kit/respack_folder.h"
-#include "app/paths.h"
+#include "service/paths.h"
+#include "app/page/respack.h"
 #include "app/scene/batch_import.h"
 #include "app/charts/import.h"
 #include "engine/config.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/client/model/user.h"
+#include "service/client/model/user.h"
 #include "app/icons.h"
 #include "app/kit/openers.h"
 #include "app/scene/profile_jobs.h"

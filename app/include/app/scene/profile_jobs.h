@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app/client/model/play_record.h"
-#include "app/client/model/update.h"
-#include "app/client/model/user.h"
+#include "service/client/model/play_record.h"
+#include "service/client/model/update.h"
+#include "service/client/model/user.h"
 #include "app/kit/illustration.h"
 #include "engine/ext/shared_texture.h"
 #include "play/scene/scene.h"

@@ -27,7 +27,7 @@
 #include <asio/awaitable.hpp>
 
 #include "app/charts_view.h"
-#include "app/client/model/collection.h"
+#include "service/client/model/collection.h"
 #include "app/icons.h"
 #include "app/uml/element.h"
 #include "engine/ext/shared_texture.h"

@@ -6,7 +6,7 @@
 #include <numbers>
 #include <utility>
 
-#include "app/client/cache.h"
+#include "service/client/cache.h"
 #include "app/common_l10n.h"
 #include "app/page/event.h"
 #include "app/kit/helpers.h"

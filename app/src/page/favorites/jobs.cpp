@@ -7,18 +7,18 @@
 
 #include <fmt/format.h>
 
-#include "app/client/cache.h"
-#include "app/client/client.h"
-#include "app/client/collection_sync.h"
-#include "app/client/model/read.h"
-#include "app/data/data.h"
+#include "service/client/cache.h"
+#include "service/client/client.h"
+#include "service/client/collection_sync.h"
+#include "service/client/model/read.h"
+#include "service/data/data.h"
 #include "app/page/favorites.h"
 #include "app/kit/helpers.h"
 #include "app/page/library/chart_refs.h"
 #include "internal.h"
 #include "support/json/write.h"
 #include "support/utf8.h"
-#include "text/decimal.h"
+#include "service/text/decimal.h"
 #include "ui/dialog.h"
 
 namespace tarvo::page::favorites {

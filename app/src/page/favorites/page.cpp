@@ -8,12 +8,12 @@
 
 #include <fmt/format.h>
 
-#include "app/client/client.h"
-#include "app/client/collection_sync.h"
-#include "app/client/service.h"
-#include "app/client/user_cache.h"
-#include "app/data/data.h"
-#include "app/data/dirty.h"
+#include "service/client/client.h"
+#include "service/client/collection_sync.h"
+#include "service/client/service.h"
+#include "service/client/user_cache.h"
+#include "service/data/data.h"
+#include "service/data/dirty.h"
 #include "app/page/favorites.h"
 #include "app/kit/helpers.h"
 #include "app/page/library/chart_refs.h"

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <string>
 
-#include "app/client/user_cache.h"
-#include "app/data/data.h"
+#include "service/client/user_cache.h"
+#include "service/data/data.h"
 #include "app/page/favorites.h"
 #include "app/kit/helpers.h"
 #include "engine/ext/texture_fill.h"

@@ -6,12 +6,12 @@
 
 #include <fmt/format.h>
 
-#include "app/client/cache.h"
-#include "app/client/client.h"
-#include "app/client/model/bodies.h"
-#include "app/client/model/read.h"
-#include "app/client/user_cache.h"
-#include "app/data/data.h"
+#include "service/client/cache.h"
+#include "service/client/client.h"
+#include "service/client/model/bodies.h"
+#include "service/client/model/read.h"
+#include "service/client/user_cache.h"
+#include "service/data/data.h"
 #include "app/page/friends.h"
 #include "app/kit/helpers.h"
 #include "log/log.h"

@@ -7,8 +7,8 @@
 
 #include <fmt/format.h>
 
-#include "app/client/service.h"
-#include "app/data/data.h"
+#include "service/client/service.h"
+#include "service/data/data.h"
 #include "log/log.h"
 #include "page/home/internal.h"
 #include "framework/context.h"

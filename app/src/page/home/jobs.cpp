@@ -9,14 +9,14 @@
 
 #include <fmt/format.h>
 
-#include "app/client/client.h"
-#include "app/client/model/bodies.h"
-#include "app/client/model/object.h"
-#include "app/client/model/read.h"
-#include "app/client/session.h"
-#include "app/data/data.h"
+#include "service/client/client.h"
+#include "service/client/model/bodies.h"
+#include "service/client/model/object.h"
+#include "service/client/model/read.h"
+#include "service/client/session.h"
+#include "service/data/data.h"
 #include "app/page/home.h"
-#include "app/version.h"
+#include "service/version.h"
 #include "chart/info.h"
 #include "engine/atomic_file.h"
 #include "engine/fs.h"

@@ -7,11 +7,11 @@
 
 #include <fmt/format.h>
 
-#include "app/client/session.h"
+#include "service/client/session.h"
 #include "app/common.h"
-#include "app/data/data.h"
+#include "service/data/data.h"
 #include "app/page/home.h"
-#include "app/paths.h"
+#include "service/paths.h"
 #include "engine/fs.h"
 #include "l10n/global.h"
 #include "l10n/langs.h"

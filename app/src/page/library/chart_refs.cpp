@@ -5,10 +5,10 @@
 
 #include <fmt/format.h>
 
-#include "app/client/client.h"
-#include "app/client/collection_sync.h"
-#include "app/client/model/read.h"
-#include "text/decimal.h"
+#include "service/client/client.h"
+#include "service/client/collection_sync.h"
+#include "service/client/model/read.h"
+#include "service/text/decimal.h"
 #include "window/diagnostics.h"
 #include "support/utf8.h"
 

@@ -8,8 +8,8 @@
 
 #include <fmt/format.h>
 
-#include "app/client/model/permissions.h"
-#include "app/data/data.h"
+#include "service/client/model/permissions.h"
+#include "service/data/data.h"
 #include "app/page/home.h"
 #include "page/library/internal.h"
 #include "ui/colors.h"

@@ -9,10 +9,10 @@
 
 #include <fmt/format.h>
 
-#include "app/data/records.h"
+#include "service/data/records.h"
 #include "page/library/internal.h"
 #include "app/page/library/page.h"
-#include "app/version.h"
+#include "service/version.h"
 #include "ui/dialog.h"
 #include "ui/message.h"
 #include "window/diagnostics.h"

@@ -7,10 +7,10 @@
 
 #include <fmt/format.h>
 
-#include "app/client/cache.h"
-#include "app/client/model/chart.h"
-#include "app/client/model/permissions.h"
-#include "app/data/data.h"
+#include "service/client/cache.h"
+#include "service/client/model/chart.h"
+#include "service/client/model/permissions.h"
+#include "service/data/data.h"
 #include "page/library/internal.h"
 #include "app/page/library/page.h"
 #include "ui/message.h"

@@ -10,9 +10,10 @@
 
 #include <fmt/format.h>
 
-#include "app/client/model/permissions.h"
-#include "app/data/data.h"
+#include "service/client/model/permissions.h"
+#include "service/data/data.h"
 #include "page/library/internal.h"
+#include "app/collection_sync_outcome.h"
 #include "app/page/library/page.h"
 #include "engine/fs.h"
 #include "ui/dialog.h"
@@ -516,10 +517,10 @@ support::Result<void> LibraryPage::take_fav_jobs(SharedState& state) {
           }
         }
         if (copy) {
-          auto changed =
-              client::sync_collection_to_cloud(uuid, std::move(*copy), std::move(refs), add, *env_.root);
-          if (changed && changed->first) {
-            cloud_update_task.emplace(std::move(*changed->first));
+          auto changed = take_collection_change(
+              client::sync_collection_to_cloud(uuid, std::move(*copy), std::move(refs), add, *env_.root));
+          if (changed && changed->job) {
+            cloud_update_task.emplace(std::move(*changed->job));
             auto saved = data::save_data();
             if (!saved) quil::scene::show_error(saved.error());
           } else if (changed) {

@@ -9,10 +9,10 @@
 #include <fmt/format.h>
 
 #include "app/charts_view.h"
-#include "app/client/cache.h"
-#include "app/client/client.h"
-#include "app/client/model/read.h"
-#include "app/data/data.h"
+#include "service/client/cache.h"
+#include "service/client/client.h"
+#include "service/client/model/read.h"
+#include "service/data/data.h"
 #include "app/kit/helpers.h"
 #include "app/page/message.h"
 #include "app/kit/openers.h"

@@ -6,7 +6,7 @@
 #include <limits>
 #include <utility>
 
-#include "app/data/data.h"
+#include "service/data/data.h"
 #include "app/page/offset.h"
 #include "app/page/respack.h"
 #include "engine/audio.h"

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "app/common_l10n.h"
-#include "app/data/data.h"
+#include "service/data/data.h"
 #include "app/kit/helpers.h"
 #include "app/page/respack.h"
 #include "app/kit/respack_folder.h"

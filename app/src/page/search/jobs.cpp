@@ -9,8 +9,8 @@
 
 #include <fmt/format.h>
 
-#include "app/client/cache.h"
-#include "app/data/data.h"
+#include "service/client/cache.h"
+#include "service/data/data.h"
 #include "app/page/search.h"
 #include "chart/info.h"
 #include "engine/fs.h"

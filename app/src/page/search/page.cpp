@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "app/client/user_cache.h"
+#include "service/client/user_cache.h"
 #include "app/page/search.h"
 #include "app/kit/openers.h"
 #include "log/log.h"

@@ -8,7 +8,7 @@
 
 #include "app/common.h"
 #include "app/crash.h"
-#include "app/data/data.h"
+#include "service/data/data.h"
 #include "app/kit/helpers.h"
 #include "app/page/settings.h"
 #include "audio/backend/portaudio.h"

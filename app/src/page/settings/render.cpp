@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "app/common_l10n.h"
-#include "app/data/data.h"
+#include "service/data/data.h"
 #include "app/page/settings.h"
 #include "support/utf8.h"
 #include "ui/sound.h"

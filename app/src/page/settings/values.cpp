@@ -15,7 +15,7 @@
 #include <fmt/format.h>
 
 #include "app/page/settings.h"
-#include "app/version.h"
+#include "service/version.h"
 #include "engine/audio.h"
 #include "engine/fs.h"
 #include "engine/log_export.h"

@@ -15,7 +15,7 @@
 #include <fmt/format.h>
 
 #include "app/charts_view.h"
-#include "app/paths.h"
+#include "service/paths.h"
 #include "app/resource_l10n.h"
 #include "app/charts/import.h"
 #include "app/scene/main.h"

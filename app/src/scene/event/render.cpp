@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "app/data/data.h"
+#include "service/data/data.h"
 #include "app/kit/helpers.h"
 #include "app/scene/event.h"
 #include "app/kit/terms.h"
@@ -98,13 +98,15 @@ Vec2 EventScene::render_leaderboard(Ui& ui, float rt, float w) {
   if (auto data = data::get_data(); data->me) me = data->me->id;
   ldb_rows.counter = 0;
   float y = 0;
-  for (client::LdbItem& item : *ldb) {
+  if (ldb_buttons.size() != ldb->size()) ldb_buttons.assign(ldb->size(), quil::ui::RectButton{});
+  for (std::size_t i = 0; i < ldb->size(); ++i) {
+    const client::LdbItem& item = (*ldb)[i];
     page::LdbRow row;
     row.score = fmt::format("{}", item.score);
     row.me = me;
     row.player = item.player;
     row.rank = static_cast<std::uint32_t>(std::max(item.rank, 0));
-    row.row_button = &item.button;
+    row.row_button = &ldb_buttons[i];
     row.w = w;
     row.h = 0.14f;
     row.spinner_t = rt;

@@ -4,15 +4,15 @@
 
 #include <fmt/format.h>
 
-#include "app/client/cache.h"
-#include "app/client/client.h"
-#include "app/client/model/read.h"
-#include "app/client/user_cache.h"
+#include "service/client/cache.h"
+#include "service/client/client.h"
+#include "service/client/model/read.h"
+#include "service/client/user_cache.h"
 #include "app/kit/helpers.h"
 #include "app/scene/event.h"
 #include "app/uml/chart_grid.h"
 #include "app/uml/elements.h"
-#include "app/version.h"
+#include "service/version.h"
 #include "engine/ext/links.h"
 #include "support/json/read.h"
 #include "support/utf8.h"
@@ -157,11 +157,11 @@ Result<bool> EventScene::touch(quil::TimeManager& clock, const framework::Touch&
     if (ldb_scroll.touch(touch, t)) return true;
     // The rows take taps only while the panel is open, where they are drawn.
     if (ldb_time > 0 && ldb) {
-      for (client::LdbItem& row : *ldb) {
-        if (!row.button.touch(touch)) continue;
+      for (std::size_t i = 0; i < ldb->size() && i < ldb_buttons.size(); ++i) {
+        if (!ldb_buttons[i].touch(touch)) continue;
         quil::ui::play_button_sound();
         if (!env_.profile) return true;
-        auto scene = env_.profile(row.player);
+        auto scene = env_.profile((*ldb)[i].player);
         if (!scene) return std::unexpected(std::move(scene).error());
         scene_slot.set_next_scene(t, std::move(*scene));
         return true;
@@ -263,6 +263,7 @@ Result<void> EventScene::update(quil::TimeManager& clock) {
       if (*result) {
         for (const client::LdbItem& row : **result) client::user_cache().request(row.player);
         ldb = std::move(**result);
+        ldb_buttons.clear();
       } else {
         show_error_in(std::move(*result).error(), "load-ldb-failed");
       }

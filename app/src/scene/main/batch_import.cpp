@@ -20,7 +20,7 @@
 #include "platform/fd.h"
 #include "platform/os_error.h"
 #include "support/utf8.h"
-#include "text/decimal.h"
+#include "service/text/decimal.h"
 #include "window/diagnostics.h"
 
 namespace tarvo::scene {

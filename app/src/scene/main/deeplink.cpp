@@ -1,9 +1,9 @@
 // The main scene's deep links: a chart link opens the chart's song scene, an import link
 // asks the player, downloads the archive and imports it.
 
-#include "app/client/service.h"
+#include "service/client/service.h"
 #include "app/common_l10n.h"
-#include "app/data/data.h"
+#include "service/data/data.h"
 #include "app/deeplink.h"
 #include "app/kit/helpers.h"
 #include "app/scene/l10n.h"

@@ -9,8 +9,8 @@
 #include <fmt/format.h>
 
 #include "app/common_l10n.h"
-#include "app/data/data.h"
-#include "app/data/dirty.h"
+#include "service/data/data.h"
+#include "service/data/dirty.h"
 #include "app/deeplink.h"
 #include "app/kit/helpers.h"
 #include "app/scene/l10n.h"

@@ -8,7 +8,7 @@
 
 #include "app/kit/helpers.h"
 #include "app/common.h"
-#include "app/data/data.h"
+#include "service/data/data.h"
 #include "app/scene/main.h"
 #include "log/log.h"
 #include "ui/dialog.h"

@@ -8,9 +8,9 @@
 
 #include <fmt/format.h>
 
-#include "app/client/user_cache.h"
+#include "service/client/user_cache.h"
 #include "app/common_l10n.h"
-#include "app/data/data.h"
+#include "service/data/data.h"
 #include "app/deeplink.h"
 #include "app/scene/profile.h"
 #include "framework/camera.h"

@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "app/data/data.h"
+#include "service/data/data.h"
 #include "app/scene/main.h"
 #include "app/scene/profile.h"
 #include "app/kit/slots.h"

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <filesystem>
 
-#include "app/client/client.h"
-#include "app/data/data.h"
-#include "app/data/dirty.h"
-#include "app/paths.h"
+#include "service/client/client.h"
+#include "service/data/data.h"
+#include "service/data/dirty.h"
+#include "service/paths.h"
 #include "app/scene/download_overlay.h"
 #include "app/scene/song/l10n.h"
 #include "engine/fs.h"

@@ -7,11 +7,11 @@
 #include <map>
 #include <vector>
 
-#include "app/client/client.h"
-#include "app/client/model/chart.h"
-#include "app/client/model/read.h"
+#include "service/client/client.h"
+#include "service/client/model/chart.h"
+#include "service/client/model/read.h"
 #include "app/kit/illustration.h"
-#include "app/paths.h"
+#include "service/paths.h"
 #include "app/charts/import.h"
 #include "app/scene/song/l10n.h"
 #include "chart/info.h"

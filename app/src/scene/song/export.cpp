@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/paths.h"
+#include "service/paths.h"
 #include "engine/fs.h"
 #include "engine/zip.h"
 #include "folders.h"

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "app/paths.h"
+#include "service/paths.h"
 #include "engine/fs.h"
 #include "log/log.h"
 #include "platform/fd.h"

@@ -2,11 +2,11 @@
 
 #include <fmt/format.h>
 
-#include "app/client/cache.h"
-#include "app/client/client.h"
-#include "app/client/model/answers.h"
-#include "app/client/model/read.h"
-#include "app/client/session.h"
+#include "service/client/cache.h"
+#include "service/client/client.h"
+#include "service/client/model/answers.h"
+#include "service/client/model/read.h"
+#include "service/client/session.h"
 #include "app/scene/song/play.h"
 
 namespace tarvo::scene {

@@ -7,9 +7,9 @@
 
 #include <fmt/format.h>
 
-#include "app/client/user_cache.h"
+#include "service/client/user_cache.h"
 #include "app/common_l10n.h"
-#include "app/data/data.h"
+#include "service/data/data.h"
 #include "app/kit/helpers.h"
 #include "app/scene/song/l10n.h"
 #include "app/scene/song/scene.h"

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/client/user_cache.h"
-#include "app/data/data.h"
-#include "app/paths.h"
+#include "service/client/user_cache.h"
+#include "service/data/data.h"
+#include "service/paths.h"
 #include "app/charts/import.h"
 #include "app/scene/song/jobs.h"
 #include "app/scene/song/l10n.h"

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "app/client/cache.h"
-#include "app/client/model/chart.h"
-#include "app/client/remote_file.h"
-#include "app/data/data.h"
+#include "service/client/cache.h"
+#include "service/client/model/chart.h"
+#include "service/client/remote_file.h"
+#include "service/data/data.h"
 #include "app/charts/import.h"
 #include "app/scene/song/download.h"
 #include "chart/info.h"

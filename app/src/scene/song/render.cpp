@@ -9,8 +9,8 @@
 #include <fmt/format.h>
 
 #include "app/kit/helpers.h"
-#include "app/client/collection_sync.h"
-#include "app/data/data.h"
+#include "service/client/collection_sync.h"
+#include "service/data/data.h"
 #include "app/scene/song/l10n.h"
 #include "app/scene/song/scene.h"
 #include "framework/camera.h"

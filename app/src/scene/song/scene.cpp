@@ -12,9 +12,9 @@
 #include <system_error>
 #include <utility>
 
-#include "app/client/cache.h"
-#include "app/data/data.h"
-#include "app/paths.h"
+#include "service/client/cache.h"
+#include "service/data/data.h"
+#include "service/paths.h"
 #include "app/scene/chapter.h"
 #include "app/charts/import.h"
 #include "app/scene/song/jobs.h"

@@ -2,11 +2,11 @@
 
 #include <fmt/format.h>
 
-#include "app/client/cache.h"
-#include "app/client/client.h"
-#include "app/client/model/answers.h"
-#include "app/client/model/permissions.h"
-#include "app/client/model/read.h"
+#include "service/client/cache.h"
+#include "service/client/client.h"
+#include "service/client/model/answers.h"
+#include "service/client/model/permissions.h"
+#include "service/client/model/read.h"
 #include "app/scene/song/l10n.h"
 #include "app/scene/song/mentions.h"
 

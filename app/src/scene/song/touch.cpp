@@ -11,11 +11,11 @@
 
 #include <fmt/format.h>
 
-#include "app/client/service.h"
-#include "app/client/user_cache.h"
+#include "service/client/service.h"
+#include "service/client/user_cache.h"
 #include "app/common_l10n.h"
-#include "app/data/data.h"
-#include "app/paths.h"
+#include "service/data/data.h"
+#include "service/paths.h"
 #include "app/scene/song/l10n.h"
 #include "app/scene/song/scene.h"
 #include "app/kit/terms.h"

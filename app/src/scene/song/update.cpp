@@ -7,12 +7,13 @@
 #include <filesystem>
 #include <utility>
 
-#include "app/client/cache.h"
-#include "app/client/user_cache.h"
+#include "service/client/cache.h"
+#include "service/client/user_cache.h"
+#include "app/collection_sync_outcome.h"
 #include "app/common_l10n.h"
-#include "app/data/data.h"
-#include "app/data/dirty.h"
-#include "app/paths.h"
+#include "service/data/data.h"
+#include "service/data/dirty.h"
+#include "service/paths.h"
 #include "app/scene/song/edit.h"
 #include "app/scene/song/jobs.h"
 #include "app/scene/song/l10n.h"
@@ -156,7 +157,8 @@ void SongScene::toggle_collection(const support::Uuid& uuid) {
   }
   const auto& refs = (*entry)->charts;
   const bool add = std::ranges::none_of(refs, [&](const data::ChartRef& r) { return r.path == path.path; });
-  auto changed = client::sync_collection_to_cloud(uuid, **entry, {std::move(ref)}, add);
+  auto changed =
+      take_collection_change(client::sync_collection_to_cloud(uuid, **entry, {std::move(ref)}, add));
   if (!changed) return;
   auto& [job, added] = *changed;
   if (job) {

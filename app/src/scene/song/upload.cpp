@@ -2,12 +2,12 @@
 
 #include <filesystem>
 
-#include "app/client/cache.h"
-#include "app/client/client.h"
-#include "app/client/model/answers.h"
-#include "app/client/model/bodies.h"
-#include "app/data/data.h"
-#include "app/paths.h"
+#include "service/client/cache.h"
+#include "service/client/client.h"
+#include "service/client/model/answers.h"
+#include "service/client/model/bodies.h"
+#include "service/data/data.h"
+#include "service/paths.h"
 #include "app/scene/song/l10n.h"
 #include "chart/info.h"
 #include "engine/fs.h"

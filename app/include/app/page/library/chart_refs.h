@@ -16,11 +16,11 @@
 #include <asio/awaitable.hpp>
 
 #include "app/charts_view.h"
-#include "app/client/model/chart.h"
-#include "app/client/model/collection.h"
-#include "app/data/collection.h"
-#include "app/data/data.h"
-#include "app/paths.h"
+#include "service/client/model/chart.h"
+#include "service/client/model/collection.h"
+#include "service/data/collection.h"
+#include "service/data/data.h"
+#include "service/paths.h"
 #include "support/error.h"
 #include "support/task.h"
 #include "support/uuid.h"

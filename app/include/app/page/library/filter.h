@@ -9,7 +9,7 @@
 #include <optional>
 #include <variant>
 
-#include "app/client/model/collection.h"
+#include "service/client/model/collection.h"
 #include "support/error.h"
 #include "support/task.h"
 

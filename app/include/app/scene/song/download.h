@@ -19,8 +19,8 @@
 
 #include <asio/awaitable.hpp>
 
-#include "app/client/model/chart.h"
-#include "app/data/records.h"
+#include "service/client/model/chart.h"
+#include "service/data/records.h"
 #include "app/deeplink.h"
 #include "app/kit/illustration.h"
 #include "audio/clip.h"

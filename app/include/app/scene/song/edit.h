@@ -9,7 +9,7 @@
 
 #include <asio/awaitable.hpp>
 
-#include "app/data/records.h"
+#include "service/data/records.h"
 #include "app/scene/song/download.h"
 #include "engine/ext/shared_texture.h"
 #include "support/error.h"

@@ -10,8 +10,8 @@
 
 #include <asio/awaitable.hpp>
 
-#include "app/client/model/chart.h"
-#include "app/client/model/play_record.h"
+#include "service/client/model/chart.h"
+#include "service/client/model/play_record.h"
 #include "framework/image.h"
 #include "mp-client/client.h"
 #include "play/scene/ending.h"

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/data/records.h"
+#include "service/data/records.h"
 #include "engine/config.h"
 #include "engine/ext/shared_texture.h"
 #include "framework/input.h"

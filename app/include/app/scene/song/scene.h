@@ -26,10 +26,10 @@
 #include <vector>
 
 #include "app/charts_view.h"
-#include "app/client/collection_sync.h"
-#include "app/client/model/chart.h"
-#include "app/client/model/play_record.h"
-#include "app/data/records.h"
+#include "service/client/collection_sync.h"
+#include "service/client/model/chart.h"
+#include "service/client/model/play_record.h"
+#include "service/data/records.h"
 #include "app/icons.h"
 #include "app/kit/illustration.h"
 #include "app/kit/page.h"

@@ -13,9 +13,9 @@
 
 #include <asio/awaitable.hpp>
 
-#include "app/client/model/bodies.h"
-#include "app/client/model/chart.h"
-#include "app/client/model/user.h"
+#include "service/client/model/bodies.h"
+#include "service/client/model/chart.h"
+#include "service/client/model/user.h"
 #include "chart/info.h"
 #include "support/error.h"
 

@@ -9,7 +9,7 @@
 
 #include <asio/awaitable.hpp>
 
-#include "app/data/records.h"
+#include "service/data/records.h"
 #include "support/datetime.h"
 #include "support/error.h"
 

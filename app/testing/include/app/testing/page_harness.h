@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "app/kit/page.h"
-#include "app/paths.h"
+#include "service/paths.h"
 #include "app/testing/ui_fixture.h"
 #include "log/log.h"
 #include "ui/message.h"
