@@ -203,11 +203,8 @@ class KeyframeStore {
 
   // The slot of a tween, shared with the keyframe just before when it is the same one.
   std::uint32_t tween_slot(const Tween& tween) {
-    if (!tweens_.empty()) {
-      const Tween& last = tweens_.back();
-      if (last.get() == tween.get() && !last.owner_before(tween) && !tween.owner_before(last))
-        return static_cast<std::uint32_t>(tweens_.size() - 1);
-    }
+    if (!tweens_.empty() && tweens_.back().get() == tween.get() && same_owner(tweens_.back(), tween))
+      return static_cast<std::uint32_t>(tweens_.size() - 1);
     return add_tween(tween);
   }
   // A slot of its own for a tween.
@@ -242,6 +239,24 @@ class KeyframeStore {
     return {c->data + c->used, std::min(n, c->capacity - c->used)};
   }
   void added(std::size_t k) { chunks_.back().used += k; }
+  // A run of these keyframes, their values moved out. A tween met again among the last
+  // few distinct ones keeps its slot, so that a list of a few easings takes a few slots.
+  void fill(std::vector<Keyframe<T>>& keyframes) {
+    begin_run(keyframes.size());
+    Chunk& c = chunks_.back();
+    struct Seen {
+      const TweenFunction* curve = nullptr;
+      std::uint32_t slot = 0;
+    };
+    std::array<Seen, 16> seen{};
+    for (Keyframe<T>& k : keyframes) {
+      const TweenFunction* curve = k.tween.get();
+      Seen& s = seen[(reinterpret_cast<std::uintptr_t>(curve) >> 4) % seen.size()];
+      if (!s.curve || s.curve != curve || !same_owner(tweens_[s.slot], k.tween)) s = {curve, add_tween(k.tween)};
+      std::construct_at(c.data + c.used, Stored{k.time, std::move(k.value), s.slot, curve});
+      ++c.used;
+    }
+  }
   // The keyframes pushed since begin_run.
   std::span<const Stored> run() const {
     const Chunk& c = chunks_.back();
@@ -258,6 +273,8 @@ class KeyframeStore {
   // of a large chart few.
   static constexpr std::size_t FIRST_CHUNK = 256;
   static constexpr std::size_t LARGEST_CHUNK = std::size_t{1} << 18;
+
+  static bool same_owner(const Tween& a, const Tween& b) { return !a.owner_before(b) && !b.owner_before(a); }
 
   void add_chunk(std::size_t need) {
     const std::size_t capacity = chunks_.empty() ? need : std::max(need, next_chunk_);
@@ -318,10 +335,8 @@ class Anim {
       }
     }
     auto store = std::make_shared<KeyframeStore<T>>();
-    store->begin_run(keyframes.size());
-    for (Keyframe<T>& k : keyframes) store->push(k.time, std::move(k.value), store->tween_slot(k.tween));
-    const std::span<const StoredKeyframe<T>> keys = store->run();
-    set_keys(std::move(store), keys);
+    store->fill(keyframes);
+    set_keys(std::move(store));
   }
 
   // The keyframes `keys` of `store`, in non-decreasing time order; they must not be empty.
