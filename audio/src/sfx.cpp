@@ -1,6 +1,7 @@
 #include "audio/sfx.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -119,6 +120,11 @@ namespace {
 constexpr std::size_t kGroup = 8;
 // Frames per pass over a group, so the position tables stay small and on the stack.
 constexpr std::size_t kChunk = 256;
+// Instances next to each other in the ring that share a position (those started in one
+// block keep sharing it, as every instance moves by the same steps) are one voice of the
+// group: its positions are made, located and interpolated once for all of them. A voice
+// holds this many instances at most.
+constexpr std::size_t kShare = 32;
 
 struct ClipView {
   const StereoFrame* frames;
@@ -232,13 +238,14 @@ bool mix_checked(const ClipView& clip, const float* positions, std::size_t count
   return true;
 }
 
-// Instances known to stay before the clip's last frame for a whole run.
+// Instances known to stay before the clip's last frame for a whole run. The instances of
+// one voice follow each other and share its tables.
 struct InsideRun {
-  const float* positions[kGroup];
+  const float* positions[kGroup * kShare];
   // With a located clip, where the positions fall.
-  const std::int32_t* index[kGroup];
-  const float* frac[kGroup];
-  float amp[kGroup];
+  const std::int32_t* index[kGroup * kShare];
+  const float* frac[kGroup * kShare];
+  float amp[kGroup * kShare];
   std::size_t size = 0;
 };
 
@@ -314,26 +321,37 @@ __attribute__((target("avx2"))) void mix_inside_avx2(const ClipView& clip, const
                                                      std::size_t first, std::size_t count, float* out) {
   const auto* base = reinterpret_cast<const float*>(clip.frames);
   __m256 amps[M];
-  for (std::size_t m = 0; m < M; ++m) amps[m] = _mm256_set1_ps(voices.amp[first + m]);
+  // Whether an instance is of the voice before it, whose frames it takes as they are.
+  bool shared[M];
+  for (std::size_t m = 0; m < M; ++m) {
+    amps[m] = _mm256_set1_ps(voices.amp[first + m]);
+    shared[m] = m > 0 && voices.positions[first + m] == voices.positions[first + m - 1];
+  }
   std::size_t f = 0;
   for (; f + 4 <= count; f += 4) {
     if constexpr (Stereo) {
       float* o = out + 2 * f;
       __m256 acc = _mm256_loadu_ps(o);
-      for (std::size_t m = 0; m < M; ++m)
-        acc = _mm256_add_ps(acc, _mm256_mul_ps(voice<Located>(clip, base, voices, first + m, f), amps[m]));
+      __m256 v = _mm256_setzero_ps();
+      for (std::size_t m = 0; m < M; ++m) {
+        if (!shared[m]) v = voice<Located>(clip, base, voices, first + m, f);
+        acc = _mm256_add_ps(acc, _mm256_mul_ps(v, amps[m]));
+      }
       _mm256_storeu_ps(o, acc);
     } else {
       float* o = out + f;
       __m128 acc = _mm_loadu_ps(o);
+      __m128 half = _mm_setzero_ps();
       for (std::size_t m = 0; m < M; ++m) {
-        // l0+r0 l1+r1 . . | l2+r2 l3+r3 . .
-        const __m256 v = voice<Located>(clip, base, voices, first + m, f);
-        const __m256 sums = _mm256_hadd_ps(v, v);
-        const __m128 both =
-            _mm256_castps256_ps128(_mm256_permutevar8x32_ps(sums, _mm256_setr_epi32(0, 1, 4, 5, 0, 1, 4, 5)));
-        acc =
-            _mm_add_ps(acc, _mm_mul_ps(_mm_mul_ps(both, _mm_set1_ps(0.5f)), _mm256_castps256_ps128(amps[m])));
+        if (!shared[m]) {
+          // l0+r0 l1+r1 . . | l2+r2 l3+r3 . .
+          const __m256 v = voice<Located>(clip, base, voices, first + m, f);
+          const __m256 sums = _mm256_hadd_ps(v, v);
+          const __m128 both = _mm256_castps256_ps128(
+              _mm256_permutevar8x32_ps(sums, _mm256_setr_epi32(0, 1, 4, 5, 0, 1, 4, 5)));
+          half = _mm_mul_ps(both, _mm_set1_ps(0.5f));
+        }
+        acc = _mm_add_ps(acc, _mm_mul_ps(half, _mm256_castps256_ps128(amps[m])));
       }
       _mm_storeu_ps(o, acc);
     }
@@ -400,16 +418,25 @@ void SfxRenderer::render(std::uint32_t rate, std::span<float> block) {
   // Each instance adds its whole run before the next one starts, so every sample receives
   // the instances in ring order whichever path mixes them.
   for (std::size_t base = head; base != tail;) {
-    const std::size_t count = std::min(kGroup, tail - base);
+    // Up to kGroup voices: voice k is the instances from start[k] to start[k + 1].
     float pos[kGroup] = {};
-    float amp[kGroup] = {};
+    std::size_t start[kGroup + 1] = {};
     bool live[kGroup] = {};
-    for (std::size_t k = 0; k < count; ++k) {
-      const SfxInstance& inst = ring_->slots[(base + k) % capacity];
-      pos[k] = inst.position;
-      amp[k] = inst.amplifier;
-      live[k] = true;
+    float amp[kGroup * kShare];
+    std::size_t lanes = 0;
+    std::size_t at = base;
+    for (; lanes < kGroup && at != tail; ++lanes) {
+      const float p = ring_->slots[at % capacity].position;
+      start[lanes] = at;
+      pos[lanes] = p;
+      live[lanes] = true;
+      do {
+        amp[at - base] = ring_->slots[at % capacity].amplifier;
+        ++at;
+      } while (at != tail && at - start[lanes] < kShare &&
+               std::bit_cast<std::uint32_t>(ring_->slots[at % capacity].position) == std::bit_cast<std::uint32_t>(p));
     }
+    start[lanes] = at;
     for (std::size_t first = 0; first < out_frames; first += kChunk) {
       const std::size_t run = std::min(kChunk, out_frames - first);
 #if defined(__x86_64__)
@@ -423,30 +450,36 @@ void SfxRenderer::render(std::uint32_t rate, std::span<float> block) {
 #endif
       float* out = block.data() + kWidth * first;
       InsideRun inside;
-      for (std::size_t k = 0; k < count; ++k) {
+      for (std::size_t k = 0; k < lanes; ++k) {
         if (!live[k]) continue;
-        // Positions only grow, so an instance whose last frame of the run has a successor
-        // in the clip needs no check on any frame of the run.
+        // Positions only grow, so a voice whose last frame of the run has a successor in
+        // the clip needs no check on any frame of the run.
         const double last = clip.rate * static_cast<double>(g.positions[k][run - 1]);
         if (last + 1.0 < static_cast<double>(clip.n)) {
-          inside.positions[inside.size] = g.positions[k];
-          inside.index[inside.size] = g.index[k];
-          inside.frac[inside.size] = g.frac[k];
-          inside.amp[inside.size] = amp[k];
-          ++inside.size;
+          for (std::size_t i = start[k]; i != start[k + 1]; ++i) {
+            inside.positions[inside.size] = g.positions[k];
+            inside.index[inside.size] = g.index[k];
+            inside.frac[inside.size] = g.frac[k];
+            inside.amp[inside.size] = amp[i - base];
+            ++inside.size;
+          }
           continue;
         }
         // The ones before it come first, keeping the ring order of every sample's sum.
         mix_inside<Stereo>(clip, inside, run, out);
-        if (!mix_checked<Stereo>(clip, g.positions[k], run, amp[k], out)) {
+        bool playing = true;
+        for (std::size_t i = start[k]; i != start[k + 1]; ++i)
+          playing = mix_checked<Stereo>(clip, g.positions[k], run, amp[i - base], out);
+        if (!playing) {
           live[k] = false;
-          ++finished;
+          finished += start[k + 1] - start[k];
         }
       }
       mix_inside<Stereo>(clip, inside, run, out);
     }
-    for (std::size_t k = 0; k < count; ++k) ring_->slots[(base + k) % capacity].position = pos[k];
-    base += count;
+    for (std::size_t k = 0; k < lanes; ++k)
+      for (std::size_t i = start[k]; i != start[k + 1]; ++i) ring_->slots[i % capacity].position = pos[k];
+    base = at;
   }
   // Every instance plays the same clip at the same speed: the finished ones are the oldest.
   ring_->head.store(head + std::min(finished, tail - head), std::memory_order_release);

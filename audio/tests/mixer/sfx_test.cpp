@@ -139,7 +139,9 @@ TEST(Sfx, GroupsOfInstancesMixLikeOneAfterTheOther) {
 TEST(Sfx, TheFastPathsMixExactlyLikeTheSimpleOne) {
   // Noise at 44.1 kHz on a 48 kHz output, so that every frame interpolates at a different
   // fraction; instances of varied loudness start in different blocks, and blocks of odd
-  // sizes (one longer than the renderer's working run) cross the clip's end.
+  // sizes (one longer than the renderer's working run) cross the clip's end. Instances
+  // started in one block share their positions to the end: five a block, or a first burst
+  // of 35 (more than the renderer mixes as one voice) and then one a block.
   std::mt19937 rng(11);
   std::uniform_real_distribution<float> d(-1.0f, 1.0f);
   std::vector<audio::StereoFrame> frames(3001);
@@ -150,9 +152,15 @@ TEST(Sfx, TheFastPathsMixExactlyLikeTheSimpleOne) {
     std::uint32_t clip;
     std::uint32_t out;
   };
+  struct Starts {
+    int first;
+    int then;
+  };
   for (const auto [clip_rate, out_rate] : {Rates{44100, 48000}, Rates{16777218, 16000000}})
-    for (const bool stereo : {true, false}) {
-      SCOPED_TRACE(fmt::format("{} on {}, {}", clip_rate, out_rate, stereo ? "stereo" : "mono"));
+    for (const bool stereo : {true, false})
+      for (const auto [first_starts, later_starts] : {Starts{5, 5}, Starts{35, 1}}) {
+      SCOPED_TRACE(fmt::format("{} on {}, {}, {} then {} a block", clip_rate, out_rate,
+                               stereo ? "stereo" : "mono", first_starts, later_starts));
       auto p = make(audio::AudioClip::from_frames(frames, clip_rate), 64);
       struct Voice {
         float position = 0.0f;
@@ -162,7 +170,8 @@ TEST(Sfx, TheFastPathsMixExactlyLikeTheSimpleOne) {
       std::vector<Voice> voices;
       std::size_t started = 0;
       for (const std::size_t size : {37u, 480u, 1000u, 3u, 255u, 257u, 480u, 999u, 1200u, 64u}) {
-        for (int k = 0; k < 5 && started < 40; ++k, ++started) {
+        const int starts = started == 0 ? first_starts : later_starts;
+        for (int k = 0; k < starts && started < 40; ++k, ++started) {
           const float amp = 0.25f + 0.01f * static_cast<float>(started);
           ASSERT_TRUE(p.sfx.play({amp}));
           voices.push_back({0.0f, amp});

@@ -7,6 +7,7 @@
 // long, so every walk over a chain is a loop, never a recursion.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <compare>
@@ -16,6 +17,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -167,10 +169,143 @@ class KeyframeList {
   const Anim<T>* anim_;
 };
 
-// Keyframes, cursor and chained anim of an anim that has any of them.
+// A keyframe as an anim keeps it: plain data. Its tween is a slot in the table of the
+// store that holds it, which owns it, and the curve itself for evaluating without a
+// lookup.
+template <class T>
+struct StoredKeyframe {
+  double time;
+  T value;
+  std::uint32_t tween;
+  const TweenFunction* curve;
+};
+
+// Where anims keep their keyframes: chunks that never move, each holding the keyframes of
+// whole anims one after another, and the table of the tweens they use. A chart reader
+// fills one store for a whole chart, so that its many anims share a few large blocks that
+// are freed together when the last anim using them goes; an anim made from a list of
+// keyframes has a store of its own. Filling is single-threaded; once anims use a store,
+// it is only read.
+template <class T>
+class KeyframeStore {
+ public:
+  using Stored = StoredKeyframe<T>;
+
+  KeyframeStore() = default;
+  KeyframeStore(const KeyframeStore&) = delete;
+  KeyframeStore& operator=(const KeyframeStore&) = delete;
+  ~KeyframeStore() {
+    for (const Chunk& c : chunks_) {
+      if constexpr (!std::is_trivially_destructible_v<Stored>) std::destroy_n(c.data, c.used);
+      std::allocator<Stored>().deallocate(c.data, c.capacity);
+    }
+  }
+
+  // The slot of a tween, shared with the keyframe just before when it is the same one.
+  std::uint32_t tween_slot(const Tween& tween) {
+    if (!tweens_.empty() && tweens_.back().get() == tween.get() && same_owner(tweens_.back(), tween))
+      return static_cast<std::uint32_t>(tweens_.size() - 1);
+    return add_tween(tween);
+  }
+  // A slot of its own for a tween.
+  std::uint32_t add_tween(Tween tween) {
+    support::check(tweens_.size() < std::numeric_limits<std::uint32_t>::max(), "too many tweens in one store");
+    tweens_.push_back(std::move(tween));
+    return static_cast<std::uint32_t>(tweens_.size() - 1);
+  }
+  const Tween& tween(std::uint32_t slot) const { return tweens_[slot]; }
+
+  // Starts the keyframes of one anim, with room for `expected` of them in one place.
+  void begin_run(std::size_t expected) {
+    const std::size_t need = std::max<std::size_t>(expected, 1);
+    if (chunks_.empty() || chunks_.back().capacity - chunks_.back().used < need) add_chunk(need);
+    run_start_ = chunks_.back().used;
+  }
+  // Appends a keyframe to the run; a run that outgrows its room moves to a larger chunk.
+  void push(double time, T value, std::uint32_t tween) {
+    Chunk* c = &chunks_.back();
+    if (c->used == c->capacity) c = &move_run();
+    std::construct_at(c->data + c->used, Stored{time, std::move(value), tween, tweens_[tween].get()});
+    ++c->used;
+  }
+  // Room at the end of the run for up to `n` more keyframes, at least one, to be written in
+  // place (the curve being the one of the slot) and then counted with `added`: for
+  // keyframes that are plain bytes.
+  std::span<Stored> room(std::size_t n)
+    requires std::is_trivially_copyable_v<Stored>
+  {
+    Chunk* c = &chunks_.back();
+    if (c->used == c->capacity) c = &move_run();
+    return {c->data + c->used, std::min(n, c->capacity - c->used)};
+  }
+  void added(std::size_t k) { chunks_.back().used += k; }
+  // A run of these keyframes, their values moved out. A tween met again among the last
+  // few distinct ones keeps its slot, so that a list of a few easings takes a few slots.
+  void fill(std::vector<Keyframe<T>>& keyframes) {
+    begin_run(keyframes.size());
+    Chunk& c = chunks_.back();
+    struct Seen {
+      const TweenFunction* curve = nullptr;
+      std::uint32_t slot = 0;
+    };
+    std::array<Seen, 16> seen{};
+    for (Keyframe<T>& k : keyframes) {
+      const TweenFunction* curve = k.tween.get();
+      Seen& s = seen[(reinterpret_cast<std::uintptr_t>(curve) >> 4) % seen.size()];
+      if (!s.curve || s.curve != curve || !same_owner(tweens_[s.slot], k.tween)) s = {curve, add_tween(k.tween)};
+      std::construct_at(c.data + c.used, Stored{k.time, std::move(k.value), s.slot, curve});
+      ++c.used;
+    }
+  }
+  // The keyframes pushed since begin_run.
+  std::span<const Stored> run() const {
+    const Chunk& c = chunks_.back();
+    return {c.data + run_start_, c.used - run_start_};
+  }
+
+ private:
+  struct Chunk {
+    Stored* data;
+    std::size_t capacity;
+    std::size_t used;
+  };
+  // Chunks grow from small, for stores of one short anim, to a size that keeps the chunks
+  // of a large chart few.
+  static constexpr std::size_t FIRST_CHUNK = 256;
+  static constexpr std::size_t LARGEST_CHUNK = std::size_t{1} << 18;
+
+  static bool same_owner(const Tween& a, const Tween& b) { return !a.owner_before(b) && !b.owner_before(a); }
+
+  void add_chunk(std::size_t need) {
+    const std::size_t capacity = chunks_.empty() ? need : std::max(need, next_chunk_);
+    if (!chunks_.empty()) next_chunk_ = std::min(next_chunk_ * 2, LARGEST_CHUNK);
+    chunks_.push_back({std::allocator<Stored>().allocate(capacity), capacity, 0});
+  }
+  Chunk& move_run() {
+    const std::size_t have = chunks_.back().used - run_start_;
+    add_chunk(std::max<std::size_t>(2 * have, 16));
+    Chunk& from = chunks_[chunks_.size() - 2];
+    Chunk& to = chunks_.back();
+    // What is left behind stays constructed in the old chunk until the store goes.
+    std::uninitialized_move_n(from.data + run_start_, have, to.data);
+    to.used = have;
+    run_start_ = 0;
+    return to;
+  }
+
+  std::vector<Chunk> chunks_;
+  std::size_t run_start_ = 0;
+  std::size_t next_chunk_ = FIRST_CHUNK;
+  std::vector<Tween> tweens_;
+};
+
+// Keyframes, cursor and chained anim of an anim that has any of them. The keyframes are
+// `count` entries of `store`; an anim that only links a chain has none.
 template <class T>
 struct AnimRep {
-  std::vector<Keyframe<T>> keyframes;
+  std::shared_ptr<const KeyframeStore<T>> store;
+  const StoredKeyframe<T>* keys = nullptr;
+  std::size_t count = 0;
   std::size_t cursor = 0;
   std::unique_ptr<Anim<T>> next;
 };
@@ -199,7 +334,25 @@ class Anim {
         return;
       }
     }
-    bits_ = reinterpret_cast<std::uintptr_t>(new AnimRep<T>{std::move(keyframes), 0, nullptr});
+    auto store = std::make_shared<KeyframeStore<T>>();
+    store->fill(keyframes);
+    set_keys(std::move(store));
+  }
+
+  // The keyframes `keys` of `store`, in non-decreasing time order; they must not be empty.
+  // This is how a reader that fills one store for a whole chart makes its anims.
+  static Anim stored(std::shared_ptr<const KeyframeStore<T>> store, std::span<const StoredKeyframe<T>> keys) {
+    support::check(!keys.empty(), "assertion failed: !keyframes.is_empty()");
+    Anim a;
+    if constexpr (INLINE_FIXED) {
+      if (keys.size() == 1 && std::bit_cast<std::uint64_t>(keys[0].time) == 0 &&
+          store->tween(keys[0].tween).get() == static_tween(Easing::Stay).get()) {
+        a.bits_ = fixed_bits(keys[0].value);
+        return a;
+      }
+    }
+    a.set_keys(std::move(store), keys);
+    return a;
   }
 
   // A constant: one keyframe at time 0 with the Stay tween.
@@ -208,9 +361,7 @@ class Anim {
     if constexpr (INLINE_FIXED) {
       a.bits_ = fixed_bits(value);
     } else {
-      std::vector<Keyframe<T>> k;
-      k.emplace_back(0.0, std::move(value), Easing::Stay);
-      a.bits_ = reinterpret_cast<std::uintptr_t>(new AnimRep<T>{std::move(k), 0, nullptr});
+      a.set_keys(single_keyframe(std::move(value)));
     }
     return a;
   }
@@ -261,12 +412,12 @@ class Anim {
   void set_time(double t) {
     for (Anim* a = this; a;) {
       AnimRep<T>* r = a->rep();
-      if (!r || r->keyframes.empty() || t == a->time_) {
+      if (!r || r->count == 0 || t == a->time_) {
         a->time_ = t;
         return;
       }
-      const Keyframe<T>* k = r->keyframes.data();
-      const std::size_t n = r->keyframes.size();
+      const StoredKeyframe<T>* k = r->keys;
+      const std::size_t n = r->count;
       std::size_t c = r->cursor;
       while (c + 1 < n && k[c + 1].time <= t) ++c;
       while (c > 0 && k[c].time > t) --c;
@@ -282,11 +433,11 @@ class Anim {
   std::pair<double, double> steady_span() const {
     constexpr double INF = std::numeric_limits<double>::infinity();
     const AnimRep<T>* r = rep();
-    if (!r || r->keyframes.empty()) return {-INF, INF};
+    if (!r || r->count == 0) return {-INF, INF};
     if (r->next) return {INF, -INF};
     const std::size_t c = r->cursor;
-    const std::vector<Keyframe<T>>& k = r->keyframes;
-    return {c > 0 ? k[c].time : -INF, c + 1 < k.size() ? k[c + 1].time : INF};
+    const StoredKeyframe<T>* k = r->keys;
+    return {c > 0 ? k[c].time : -INF, c + 1 < r->count ? k[c + 1].time : INF};
   }
   // What set_time(t) does for a t in steady_span(): only the time moves.
   void set_steady_time(double t) { time_ = t; }
@@ -297,7 +448,7 @@ class Anim {
       if (is_fixed()) return fixed_value();
     }
     const AnimRep<T>* r = rep();
-    if (!r || r->keyframes.empty()) return std::nullopt;
+    if (!r || r->count == 0) return std::nullopt;
     if constexpr (Summable<T>) {
       if (r->next && !r->next->empty()) return chain_sum();
     }
@@ -346,19 +497,38 @@ class Anim {
   // The out-of-line part, made when there is none (a chain is being linked behind this).
   AnimRep<T>& own_rep() {
     if (AnimRep<T>* r = rep()) return *r;
-    auto* r = new AnimRep<T>;
     if constexpr (INLINE_FIXED) {
-      if (is_fixed()) r->keyframes.emplace_back(0.0, fixed_value(), Easing::Stay);
+      if (is_fixed()) {
+        set_keys(single_keyframe(fixed_value()));
+        return *rep();
+      }
     }
+    auto* r = new AnimRep<T>;
     bits_ = reinterpret_cast<std::uintptr_t>(r);
     return *r;
   }
 
-  // The word of a copy of `o` without its chain.
+  // A store holding one keyframe at time 0 with the Stay tween.
+  static std::shared_ptr<const KeyframeStore<T>> single_keyframe(T value) {
+    auto store = std::make_shared<KeyframeStore<T>>();
+    store->begin_run(1);
+    store->push(0.0, std::move(value), store->add_tween(static_tween(Easing::Stay)));
+    return store;
+  }
+  void set_keys(std::shared_ptr<const KeyframeStore<T>> store) {
+    const std::span<const StoredKeyframe<T>> keys = store->run();
+    set_keys(std::move(store), keys);
+  }
+  // Only for an anim without an out-of-line part.
+  void set_keys(std::shared_ptr<const KeyframeStore<T>> store, std::span<const StoredKeyframe<T>> keys) {
+    bits_ = reinterpret_cast<std::uintptr_t>(new AnimRep<T>{std::move(store), keys.data(), keys.size(), 0, nullptr});
+  }
+
+  // The word of a copy of `o` without its chain: the keyframes are shared, never changed.
   static std::uintptr_t shallow_copy_bits(const Anim& o) {
     const AnimRep<T>* r = o.rep();
     if (!r) return o.bits_;
-    return reinterpret_cast<std::uintptr_t>(new AnimRep<T>{r->keyframes, r->cursor, nullptr});
+    return reinterpret_cast<std::uintptr_t>(new AnimRep<T>{r->store, r->keys, r->count, r->cursor, nullptr});
   }
 
   // Frees the out-of-line part and the chain, one anim at a time so that a long chain
@@ -379,13 +549,15 @@ class Anim {
   std::size_t keyframe_count() const {
     if (is_fixed()) return 1;
     const AnimRep<T>* r = rep();
-    return r ? r->keyframes.size() : 0;
+    return r ? r->count : 0;
   }
   Keyframe<T> keyframe_at(std::size_t i) const {
     if constexpr (INLINE_FIXED) {
       if (is_fixed()) return Keyframe<T>(0.0, fixed_value(), Easing::Stay);
     }
-    return rep()->keyframes[i];
+    const AnimRep<T>& r = *rep();
+    const StoredKeyframe<T>& k = r.keys[i];
+    return Keyframe<T>(k.time, k.value, r.store->tween(k.tween));
   }
 
   T own_value() const {
@@ -394,13 +566,13 @@ class Anim {
     }
     const AnimRep<T>& r = *rep();
     const std::size_t c = r.cursor;
-    if (c + 1 >= r.keyframes.size()) return r.keyframes[c].value;
-    const Keyframe<T>& k = r.keyframes[c];
-    const Keyframe<T>& k1 = r.keyframes[c + 1];
+    if (c + 1 >= r.count) return r.keys[c].value;
+    const StoredKeyframe<T>& k = r.keys[c];
+    const StoredKeyframe<T>& k1 = r.keys[c + 1];
     const double span = k1.time - k.time;
     // Two keyframes at one time: hold the first value rather than divide by zero.
     const float x = span == 0.0 ? 0.0f : static_cast<float>((time_ - k.time) / span);
-    return Traits::interpolate(k.value, k1.value, k.tween->y(x));
+    return Traits::interpolate(k.value, k1.value, k.curve->y(x));
   }
 
   // own + (next + (next's next + ...)), stopping at the first chained anim without

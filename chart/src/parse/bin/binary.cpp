@@ -50,30 +50,31 @@ constexpr std::size_t MIN_KEYFRAME_BYTES = std::is_same_v<T, float>         ? 6
                                                                             : 6;
 
 template <class T>
-Result<void> read_keyframe(BinaryReader& r, std::vector<core::Keyframe<T>>& out) {
+Result<void> read_keyframe(BinaryReader& r, core::KeyframeStore<T>& out) {
   std::uint64_t delta = 0;
   if (!r.take_uleb(delta)) return end_of_data();
   const double time = r.advance_time(delta);
   T value = TRY(read_value<T>(r));
   std::uint8_t b = 0;
   if (!r.take_byte(b)) return end_of_data();
-  out.emplace_back(time, std::move(value), TRY(r.read_tween_after(b)));
+  const core::Tween tween = TRY(r.read_tween_after(b));
+  out.push(time, std::move(value), out.tween_slot(tween));
   return {};
 }
 
 // Float keyframes make up most of a file: they are read without building a value per field.
 template <>
-Result<void> read_keyframe<float>(BinaryReader& r, std::vector<core::Keyframe<float>>& out) {
+Result<void> read_keyframe<float>(BinaryReader& r, core::KeyframeStore<float>& out) {
   std::uint64_t delta = 0;
   float value = 0.0f;
   std::uint8_t b = 0;
   if (!r.take_uleb(delta) || !r.take_f32(value) || !r.take_byte(b)) return end_of_data();
   if (!std::isfinite(value)) return invalid("keyframe value is not a finite number");
-  if (const core::Tween* tween = r.static_tween_of(b)) {
-    out.emplace_back(r.advance_time(delta), value, *tween);
+  if (const std::uint32_t slot = r.float_static_slot(b); slot != BinaryReader::NO_SLOT) {
+    out.push(r.advance_time(delta), value, slot);
   } else {
     const double time = r.advance_time(delta);
-    out.emplace_back(time, value, TRY(r.read_tween_after(b)));
+    out.push(time, value, out.add_tween(TRY(r.read_tween_after(b))));
   }
   return {};
 }
@@ -87,21 +88,21 @@ Result<core::Anim<T>> read_keyframes(BinaryReader& r) {
   if (count == 0) return invalid("anim without keyframes");
   // The count is trusted only as far as the rest of the file can hold that many keyframes:
   // a false one ends at the end of the data, never in a huge reservation.
-  std::vector<core::Keyframe<T>> keyframes;
-  keyframes.reserve(
+  std::shared_ptr<core::KeyframeStore<T>>& store = r.keyframe_store<T>();
+  store->begin_run(
       static_cast<std::size_t>(std::min<std::uint64_t>(count, r.remaining() / MIN_KEYFRAME_BYTES<T>)));
   if constexpr (std::is_same_v<T, float>) {
     for (std::uint64_t i = 0; i < count;) {
-      i += r.take_static_float_keyframes(count - i, keyframes);
+      i += r.take_static_float_keyframes(count - i, *store);
       if (i < count) {
-        TRY(read_keyframe<T>(r, keyframes));
+        TRY(read_keyframe<T>(r, *store));
         ++i;
       }
     }
   } else {
-    for (std::uint64_t i = 0; i < count; ++i) TRY(read_keyframe<T>(r, keyframes));
+    for (std::uint64_t i = 0; i < count; ++i) TRY(read_keyframe<T>(r, *store));
   }
-  return core::Anim<T>(std::move(keyframes));
+  return core::Anim<T>::stored(store, store->run());
 }
 
 // The chain is read in a loop and linked at the end, so no file can make the reading
@@ -137,6 +138,10 @@ bool BinaryReader::take(std::size_t n, const char*& at) {
   at = data_.data() + pos_;
   pos_ += n;
   return true;
+}
+
+std::uint32_t BinaryReader::add_float_static_slot(std::uint8_t b) {
+  return float_static_slots_[b] = keyframe_store<float>()->add_tween(*static_tween_of(b));
 }
 
 Result<std::uint8_t> BinaryReader::read_byte() {

@@ -9,8 +9,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "support/error.h"
@@ -87,37 +91,50 @@ class BinaryReader {
       }
     }
   }
-  // Up to `n` float keyframes with static tweens, appended to `out` in one loop that keeps
+  // Up to `n` float keyframes with static tweens, appended to the run of `out` in one loop that keeps
   // its place in registers: the bulk of a file. Stops before a keyframe that is not whole
   // within the last 15 bytes, whose value is not finite or whose tween is of another form,
   // and leaves it to the general reading. Gives how many it read.
-  std::uint64_t take_static_float_keyframes(std::uint64_t n, std::vector<core::Keyframe<float>>& out) {
+  std::uint64_t take_static_float_keyframes(std::uint64_t n, core::KeyframeStore<float>& out) {
     const auto* const begin = reinterpret_cast<const unsigned char*>(data_.data());
     const unsigned char* d = begin + pos_;
     const unsigned char* const end = begin + data_.size();
     std::uint32_t ms = time_ms_;
-    std::uint64_t read = 0;
-    for (; read < n && end - d >= 15; ++read) {
-      // A delta of up to ten bytes, then the value and the tween byte.
-      std::uint64_t delta = d[0] & 0x7Fu;
-      std::size_t len = 1;
-      for (; (d[len - 1] & 0x80) != 0; ++len) {
-        if (len == 10) goto stop;
-        delta |= static_cast<std::uint64_t>(d[len] & 0x7F) << (7 * len);
+    const std::span<core::StoredKeyframe<float>> room = out.room(n);
+    std::size_t read = 0;
+    for (; read < room.size() && end - d >= 15; ++read) {
+      // A delta of up to ten bytes, then the value and the tween byte. Deltas of one or two
+      // bytes, nearly all of them, are taken without a branch on their length, which no
+      // predictor could guess.
+      std::uint64_t delta = 0;
+      std::size_t len = 0;
+      const std::uint32_t b0 = d[0];
+      const std::uint32_t b1 = d[1];
+      const std::uint32_t more = b0 >> 7;
+      if ((more & (b1 >> 7)) == 0) {
+        len = 1 + more;
+        delta = (b0 & 0x7Fu) | ((b1 & 0x7Fu & (0u - more)) << 7);
+      } else {
+        delta = b0 & 0x7Fu;
+        for (len = 1; (d[len - 1] & 0x80) != 0; ++len) {
+          if (len == 10) goto stop;
+          delta |= static_cast<std::uint64_t>(d[len] & 0x7F) << (7 * len);
+        }
       }
       {
         std::uint32_t bits = 0;
         std::memcpy(&bits, d + len, 4);
         if constexpr (std::endian::native == std::endian::big) bits = std::byteswap(bits);
         const float value = std::bit_cast<float>(bits);
-        const core::Tween* tween = static_tween_of(d[len + 4]);
-        if (!tween || !std::isfinite(value)) break;
+        const std::uint32_t slot = float_static_slot(d[len + 4]);
+        if (slot == NO_SLOT || !std::isfinite(value)) break;
         ms += static_cast<std::uint32_t>(delta);
-        out.emplace_back(ms_to_seconds(ms), value, *tween);
+        room[read] = {ms_to_seconds(ms), value, slot, static_tweens_[d[len + 4]].get()};
         d += len + 5;
       }
     }
   stop:
+    out.added(read);
     pos_ = static_cast<std::size_t>(d - begin);
     time_ms_ = ms;
     return read;
@@ -142,14 +159,41 @@ class BinaryReader {
   // The tween whose byte `b` has been read: its parameters follow.
   support::Result<core::Tween> read_tween_after(std::uint8_t b);
 
+  // The store that the anims of type T read by this reader keep their keyframes in: one
+  // for everything read, a whole chart's keyframes in a few blocks.
+  template <class T>
+  std::shared_ptr<core::KeyframeStore<T>>& keyframe_store() {
+    auto& store = std::get<std::shared_ptr<core::KeyframeStore<T>>>(stores_);
+    if (!store) store = std::make_shared<core::KeyframeStore<T>>();
+    return store;
+  }
+  static constexpr std::uint32_t NO_SLOT = std::numeric_limits<std::uint32_t>::max();
+  // The slot in the float store of static tween byte `b`, or NO_SLOT when the byte names
+  // another form or an easing id above 32.
+  std::uint32_t float_static_slot(std::uint8_t b) {
+    if (b > core::MAX_EASING_ID) return NO_SLOT;
+    const std::uint32_t slot = float_static_slots_[b];
+    return slot != NO_SLOT ? slot : add_float_static_slot(b);
+  }
+
  private:
   bool take(std::size_t n, const char*& at);
+  std::uint32_t add_float_static_slot(std::uint8_t b);
 
   std::string_view data_;
   std::size_t pos_ = 0;
   std::uint32_t time_ms_ = 0;
   // The static tweens handed out so far, so that each keyframe only copies a pointer.
   std::array<core::Tween, core::EASING_COUNT> static_tweens_;
+  std::tuple<std::shared_ptr<core::KeyframeStore<float>>, std::shared_ptr<core::KeyframeStore<core::Color>>,
+             std::shared_ptr<core::KeyframeStore<std::string>>>
+      stores_;
+  // Where the static tweens sit in the float store, NO_SLOT for those not used yet.
+  std::array<std::uint32_t, core::EASING_COUNT> float_static_slots_ = [] {
+    std::array<std::uint32_t, core::EASING_COUNT> slots;
+    slots.fill(NO_SLOT);
+    return slots;
+  }();
 };
 
 // An anim record of floats, texts or colours, with the anims chained behind it. `required`
