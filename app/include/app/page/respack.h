@@ -7,6 +7,7 @@
 //
 // Window thread only, except the export worker, which owns everything it touches.
 
+#include <any>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -116,6 +117,8 @@ class ResPackPage final : public Page {
   ResPackPage& operator=(const ResPackPage&) = delete;
 
   Label label() override;
+  // An ImportedRespack is appended to the list; the selection stays.
+  support::Result<void> on_result(std::any result, SharedState& state) override;
   support::Result<void> update(SharedState& state) override;
   support::Result<bool> touch(const framework::Touch& touch, SharedState& state) override;
   support::Result<void> render(quil::ui::Ui& ui, SharedState& state) override;

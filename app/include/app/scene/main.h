@@ -24,7 +24,6 @@
 #include "app/kit/page.h"
 #include "app/kit/respack_folder.h"
 #include "service/paths.h"
-#include "app/page/respack.h"
 #include "app/scene/batch_import.h"
 #include "app/charts/import.h"
 #include "engine/config.h"
