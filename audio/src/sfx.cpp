@@ -434,7 +434,8 @@ void SfxRenderer::render(std::uint32_t rate, std::span<float> block) {
         amp[at - base] = ring_->slots[at % capacity].amplifier;
         ++at;
       } while (at != tail && at - start[lanes] < kShare &&
-               std::bit_cast<std::uint32_t>(ring_->slots[at % capacity].position) == std::bit_cast<std::uint32_t>(p));
+               std::bit_cast<std::uint32_t>(ring_->slots[at % capacity].position) ==
+                   std::bit_cast<std::uint32_t>(p));
     }
     start[lanes] = at;
     for (std::size_t first = 0; first < out_frames; first += kChunk) {

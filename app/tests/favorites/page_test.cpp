@@ -59,8 +59,7 @@ TEST_F(FavoritesPageTest, ASecondTapOnACardReturnsToTheLibraryFiltered) {
   draw();
   ASSERT_TRUE(tap(page.folders[0].button));
   EXPECT_TRUE(popped(page.next_page()));
-  EXPECT_EQ(shown_collection(page),
-            std::optional<std::optional<std::size_t>>(std::optional<std::size_t>()));
+  EXPECT_EQ(shown_collection(page), std::optional<std::optional<std::size_t>>(std::optional<std::size_t>()));
   EXPECT_FALSE(tap_at({-0.99f, 0.9f})) << "a touch on no card is not taken";
 }
 
@@ -509,8 +508,7 @@ TEST_F(FavoritesPageTest, DeletingMovesTheSelectionAndTheFilter) {
     confirm();
     update();
     EXPECT_EQ(page.selected, c.after);
-    EXPECT_EQ(shown_collection(page),
-              std::optional<std::optional<std::size_t>>(c.after));
+    EXPECT_EQ(shown_collection(page), std::optional<std::optional<std::size_t>>(c.after));
     EXPECT_EQ(data::get_data()->collection_uuids.size(), c.count - 1);
     EXPECT_EQ(page.folders.size(), c.count);
     EXPECT_THAT(toasts(), Contains("Folder deleted"));

@@ -73,9 +73,7 @@ class FakePage final : public tarvo::page::Page {
     results.push_back(std::move(result));
     return {};
   }
-  std::any take_result() override {
-    return std::exchange(result_to_hand, std::any());
-  }
+  std::any take_result() override { return std::exchange(result_to_hand, std::any()); }
   bool on_back_pressed(tarvo::page::SharedState&) override {
     note("back");
     return handles_back;
@@ -84,7 +82,7 @@ class FakePage final : public tarvo::page::Page {
   std::string title = "Page";
   std::deque<tarvo::page::NextPage> nexts;
   std::vector<std::any> results;  // every value on_result was given
-  std::any result_to_hand;         // what take_result hands down once
+  std::any result_to_hand;        // what take_result hands down once
   std::unique_ptr<quil::scene::Scene> scene_to_open;
   bool consume = false;
   bool handles_back = false;

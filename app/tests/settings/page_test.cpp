@@ -147,8 +147,10 @@ TEST_F(SettingsPageTest, SlidersSetTheirValuesAndTheBgmOneAnnouncesTheChange) {
 
   // The main scene's step takes the change once and gives the music the volume.
   std::vector<float> given;
-  tarvo::scene::apply_music_volume_change(music_volume, [&](float v) { given.push_back(v); }, config().volume_bgm);
-  tarvo::scene::apply_music_volume_change(music_volume, [&](float v) { given.push_back(v); }, config().volume_bgm);
+  tarvo::scene::apply_music_volume_change(
+      music_volume, [&](float v) { given.push_back(v); }, config().volume_bgm);
+  tarvo::scene::apply_music_volume_change(
+      music_volume, [&](float v) { given.push_back(v); }, config().volume_bgm);
   EXPECT_THAT(given, testing::ElementsAre(1.05f));
 
   // At the top of its range a plus changes nothing.

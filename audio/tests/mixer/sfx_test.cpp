@@ -159,59 +159,59 @@ TEST(Sfx, TheFastPathsMixExactlyLikeTheSimpleOne) {
   for (const auto [clip_rate, out_rate] : {Rates{44100, 48000}, Rates{16777218, 16000000}})
     for (const bool stereo : {true, false})
       for (const auto [first_starts, later_starts] : {Starts{5, 5}, Starts{35, 1}}) {
-      SCOPED_TRACE(fmt::format("{} on {}, {}, {} then {} a block", clip_rate, out_rate,
-                               stereo ? "stereo" : "mono", first_starts, later_starts));
-      auto p = make(audio::AudioClip::from_frames(frames, clip_rate), 64);
-      struct Voice {
-        float position = 0.0f;
-        float amp;
-        bool live = true;
-      };
-      std::vector<Voice> voices;
-      std::size_t started = 0;
-      for (const std::size_t size : {37u, 480u, 1000u, 3u, 255u, 257u, 480u, 999u, 1200u, 64u}) {
-        const int starts = started == 0 ? first_starts : later_starts;
-        for (int k = 0; k < starts && started < 40; ++k, ++started) {
-          const float amp = 0.25f + 0.01f * static_cast<float>(started);
-          ASSERT_TRUE(p.sfx.play({amp}));
-          voices.push_back({0.0f, amp});
-        }
-        const std::size_t width = stereo ? 2 : 1;
-        std::vector<float> got(width * size, 0.5f);
-        std::vector<float> want = got;
-        if (stereo) {
-          p.renderer->render_stereo(out_rate, got);
-        } else {
-          p.renderer->render_mono(out_rate, got);
-        }
-        // One instance after the other, one frame after the other.
-        const float step = 1.0f / static_cast<float>(out_rate);
-        for (auto& v : voices) {
-          for (std::size_t f = 0; v.live && f < size; ++f) {
-            const double x = static_cast<double>(clip_rate) * static_cast<double>(v.position);
-            const auto i = static_cast<std::size_t>(x);
-            if (i >= frames.size()) {
-              v.live = false;
-              break;
-            }
-            const auto a = frames[i];
-            const auto b = i + 1 < frames.size() ? frames[i + 1] : a;
-            const auto t = static_cast<float>(x - static_cast<double>(i));
-            const float left = a.left + (b.left - a.left) * t;
-            const float right = a.right + (b.right - a.right) * t;
-            if (stereo) {
-              want[2 * f] += left * v.amp;
-              want[2 * f + 1] += right * v.amp;
-            } else {
-              want[f] += (left + right) * 0.5f * v.amp;
-            }
-            v.position += step;
+        SCOPED_TRACE(fmt::format("{} on {}, {}, {} then {} a block", clip_rate, out_rate,
+                                 stereo ? "stereo" : "mono", first_starts, later_starts));
+        auto p = make(audio::AudioClip::from_frames(frames, clip_rate), 64);
+        struct Voice {
+          float position = 0.0f;
+          float amp;
+          bool live = true;
+        };
+        std::vector<Voice> voices;
+        std::size_t started = 0;
+        for (const std::size_t size : {37u, 480u, 1000u, 3u, 255u, 257u, 480u, 999u, 1200u, 64u}) {
+          const int starts = started == 0 ? first_starts : later_starts;
+          for (int k = 0; k < starts && started < 40; ++k, ++started) {
+            const float amp = 0.25f + 0.01f * static_cast<float>(started);
+            ASSERT_TRUE(p.sfx.play({amp}));
+            voices.push_back({0.0f, amp});
           }
+          const std::size_t width = stereo ? 2 : 1;
+          std::vector<float> got(width * size, 0.5f);
+          std::vector<float> want = got;
+          if (stereo) {
+            p.renderer->render_stereo(out_rate, got);
+          } else {
+            p.renderer->render_mono(out_rate, got);
+          }
+          // One instance after the other, one frame after the other.
+          const float step = 1.0f / static_cast<float>(out_rate);
+          for (auto& v : voices) {
+            for (std::size_t f = 0; v.live && f < size; ++f) {
+              const double x = static_cast<double>(clip_rate) * static_cast<double>(v.position);
+              const auto i = static_cast<std::size_t>(x);
+              if (i >= frames.size()) {
+                v.live = false;
+                break;
+              }
+              const auto a = frames[i];
+              const auto b = i + 1 < frames.size() ? frames[i + 1] : a;
+              const auto t = static_cast<float>(x - static_cast<double>(i));
+              const float left = a.left + (b.left - a.left) * t;
+              const float right = a.right + (b.right - a.right) * t;
+              if (stereo) {
+                want[2 * f] += left * v.amp;
+                want[2 * f + 1] += right * v.amp;
+              } else {
+                want[f] += (left + right) * 0.5f * v.amp;
+              }
+              v.position += step;
+            }
+          }
+          ASSERT_EQ(got, want) << "block of " << size;
         }
-        ASSERT_EQ(got, want) << "block of " << size;
+        EXPECT_TRUE(std::ranges::any_of(voices, [](const Voice& v) { return !v.live; }));
       }
-      EXPECT_TRUE(std::ranges::any_of(voices, [](const Voice& v) { return !v.live; }));
-    }
 }
 
 TEST(SfxLocate, FindsTheFramesOfTheExactProduct) {

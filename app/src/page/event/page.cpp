@@ -191,8 +191,7 @@ void EventPage::render_zoom(Ui& ui, float t, float rt) {
   float g = opening ? 1 - std::pow(1 - p, 4.0f) : std::pow(1 - p, 4.0f);
   if (p >= 1) {
     if (opening) {
-      auto built =
-          scene::make_event_scene(card.event, card.illustration, icons, rank_icons, scene_env_);
+      auto built = scene::make_event_scene(card.event, card.illustration, icons, rank_icons, scene_env_);
       pending_scene = quil::scene::NextScene{quil::scene::next::Push{std::move(built)}};
       opened_card = zoom_card;
       g = 1;

@@ -291,7 +291,8 @@ void apply_music_volume_change(data::ChangeReader& seen, const std::function<voi
 support::Result<void> MainScene::update(quil::TimeManager& clock) {
   TRY(recover_ui_audio());
   if (background_music_volume)
-    apply_music_volume_change(music_volume_seen, background_music_volume, data::get_data()->config.volume_bgm);
+    apply_music_volume_change(music_volume_seen, background_music_volume,
+                              data::get_data()->config.volume_bgm);
   mp_enabled_ = mp_enabled_in_settings();
   set_time(clock);
   if (mp_enabled_) TRY(mp_panel_update(shared));

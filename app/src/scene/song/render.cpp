@@ -32,8 +32,8 @@ using quil::ui::Ui;
 
 constexpr float kPanelSlide = 0.32f;
 
-using quil::ui::white;
 using quil::ui::black;
+using quil::ui::white;
 
 void fill_texture(Ui& ui, const quil::SharedTexture& texture, Rect r, ScaleType scale,
                   Color tint = white(1)) {

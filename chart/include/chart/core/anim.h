@@ -209,7 +209,8 @@ class KeyframeStore {
   }
   // A slot of its own for a tween.
   std::uint32_t add_tween(Tween tween) {
-    support::check(tweens_.size() < std::numeric_limits<std::uint32_t>::max(), "too many tweens in one store");
+    support::check(tweens_.size() < std::numeric_limits<std::uint32_t>::max(),
+                   "too many tweens in one store");
     tweens_.push_back(std::move(tween));
     return static_cast<std::uint32_t>(tweens_.size() - 1);
   }
@@ -252,7 +253,8 @@ class KeyframeStore {
     for (Keyframe<T>& k : keyframes) {
       const TweenFunction* curve = k.tween.get();
       Seen& s = seen[(reinterpret_cast<std::uintptr_t>(curve) >> 4) % seen.size()];
-      if (!s.curve || s.curve != curve || !same_owner(tweens_[s.slot], k.tween)) s = {curve, add_tween(k.tween)};
+      if (!s.curve || s.curve != curve || !same_owner(tweens_[s.slot], k.tween))
+        s = {curve, add_tween(k.tween)};
       std::construct_at(c.data + c.used, Stored{k.time, std::move(k.value), s.slot, curve});
       ++c.used;
     }
@@ -521,7 +523,8 @@ class Anim {
   }
   // Only for an anim without an out-of-line part.
   void set_keys(std::shared_ptr<const KeyframeStore<T>> store, std::span<const StoredKeyframe<T>> keys) {
-    bits_ = reinterpret_cast<std::uintptr_t>(new AnimRep<T>{std::move(store), keys.data(), keys.size(), 0, nullptr});
+    bits_ = reinterpret_cast<std::uintptr_t>(
+        new AnimRep<T>{std::move(store), keys.data(), keys.size(), 0, nullptr});
   }
 
   // The word of a copy of `o` without its chain: the keyframes are shared, never changed.
