@@ -49,9 +49,13 @@ class SoundServer {
     for (const char* keep : {"PATH", "HOME"})
       if (const char* v = std::getenv(keep)) env.push_back(std::string(keep) + "=" + v);
     options.environment = std::move(env);
-    auto started = platform::spawn(std::vector<std::string>{"jackd", "-n", name_, "--no-realtime", "-d",
-                                                            "dummy", "-r", "48000", "-p", "1024"},
-                                   options);
+    // Through setpriv (util-linux), the server dies with the test process: a test that
+    // ctest kills, or that crashes, would otherwise leave it running, and the servers
+    // left over make later runs' servers fail to start.
+    std::vector<std::string> argv{"jackd", "-n",    name_, "--no-realtime", "-d", "dummy",
+                                  "-r",    "48000", "-p",  "1024"};
+    if (on_path("setpriv")) argv.insert(argv.begin(), {"setpriv", "--pdeathsig", "KILL"});
+    auto started = platform::spawn(argv, options);
     if (!started) return started.error().display();
     child_.emplace(std::move(*started));
     // jack_wait -w returns once the server answers (or the time is up).
