@@ -238,6 +238,8 @@ struct ExprBuilder {
     ~Scope() {
       area.nodes.resize(mark.nodes);
       area.kids.resize(mark.kids);
+      // Only once idle: an outer reader may still hold operators with no node made yet.
+      if (mark.nodes == 0 && area.operands.empty() && area.ops.empty()) area.release_if_large();
     }
   };
 
@@ -246,6 +248,20 @@ struct ExprBuilder {
   // The reader's operand and operator stacks; a call's arguments wait there too.
   std::vector<std::uint32_t> operands;
   std::vector<BinOp> ops;
+
+  // The area keeps its capacity between expressions, but not what one huge expression of a
+  // hostile page needed: a worker would hold it for the rest of the run.
+  void release_if_large() {
+    constexpr std::size_t kKeepBytes = 1u << 20;
+    if (nodes.capacity() * sizeof(Flat) + kids.capacity() * sizeof(std::uint32_t) +
+            operands.capacity() * sizeof(std::uint32_t) + ops.capacity() * sizeof(BinOp) <=
+        kKeepBytes)
+      return;
+    nodes = {};
+    kids = {};
+    operands = {};
+    ops = {};
+  }
 
   static ExprBuilder& here() {
     thread_local ExprBuilder area;
