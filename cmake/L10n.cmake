@@ -4,7 +4,7 @@
 #
 # embeds <dir>/<module path>/<locale>.ftl (default <dir>: the calling folder's "locales";
 # the module path is the module with "::" as "/") into <target> and registers it under the
-# name "<target>::<module>". Its catalog accessor is quil_l10n::catalogs::<id>() with <id>
+# name "<target>::<module>". Its catalog accessor is l10n::catalogs::<id>() with <id>
 # the target and module joined by "_" (play + scene::game -> play_scene_game); use it
 # through QUIL_L10N_MODULE in l10n/local.h. A locale without a file has an empty catalog;
 # en-US must exist, and a file named after no locale is refused.

@@ -17,7 +17,7 @@ foreach(locale ${LOCALES})
   else()
     string(APPEND views "    std::string_view(),\n")
   endif()
-  string(APPEND asserts "static_assert(quil_l10n::LANGS[${index}] == \"${locale}\");\n")
+  string(APPEND asserts "static_assert(l10n::LANGS[${index}] == \"${locale}\");\n")
   math(EXPR index "${index} + 1")
 endforeach()
 
@@ -30,16 +30,16 @@ ${asserts}
 namespace {
 ${arrays}}  // namespace
 
-namespace quil_l10n::catalogs {
-const ::quil_l10n::Catalog& ${ID}() {
-  static const ::quil_l10n::Catalog catalog{\"${MODULE}\", {
+namespace l10n::catalogs {
+const ::l10n::Catalog& ${ID}() {
+  static const ::l10n::Catalog catalog{\"${MODULE}\", {
 ${views}  }};
   return catalog;
 }
-}  // namespace quil_l10n::catalogs
+}  // namespace l10n::catalogs
 
 namespace {
-const ::quil_l10n::CatalogRegistration registration(::quil_l10n::catalogs::${ID}());
+const ::l10n::CatalogRegistration registration(::l10n::catalogs::${ID}());
 }  // namespace
 ")
 file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)

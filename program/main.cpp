@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     auto entered = runtime.enter();
     auto shown = tarvo::start::launch_window(
         [](int& status) { return tarvo::app_main_wrapper(status); },
-        {.after_window = [] { quil::ui::release_ui_audio(); }, .hidden = false, .icon = game_icon()});
+        {.after_window = [] { ui::release_ui_audio(); }, .hidden = false, .icon = game_icon()});
     if (!shown) {
       // One line a user can act on, not a panic's report and a core dump.
       std::fprintf(stderr, "tarvo: %s\n", shown.error().message().c_str());

@@ -29,11 +29,11 @@ std::string name_of(std::mt19937& rng) {
 }
 
 void BM_GridFrame(benchmark::State& state) {
-  quil::testing::HeadlessContext headless(1280, 720);
-  quil::ui::forget_materials_for_tests();
+  engine::testing::HeadlessContext headless(1280, 720);
+  ui::forget_materials_for_tests();
   {
-    auto painter = support::must(
-        quil::ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "painter");
+    auto painter =
+        support::must(ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "painter");
     tarvo::charts_view::ChartsView view(nullptr, {});
     std::mt19937 rng(7);
     const auto picture = tarvo::page::Illustration::from_texture(tarvo::page::default_illustration());
@@ -50,7 +50,7 @@ void BM_GridFrame(benchmark::State& state) {
     view.set(std::move(cards), 0);
     const framework::Rect area{-1, -0.5f, 2, 1};
     {
-      quil::ui::Ui ui(painter, quil::Viewport{0, 0, 1280, 720});
+      ui::Ui ui(painter, engine::Viewport{0, 0, 1280, 720});
       view.render(ui, area, 0);
     }
     view.scroll.y_scroller.offset = 150;  // row 500 at the top
@@ -60,7 +60,7 @@ void BM_GridFrame(benchmark::State& state) {
       t += 1.0f / 60;
       (void)view.update(t);
       {
-        quil::ui::Ui ui(painter, quil::Viewport{0, 0, 1280, 720});
+        ui::Ui ui(painter, engine::Viewport{0, 0, 1280, 720});
         view.render(ui, area, t);
         tarvo::charts_view::render_transit(view, ui, t);
       }

@@ -28,8 +28,8 @@ void BM_FavoritesFrame(benchmark::State& state) {
   tarvo::testing::ServiceScope scope(tarvo::client::ServiceConfig::built_in());
   support::Runtime runtime(support::Runtime::Options{.workers = 1});
   auto entered = runtime.enter();
-  quil::testing::HeadlessContext headless(1280, 720);
-  quil::ui::forget_materials_for_tests();
+  engine::testing::HeadlessContext headless(1280, 720);
+  ui::forget_materials_for_tests();
   {
     {
       auto d = tarvo::data::get_data_mut();
@@ -43,8 +43,8 @@ void BM_FavoritesFrame(benchmark::State& state) {
       for (int k = 0; k < 3; ++k) c.charts.push_back({"download/" + std::to_string(i * 3 + k), {}});
       support::must(tarvo::data::get_data_mut()->create_collection(std::move(c)), "collection");
     }
-    auto painter = support::must(
-        quil::ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "painter");
+    auto painter =
+        support::must(ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "painter");
     tarvo::page::favorites::FavoritesPage page(std::make_shared<tarvo::icons::Icons>(), {}, 0u, std::nullopt);
     tarvo::page::SharedState shared;
     float t = 1;
@@ -53,7 +53,7 @@ void BM_FavoritesFrame(benchmark::State& state) {
       shared.t = shared.rt = t;
       shared.fader.counter = 0;
       support::must(page.update(shared), "update");
-      quil::ui::Ui ui(painter, quil::Viewport{0, 0, 1280, 720});
+      ui::Ui ui(painter, engine::Viewport{0, 0, 1280, 720});
       support::must(page.render(ui, shared), "render");
       support::must(page.render_top(ui, shared), "render_top");
       framework::get_internal_gl().flush();
@@ -66,11 +66,11 @@ BENCHMARK(BM_FavoritesFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_MessagesFrame(benchmark::State& state) {
   tarvo::testing::ServiceScope scope(tarvo::client::ServiceConfig::built_in());
-  quil::testing::HeadlessContext headless(1280, 720);
-  quil::ui::forget_materials_for_tests();
+  engine::testing::HeadlessContext headless(1280, 720);
+  ui::forget_materials_for_tests();
   {
-    auto painter = support::must(
-        quil::ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "painter");
+    auto painter =
+        support::must(ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "painter");
     tarvo::page::message::MessagePage page(std::make_shared<tarvo::icons::Icons>(), {}, nullptr);
     page.messages.emplace();
     for (int i = 0; i < 1000; ++i) {
@@ -91,7 +91,7 @@ void BM_MessagesFrame(benchmark::State& state) {
       shared.t = shared.rt = t;
       shared.fader.counter = 0;
       support::must(page.update(shared), "update");
-      quil::ui::Ui ui(painter, quil::Viewport{0, 0, 1280, 720});
+      ui::Ui ui(painter, engine::Viewport{0, 0, 1280, 720});
       support::must(page.render(ui, shared), "render");
       framework::get_internal_gl().flush();
       headless.gl.clear();

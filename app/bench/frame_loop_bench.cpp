@@ -26,7 +26,7 @@ class NoOpStack final : public tarvo::LoopStack {
   support::Result<void> resume() override { return {}; }
   bool paused() const override { return false; }
   bool exit_requested() const override { return false; }
-  void replace_all(std::unique_ptr<quil::scene::Scene>) override {}
+  void replace_all(std::unique_ptr<play::scene::Scene>) override {}
 };
 
 void BM_FrameLoopOwnWork(benchmark::State& state) {
@@ -34,11 +34,11 @@ void BM_FrameLoopOwnWork(benchmark::State& state) {
   int status = 0;
   double now = 0;
   tarvo::LoopEnv env;
-  env.clock = quil::TimeManager::manual([&] { return now; });
+  env.clock = engine::TimeManager::manual([&] { return now; });
   env.screen_dpi = [] { return 96.0f; };
   env.show_error = [](const support::Error&) {};
-  env.crash_info = [] { return std::optional<quil::log::CrashInfo>(); };
-  env.set_crash_info = [](quil::log::CrashInfo) {};
+  env.crash_info = [] { return std::optional<tarvo_log::CrashInfo>(); };
+  env.set_crash_info = [](tarvo_log::CrashInfo) {};
   env.release_textures = [] {};
   tarvo::FrameLoop loop(std::make_unique<NoOpStack>(), std::move(events.second), status, std::move(env));
   const std::size_t before = allocations_on_this_thread();

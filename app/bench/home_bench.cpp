@@ -27,16 +27,16 @@ namespace {
 
 namespace home = tarvo::page::home;
 
-quil::SharedTexture fake_texture(std::uint32_t id) {
+engine::SharedTexture fake_texture(std::uint32_t id) {
   framework::Texture2D t = framework::Texture2D::empty();
   t.raw.texture = id;
-  return quil::SharedTexture::unowned(t);
+  return engine::SharedTexture::unowned(t);
 }
 
 struct Setting {
   Setting() {
     if (!tarvo::data::DATA.installed()) tarvo::data::install_data(tarvo::data::Data{});
-    quil::ui::forget_materials_for_tests();
+    ui::forget_materials_for_tests();
     auto icons = std::make_shared<tarvo::icons::Icons>();
     std::uint32_t n = 100;
     for (auto* t : {&icons->resume, &icons->medal, &icons->respack, &icons->message, &icons->settings,
@@ -52,7 +52,7 @@ struct Setting {
     page->character.intro =
         "A character with an introduction of a few lines, wrapped in the panel's scroll view.";
   }
-  quil::testing::HeadlessContext headless{1280, 720};
+  engine::testing::HeadlessContext headless{1280, 720};
   tarvo::scene::Terms terms;
   std::unique_ptr<home::HomePage> page;
   tarvo::page::SharedState state;
@@ -61,7 +61,7 @@ struct Setting {
 void BM_HomeFrameWithPanel(benchmark::State& state) {
   Setting s;
   auto painter =
-      support::must(quil::ui::TextPainter::create(
+      support::must(ui::TextPainter::create(
                         uitest::read_font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), std::nullopt),
                     "painter");
   s.page->char_panel = home::Tweened::resting(1);
@@ -69,7 +69,7 @@ void BM_HomeFrameWithPanel(benchmark::State& state) {
   for (auto _ : state) {
     t += 1.0f / 60;
     s.state.t = s.state.rt = t;
-    quil::ui::Ui ui(painter, quil::Viewport{0, 0, 1280, 720});
+    ui::Ui ui(painter, engine::Viewport{0, 0, 1280, 720});
     if (!s.page->render(ui, s.state)) std::abort();
     framework::get_internal_gl().flush();
     s.headless.gl.clear();

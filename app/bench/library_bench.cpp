@@ -75,7 +75,7 @@ std::vector<tarvo::charts_view::ChartEntry> local_items() {
 
 void BM_ChartList(benchmark::State& state) {
   (void)bench_root();
-  quil::testing::HeadlessContext headless(1280, 720);
+  engine::testing::HeadlessContext headless(1280, 720);
   {
     tarvo::page::SharedState shared;
     shared.chart_items = local_items();
@@ -95,13 +95,13 @@ BENCHMARK(BM_ChartList)->Unit(benchmark::kMicrosecond);
 
 void BM_LocalFrame(benchmark::State& state) {
   (void)bench_root();
-  quil::testing::HeadlessContext headless(1280, 720);
-  quil::ui::forget_materials_for_tests();
+  engine::testing::HeadlessContext headless(1280, 720);
+  ui::forget_materials_for_tests();
   {
     support::Runtime rt;
     auto enter = rt.enter();
-    auto painter = support::must(
-        quil::ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "painter");
+    auto painter =
+        support::must(ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "painter");
     tarvo::page::SharedState shared;
     shared.chart_items = local_items();
     lib::LibraryPage page(std::make_shared<tarvo::icons::Icons>(), {}, {});
@@ -113,7 +113,7 @@ void BM_LocalFrame(benchmark::State& state) {
       shared.rt = shared.t;
       support::must(page.update(shared), "update");
       {
-        quil::ui::Ui ui(painter, quil::Viewport{0, 0, 1280, 720});
+        ui::Ui ui(painter, engine::Viewport{0, 0, 1280, 720});
         support::must(page.render(ui, shared), "render");
         support::must(page.render_top(ui, shared), "render_top");
       }
@@ -190,7 +190,7 @@ void BM_ChartArchivePeak(benchmark::State& state) {
     ::malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
     const long before = status_kb("VmRSS:");
-    auto bytes = quil::ext::zip_dir_to_memory(folder);
+    auto bytes = engine::ext::zip_dir_to_memory(folder);
     const long peak = status_kb("VmHWM:");
     growth = static_cast<double>(peak - before) / 1024.0;
     state.counters["size_MiB"] = bytes ? static_cast<double>(bytes->size()) / 1048576.0 : -1;

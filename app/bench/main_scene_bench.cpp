@@ -26,9 +26,9 @@ class RowsPage final : public tarvo::page::Page {
   tarvo::page::Label label() override { return "Library"; }
   support::Result<void> update(tarvo::page::SharedState&) override { return {}; }
   support::Result<bool> touch(const framework::Touch&, tarvo::page::SharedState&) override { return false; }
-  support::Result<void> render(quil::ui::Ui& ui, tarvo::page::SharedState& s) override {
+  support::Result<void> render(ui::Ui& ui, tarvo::page::SharedState& s) override {
     for (int i = 0; i < 8; ++i)
-      s.fader.apply(ui, s.t, [&](quil::ui::Ui& u) {
+      s.fader.apply(ui, s.t, [&](ui::Ui& u) {
         u.fill_rect({-0.8f, -0.4f + 0.1f * static_cast<float>(i), 1.6f, 0.08f},
                     framework::Color{1, 1, 1, 0.2f});
       });
@@ -37,10 +37,10 @@ class RowsPage final : public tarvo::page::Page {
 };
 
 void BM_MainSceneFrame(benchmark::State& state) {
-  quil::testing::HeadlessContext headless(1280, 720);
-  quil::ui::forget_materials_for_tests();
+  engine::testing::HeadlessContext headless(1280, 720);
+  ui::forget_materials_for_tests();
   tarvo::scene::forget_background_material_for_tests();
-  quil::ui::set_ui_audio_backend_factory([] { return std::make_unique<audio::DummyBackend>(); });
+  ui::set_ui_audio_backend_factory([] { return std::make_unique<audio::DummyBackend>(); });
   static const support::testing::TempDir root;
   if (!tarvo::data::DATA.installed()) {
     tarvo::data_root().set(root.path().string());
@@ -48,31 +48,31 @@ void BM_MainSceneFrame(benchmark::State& state) {
   }
   {
     auto painter =
-        support::must(quil::ui::TextPainter::create(
+        support::must(ui::TextPainter::create(
                           uitest::read_font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), std::nullopt),
                       "painter");
-    quil::ui::install_bold_painter(support::must(
-        quil::ui::TextPainter::create(
-            uitest::read_font("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"), std::nullopt),
+    ui::install_bold_painter(support::must(
+        ui::TextPainter::create(uitest::read_font("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"),
+                                std::nullopt),
         "bold painter"));
-    tarvo::scene::MainScene scene(tarvo::page::SharedState{}, quil::SharedTexture(), quil::SharedTexture(),
-                                  nullptr, quil::SharedTexture(), {0, 0});
+    tarvo::scene::MainScene scene(tarvo::page::SharedState{}, engine::SharedTexture(),
+                                  engine::SharedTexture(), nullptr, engine::SharedTexture(), {0, 0});
     scene.push_page(std::make_unique<RowsPage>());
     if (!tarvo::scene::background_material()) state.SkipWithError("no background material");
     double real = 0;
-    auto clock = quil::TimeManager::manual([&] { return real; });
+    auto clock = engine::TimeManager::manual([&] { return real; });
     support::must(scene.enter(clock, std::nullopt), "enter");
     for (auto _ : state) {
       real += 1.0 / 60;
       if (!scene.update(clock)) state.SkipWithError("update failed");
-      quil::ui::Ui ui(painter, quil::Viewport{0, 0, 1280, 720});
+      ui::Ui ui(painter, engine::Viewport{0, 0, 1280, 720});
       if (!scene.render(clock, ui)) state.SkipWithError("render failed");
       framework::get_internal_gl().flush();
       headless.gl.clear();
     }
-    quil::ui::bold_painter_slot().clear();
+    ui::bold_painter_slot().clear();
   }
-  quil::ui::reset_ui_audio_for_tests();
+  ui::reset_ui_audio_for_tests();
 }
 BENCHMARK(BM_MainSceneFrame)->Unit(benchmark::kMicrosecond);
 

@@ -30,8 +30,8 @@ namespace wire = tarvo_mp_common;
 namespace mpc = tarvo_mp_client;
 
 void BM_PanelFrame(benchmark::State& state) {
-  quil::testing::HeadlessContext headless(1280, 720);
-  quil::ui::forget_materials_for_tests();
+  engine::testing::HeadlessContext headless(1280, 720);
+  ui::forget_materials_for_tests();
   support::Runtime runtime;
   auto enter = runtime.enter();
   wire::testing::FakeServer server;
@@ -47,8 +47,8 @@ void BM_PanelFrame(benchmark::State& state) {
   auto client = support::must(std::move(made), "connect");
   auto peer = server.accept();
   {
-    auto painter = support::must(
-        quil::ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "painter");
+    auto painter =
+        support::must(ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "painter");
     wire::ClientRoomState room;
     room.id = *wire::RoomId::try_from("room1");
     room.state = wire::RoomState::SelectChart{42};
@@ -58,7 +58,7 @@ void BM_PanelFrame(benchmark::State& state) {
 
     tarvo::mp::PanelEnv env;
     env.client_options = options;
-    tarvo::mp::MpPanel panel(quil::SharedTexture(), env);
+    tarvo::mp::MpPanel panel(engine::SharedTexture(), env);
     panel.set_client_for_tests(client);
     tarvo::page::SharedState shared;
     const auto message = [&](int i) {
@@ -69,7 +69,7 @@ void BM_PanelFrame(benchmark::State& state) {
       shared.t += 1.0f / 60;
       shared.rt += 1.0f / 60;
       (void)panel.update(shared);
-      quil::ui::Ui ui(painter, quil::Viewport{0, 0, 1280, 720});
+      ui::Ui ui(painter, engine::Viewport{0, 0, 1280, 720});
       panel.render(ui, shared);
       framework::get_internal_gl().flush();
       headless.gl.clear();

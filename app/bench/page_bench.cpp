@@ -35,11 +35,11 @@ std::string title_b() { return "Audio"; }
 std::string title_c() { return "Chart"; }
 
 void BM_PageFrame(benchmark::State& state) {
-  quil::testing::HeadlessContext headless(1280, 720);
-  quil::ui::forget_materials_for_tests();  // the shadow material of an earlier context is gone
+  engine::testing::HeadlessContext headless(1280, 720);
+  ui::forget_materials_for_tests();  // the shadow material of an earlier context is gone
   {
-    auto painter = support::must(
-        quil::ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "painter");
+    auto painter =
+        support::must(ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "painter");
     tarvo::popup::Fader fader = tarvo::popup::Fader::make(0.2f, 0.7f);
     tarvo::popup::Popup popup;
     std::vector<std::string> labels;
@@ -47,9 +47,9 @@ void BM_PageFrame(benchmark::State& state) {
     popup.set_options(labels);
     tarvo::tabs::Tabs<int> tabs({{title_a, 0}, {title_b, 1}, {title_c, 2}});
     {
-      quil::ui::Ui ui(painter, quil::Viewport{0, 0, 1280, 720});
+      ui::Ui ui(painter, engine::Viewport{0, 0, 1280, 720});
       popup.show(ui, 0, {0.2f, -0.3f, 0.5f, 0.6f});
-      tabs.render(ui, 0, {-0.7f, -0.5f, 1.6f, 1.0f}, [](quil::ui::Ui&, int&) {});
+      tabs.render(ui, 0, {-0.7f, -0.5f, 1.6f, 1.0f}, [](ui::Ui&, int&) {});
     }
     tabs.selected = 2;  // a switch in progress for the whole run
     tabs.switch_progress = {tabs.switch_progress.curve, 0, 1, 0, 1e9f};
@@ -58,11 +58,11 @@ void BM_PageFrame(benchmark::State& state) {
       t += 1.0f / 60;
       fader.start = t;  // always running
       popup.update(t);
-      quil::ui::Ui ui(painter, quil::Viewport{0, 0, 1280, 720});
-      tabs.render(ui, t, {-0.7f, -0.5f, 1.6f, 1.0f}, [&](quil::ui::Ui& u, int&) {
+      ui::Ui ui(painter, engine::Viewport{0, 0, 1280, 720});
+      tabs.render(ui, t, {-0.7f, -0.5f, 1.6f, 1.0f}, [&](ui::Ui& u, int&) {
         fader.counter = 0;
         for (int i = 0; i < 200; ++i) {
-          fader.apply(u, t, [&](quil::ui::Ui& v) {
+          fader.apply(u, t, [&](ui::Ui& v) {
             v.fill_rect({-0.6f + 0.3f * static_cast<float>(i % 5), -0.4f + 0.05f * static_cast<float>(i / 5),
                          0.28f, 0.045f},
                         framework::Color{1, 1, 1, 0.3f});
@@ -78,7 +78,7 @@ void BM_PageFrame(benchmark::State& state) {
 BENCHMARK(BM_PageFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_ChartThumbnail(benchmark::State& state) {
-  quil::testing::HeadlessContext headless(1280, 720);
+  engine::testing::HeadlessContext headless(1280, 720);
   const support::testing::TempDir scratch;
   const auto& dir = scratch.path();
   std::filesystem::create_directories(dir / "data/charts/custom/bench");

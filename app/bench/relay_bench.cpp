@@ -67,7 +67,7 @@ void BM_RelayFrameTenTouches(benchmark::State& state) {
     touches[i].id = 100 + i;
     touches[i].phase = framework::TouchPhase::Moved;
   }
-  const std::vector<quil::judge::JudgeLogEntry> none;
+  const std::vector<play::judge::JudgeLogEntry> none;
   double t = 0;
   for (auto _ : state) {
     t += 1.0 / 240.0;
@@ -81,7 +81,7 @@ BENCHMARK(BM_RelayFrameTenTouches);
 // the frame's input (collected once: collecting is the frame driver's work) and a judge
 // whose only note lies far ahead, so its log stays empty.
 void BM_RelayLivePlayTenTouches(benchmark::State& state) {
-  quil::testing::HeadlessContext headless;
+  engine::testing::HeadlessContext headless;
   Connected c(headless.runtime);
   if (!c.client) {
     state.SkipWithError(c.error.c_str());
@@ -90,27 +90,27 @@ void BM_RelayLivePlayTenTouches(benchmark::State& state) {
   auto update = tarvo::scene::relay_live_play(std::make_shared<tarvo::scene::LiveRelay>(c.client, c.address));
 
   framework::set_simulate_mouse_with_touch(false);
-  quil::ui::collect_frame_input();  // subscribes before the first event
+  ui::collect_frame_input();  // subscribes before the first event
   for (auto phase : {window::WindowTouchPhase::Started, window::WindowTouchPhase::Moved}) {
     for (std::uint64_t i = 0; i < 10; ++i)
       headless.stage->touch_event(*headless.ctx, phase, 100 + i, 100.0f + 90.0f * i,
                                   phase == window::WindowTouchPhase::Started ? 300.0f : 320.0f, 0.0);
-    quil::ui::collect_frame_input();
+    ui::collect_frame_input();
   }
-  if (quil::ui::current_touches().size() != 10) {
+  if (ui::current_touches().size() != 10) {
     state.SkipWithError("the frame's input does not hold the ten touches");
     return;
   }
 
-  auto res = quil::testing::test_resource();
-  quil::core::Note note;
-  note.kind = quil::core::NoteKind{quil::core::NoteType::Click};
+  auto res = chart::testing::test_resource();
+  chart::core::Note note;
+  note.kind = chart::core::NoteKind{chart::core::NoteType::Click};
   note.time = note.height = 1000.0;
-  std::vector<quil::core::JudgeLine> lines(1);
+  std::vector<chart::core::JudgeLine> lines(1);
   lines[0].notes.push_back(std::move(note));
-  quil::core::ChartModel chart(0.0f, std::move(lines), quil::core::BpmList(), quil::core::ChartSettings{},
-                               quil::core::ChartExtra(), quil::core::HitSoundMap());
-  auto judge = quil::judge::Judge::without_poller(chart);
+  chart::core::ChartModel chart(0.0f, std::move(lines), chart::core::BpmList(), chart::core::ChartSettings{},
+                                chart::core::ChartExtra(), chart::core::HitSoundMap());
+  auto judge = play::judge::Judge::without_poller(chart);
   double t = 0;
   for (auto _ : state) {
     t += 1.0 / 240.0;

@@ -28,13 +28,13 @@
 
 namespace {
 
-support::Result<audio::AudioManager> dummy_audio(const quil::config::Config&) {
+support::Result<audio::AudioManager> dummy_audio(const engine::config::Config&) {
   return audio::AudioManager::create(std::make_unique<audio::DummyBackend>());
 }
 
 void BM_ResPackFrame(benchmark::State& state) {
-  quil::testing::HeadlessContext headless(1280, 720);
-  quil::ui::forget_materials_for_tests();
+  engine::testing::HeadlessContext headless(1280, 720);
+  ui::forget_materials_for_tests();
   // The process's data root is set once; every repetition starts from an empty folder.
   static const auto root = [] {
     static const support::testing::TempDir scratch;
@@ -44,7 +44,7 @@ void BM_ResPackFrame(benchmark::State& state) {
     return dir;
   }();
   std::filesystem::remove_all(root);
-  quil::fs::set_assets_folder(TARVO_ASSETS_DIR);
+  engine::fs::set_assets_folder(TARVO_ASSETS_DIR);
   framework::set_assets_folder(TARVO_ASSETS_DIR);
   const std::filesystem::path packs = support::must(tarvo::respack_dir(), "respack folder");
   std::vector<std::string> names;
@@ -59,8 +59,8 @@ void BM_ResPackFrame(benchmark::State& state) {
     data->respack_id = 0;
   }
   {
-    auto painter = support::must(
-        quil::ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "painter");
+    auto painter =
+        support::must(ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "painter");
     auto page = support::must(
         tarvo::page::respack::ResPackPage::create(std::make_shared<tarvo::icons::Icons>(), {dummy_audio}),
         "page");
@@ -76,7 +76,7 @@ void BM_ResPackFrame(benchmark::State& state) {
       shared.t = shared.rt = t;
       support::must(page->update(shared), "update");
       {
-        quil::ui::Ui ui(painter, quil::Viewport{0, 0, 1280, 720});
+        ui::Ui ui(painter, engine::Viewport{0, 0, 1280, 720});
         shared.fader.counter = 0;
         support::must(page->render(ui, shared), "render");
       }

@@ -22,17 +22,17 @@ namespace {
 
 namespace search = tarvo::page::search;
 
-quil::SharedTexture fake_texture(std::uint32_t id) {
+engine::SharedTexture fake_texture(std::uint32_t id) {
   framework::Texture2D t = framework::Texture2D::empty();
   t.raw.texture = id;
-  return quil::SharedTexture::unowned(t);
+  return engine::SharedTexture::unowned(t);
 }
 
 void BM_SearchFrame50x50(benchmark::State& state) {
-  quil::testing::HeadlessContext headless{1280, 720};
+  engine::testing::HeadlessContext headless{1280, 720};
   support::Runtime rt;
   auto entered = rt.enter();
-  quil::ui::forget_materials_for_tests();
+  ui::forget_materials_for_tests();
   auto icons = std::make_shared<tarvo::icons::Icons>();
   icons->user = fake_texture(100);
   search::SearchPage page(icons, {});
@@ -52,15 +52,15 @@ void BM_SearchFrame50x50(benchmark::State& state) {
     c.chart.composer = "composer";
     page.charts.push_back(std::move(c));
   }
-  auto painter = support::must(
-      quil::ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "painter");
+  auto painter =
+      support::must(ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "painter");
   tarvo::page::SharedState shared;
   float t = 1;
   for (auto _ : state) {
     t += 1.0f / 60;
     shared.t = shared.rt = t;
     if (!page.update(shared)) std::abort();
-    quil::ui::Ui ui(painter, quil::Viewport{0, 0, 1280, 720});
+    ui::Ui ui(painter, engine::Viewport{0, 0, 1280, 720});
     if (!page.render(ui, shared)) std::abort();
     framework::get_internal_gl().flush();
     headless.gl.clear();

@@ -21,23 +21,23 @@ namespace {
 
 namespace settings = tarvo::page::settings;
 
-const std::vector<quil::ui::DisplayInfo> kDisplays{{"DISPLAY1", 1920, 1080, 60, false}};
+const std::vector<ui::DisplayInfo> kDisplays{{"DISPLAY1", 1920, 1080, 60, false}};
 
 struct Setting {
   Setting() {
     if (!tarvo::data::DATA.installed()) tarvo::data::install_data(tarvo::data::Data{});
-    quil::ui::forget_materials_for_tests();
+    ui::forget_materials_for_tests();
     root.set(dir.path().string());
     settings::SettingsEnv env;
     env.root = &root;
     env.shell = std::make_shared<platform::testing::FakeShellIntegration>();
     env.executable = [] { return std::optional<std::filesystem::path>("/opt/tarvo/tarvo"); };
-    env.displays = []() -> const std::vector<quil::ui::DisplayInfo>& { return kDisplays; };
-    page = std::make_unique<settings::SettingsPage>(quil::SharedTexture(), quil::SharedTexture(),
+    env.displays = []() -> const std::vector<ui::DisplayInfo>& { return kDisplays; };
+    page = std::make_unique<settings::SettingsPage>(engine::SharedTexture(), engine::SharedTexture(),
                                                     std::move(env));
     page->general.cache_size = 1536;
   }
-  quil::testing::HeadlessContext headless{1280, 720};
+  engine::testing::HeadlessContext headless{1280, 720};
   support::testing::TempDir dir;
   tarvo::DataRoot root;
   std::unique_ptr<settings::SettingsPage> page;
@@ -47,7 +47,7 @@ struct Setting {
 void BM_SettingsTabFrame(benchmark::State& state) {
   Setting s;
   auto painter =
-      support::must(quil::ui::TextPainter::create(
+      support::must(ui::TextPainter::create(
                         uitest::read_font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), std::nullopt),
                     "painter");
   s.page->tabs.selected = static_cast<std::uint64_t>(state.range(0));
@@ -55,7 +55,7 @@ void BM_SettingsTabFrame(benchmark::State& state) {
   for (auto _ : state) {
     t += 1.0f / 60;
     s.state.t = s.state.rt = t;
-    quil::ui::Ui ui(painter, quil::Viewport{0, 0, 1280, 720});
+    ui::Ui ui(painter, engine::Viewport{0, 0, 1280, 720});
     if (!s.page->render(ui, s.state)) std::abort();
     framework::get_internal_gl().flush();
     s.headless.gl.clear();

@@ -33,11 +33,11 @@ void ensure_data() {
 
 void BM_FriendsFrame(benchmark::State& state) {
   ensure_data();
-  quil::testing::HeadlessContext headless(1280, 720);
-  quil::ui::forget_materials_for_tests();
+  engine::testing::HeadlessContext headless(1280, 720);
+  ui::forget_materials_for_tests();
   {
-    auto painter = support::must(
-        quil::ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "painter");
+    auto painter =
+        support::must(ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "painter");
     tarvo::page::friends::FriendsPage page(std::make_shared<tarvo::icons::Icons>(), {});
     for (int i = 0; i < 500; ++i) {
       tarvo::client::User u;
@@ -51,7 +51,7 @@ void BM_FriendsFrame(benchmark::State& state) {
     for (auto _ : state) {
       t += 1.0f / 60;
       shared.t = shared.rt = t;
-      quil::ui::Ui ui(painter, quil::Viewport{0, 0, 1280, 720});
+      ui::Ui ui(painter, engine::Viewport{0, 0, 1280, 720});
       if (!page.render(ui, shared)) state.SkipWithError("render failed");
       framework::get_internal_gl().flush();
       headless.gl.clear();
@@ -62,8 +62,8 @@ BENCHMARK(BM_FriendsFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_EventSceneFrame(benchmark::State& state) {
   ensure_data();
-  quil::testing::HeadlessContext headless(1280, 720);
-  quil::ui::forget_materials_for_tests();
+  engine::testing::HeadlessContext headless(1280, 720);
+  ui::forget_materials_for_tests();
   // The scene asks for its page when it is built; the loopback fake answers.
   support::Runtime runtime;
   auto entered = runtime.enter();
@@ -71,17 +71,17 @@ void BM_EventSceneFrame(benchmark::State& state) {
   api.route("GET", "/tarvo-api/event/7/uml", {200, ""});
   tarvo::testing::ServiceScope scope(api.service_config());
   {
-    auto painter = support::must(
-        quil::ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "painter");
-    quil::ui::install_bold_painter(support::must(
-        quil::ui::TextPainter::create(uitest::read_font(uitest::kBoldFont), std::nullopt), "bold"));
+    auto painter =
+        support::must(ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "painter");
+    ui::install_bold_painter(
+        support::must(ui::TextPainter::create(uitest::read_font(uitest::kBoldFont), std::nullopt), "bold"));
     auto event = support::must(
         tarvo::client::read<tarvo::client::Event>(
             R"({"id":7,"creator":1,"name":"Spring Cup","illustration":"https://img.invalid/7.png",)"
             R"("timeStart":"2000-01-01T00:00:00Z","timeEnd":"2099-01-01T00:00:00Z"})"),
         "event");
     double now = 0;
-    auto clock = quil::TimeManager::manual([&] { return now; });
+    auto clock = engine::TimeManager::manual([&] { return now; });
     tarvo::scene::EventScene scene(
         std::move(event), tarvo::page::Illustration::from_texture(tarvo::page::default_illustration()),
         std::make_shared<tarvo::icons::Icons>(), {});
@@ -95,12 +95,12 @@ void BM_EventSceneFrame(benchmark::State& state) {
     now = 1;
     for (auto _ : state) {
       now += 1.0 / 60;
-      quil::ui::Ui ui(painter, quil::Viewport{0, 0, 1280, 720});
+      ui::Ui ui(painter, engine::Viewport{0, 0, 1280, 720});
       if (!scene.render(clock, ui)) state.SkipWithError("render failed");
       framework::get_internal_gl().flush();
       headless.gl.clear();
     }
-    quil::ui::bold_painter_slot().clear();
+    ui::bold_painter_slot().clear();
   }
 }
 BENCHMARK(BM_EventSceneFrame)->Unit(benchmark::kMicrosecond);

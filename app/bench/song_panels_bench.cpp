@@ -22,8 +22,8 @@
 
 namespace {
 
-quil::SharedTexture solid(float v) {
-  return quil::SharedTexture::from_image(
+engine::SharedTexture solid(float v) {
+  return engine::SharedTexture::from_image(
       framework::Image::gen_image_color(8, 8, framework::Color{v, v, v, 1}));
 }
 
@@ -52,8 +52,8 @@ struct Bench {
     entry.info.name = "Bench";
     entry.illustration = tarvo::page::Illustration::from_texture(solid(0.3f));
     scene = std::make_unique<tarvo::scene::SongScene>(std::move(entry), "custom/bench", icons,
-                                                      std::array<quil::SharedTexture, 8>{},
-                                                      quil::config::Mods{}, nullptr);
+                                                      std::array<engine::SharedTexture, 8>{},
+                                                      engine::config::Mods{}, nullptr);
     scene->preview_task.reset();
     support::must(scene->enter(clock, std::nullopt), "enter");
     scene->ldb_records.emplace();
@@ -73,29 +73,29 @@ struct Bench {
   support::Runtime runtime;
   support::Runtime::EnterGuard guard = runtime.enter();
   double real = 0;
-  quil::TimeManager clock = quil::TimeManager::manual([this] { return real; });
+  engine::TimeManager clock = engine::TimeManager::manual([this] { return real; });
   std::unique_ptr<tarvo::scene::SongScene> scene;
 };
 
 void run(benchmark::State& state, tarvo::scene::SongPanel panel) {
-  quil::testing::HeadlessContext headless(1280, 720);
-  quil::ui::forget_materials_for_tests();
-  quil::ui::set_ui_audio_backend_factory([] { return std::make_unique<audio::DummyBackend>(); });
+  engine::testing::HeadlessContext headless(1280, 720);
+  ui::forget_materials_for_tests();
+  ui::set_ui_audio_backend_factory([] { return std::make_unique<audio::DummyBackend>(); });
   {
     auto painter =
-        support::must(quil::ui::TextPainter::create(
+        support::must(ui::TextPainter::create(
                           uitest::read_font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), std::nullopt),
                       "painter");
     Bench b(panel);
     for (auto _ : state) {
       b.real += 1.0 / 60;
-      quil::ui::Ui ui(painter, quil::Viewport{0, 0, 1280, 720});
+      ui::Ui ui(painter, engine::Viewport{0, 0, 1280, 720});
       b.scene->render_panel_contents(ui, static_cast<float>(b.real));
       framework::get_internal_gl().flush();
       headless.gl.clear();
     }
   }
-  quil::ui::reset_ui_audio_for_tests();
+  ui::reset_ui_audio_for_tests();
 }
 
 void BM_SongLeaderboardPanel100Rows(benchmark::State& state) {

@@ -22,8 +22,8 @@
 
 namespace {
 
-quil::SharedTexture solid(float v) {
-  return quil::SharedTexture::from_image(
+engine::SharedTexture solid(float v) {
+  return engine::SharedTexture::from_image(
       framework::Image::gen_image_color(8, 8, framework::Color{v, v, v, 1}));
 }
 
@@ -45,18 +45,18 @@ struct Bench {
       data->charts.push_back(chart);
     }
     auto icons = std::make_shared<tarvo::icons::Icons>();
-    for (quil::SharedTexture* t :
+    for (engine::SharedTexture* t :
          {&icons->back, &icons->menu, &icons->info, &icons->star, &icons->star_outline, &icons->edit,
           &icons->mod, &icons->leaderboard, &icons->resume, &icons->download})
       *t = solid(0.8f);
-    std::array<quil::SharedTexture, 8> ranks;
+    std::array<engine::SharedTexture, 8> ranks;
     for (auto& r : ranks) r = solid(0.5f);
     tarvo::charts_view::ChartEntry entry;
     entry.info.name = "A chart of the usual length";
     entry.info.composer = "Composer";
     entry.illustration = tarvo::page::Illustration::from_texture(solid(0.3f));
     scene = std::make_unique<tarvo::scene::SongScene>(std::move(entry), "custom/bench", icons, ranks,
-                                                      quil::config::Mods{}, nullptr);
+                                                      engine::config::Mods{}, nullptr);
     scene->preview_task.reset();
     support::must(scene->enter(clock, std::nullopt), "enter");
     // Past the opening fade.
@@ -66,13 +66,13 @@ struct Bench {
   support::Runtime runtime;
   support::Runtime::EnterGuard guard = runtime.enter();
   double real = 0;
-  quil::TimeManager clock = quil::TimeManager::manual([this] { return real; });
+  engine::TimeManager clock = engine::TimeManager::manual([this] { return real; });
   std::unique_ptr<tarvo::scene::SongScene> scene;
 };
 
 void BM_SongSceneUpdateIdle(benchmark::State& state) {
-  quil::testing::HeadlessContext headless(1280, 720);
-  quil::ui::set_ui_audio_backend_factory([] { return std::make_unique<audio::DummyBackend>(); });
+  engine::testing::HeadlessContext headless(1280, 720);
+  ui::set_ui_audio_backend_factory([] { return std::make_unique<audio::DummyBackend>(); });
   {
     Bench b;
     for (auto _ : state) {
@@ -80,28 +80,28 @@ void BM_SongSceneUpdateIdle(benchmark::State& state) {
       if (!b.scene->update(b.clock)) state.SkipWithError("update failed");
     }
   }
-  quil::ui::reset_ui_audio_for_tests();
+  ui::reset_ui_audio_for_tests();
 }
 BENCHMARK(BM_SongSceneUpdateIdle)->Unit(benchmark::kMicrosecond);
 
 void BM_SongSceneRender(benchmark::State& state) {
-  quil::testing::HeadlessContext headless(1280, 720);
-  quil::ui::forget_materials_for_tests();
-  quil::ui::set_ui_audio_backend_factory([] { return std::make_unique<audio::DummyBackend>(); });
+  engine::testing::HeadlessContext headless(1280, 720);
+  ui::forget_materials_for_tests();
+  ui::set_ui_audio_backend_factory([] { return std::make_unique<audio::DummyBackend>(); });
   {
     auto painter =
-        support::must(quil::ui::TextPainter::create(
+        support::must(ui::TextPainter::create(
                           uitest::read_font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), std::nullopt),
                       "painter");
     Bench b;
     for (auto _ : state) {
-      quil::ui::Ui ui(painter, quil::Viewport{0, 0, 1280, 720});
+      ui::Ui ui(painter, engine::Viewport{0, 0, 1280, 720});
       if (!b.scene->render(b.clock, ui)) state.SkipWithError("render failed");
       framework::get_internal_gl().flush();
       headless.gl.clear();
     }
   }
-  quil::ui::reset_ui_audio_for_tests();
+  ui::reset_ui_audio_for_tests();
 }
 BENCHMARK(BM_SongSceneRender)->Unit(benchmark::kMicrosecond);
 

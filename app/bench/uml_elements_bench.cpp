@@ -53,9 +53,9 @@ std::string collection_of(int n) {
 }
 
 void BM_BusyPageFrame(benchmark::State& state) {
-  quil::testing::HeadlessContext headless;
-  auto painter = support::must(
-      quil::ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "painter");
+  engine::testing::HeadlessContext headless;
+  auto painter =
+      support::must(ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "painter");
   // A 64 × 32 PNG, encoded by the decoder's own library through a temporary file.
   const support::testing::TempDir dir;
   const std::string png_path = (dir / "banner.png").string();
@@ -78,7 +78,7 @@ void BM_BusyPageFrame(benchmark::State& state) {
   auto& quad = framework::get_context().quad_gl;
   float t = 0;
   for (auto _ : state) {
-    quil::ui::Ui ui(painter);
+    ui::Ui ui(painter);
     UiCanvas canvas(ui);
     const PageVar vars[] = {{"t", t}, {"o", 0}, {"top", 0}, {"joined", -1}};
     auto size = doc.render(canvas, t, t, vars);

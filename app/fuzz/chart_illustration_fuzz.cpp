@@ -28,24 +28,24 @@ std::filesystem::path root_dir;
 tarvo::DataRoot* root = nullptr;
 
 // A chart source holding an info.yml and the illustration.
-class Source final : public quil::fs::FileSystem {
+class Source final : public engine::fs::FileSystem {
  public:
   explicit Source(std::shared_ptr<const std::vector<std::uint8_t>> picture) : picture_(std::move(picture)) {}
-  asio::awaitable<quil::fs::Result<quil::fs::Bytes>> load_file(std::string path) override {
+  asio::awaitable<engine::fs::Result<engine::fs::Bytes>> load_file(std::string path) override {
     if (path == "info.yml") {
       const std::string_view info = "name: Fuzz\nchart: chart.json\nillustration: bg.png\n";
-      co_return quil::fs::Bytes(info.begin(), info.end());
+      co_return engine::fs::Bytes(info.begin(), info.end());
     }
     if (path == "bg.png") co_return *picture_;
     co_return support::fail("not found", support::ErrorKind::NotFound);
   }
-  asio::awaitable<quil::fs::Result<bool>> exists(std::string path) override {
+  asio::awaitable<engine::fs::Result<bool>> exists(std::string path) override {
     co_return path == "info.yml" || path == "bg.png";
   }
-  quil::fs::Result<std::vector<std::string>> list_root() override {
+  engine::fs::Result<std::vector<std::string>> list_root() override {
     return std::vector<std::string>{"info.yml", "bg.png"};
   }
-  std::unique_ptr<quil::fs::FileSystem> clone_box() const override {
+  std::unique_ptr<engine::fs::FileSystem> clone_box() const override {
     return std::make_unique<Source>(picture_);
   }
 
@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   tarvo::page::LocalChartEnv env;
   env.root = root;
-  env.open_chart = [picture](std::string_view) -> support::Result<std::unique_ptr<quil::fs::FileSystem>> {
+  env.open_chart = [picture](std::string_view) -> support::Result<std::unique_ptr<engine::fs::FileSystem>> {
     return std::make_unique<Source>(picture);
   };
 

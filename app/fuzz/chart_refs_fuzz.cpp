@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto folder = tarvo::page::library::resolve_chart_folder(tarvo::data::ChartRef{path, std::nullopt},
                                                              root->root, root->record);
     if (!folder || !*folder) continue;
-    auto joined = quil::fs::join_inside(root->charts, **folder);
+    auto joined = engine::fs::join_inside(root->charts, **folder);
     if (!joined || !inside(root->charts, *joined)) std::abort();
   }
 

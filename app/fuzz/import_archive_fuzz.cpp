@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   (void)tarvo::scene::inspect_import_archive(archive.string());
 
-  auto dir = quil::fs::Dir::open(packs);
+  auto dir = engine::fs::Dir::open(packs);
   if (!dir) std::abort();
   std::optional<std::string> created;
   tarvo::scene::RespackImportOptions options;

@@ -44,22 +44,22 @@ class NoSongs final : public mp::SongRoomServices {
   support::Result<tarvo::scene::DownloadPoll> poll_download(tarvo::scene::ChartDownload&) override {
     return support::fail("no downloads here");
   }
-  void render_download(tarvo::scene::ChartDownload&, quil::ui::Ui&, float) override {}
+  void render_download(tarvo::scene::ChartDownload&, ui::Ui&, float) override {}
   support::Result<tarvo::scene::PlayFuture> load_game(
-      std::int32_t, std::string, std::uint32_t, quil::scene::GameMode, std::shared_ptr<mpc::MpClient>,
+      std::int32_t, std::string, std::uint32_t, play::scene::GameMode, std::shared_ptr<mpc::MpClient>,
       std::shared_ptr<tarvo::scene::PlayOutcomeSlot>) override {
     return support::fail("no games here");
   }
 };
 
 struct World {
-  quil::testing::HeadlessContext headless{1280, 720};
-  quil::ui::TextPainter painter = support::must(
-      quil::ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "painter");
+  engine::testing::HeadlessContext headless{1280, 720};
+  ui::TextPainter painter =
+      support::must(ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "painter");
   support::Runtime rt;
   support::Runtime::EnterGuard enter = rt.enter();
   asio::ip::tcp::acceptor acceptor{rt.executor(), {asio::ip::make_address("127.0.0.1"), 0}};
-  quil::log::LogCapture log;
+  tarvo_log::LogCapture log;
 };
 
 World& world() {
@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         [](std::int32_t) -> asio::awaitable<support::Result<std::shared_ptr<const tarvo::client::Chart>>> {
       co_return support::fail("no service here");
     };
-    mp::MpPanel panel(quil::SharedTexture(), std::move(env));
+    mp::MpPanel panel(engine::SharedTexture(), std::move(env));
     panel.set_client_for_tests(client);
     tarvo::page::SharedState shared;
     shared.t = shared.rt = 10;
@@ -124,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       shared.t += dt;
       shared.rt += dt;
       (void)panel.update(shared);
-      quil::ui::Ui ui(w.painter, quil::Viewport{0, 0, 1280, 720});
+      ui::Ui ui(w.painter, engine::Viewport{0, 0, 1280, 720});
       panel.render(ui, shared);
       framework::get_context().quad_gl.reset();
     };
@@ -146,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string text(script.substr(0, end));
         script.remove_prefix(end == std::string_view::npos ? script.size() : end + 1);
         static const char* const ids[] = {"chat", "room_id", "join_room"};
-        quil::scene::return_input(ids[kind - 1], std::move(text));
+        ui::return_input(ids[kind - 1], std::move(text));
       } else {
         frame(kind == 4 ? 1 / 60.0f : 0.5f);
       }
@@ -157,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!support::is_valid_utf8(line.text)) fail("a chat line is not UTF-8");
     }
   }
-  (void)quil::scene::take_input();
+  (void)ui::take_input();
   client.reset();
   return 0;
 }

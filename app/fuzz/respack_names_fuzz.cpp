@@ -45,7 +45,7 @@ void read_pack(support::Runtime& runtime, const std::filesystem::path& folder) {
   std::promise<void> done;
   auto finished = done.get_future();
   runtime.spawn([&done, path = folder.string()]() -> asio::awaitable<void> {
-    auto files = co_await quil::core::ResourcePack::read_files_at(path);
+    auto files = co_await chart::core::ResourcePack::read_files_at(path);
     (void)files;
     done.set_value();
   });
@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       rp::respack_export_worker(std::move(tx), *items[i].path, std::move(*target));
     }
   }
-  auto dir = quil::fs::Dir::open(packs);
+  auto dir = engine::fs::Dir::open(packs);
   require(dir.has_value());
   for (const std::string& name : kept) (void)dir->remove_dir_all(name);
   (void)dir->remove_dir_all("linked");

@@ -29,10 +29,10 @@ namespace {
 using namespace tarvo::uml;
 
 struct World {
-  quil::testing::HeadlessContext headless;
-  quil::ui::TextPainter painter = support::must(
-      quil::ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "painter");
-  quil::log::LogCapture log;
+  engine::testing::HeadlessContext headless;
+  ui::TextPainter painter =
+      support::must(ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "painter");
+  tarvo_log::LogCapture log;
 };
 
 World& world() {
@@ -79,8 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (int frame = 0; frame < 3; ++frame) {
       const float t = static_cast<float>(frame) / 60;
-      quil::ui::Ui ui(w.painter);
-      const quil::ui::Mat3 before = ui.transform;
+      ui::Ui ui(w.painter);
+      const ui::Mat3 before = ui.transform;
       UiCanvas canvas(ui);
       const PageVar vars[] = {{"t", t}, {"o", 0}, {"top", 0}, {"joined", -1}};
       (void)doc->render(canvas, t, t, vars);
@@ -100,9 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)doc->next_scene();
     doc->on_result(0.1f, 1);
   }
-  quil::delete_pending_textures();
+  engine::delete_pending_textures();
   for (const auto& r : w.log.records()) {
-    if (r.level == quil::log::Level::Error) {
+    if (r.level == tarvo_log::Level::Error) {
       std::fprintf(stderr, "an error was logged: %s\n", r.message.value_or("").c_str());
       std::abort();
     }

@@ -32,7 +32,7 @@
 namespace {
 
 int report_and_exit() {
-  std::fputs(quil::log::crash_info() ? "report stored\n" : "no report\n", stderr);
+  std::fputs(tarvo_log::crash_info() ? "report stored\n" : "no report\n", stderr);
   std::fflush(stderr);
   return 0;
 }
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
   const std::string mode = argv[1];
   const std::filesystem::path root = argv[2];
   if (mode != "early-panic") tarvo::crash::set_dump_root(root.string());
-  quil::log::init_logging(root / "data" / "logs");
+  tarvo_log::init_logging(root / "data" / "logs");
 
   if (mode == "worker-panic") {
     support::Runtime runtime;

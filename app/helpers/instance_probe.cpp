@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
                                              line("deeplink", *link);
                                              ++got;
                                            }
-                                           if (auto file = quil::scene::take_file()) {
+                                           if (auto file = ui::take_file()) {
                                              line("file", file->first + " " + file->second);
                                              ++got;
                                            }

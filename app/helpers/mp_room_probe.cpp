@@ -41,9 +41,9 @@ namespace {
 
 namespace mp = tarvo::mp;
 namespace wire = tarvo_mp_common;
-using quil::scene::EndingScene;
-using quil::scene::GameScene;
-using quil::scene::GameState;
+using play::scene::EndingScene;
+using play::scene::GameScene;
+using play::scene::GameState;
 using roadtest::Road;
 
 // The main scene's only page: it draws nothing and takes no touch, so every tap reaches the
@@ -53,7 +53,7 @@ class IdlePage final : public tarvo::page::Page {
   tarvo::page::Label label() override { return "home"; }
   support::Result<void> update(tarvo::page::SharedState&) override { return {}; }
   support::Result<bool> touch(const framework::Touch&, tarvo::page::SharedState&) override { return false; }
-  support::Result<void> render(quil::ui::Ui&, tarvo::page::SharedState&) override { return {}; }
+  support::Result<void> render(ui::Ui&, tarvo::page::SharedState&) override { return {}; }
 };
 
 class Probe {
@@ -73,12 +73,12 @@ class Probe {
   int run(tarvo::testing::HeadlessUi& ui) {
     Road::Options options;
     options.config = tarvo::data::get_data()->config;
-    options.root = [this]() -> std::unique_ptr<quil::scene::Scene> {
+    options.root = [this]() -> std::unique_ptr<play::scene::Scene> {
       // The program's own assets, as the game has them from its start.
-      quil::fs::init_assets();
+      engine::fs::init_assets();
       auto scene = std::make_unique<tarvo::scene::MainScene>(
-          tarvo::page::SharedState{}, quil::SharedTexture(), quil::SharedTexture(), nullptr,
-          quil::SharedTexture(), std::array<float, 2>{0, 0});
+          tarvo::page::SharedState{}, engine::SharedTexture(), engine::SharedTexture(), nullptr,
+          engine::SharedTexture(), std::array<float, 2>{0, 0});
       scene->push_page(std::make_unique<IdlePage>());
       main_scene = scene.get();
       return scene;
@@ -195,7 +195,7 @@ class Probe {
 
   // Types `name` into the input dialog the last tap asked for, then Enter.
   bool type_name(const std::string& name) {
-    if (!wait([] { return quil::scene::current_input_dialog() != nullptr; }, 5)) return false;
+    if (!wait([] { return ui::current_input_dialog() != nullptr; }, 5)) return false;
     frames(0.3);
     for (char c : name) road_stage().char_event(*road_ctx(), static_cast<char32_t>(c), {}, false);
     road->frame();
@@ -303,8 +303,8 @@ int main(int argc, char** argv) {
   if (argc > 9) probe.wanted_members = static_cast<std::size_t>(std::stoul(argv[9]));
 
   std::atomic<int> errors{0};
-  quil::log::LogCapture log([&](const quil::log::LogRecord& record) {
-    if (record.level == quil::log::Level::Error) {
+  tarvo_log::LogCapture log([&](const tarvo_log::LogRecord& record) {
+    if (record.level == tarvo_log::Level::Error) {
       ++errors;
       std::fprintf(stderr, "ERROR %s\n", record.message.value_or("").c_str());
     }
@@ -312,7 +312,7 @@ int main(int argc, char** argv) {
 
   support::Runtime runtime;
   auto entered = runtime.enter();
-  quil::ui::set_ui_audio_backend_factory(quil::testing::null_ui_audio());
+  ui::set_ui_audio_backend_factory(ui::testing::null_ui_audio());
 
   // This instance's data root and record: the signed-in user, the room server's address.
   tarvo::data_root().set(argv[3]);
@@ -345,7 +345,7 @@ int main(int argc, char** argv) {
   probe.device = std::make_shared<audio::testing::FakeDevice>(
       std::vector<audio::ConfigRange>{{2, 8000, 192000, audio::SampleFormat::F32}});
   auto host = std::make_shared<audio::testing::FakeHost>(probe.device);
-  quil::scene::GameEnv env;
+  play::scene::GameEnv env;
   env.audio_host = host;
   env.judge_poller = false;
   tarvo::scene::set_mp_panel_factory(mp::panel_factory([env] {
@@ -354,7 +354,7 @@ int main(int argc, char** argv) {
     return panel_env;
   }));
   tarvo::charts_view::set_room_pick(mp::room_pick());
-  tarvo::scene::set_mp_panel(quil::SharedTexture());
+  tarvo::scene::set_mp_panel(engine::SharedTexture());
 
   const int code = probe.run(ui);
   probe.road.reset();

@@ -20,11 +20,11 @@ std::optional<client::CollectionChanged> take_collection_change(client::Collecti
       if (!names.empty()) names += ", ";
       names += name;
     }
-    quil_l10n::L10nArgs args;
+    l10n::L10nArgs args;
     args.set("charts", names);
-    quil::ui::Dialog::simple(client::module_l10n().format("favorites-online-only", args).str()).show();
+    ui::Dialog::simple(client::module_l10n().format("favorites-online-only", args).str()).show();
   } else if (const auto* error = std::get_if<support::Error>(&outcome)) {
-    quil::scene::show_error(*error);
+    ui::show_error(*error);
   }
   return std::nullopt;
 }

@@ -15,17 +15,17 @@ std::optional<support::Sender<bool>> window_event_sender;
 
 }  // namespace
 
-void apply_language(quil_l10n::L10nGlobal& l10n, const TokenSetter& set_token) {
+void apply_language(l10n::L10nGlobal& l10n, const TokenSetter& set_token) {
   std::optional<std::string> token;
-  std::optional<quil_l10n::LanguageIdentifier> language;
+  std::optional<l10n::LanguageIdentifier> language;
   {
     auto data = data::get_data_mut();
     if (!data->language) {
       const auto order = l10n.order();
-      const std::size_t first = order.empty() ? quil_l10n::EN_US : order.front();
-      data->language = std::string(quil_l10n::LANGS[first]);
+      const std::size_t first = order.empty() ? l10n::EN_US : order.front();
+      data->language = std::string(l10n::LANGS[first]);
     }
-    language = quil_l10n::LanguageIdentifier::parse(*data->language);
+    language = l10n::LanguageIdentifier::parse(*data->language);
     if (data->tokens) token = data->tokens->access;
   }
   l10n.set_preferred_locale(language);
@@ -36,9 +36,9 @@ void apply_language(quil_l10n::L10nGlobal& l10n, const TokenSetter& set_token) {
 
 support::Result<void> set_game_font(const std::shared_ptr<const std::vector<std::uint8_t>>& font) {
   if (!font) return support::fail("no game font");
-  auto painter = quil::ui::TextPainter::create(*font, std::nullopt);
+  auto painter = ui::TextPainter::create(*font, std::nullopt);
   if (!painter) return std::unexpected(std::move(painter).error());
-  quil::ui::install_hud_painter(std::move(*painter));
+  ui::install_hud_painter(std::move(*painter));
   return {};
 }
 

@@ -189,7 +189,7 @@ void choose_data_root() {
 }
 
 bool enter_asset_folder() {
-  auto root = quil::fs::find_assets_root();
+  auto root = engine::fs::find_assets_root();
   return root && ::chdir(root->c_str()) == 0;
 }
 

@@ -13,7 +13,7 @@
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
-  quil::log::init_logging(std::filesystem::path(argv[1]));
+  tarvo_log::init_logging(std::filesystem::path(argv[1]));
   auto manager = audio::AudioManager::create(std::make_unique<audio::DeviceBackend>(audio::DeviceSettings{}));
   if (manager) {
     std::printf("output\n");
@@ -22,6 +22,6 @@ int main(int argc, char** argv) {
   }
   std::printf("devices %zu\n", audio::output_device_names().size());
   std::fflush(stdout);
-  if (auto writer = quil::log::global_log_writer()) writer->flush();
+  if (auto writer = tarvo_log::global_log_writer()) writer->flush();
   return 0;
 }

@@ -8,7 +8,7 @@
 #include "chart/core/resource.h"
 #include "chart/testing/resource.h"
 
-using namespace quil::core;
+using namespace chart::core;
 
 namespace {
 
@@ -62,7 +62,7 @@ double advance(double t) {
 
 void BM_ChartUpdate(benchmark::State& state) {
   ChartModel chart = make_chart(state.range(0) != 0);
-  Resource res = quil::testing::test_resource();
+  Resource res = chart::testing::test_resource();
   res.aspect_ratio = 16.0f / 9.0f;
   double t = 0.0;
   for (auto _ : state) {

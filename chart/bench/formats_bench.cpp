@@ -135,12 +135,12 @@ const std::string& kvl_text() {
 const std::string& vbk_bytes() {
   static const std::string bytes = [] {
     Rng r;
-    quil::testing::VbkBytes b;
+    chart::testing::VbkBytes b;
     b.f32(0.25f);
     std::string lines;
     std::uint64_t count = 0;
     for (; lines.size() < TARGET; ++count) {
-      quil::testing::VbkBytes l;
+      chart::testing::VbkBytes l;
       for (int a = 0; a < 6; ++a) {
         l.byte(2).uleb(1500);
         for (int k = 0; k < 1500; ++k) {
@@ -168,7 +168,7 @@ const std::string& vbk_bytes() {
 void PecRead(benchmark::State& state) {
   const std::string& text = pec_text();
   for (auto _ : state) {
-    auto chart = quil::parse::read_pec_chart(text);
+    auto chart = chart::parse::read_pec_chart(text);
     if (!chart) {
       state.SkipWithError(chart.error().one_line().c_str());
       break;
@@ -187,7 +187,7 @@ BENCHMARK(PecRead)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 void PecTextPhase(benchmark::State& state) {
   const std::string& text = pec_text();
   for (auto _ : state) {
-    auto pec = quil::parse::read_pec_text(text);
+    auto pec = chart::parse::read_pec_text(text);
     if (!pec) {
       state.SkipWithError(pec.error().one_line().c_str());
       break;
@@ -204,7 +204,7 @@ BENCHMARK(PecTextPhase)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTim
 void KvlRead(benchmark::State& state) {
   const std::string& text = kvl_text();
   for (auto _ : state) {
-    auto chart = quil::parse::read_kvl_chart_lines(text);
+    auto chart = chart::parse::read_kvl_chart_lines(text);
     if (!chart) {
       state.SkipWithError(chart.error().one_line().c_str());
       break;
@@ -223,7 +223,7 @@ BENCHMARK(KvlRead)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 void KvlRecordPhase(benchmark::State& state) {
   const std::string& text = kvl_text();
   for (auto _ : state) {
-    auto chart = quil::parse::kvl::read_kvl_chart(text);
+    auto chart = chart::parse::kvl::read_kvl_chart(text);
     if (!chart) {
       state.SkipWithError(chart.error().one_line().c_str());
       break;
@@ -243,8 +243,8 @@ BENCHMARK(KvlSimdjsonDom)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealT
 void VbkRead(benchmark::State& state) {
   const std::string& bytes = vbk_bytes();
   for (auto _ : state) {
-    quil::parse::BinaryReader reader(bytes);
-    auto chart = quil::parse::read_binary_lines(reader);
+    chart::parse::BinaryReader reader(bytes);
+    auto chart = chart::parse::read_binary_lines(reader);
     if (!chart) {
       state.SkipWithError(chart.error().one_line().c_str());
       break;
@@ -262,14 +262,14 @@ BENCHMARK(VbkRead)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 // 200,000 notes on 40 lines, on a grid of 1/32 s, so that many times are shared.
 void ProcessLines(benchmark::State& state) {
   Rng r;
-  std::vector<quil::core::JudgeLine> lines(40);
+  std::vector<chart::core::JudgeLine> lines(40);
   for (int i = 0; i < 200000; ++i) {
-    quil::core::Note n;
+    chart::core::Note n;
     n.time = r.range(0, 600 * 32) / 32.0;
     lines[std::size_t(r.range(0, 39))].notes.push_back(std::move(n));
   }
   for (auto _ : state) {
-    quil::parse::process_lines(lines);
+    chart::parse::process_lines(lines);
     benchmark::DoNotOptimize(lines.data());
   }
 }

@@ -23,30 +23,30 @@ namespace {
 // enough that none dies while the benchmark runs, so every step does the full work.
 void BM_ParticleStep12000(benchmark::State& state) {
   framework::srand(1);
-  auto info = quil::testing::test_pack_info();
+  auto info = chart::testing::test_pack_info();
   info.hit_fx_duration = 1e9f;
-  auto emitter = quil::core::ParticleEmitter::headless(quil::testing::test_pack(info), 1.0f, false);
+  auto emitter = chart::core::ParticleEmitter::headless(chart::testing::test_pack(info), 1.0f, false);
   auto& squares = emitter.square_emitter;
-  while (squares.particles().size() < quil::particle::MAX_PARTICLES) squares.emit_one(0, 0);
+  while (squares.particles().size() < chart::particle::MAX_PARTICLES) squares.emit_one(0, 0);
   for (auto _ : state) {
     squares.draw(0, 0, 1.0f / 60);
     benchmark::DoNotOptimize(squares.particles().gpu().data());
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(quil::particle::MAX_PARTICLES));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(chart::particle::MAX_PARTICLES));
 }
 BENCHMARK(BM_ParticleStep12000)->Unit(benchmark::kMicrosecond);
 
 // 5,000 note quads over four textures and two layers pushed and the buffer emptied, as a
 // frame of dense play does around its flush (the quads' placement is the chart's part).
 void BM_NoteBuffer5000(benchmark::State& state) {
-  quil::core::Resource res = quil::testing::test_resource();
+  chart::core::Resource res = chart::testing::test_resource();
   std::array<framework::QuadVertex, 4> quad{};
   for (auto _ : state) {
     for (int i = 0; i < 5000; ++i)
       res.push_note_quad(static_cast<std::int8_t>(i & 1), 101 + static_cast<std::uint32_t>(i % 4), quad);
     std::size_t vertices = 0;
     res.note_buffer.for_each(
-        [&](const auto&, const quil::core::QuadBatch& b) { vertices += b.vertices.size(); });
+        [&](const auto&, const chart::core::QuadBatch& b) { vertices += b.vertices.size(); });
     benchmark::DoNotOptimize(vertices);
     res.note_buffer.clear();
   }
@@ -57,27 +57,27 @@ BENCHMARK(BM_NoteBuffer5000)->Unit(benchmark::kMicrosecond);
 // 5,000 visible clicks through Note::render into the note buffer and flushed through the
 // batcher onto the recording GL table, as one frame of a dense chart.
 void BM_NoteRenderAndFlush5000(benchmark::State& state) {
-  quil::testing::HeadlessContext headless(1280, 720);
+  engine::testing::HeadlessContext headless(1280, 720);
   auto& gl = headless.gl;
   framework::set_drawcall_capacity(256, 384);
 
-  quil::core::Resource res = quil::testing::test_resource();
-  std::vector<quil::core::Note> notes(5000);
+  chart::core::Resource res = chart::testing::test_resource();
+  std::vector<chart::core::Note> notes(5000);
   for (std::size_t i = 0; i < notes.size(); ++i) {
     auto& n = notes[i];
-    n.kind = quil::core::NoteKind::click();
+    n.kind = chart::core::NoteKind::click();
     n.time = 10.0 + static_cast<double>(i) * 0.001;
     n.height = static_cast<double>(i % 100) * 0.015;  // up to 1.5: on the screen
-    n.object.translation_x = quil::core::AnimFloat::fixed(static_cast<float>(i % 17) * 0.1f - 0.8f);
+    n.object.translation_x = chart::core::AnimFloat::fixed(static_cast<float>(i % 17) * 0.1f - 0.8f);
     n.object.set_time(0);
   }
-  quil::core::ChartSettings settings;
-  quil::core::CtrlObject ctrl;
-  quil::core::BpmList bpm({{0.0, 120.0}});
+  chart::core::ChartSettings settings;
+  chart::core::CtrlObject ctrl;
+  chart::core::BpmList bpm({{0.0, 120.0}});
   for (auto _ : state) {
-    quil::core::NoteRenderConfig cfg{settings, ctrl};
+    chart::core::NoteRenderConfig cfg{settings, ctrl};
     for (auto& n : notes) n.render(res, cfg, bpm);
-    quil::core::flush_note_buffer(res.note_buffer);
+    chart::core::flush_note_buffer(res.note_buffer);
     framework::get_internal_gl().flush();
     gl.clear();
   }

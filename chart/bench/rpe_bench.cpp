@@ -123,12 +123,12 @@ const std::string& chart() {
 }
 
 // Lines are drawn lines only, so the conversion loads nothing; textures would be ids.
-quil::parse::RpeMedia media() {
-  quil::parse::RpeMedia m;
+chart::parse::RpeMedia media() {
+  chart::parse::RpeMedia m;
   m.make_texture = [](const framework::Image& image, bool) {
-    return quil::testing::fake_texture(1, image.width, image.height);
+    return chart::testing::fake_texture(1, image.width, image.height);
   };
-  m.decode_sound = [](quil::fs::Bytes) -> support::Result<audio::AudioClip> {
+  m.decode_sound = [](engine::fs::Bytes) -> support::Result<audio::AudioClip> {
     return support::fail("no sounds");
   };
   return m;
@@ -137,7 +137,7 @@ quil::parse::RpeMedia media() {
 void RpeRead(benchmark::State& state) {
   const std::string& text = chart();
   for (auto _ : state) {
-    auto c = quil::parse::read_rpe_chart(text);
+    auto c = chart::parse::read_rpe_chart(text);
     if (!c) {
       state.SkipWithError(c.error().message().c_str());
       break;
@@ -155,11 +155,11 @@ BENCHMARK(SimdjsonDom)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 void RpeReadAndConvert(benchmark::State& state) {
   support::Runtime runtime;
   auto guard = runtime.enter();
-  quil::testing::MemoryFs fs;  // an empty folder: the chart names no file
+  engine::testing::MemoryFs fs;  // an empty folder: the chart names no file
   const std::string& text = chart();
   std::size_t notes = 0;
   for (auto _ : state) {
-    auto task = quil::parse::parse_rpe(text, fs, quil::core::ChartExtra(), state.range(0) != 0, media());
+    auto task = chart::parse::parse_rpe(text, fs, chart::core::ChartExtra(), state.range(0) != 0, media());
     while (!task.poll()) {
     }
     auto model = task.take_result();

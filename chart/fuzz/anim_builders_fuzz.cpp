@@ -18,19 +18,19 @@
 #include "chart/parse/rpe/events.h"
 #include "chart/testing/event_records.h"
 
-using namespace quil;
+using namespace chart;
 
 namespace {
 
 struct RpeEv {
   float start, end;
-  core::Triple start_time, end_time;
-  core::Tween tween;
+  chart::core::Triple start_time, end_time;
+  chart::core::Tween tween;
 };
-using test_events::KvlEv;
-using test_events::KvlSpeedEv;
-using test_events::PecEv;
-using test_events::RpeTextEv;
+using chart::test_events::KvlEv;
+using chart::test_events::KvlSpeedEv;
+using chart::test_events::PecEv;
+using chart::test_events::RpeTextEv;
 
 // Mostly plain numbers with equal values likely, and now and then a special one.
 double any_time(FuzzedDataProvider& in) {
@@ -54,10 +54,10 @@ float any_value(FuzzedDataProvider& in) {
 }
 
 std::uint8_t any_easing(FuzzedDataProvider& in) {
-  return static_cast<std::uint8_t>(in.ConsumeIntegralInRange<int>(0, core::MAX_EASING_ID));
+  return static_cast<std::uint8_t>(in.ConsumeIntegralInRange<int>(0, chart::core::MAX_EASING_ID));
 }
 
-core::Triple any_triple(FuzzedDataProvider& in) {
+chart::core::Triple any_triple(FuzzedDataProvider& in) {
   if (in.ConsumeBool()) {
     return {in.ConsumeIntegralInRange<std::int32_t>(-2, 16), in.ConsumeIntegralInRange<std::uint32_t>(0, 3),
             in.ConsumeIntegralInRange<std::uint32_t>(0, 4)};
@@ -66,29 +66,30 @@ core::Triple any_triple(FuzzedDataProvider& in) {
           in.ConsumeIntegral<std::uint32_t>()};
 }
 
-core::Tween any_tween(FuzzedDataProvider& in) {
+chart::core::Tween any_tween(FuzzedDataProvider& in) {
   switch (in.ConsumeIntegralInRange<int>(0, 5)) {
     case 0: {
       float x1 = in.ConsumeFloatingPoint<float>(), y1 = in.ConsumeFloatingPoint<float>();
       float x2 = in.ConsumeFloatingPoint<float>(), y2 = in.ConsumeFloatingPoint<float>();
-      return std::make_shared<const core::BezierTween>(std::pair{x1, y1}, std::pair{x2, y2});
+      return std::make_shared<const chart::core::BezierTween>(std::pair{x1, y1}, std::pair{x2, y2});
     }
     case 1: {
       float l = in.ConsumeFloatingPoint<float>(), r = in.ConsumeFloatingPoint<float>();
-      return std::make_shared<const core::ClampedTween>(any_easing(in), l, r);
+      return std::make_shared<const chart::core::ClampedTween>(any_easing(in), l, r);
     }
     case 2: {
-      auto inner = core::integral_tween(core::static_tween(any_easing(in)));
+      auto inner = chart::core::integral_tween(chart::core::static_tween(any_easing(in)));
       float change = any_value(in), start = any_value(in);
-      if (auto made = core::SpeedTween::make(inner, change, start)) return made->first;
+      if (auto made = chart::core::SpeedTween::make(inner, change, start)) return made->first;
       return inner;
     }
     case 3: {
       float l = in.ConsumeFloatingPoint<float>(), r = in.ConsumeFloatingPoint<float>();
-      return core::integral_tween(std::make_shared<const core::ClampedTween>(any_easing(in), l, r));
+      return chart::core::integral_tween(
+          std::make_shared<const chart::core::ClampedTween>(any_easing(in), l, r));
     }
     default:
-      return core::static_tween(any_easing(in));
+      return chart::core::static_tween(any_easing(in));
   }
 }
 
@@ -101,7 +102,7 @@ std::string any_text(FuzzedDataProvider& in) {
 std::size_t count(FuzzedDataProvider& in) { return in.ConsumeIntegralInRange<std::size_t>(0, 12); }
 
 template <class T>
-void evaluate(core::Anim<T>& anim, FuzzedDataProvider& in) {
+void evaluate(chart::core::Anim<T>& anim, FuzzedDataProvider& in) {
   for (int i = in.ConsumeIntegralInRange<int>(1, 8); i > 0; --i) {
     anim.set_time(any_time(in));
     (void)anim.now_opt();
@@ -114,13 +115,13 @@ void evaluate(core::Anim<T>& anim, FuzzedDataProvider& in) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
   // Collecting the events makes the builders format their warnings.
-  log::LogCapture warnings;
+  tarvo_log::LogCapture warnings;
 
   std::vector<std::pair<double, double>> tempo;
   for (std::size_t i = in.ConsumeIntegralInRange<std::size_t>(1, 4); i > 0; --i) {
     tempo.emplace_back(any_time(in), in.ConsumeBool() ? 120.0 : any_time(in));
   }
-  core::BpmList bpm(std::move(tempo));
+  chart::core::BpmList bpm(std::move(tempo));
   (void)bpm.beat_at(any_time(in));
 
   std::vector<RpeEv> rpe(count(in));
@@ -138,28 +139,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const bool prepend = in.ConsumeBool();
   auto tween_of = [](const auto& e) { return e.tween; };
-  auto line = parse::rpe_events_to_anim<float>(bpm, rpe, prepend, any_value(in), tween_of);
-  auto text = parse::rpe_events_to_anim<std::string>(
+  auto line = chart::parse::rpe_events_to_anim<float>(bpm, rpe, prepend, any_value(in), tween_of);
+  auto text = chart::parse::rpe_events_to_anim<std::string>(
       bpm, rpe_text, prepend, any_text(in),
-      [](const RpeTextEv&) { return core::static_tween(core::Easing::Linear); });
-  auto colour = parse::rpe_events_to_anim<core::Color>(bpm, rpe, prepend, core::Color{1, 1, 1, 1}, tween_of,
-                                                       [](float v) { return core::Color{v, v, v, 1.0f}; });
-  auto linear = parse::linear_events_to_anim(bpm, rpe);
+      [](const RpeTextEv&) { return chart::core::static_tween(chart::core::Easing::Linear); });
+  auto colour = chart::parse::rpe_events_to_anim<chart::core::Color>(
+      bpm, rpe, prepend, chart::core::Color{1, 1, 1, 1}, tween_of,
+      [](float v) { return chart::core::Color{v, v, v, 1.0f}; });
+  auto linear = chart::parse::linear_events_to_anim(bpm, rpe);
 
-  std::vector<core::Keyframe<float>> floor;
+  std::vector<chart::core::Keyframe<float>> floor;
   double position = 0.0;
-  if (in.ConsumeBool()) floor.emplace_back(0.0, 0.0f, core::Easing::Linear);
+  if (in.ConsumeBool()) floor.emplace_back(0.0, 0.0f, chart::core::Easing::Linear);
   for (const auto& e : rpe) {
-    parse::push_speed_segment(floor, position, bpm.time_at(e.start_time), bpm.time_at(e.end_time), e.tween,
-                              e.start);
+    chart::parse::push_speed_segment(floor, position, bpm.time_at(e.start_time), bpm.time_at(e.end_time),
+                                     e.tween, e.start);
   }
 
   const double unit = any_time(in);
-  auto kvl_anim = parse::kvl_events_to_anim(unit, kvl);
-  auto kept = parse::drop_invalid_time_ranges(speeds);
+  auto kvl_anim = chart::parse::kvl_events_to_anim(unit, kvl);
+  auto kept = chart::parse::drop_invalid_time_ranges(speeds);
   float height = 0.0f;
-  parse::kvl_speed_keyframes(unit, kept, height, floor);
-  auto pec_anim = parse::pec_events_to_anim(pec, "alpha");
+  chart::parse::kvl_speed_keyframes(unit, kept, height, floor);
+  auto pec_anim = chart::parse::pec_events_to_anim(pec, "alpha");
 
   evaluate(line, in);
   evaluate(text, in);
@@ -168,19 +170,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (linear) evaluate(*linear, in);
   if (pec_anim) evaluate(*pec_anim, in);
   if (!floor.empty()) {
-    core::AnimFloat f(std::move(floor));
+    chart::core::AnimFloat f(std::move(floor));
     evaluate(f, in);
   }
 
   // Layers stack by chaining; a copy walks the same chain.
-  std::vector<core::AnimFloat> layers;
+  std::vector<chart::core::AnimFloat> layers;
   layers.push_back(std::move(line));
   layers.push_back(std::move(kvl_anim));
   if (linear) layers.push_back(std::move(*linear));
-  if (in.ConsumeBool()) layers.push_back(core::AnimFloat());
-  auto chained = core::AnimFloat::chain(std::move(layers));
+  if (in.ConsumeBool()) layers.push_back(chart::core::AnimFloat());
+  auto chained = chart::core::AnimFloat::chain(std::move(layers));
   evaluate(chained, in);
-  core::AnimFloat copy = chained;
+  chart::core::AnimFloat copy = chained;
   evaluate(copy, in);
 
   // Tween curves and text tweening at arbitrary fractions.
@@ -191,7 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)tween->dy(x);
   }
   const std::string a = any_text(in), b = any_text(in);
-  (void)core::tween_text(a, b, in.ConsumeFloatingPoint<float>());
-  (void)core::tween_text(a, b, in.ConsumeProbability<float>());
+  (void)chart::core::tween_text(a, b, in.ConsumeFloatingPoint<float>());
+  (void)chart::core::tween_text(a, b, in.ConsumeProbability<float>());
   return 0;
 }

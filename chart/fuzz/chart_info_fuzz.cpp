@@ -10,14 +10,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  auto info = quil::read_chart_info(text);
+  auto info = chart::read_chart_info(text);
   if (!info) return 0;
-  auto written = quil::write_chart_info(*info);
+  auto written = chart::write_chart_info(*info);
   if (!written) {
     std::fprintf(stderr, "a description that reads does not write: %s\n", written.error().message().c_str());
     std::abort();
   }
-  auto back = quil::read_chart_info(*written);
+  auto back = chart::read_chart_info(*written);
   if (!back || !(*back == *info)) {
     std::fprintf(stderr, "written description does not read back:\n%s\n%s\n", written->c_str(),
                  back ? "(different record)" : back.error().message().c_str());

@@ -18,8 +18,9 @@
 #include "log/log.h"
 #include "chart/testing/resource.h"
 
-using namespace quil;
-using namespace quil::core;
+using namespace engine;
+using namespace chart;
+using namespace chart::core;
 
 namespace {
 
@@ -76,7 +77,8 @@ JudgeLineKind any_kind(FuzzedDataProvider& in) {
     case 1: {
       std::vector<std::pair<GifMillis, SharedTexture>> frames;
       const int n = in.ConsumeIntegralInRange<int>(0, 4);
-      for (int i = 0; i < n; ++i) frames.emplace_back(any_millis(in), testing::fake_texture(i + 1, 8, 8));
+      for (int i = 0; i < n; ++i)
+        frames.emplace_back(any_millis(in), chart::testing::fake_texture(i + 1, 8, 8));
       return GifLine{any_anim(in), GifFrames(std::move(frames)), "line.gif"};
     }
     case 2:
@@ -128,7 +130,7 @@ Note any_note(FuzzedDataProvider& in) {
 Resource& shared_resource() {
   // One resource for every input: its null audio back end runs a thread.
   static Resource* res = [] {
-    auto* r = new Resource(testing::test_resource());
+    auto* r = new Resource(chart::testing::test_resource());
     r->aspect_ratio = 16.0f / 9.0f;
     return r;
   }();
@@ -139,7 +141,7 @@ Resource& shared_resource() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
-  log::LogCapture quiet;  // the model's warnings are expected here
+  tarvo_log::LogCapture quiet;  // the model's warnings are expected here
 
   const std::uint32_t count = in.ConsumeIntegralInRange<std::uint32_t>(0, 8);
   std::vector<JudgeLine> lines;

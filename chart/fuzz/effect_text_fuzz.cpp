@@ -8,9 +8,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  auto defaults = quil::core::parse_uniform_defaults(text);
+  auto defaults = chart::core::parse_uniform_defaults(text);
   (void)defaults;
-  auto checked = quil::core::check_effect_shader(text);
+  auto checked = chart::core::check_effect_shader(text);
   (void)checked;
   return 0;
 }

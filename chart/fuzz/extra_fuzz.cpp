@@ -20,11 +20,11 @@
 namespace {
 
 // The effect's shader, a shader that is not text, and a video.
-quil::testing::MemoryFs files() {
-  quil::testing::MemoryFs fs;
+engine::testing::MemoryFs files() {
+  engine::testing::MemoryFs fs;
   fs.put_text("fx.glsl", "void");
-  fs.put("bad.glsl", quil::fs::Bytes{0xff});
-  fs.put("v.mp4", quil::fs::Bytes{0, 0, 0, 0});
+  fs.put("bad.glsl", engine::fs::Bytes{0xff});
+  fs.put("v.mp4", engine::fs::Bytes{0, 0, 0, 0});
   return fs;
 }
 
@@ -41,27 +41,27 @@ void evaluate(A& anim) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static support::Runtime runtime(support::Runtime::Options{.workers = 1, .max_blocking_threads = 1});
   auto guard = runtime.enter();
-  quil::testing::MemoryFs folder = files();  // fresh each run: it remembers its reads
-  quil::parse::ExtraBuilder builder;
-  builder.effect = [](quil::parse::EffectSpec spec, quil::core::ChartExtra&) -> support::Result<void> {
+  engine::testing::MemoryFs folder = files();  // fresh each run: it remembers its reads
+  chart::parse::ExtraBuilder builder;
+  builder.effect = [](chart::parse::EffectSpec spec, chart::core::ChartExtra&) -> support::Result<void> {
     for (auto& v : spec.variables) {
       for (double t : {-1.0, 0.0, 0.5, 2.0, 1e9}) v->set_time(t);
     }
     return {};
   };
-  builder.video = [](quil::parse::VideoSpec spec, quil::core::ChartExtra& out) -> support::Result<void> {
+  builder.video = [](chart::parse::VideoSpec spec, chart::core::ChartExtra& out) -> support::Result<void> {
     evaluate(spec.alpha);
     evaluate(spec.dim);
     out.videos.emplace_back(nullptr, spec.attach, spec.path);
     return {};
   };
   auto task =
-      quil::parse::parse_extra(std::string(reinterpret_cast<const char*>(data), size), folder, builder);
+      chart::parse::parse_extra(std::string(reinterpret_cast<const char*>(data), size), folder, builder);
   while (!task.poll()) std::this_thread::sleep_for(std::chrono::microseconds(20));
   auto extra = task.take_result();
   if (extra) {
-    std::vector<quil::core::JudgeLine> lines(2);
-    (void)quil::core::check_chart_links(lines, *extra);
+    std::vector<chart::core::JudgeLine> lines(2);
+    (void)chart::core::check_chart_links(lines, *extra);
   }
   return 0;
 }

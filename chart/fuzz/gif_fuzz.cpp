@@ -8,8 +8,8 @@
 #include "support/panic.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  quil::parse::ImageBudget budget(std::uint64_t{256} << 20);
-  auto frames = quil::parse::decode_gif_frames_now(std::span(data, size), &budget, "fuzz.gif");
+  chart::parse::ImageBudget budget(std::uint64_t{256} << 20);
+  auto frames = chart::parse::decode_gif_frames_now(std::span(data, size), &budget, "fuzz.gif");
   if (frames) {
     for (const auto& f : *frames) {
       support::check(f.image.bytes.size() == std::size_t{f.image.width} * f.image.height * 4,

@@ -14,9 +14,9 @@
 
 namespace {
 
-void must_write(const quil::Result<quil::ChartInfo>& info, const char* form) {
+void must_write(const chart::Result<chart::ChartInfo>& info, const char* form) {
   if (!info) return;
-  if (auto w = quil::write_chart_info(*info); !w) {
+  if (auto w = chart::write_chart_info(*info); !w) {
     std::fprintf(stderr, "%s accepted a description that does not write: %s\n", form,
                  w.error().message().c_str());
     std::abort();
@@ -26,13 +26,13 @@ void must_write(const quil::Result<quil::ChartInfo>& info, const char* form) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string text = quil::decode_info_text(std::span<const std::uint8_t>(data, size));
+  const std::string text = chart::decode_info_text(std::span<const std::uint8_t>(data, size));
   if (!support::is_valid_utf8(text)) {
     std::fprintf(stderr, "decoding gave bytes that are not UTF-8\n");
     std::abort();
   }
-  must_write(quil::parse_info_txt(text), "info.txt");
-  must_write(quil::parse_info_csv(text), "info.csv");
-  (void)quil::parse::find_rpe_meta(std::string_view(reinterpret_cast<const char*>(data), size));
+  must_write(chart::parse_info_txt(text), "info.txt");
+  must_write(chart::parse_info_csv(text), "info.csv");
+  (void)chart::parse::find_rpe_meta(std::string_view(reinterpret_cast<const char*>(data), size));
   return 0;
 }

@@ -10,8 +10,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  (void)quil::parse::detect_format(quil::ChartInfo{}, bytes);
-  auto chart = quil::parse::read_kvl_chart_lines(bytes);
-  if (chart) quil::testing::check_parsed_chart(*chart);
+  (void)chart::parse::detect_format(chart::ChartInfo{}, bytes);
+  auto chart = chart::parse::read_kvl_chart_lines(bytes);
+  if (chart) chart::testing::check_parsed_chart(*chart);
   return 0;
 }

@@ -18,7 +18,7 @@
 
 namespace {
 
-using quil::testing::MemoryFs;
+using engine::testing::MemoryFs;
 
 // Pieces of the input separated by the byte 0xFE.
 std::vector<std::string> pieces(const std::uint8_t* data, std::size_t size) {
@@ -36,7 +36,7 @@ std::vector<std::string> pieces(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static auto* world = new quil::testing::HeadlessContext();
+  static auto* world = new engine::testing::HeadlessContext();
   if (size < 1) return 0;
   world->gl.clear();
   const std::uint8_t flags = data[0];
@@ -44,17 +44,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // p[0]: the chart's name in info.yml; p[1]: extra.json; p[2]: the chart; p[3]: an image
   // under the names texture lines and shaders are likely to use; p[4]: a shader.
   MemoryFs fs;
-  quil::ChartInfo info;
+  chart::ChartInfo info;
   info.chart = p[0].empty() ? "chart.json" : p[0];
-  if (flags & 1) fs.put("extra.json", quil::fs::Bytes(p[1].begin(), p[1].end()));
-  fs.put((flags & 2) ? info.chart : "chart.json", quil::fs::Bytes(p[2].begin(), p[2].end()));
+  if (flags & 1) fs.put("extra.json", engine::fs::Bytes(p[1].begin(), p[1].end()));
+  fs.put((flags & 2) ? info.chart : "chart.json", engine::fs::Bytes(p[2].begin(), p[2].end()));
   for (const char* name : {"line.png", "tex.png", "a.png", "image.png"})
-    fs.put(name, quil::fs::Bytes(p[3].begin(), p[3].end()));
-  fs.put("fx.glsl", quil::fs::Bytes(p[4].begin(), p[4].end()));
-  if (flags & 4) info.format = static_cast<quil::ChartFormat>((flags >> 4) & 3);
+    fs.put(name, engine::fs::Bytes(p[3].begin(), p[3].end()));
+  fs.put("fx.glsl", engine::fs::Bytes(p[4].begin(), p[4].end()));
+  if (flags & 4) info.format = static_cast<chart::ChartFormat>((flags >> 4) & 3);
   info.hold_partial_cover = (flags & 8) != 0;
 
-  auto task = quil::parse::load_chart(fs, info);
+  auto task = chart::parse::load_chart(fs, info);
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!task.poll()) {
     if (std::chrono::steady_clock::now() > until) std::abort();  // a load that never ends

@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  auto info = quil::core::ResPackInfo::read(text);
+  auto info = chart::core::ResPackInfo::read(text);
   if (!info) return 0;
   if (!info->verify()) return 0;
   const std::uint64_t frames = std::uint64_t{info->hit_fx[0]} * info->hit_fx[1];

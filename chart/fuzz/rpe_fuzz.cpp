@@ -15,7 +15,7 @@
 
 namespace {
 
-using quil::fs::Bytes;
+using engine::fs::Bytes;
 
 // A 1 x 1 24-bit BMP.
 Bytes bmp() {
@@ -39,18 +39,18 @@ Bytes gif() {
 }
 
 // A picture, an animated picture and a sound the chart may name.
-quil::testing::MemoryFs fuzz_fs() {
-  quil::testing::MemoryFs fs;
+engine::testing::MemoryFs fuzz_fs() {
+  engine::testing::MemoryFs fs;
   fs.put("t.png", bmp());
   fs.put("g.gif", gif());
   fs.put("s.ogg", Bytes(16, 0));
   return fs;
 }
 
-quil::parse::RpeMedia fake_media() {
-  quil::parse::RpeMedia m;
+chart::parse::RpeMedia fake_media() {
+  chart::parse::RpeMedia m;
   m.make_texture = [](const framework::Image& image, bool) {
-    return quil::testing::fake_texture(1, image.width, image.height);
+    return chart::testing::fake_texture(1, image.width, image.height);
   };
   m.decode_sound = [](Bytes bytes) -> support::Result<audio::AudioClip> {
     return audio::AudioClip::from_frames(std::vector<audio::StereoFrame>(bytes.size()), 48000);
@@ -63,15 +63,15 @@ quil::parse::RpeMedia fake_media() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static support::Runtime runtime;
   static support::Runtime::EnterGuard guard = runtime.enter();
-  quil::testing::MemoryFs fs = fuzz_fs();  // fresh each run: it remembers its reads
+  engine::testing::MemoryFs fs = fuzz_fs();  // fresh each run: it remembers its reads
   const std::string text(reinterpret_cast<const char*>(data), size);
   for (bool speed : {false, true}) {
-    auto task = quil::parse::parse_rpe(text, fs, quil::core::ChartExtra(), speed, fake_media());
+    auto task = chart::parse::parse_rpe(text, fs, chart::core::ChartExtra(), speed, fake_media());
     while (!task.poll()) {
     }
     auto model = task.take_result();
     (void)model;
   }
-  (void)quil::parse::rpe_feature_flags(text);
+  (void)chart::parse::rpe_feature_flags(text);
   return 0;
 }

@@ -10,9 +10,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  (void)quil::parse::detect_format(quil::ChartInfo{}, bytes);
-  quil::parse::BinaryReader reader(bytes);
-  auto chart = quil::parse::read_binary_lines(reader);
-  if (chart) quil::testing::check_parsed_chart(*chart);
+  (void)chart::parse::detect_format(chart::ChartInfo{}, bytes);
+  chart::parse::BinaryReader reader(bytes);
+  auto chart = chart::parse::read_binary_lines(reader);
+  if (chart) chart::testing::check_parsed_chart(*chart);
   return 0;
 }

@@ -28,19 +28,19 @@ constexpr std::size_t kDayFileBytes = 10u << 20;
 // A log folder of seven full days up to today, and the writer over it.
 struct Logs {
   support::testing::TempDir dir;
-  std::shared_ptr<quil::log::LogWriter> writer;
+  std::shared_ptr<tarvo_log::LogWriter> writer;
 
   Logs() {
-    writer = support::must(quil::log::LogWriter::open(dir.path()), "log writer");
+    writer = support::must(tarvo_log::LogWriter::open(dir.path()), "log writer");
     std::mt19937 rng(7);
-    const auto today = sys_days(quil::log::local_today());
+    const auto today = sys_days(tarvo_log::local_today());
     for (int d = 0; d < 7; ++d) {
       std::string day;
       while (day.size() < kDayFileBytes)
         day += fmt::format(
             "2026-12-15T11:{:02}:{:02}.{:06}+01:00 DEBUG tarvo::scene::song: fetched chart {} in {} ms\n",
             rng() % 60, rng() % 60, rng() % 1000000, rng() % 100000, rng() % 900);
-      std::ofstream(dir.path() / quil::log::day_file_name(year_month_day(today - days(d))), std::ios::binary)
+      std::ofstream(dir.path() / tarvo_log::day_file_name(year_month_day(today - days(d))), std::ios::binary)
           << day;
     }
   }
@@ -55,7 +55,7 @@ void run_export(benchmark::State& state, const std::vector<std::string>& redact)
   Logs& l = logs();
   for (auto _ : state) {
     const int fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    auto done = quil::log::export_logs(*l.writer, fd, "crash text", quil::log::local_today(), redact);
+    auto done = engine::export_logs(*l.writer, fd, "crash text", tarvo_log::local_today(), redact);
     if (!done) state.SkipWithError(done.error().one_line().c_str());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * 7 * kDayFileBytes));

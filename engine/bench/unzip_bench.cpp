@@ -16,7 +16,7 @@
 namespace {
 
 namespace stdfs = std::filesystem;
-using quil::testing::ZipEntry;
+using engine::testing::ZipEntry;
 
 struct Archive {
   std::string bytes;
@@ -27,7 +27,7 @@ const Archive& archive() {
   static const Archive a = [] {
     Archive out;
     std::mt19937 rng(11);
-    quil::testing::ZipWriter w;
+    engine::testing::ZipWriter w;
     w.add(ZipEntry{.name = "Pack/", .method = 0});
     for (int i = 0; i < 16; ++i) {
       std::string data(4u << 20, '\0');
@@ -59,9 +59,9 @@ void BM_UnzipInto(benchmark::State& state) {
     state.PauseTiming();
     stdfs::remove_all(target);
     stdfs::create_directories(target);
-    auto dir = quil::fs::Dir::open(target);
+    auto dir = engine::fs::Dir::open(target);
     state.ResumeTiming();
-    auto r = quil::ext::unzip_into(bytes, *dir, true);
+    auto r = engine::ext::unzip_into(bytes, *dir, true);
     if (!r) state.SkipWithError(r.error().one_line().c_str());
   }
   stdfs::remove_all(target);

@@ -57,7 +57,7 @@ void BM_ZipDirToFile(benchmark::State& state) {
   const stdfs::path target = f.dir / "out.zip";
   for (auto _ : state) {
     ::platform::UniqueFd fd(::open(target.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    auto packed = quil::ext::zip_dir_to_file(f.dir / "chart", fd.get());
+    auto packed = engine::ext::zip_dir_to_file(f.dir / "chart", fd.get());
     if (!packed) state.SkipWithError(packed.error().message().c_str());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.input));

@@ -15,7 +15,7 @@
 
 namespace {
 
-quil::fs::Bytes archive_with(const std::string& name, const std::string& body) {
+engine::fs::Bytes archive_with(const std::string& name, const std::string& body) {
   zip_error_t err;
   zip_error_init(&err);
   zip_source_t* src = zip_source_buffer_create(nullptr, 0, 0, &err);
@@ -26,7 +26,7 @@ quil::fs::Bytes archive_with(const std::string& name, const std::string& body) {
   zip_close(z);
   zip_source_open(src);
   zip_source_seek(src, 0, SEEK_END);
-  quil::fs::Bytes out(std::size_t(zip_source_tell(src)));
+  engine::fs::Bytes out(std::size_t(zip_source_tell(src)));
   zip_source_seek(src, 0, SEEK_SET);
   zip_source_read(src, out.data(), out.size());
   zip_source_close(src);
@@ -41,16 +41,16 @@ void BM_ZipEntryRead(benchmark::State& state) {
   while (body.size() < std::size_t(state.range(0)))
     body += fmt::format("{{\"startTime\":[{},{},{}],\"value\":{:.4f}}},", rng() % 500, rng() % 8, 8,
                         (rng() % 10000) / 7.0);
-  auto fs = quil::fs::ZipFileSystem::open(archive_with("chart.json", body));
+  auto fs = engine::fs::ZipFileSystem::open(archive_with("chart.json", body));
   if (!fs) {
     state.SkipWithError("cannot open archive");
     return;
   }
   support::Runtime runtime;
   // The second argument picks the path: 0 as the reader chooses, 1 streamed, 2 in one piece.
-  const auto path = std::array{quil::fs::detail::EntryPath::Auto, quil::fs::detail::EntryPath::Streamed,
-                               quil::fs::detail::EntryPath::Whole}[std::size_t(state.range(1))];
-  quil::fs::detail::ForceEntryPath force(path);
+  const auto path = std::array{engine::fs::detail::EntryPath::Auto, engine::fs::detail::EntryPath::Streamed,
+                               engine::fs::detail::EntryPath::Whole}[std::size_t(state.range(1))];
+  engine::fs::detail::ForceEntryPath force(path);
   for (auto _ : state) {
     auto bytes = asio::co_spawn(runtime.executor(), fs->load_file("chart.json"), asio::use_future).get();
     if (!bytes || bytes->size() != body.size()) state.SkipWithError("read failed");

@@ -8,11 +8,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  auto config = quil::config::read_config(text);
+  auto config = engine::config::read_config(text);
   if (!config) return 0;
-  auto written = quil::config::write_config(*config);
+  auto written = engine::config::write_config(*config);
   if (!written) std::abort();
-  auto again = quil::config::read_config(*written);
+  auto again = engine::config::read_config(*written);
   if (!again || !(*again == *config)) std::abort();
   return 0;
 }

@@ -32,11 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   stdfs::remove_all(place.target, ec);
   stdfs::create_directories(place.target);
   stdfs::create_directory_symlink("../canary", place.target / "out", ec);
-  auto dir = quil::fs::Dir::open(place.target);
+  auto dir = engine::fs::Dir::open(place.target);
   if (!dir) std::abort();
   // Small caps keep each run quick; the rules under test do not depend on the sizes.
-  const quil::ext::UnzipLimits limits{.entries = 4096, .file_bytes = 4 << 20, .total_bytes = 16 << 20};
-  (void)quil::ext::unzip_into(std::span(data, size), *dir, size % 2 == 1, limits);
+  const engine::ext::UnzipLimits limits{.entries = 4096, .file_bytes = 4 << 20, .total_bytes = 16 << 20};
+  (void)engine::ext::unzip_into(std::span(data, size), *dir, size % 2 == 1, limits);
   std::size_t outside = 0;
   for (const auto& e : stdfs::directory_iterator(place.root))
     outside += e.path() != place.target && e.path() != place.canary;

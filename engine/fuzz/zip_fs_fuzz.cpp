@@ -10,7 +10,7 @@
 
 namespace {
 
-asio::awaitable<void> load_all(quil::fs::ZipFileSystem& fs) {
+asio::awaitable<void> load_all(engine::fs::ZipFileSystem& fs) {
   auto names = fs.list_root();
   if (!names) co_return;
   for (const std::string& name : *names) {
@@ -24,7 +24,7 @@ asio::awaitable<void> load_all(quil::fs::ZipFileSystem& fs) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static support::Runtime runtime;
-  auto fs = quil::fs::ZipFileSystem::open(quil::fs::Bytes(data, data + size));
+  auto fs = engine::fs::ZipFileSystem::open(engine::fs::Bytes(data, data + size));
   if (!fs) return 0;
   asio::co_spawn(runtime.executor(), load_all(*fs), asio::use_future).get();
   return 0;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace quil {
+namespace engine {
 
 FlickTracker::Vec FlickTracker::push(float t, Vec p) {
   Vec delta{p[0] - last_position_[0], p[1] - last_position_[1]};
@@ -25,4 +25,4 @@ FlickTracker::Vec FlickTracker::push(float t, Vec p) {
   return direction_;
 }
 
-}  // namespace quil
+}  // namespace engine

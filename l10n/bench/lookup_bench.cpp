@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace quil_l10n;
+using namespace l10n;
 
 struct Setup {
   std::string en;

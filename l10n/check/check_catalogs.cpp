@@ -9,20 +9,20 @@
 #include "l10n/catalog.h"
 
 int main() {
-  const auto& catalogs = quil_l10n::registered_catalogs();
+  const auto& catalogs = l10n::registered_catalogs();
   if (catalogs.empty()) {
     fmt::print(stderr, "no catalog was registered\n");
     return 1;
   }
   int failures = 0;
   for (const auto* catalog : catalogs) {
-    auto bundles = quil_l10n::L10nBundles::parse(*catalog);
+    auto bundles = l10n::L10nBundles::parse(*catalog);
     if (!bundles) {
       fmt::print(stderr, "{}\n", bundles.error().message());
       ++failures;
       continue;
     }
-    if (bundles->bundle(quil_l10n::EN_US).empty()) {
+    if (bundles->bundle(l10n::EN_US).empty()) {
       fmt::print(stderr, "catalog {} (en-US): no messages\n", catalog->module);
       ++failures;
       continue;

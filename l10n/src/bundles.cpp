@@ -6,7 +6,7 @@
 
 #include "support/panic.h"
 
-namespace quil_l10n {
+namespace l10n {
 namespace {
 
 std::vector<const Catalog*>& registry() {
@@ -45,4 +45,4 @@ L10nBundles::L10nBundles(const Catalog& catalog) {
   *this = std::move(*parsed);
 }
 
-}  // namespace quil_l10n
+}  // namespace l10n

@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-namespace quil_l10n {
+namespace l10n {
 namespace {
 
 bool is_ident_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -455,4 +455,4 @@ void Bundle::format_into(const Pattern& pattern, const L10nArgs* args, std::stri
   }
 }
 
-}  // namespace quil_l10n
+}  // namespace l10n

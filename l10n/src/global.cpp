@@ -5,10 +5,10 @@
 #include "l10n/system_language.h"
 #include "log/log.h"
 
-namespace quil_l10n {
+namespace l10n {
 namespace {
 
-constexpr std::string_view kTarget = "quil_l10n::global";
+constexpr std::string_view kTarget = "l10n::global";
 
 std::optional<std::size_t> find_index(const LanguageIdentifier& id) {
   const auto& ids = lang_ids();
@@ -72,4 +72,4 @@ void set_preferred_locale(const std::optional<LanguageIdentifier>& locale) {
   L10nGlobal::get().set_preferred_locale(locale);
 }
 
-}  // namespace quil_l10n
+}  // namespace l10n

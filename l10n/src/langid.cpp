@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace quil_l10n {
+namespace l10n {
 namespace {
 
 bool all_of(std::string_view s, int (*pred)(int)) {
@@ -77,4 +77,4 @@ std::string LanguageIdentifier::to_string() const {
   return out;
 }
 
-}  // namespace quil_l10n
+}  // namespace l10n

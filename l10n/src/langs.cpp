@@ -2,7 +2,7 @@
 
 #include "support/panic.h"
 
-namespace quil_l10n {
+namespace l10n {
 
 const std::array<LanguageIdentifier, LOCALE_COUNT>& lang_ids() {
   static const std::array<LanguageIdentifier, LOCALE_COUNT> ids = [] {
@@ -18,4 +18,4 @@ std::vector<std::string> language_names(std::size_t first, std::size_t end) {
   return {LANG_NAMES.begin() + first, LANG_NAMES.begin() + end};
 }
 
-}  // namespace quil_l10n
+}  // namespace l10n

@@ -5,10 +5,10 @@
 #include "log/log.h"
 #include "support/panic.h"
 
-namespace quil_l10n {
+namespace l10n {
 namespace {
 
-constexpr std::string_view kTarget = "quil_l10n::local";
+constexpr std::string_view kTarget = "l10n::local";
 
 }  // namespace
 
@@ -97,4 +97,4 @@ void localiser_torn_down() {
 }
 
 }  // namespace detail
-}  // namespace quil_l10n
+}  // namespace l10n

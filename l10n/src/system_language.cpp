@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string_view>
 
-namespace quil_l10n {
+namespace l10n {
 namespace {
 
 // "fr_FR.UTF-8@euro" -> "fr-FR"; nothing for "C"/"POSIX" (with or without a codeset).
@@ -55,4 +55,4 @@ std::optional<std::string> system_ui_language(const EnvLookup& env) {
   return locale_language;
 }
 
-}  // namespace quil_l10n
+}  // namespace l10n

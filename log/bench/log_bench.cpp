@@ -20,7 +20,7 @@ void setup_once() {
     static const support::testing::TempDir scratch;
     const auto& dir = scratch.path();
     setenv("TARVO_LOG", "debug", 1);
-    quil::log::init_logging(dir);
+    tarvo_log::init_logging(dir);
     return true;
   }();
   (void)done;
@@ -30,10 +30,10 @@ void BM_LogEvent(benchmark::State& state) {
   setup_once();
   int i = 0;
   for (auto _ : state) {
-    QUIL_INFO("quil::bench", {quil::log::field("frame", i)}, "judged note {} at {:.3f}", i, 1.25);
+    QUIL_INFO("quil::bench", {tarvo_log::field("frame", i)}, "judged note {} at {:.3f}", i, 1.25);
     ++i;
   }
-  if (state.thread_index() == 0) quil::log::global_log_writer()->flush();
+  if (state.thread_index() == 0) tarvo_log::global_log_writer()->flush();
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_LogEvent)->Threads(1)->Threads(4)->UseRealTime();

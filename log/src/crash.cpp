@@ -16,7 +16,7 @@
 
 #include "support/thread.h"
 
-namespace quil::log {
+namespace tarvo_log {
 
 namespace {
 
@@ -96,4 +96,4 @@ std::chrono::year_month_day local_today() {
                                      std::chrono::day(unsigned(tm.tm_mday))};
 }
 
-}  // namespace quil::log
+}  // namespace tarvo_log

@@ -17,7 +17,7 @@
 #include "support/thread.h"
 #include "support/utf8.h"
 
-namespace quil::log {
+namespace tarvo_log {
 
 namespace {
 
@@ -839,4 +839,4 @@ void init_logging(const std::filesystem::path& folder) {
   });
 }
 
-}  // namespace quil::log
+}  // namespace tarvo_log

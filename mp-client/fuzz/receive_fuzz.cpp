@@ -58,7 +58,7 @@ bool allowed_end(const std::string& message) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   World& w = world();
-  quil::log::LogCapture capture;
+  tarvo_log::LogCapture capture;
 
   // The blocking steps go through the runtime and a future: the fuzzer's timer signal
   // interrupts a blocking connect or read on this thread ("Interrupted system call"),

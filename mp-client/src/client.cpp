@@ -34,7 +34,7 @@ asio::awaitable<void> heartbeat(std::shared_ptr<ClientStream> stream, std::share
   for (;;) {
     co_await clock->sleep_for(options.heartbeat_interval);
     const auto start = clock->now();
-    mp::ClientCommand ping = mp::ClientCommand::Ping{};
+    tarvo_mp_common::ClientCommand ping = tarvo_mp_common::ClientCommand::Ping{};
     auto sent = co_await stream->send(std::move(ping));
     if (!sent) {
       QUIL_ERROR(log_target, "failed to send heartbeat: {}", sent.error().one_line());
@@ -126,7 +126,7 @@ asio::awaitable<support::Result<std::shared_ptr<MpClient>>> MpClient::start(asio
   const auto executor = socket.get_executor();
   auto state = std::make_shared<MpClientState>();
 
-  auto dispatch = [state](mp::ServerCommand command) -> asio::awaitable<void> {
+  auto dispatch = [state](tarvo_mp_common::ServerCommand command) -> asio::awaitable<void> {
     state->apply(std::move(command));
     co_return;
   };
@@ -139,8 +139,8 @@ asio::awaitable<support::Result<std::shared_ptr<MpClient>>> MpClient::start(asio
   };
   ClientStream::Handler handler = std::move(dispatch);
   ClientStream::EndHandler ended = std::move(on_end);
-  auto made = co_await ClientStream::create(mp::protocol_version, std::move(socket), std::move(handler),
-                                            std::move(ended));
+  auto made = co_await ClientStream::create(tarvo_mp_common::protocol_version, std::move(socket),
+                                            std::move(handler), std::move(ended));
   if (!made) co_return std::unexpected(std::move(made).error());
 
   std::shared_ptr<MpClient> client(new MpClient(state, std::move(*made), std::move(options)));
@@ -148,7 +148,8 @@ asio::awaitable<support::Result<std::shared_ptr<MpClient>>> MpClient::start(asio
   co_return client;
 }
 
-asio::awaitable<support::Result<Reply>> MpClient::request(mp::ClientCommand command, ReplyKind kind) {
+asio::awaitable<support::Result<Reply>> MpClient::request(tarvo_mp_common::ClientCommand command,
+                                                          ReplyKind kind) {
   if (state_->is_closed()) co_return connection_closed();
   auto channel = std::make_shared<ReplyChannel>(co_await asio::this_coro::executor, 1);
   // The slot is filled before the command is queued, so an answer that comes back at once
@@ -170,10 +171,10 @@ asio::awaitable<support::Result<Reply>> MpClient::request(mp::ClientCommand comm
 }
 
 asio::awaitable<support::Result<void>> MpClient::authenticate(std::string_view token) {
-  auto checked = mp::Varchar<32>::try_from(std::string(token));
+  auto checked = tarvo_mp_common::Varchar<32>::try_from(std::string(token));
   if (!checked) co_return std::unexpected(std::move(checked).error());
   // Named first: g++ 12 destroys a temporary of a co_await expression twice.
-  mp::ClientCommand command = mp::ClientCommand::Authenticate{std::move(*checked)};
+  tarvo_mp_common::ClientCommand command = tarvo_mp_common::ClientCommand::Authenticate{std::move(*checked)};
   auto reply = co_await request(std::move(command), ReplyKind::Authenticate);
   if (!reply) co_return std::unexpected(std::move(reply).error());
   auto& [me, room] = std::get<AuthenticateReply>(*reply);
@@ -182,12 +183,12 @@ asio::awaitable<support::Result<void>> MpClient::authenticate(std::string_view t
   co_return support::Result<void>();
 }
 
-asio::awaitable<support::Result<void>> MpClient::join_room(mp::RoomId id, bool monitor) {
-  mp::ClientCommand command = mp::ClientCommand::JoinRoom{id, monitor};
+asio::awaitable<support::Result<void>> MpClient::join_room(tarvo_mp_common::RoomId id, bool monitor) {
+  tarvo_mp_common::ClientCommand command = tarvo_mp_common::ClientCommand::JoinRoom{id, monitor};
   auto reply = co_await request(std::move(command), ReplyKind::JoinRoom);
   if (!reply) co_return std::unexpected(std::move(reply).error());
-  auto& response = std::get<mp::JoinRoomResponse>(*reply);
-  mp::ClientRoomState room;
+  auto& response = std::get<tarvo_mp_common::JoinRoomResponse>(*reply);
+  tarvo_mp_common::ClientRoomState room;
   room.id = std::move(id);
   room.state = std::move(response.state);
   room.live = response.live;
@@ -197,48 +198,49 @@ asio::awaitable<support::Result<void>> MpClient::join_room(mp::RoomId id, bool m
   co_return support::Result<void>();
 }
 
-asio::awaitable<std::optional<mp::RoomState>> MpClient::room_state() {
-  co_return state_->with_room(
-      [](const std::optional<mp::ClientRoomState>& room) -> std::optional<mp::RoomState> {
-        if (!room) return std::nullopt;
-        return room->state;
-      });
+asio::awaitable<std::optional<tarvo_mp_common::RoomState>> MpClient::room_state() {
+  co_return state_->with_room([](const std::optional<tarvo_mp_common::ClientRoomState>& room)
+                                  -> std::optional<tarvo_mp_common::RoomState> {
+    if (!room) return std::nullopt;
+    return room->state;
+  });
 }
 
-asio::awaitable<support::Result<void>> MpClient::simple_request(mp::ClientCommand command, ReplyKind kind) {
+asio::awaitable<support::Result<void>> MpClient::simple_request(tarvo_mp_common::ClientCommand command,
+                                                                ReplyKind kind) {
   auto reply = co_await request(std::move(command), kind);
   if (!reply) co_return std::unexpected(std::move(reply).error());
   co_return support::Result<void>();
 }
 
-asio::awaitable<support::Result<void>> MpClient::set_ready_after(mp::ClientCommand command, ReplyKind kind,
-                                                                 bool ready) {
+asio::awaitable<support::Result<void>> MpClient::set_ready_after(tarvo_mp_common::ClientCommand command,
+                                                                 ReplyKind kind, bool ready) {
   auto reply = co_await request(std::move(command), kind);
   if (!reply) co_return std::unexpected(std::move(reply).error());
-  state_->edit_room([ready](std::optional<mp::ClientRoomState>& room) {
+  state_->edit_room([ready](std::optional<tarvo_mp_common::ClientRoomState>& room) {
     if (room) room->is_ready = ready;
   });
   co_return support::Result<void>();
 }
 
 asio::awaitable<support::Result<void>> MpClient::chat(std::string message) {
-  auto checked = mp::Varchar<200>::try_from(std::move(message));
+  auto checked = tarvo_mp_common::Varchar<200>::try_from(std::move(message));
   if (!checked) co_return std::unexpected(std::move(checked).error());
-  mp::ClientCommand command = mp::ClientCommand::Chat{std::move(*checked)};
+  tarvo_mp_common::ClientCommand command = tarvo_mp_common::ClientCommand::Chat{std::move(*checked)};
   auto done = co_await simple_request(std::move(command), ReplyKind::Chat);
   co_return done;
 }
 
-asio::awaitable<support::Result<void>> MpClient::create_room(mp::RoomId id) {
-  mp::ClientCommand command = mp::ClientCommand::CreateRoom{id};
+asio::awaitable<support::Result<void>> MpClient::create_room(tarvo_mp_common::RoomId id) {
+  tarvo_mp_common::ClientCommand command = tarvo_mp_common::ClientCommand::CreateRoom{id};
   auto reply = co_await request(std::move(command), ReplyKind::CreateRoom);
   if (!reply) co_return std::unexpected(std::move(reply).error());
   // Me first, under its own lock; the room after, under its own: never both at once.
   auto me = state_->me();
   if (!me) support::panic("MpClient::create_room before authentication");
-  mp::ClientRoomState room;
+  tarvo_mp_common::ClientRoomState room;
   room.id = std::move(id);
-  room.state = mp::RoomState::SelectChart{std::nullopt};
+  room.state = tarvo_mp_common::RoomState::SelectChart{std::nullopt};
   room.live = false;
   room.locked = false;
   room.cycle = false;
@@ -251,7 +253,7 @@ asio::awaitable<support::Result<void>> MpClient::create_room(mp::RoomId id) {
 }
 
 asio::awaitable<support::Result<void>> MpClient::leave_room() {
-  mp::ClientCommand command = mp::ClientCommand::LeaveRoom{};
+  tarvo_mp_common::ClientCommand command = tarvo_mp_common::ClientCommand::LeaveRoom{};
   auto reply = co_await request(std::move(command), ReplyKind::LeaveRoom);
   if (!reply) co_return std::unexpected(std::move(reply).error());
   state_->set_room(std::nullopt);
@@ -259,74 +261,74 @@ asio::awaitable<support::Result<void>> MpClient::leave_room() {
 }
 
 asio::awaitable<support::Result<void>> MpClient::lock_room(bool lock) {
-  mp::ClientCommand command = mp::ClientCommand::LockRoom{lock};
+  tarvo_mp_common::ClientCommand command = tarvo_mp_common::ClientCommand::LockRoom{lock};
   auto done = co_await simple_request(std::move(command), ReplyKind::LockRoom);
   co_return done;
 }
 
 asio::awaitable<support::Result<void>> MpClient::cycle_room(bool cycle) {
-  mp::ClientCommand command = mp::ClientCommand::CycleRoom{cycle};
+  tarvo_mp_common::ClientCommand command = tarvo_mp_common::ClientCommand::CycleRoom{cycle};
   auto done = co_await simple_request(std::move(command), ReplyKind::CycleRoom);
   co_return done;
 }
 
 asio::awaitable<support::Result<void>> MpClient::select_chart(std::int32_t id) {
-  mp::ClientCommand command = mp::ClientCommand::SelectChart{id};
+  tarvo_mp_common::ClientCommand command = tarvo_mp_common::ClientCommand::SelectChart{id};
   auto done = co_await simple_request(std::move(command), ReplyKind::SelectChart);
   co_return done;
 }
 
 asio::awaitable<support::Result<void>> MpClient::request_start() {
-  mp::ClientCommand command = mp::ClientCommand::RequestStart{};
+  tarvo_mp_common::ClientCommand command = tarvo_mp_common::ClientCommand::RequestStart{};
   auto done = co_await set_ready_after(std::move(command), ReplyKind::RequestStart, true);
   co_return done;
 }
 
 asio::awaitable<support::Result<void>> MpClient::ready() {
-  mp::ClientCommand command = mp::ClientCommand::Ready{};
+  tarvo_mp_common::ClientCommand command = tarvo_mp_common::ClientCommand::Ready{};
   auto done = co_await set_ready_after(std::move(command), ReplyKind::Ready, true);
   co_return done;
 }
 
 asio::awaitable<support::Result<void>> MpClient::cancel_ready() {
-  mp::ClientCommand command = mp::ClientCommand::CancelReady{};
+  tarvo_mp_common::ClientCommand command = tarvo_mp_common::ClientCommand::CancelReady{};
   auto done = co_await set_ready_after(std::move(command), ReplyKind::CancelReady, false);
   co_return done;
 }
 
 asio::awaitable<support::Result<void>> MpClient::played(std::int32_t record_id) {
-  mp::ClientCommand command = mp::ClientCommand::Played{record_id};
+  tarvo_mp_common::ClientCommand command = tarvo_mp_common::ClientCommand::Played{record_id};
   auto done = co_await simple_request(std::move(command), ReplyKind::Played);
   co_return done;
 }
 
 asio::awaitable<support::Result<void>> MpClient::abort() {
-  mp::ClientCommand command = mp::ClientCommand::Abort{};
+  tarvo_mp_common::ClientCommand command = tarvo_mp_common::ClientCommand::Abort{};
   auto done = co_await simple_request(std::move(command), ReplyKind::Abort);
   co_return done;
 }
 
 void MpClient::check_blocking(std::string_view what) {
-  if (mp::stream_detail::on_runtime_worker())
+  if (tarvo_mp_common::stream_detail::on_runtime_worker())
     support::panic(fmt::format("{} called on a runtime worker", what));
 }
 
-std::optional<mp::ClientRoomState> MpClient::blocking_state() const {
+std::optional<tarvo_mp_common::ClientRoomState> MpClient::blocking_state() const {
   check_blocking("MpClient::blocking_state");
   return state_->room();
 }
 
-std::optional<mp::RoomId> MpClient::blocking_room_id() const {
+std::optional<tarvo_mp_common::RoomId> MpClient::blocking_room_id() const {
   check_blocking("MpClient::blocking_room_id");
-  return state_->with_room([](const auto& room) -> std::optional<mp::RoomId> {
+  return state_->with_room([](const auto& room) -> std::optional<tarvo_mp_common::RoomId> {
     if (!room) return std::nullopt;
     return room->id;
   });
 }
 
-std::optional<mp::RoomState> MpClient::blocking_room_state() const {
+std::optional<tarvo_mp_common::RoomState> MpClient::blocking_room_state() const {
   check_blocking("MpClient::blocking_room_state");
-  return state_->with_room([](const auto& room) -> std::optional<mp::RoomState> {
+  return state_->with_room([](const auto& room) -> std::optional<tarvo_mp_common::RoomState> {
     if (!room) return std::nullopt;
     return room->state;
   });
@@ -360,12 +362,12 @@ std::optional<std::string> MpClient::blocking_user_name(std::int32_t id) const {
 
 std::string MpClient::user_name(std::int32_t id) const { return blocking_user_name(id).value_or("?"); }
 
-std::optional<mp::UserInfo> MpClient::blocking_me() const {
+std::optional<tarvo_mp_common::UserInfo> MpClient::blocking_me() const {
   check_blocking("MpClient::blocking_me");
   return state_->me();
 }
 
-std::vector<mp::Message> MpClient::blocking_take_messages() {
+std::vector<tarvo_mp_common::Message> MpClient::blocking_take_messages() {
   check_blocking("MpClient::blocking_take_messages");
   return state_->take_messages();
 }

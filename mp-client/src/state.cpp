@@ -19,12 +19,12 @@ template <class... F>
 Overloaded(F...) -> Overloaded<F...>;
 
 // The text a room event carries, which counts against the message queue's text bound.
-std::size_t text_bytes(const mp::Message& m) {
+std::size_t text_bytes(const tarvo_mp_common::Message& m) {
   return std::visit(Overloaded{
-                        [](const mp::Message::Chat& c) { return c.content.size(); },
-                        [](const mp::Message::JoinRoom& j) { return j.name.size(); },
-                        [](const mp::Message::LeaveRoom& l) { return l.name.size(); },
-                        [](const mp::Message::SelectChart& s) { return s.name.size(); },
+                        [](const tarvo_mp_common::Message::Chat& c) { return c.content.size(); },
+                        [](const tarvo_mp_common::Message::JoinRoom& j) { return j.name.size(); },
+                        [](const tarvo_mp_common::Message::LeaveRoom& l) { return l.name.size(); },
+                        [](const tarvo_mp_common::Message::SelectChart& s) { return s.name.size(); },
                         [](const auto&) { return std::size_t{0}; },
                     },
                     m.value);
@@ -44,27 +44,27 @@ void Completion::send(support::Result<Reply> outcome) {
   channel_->try_send(asio::error_code(), std::move(outcome));
 }
 
-std::optional<mp::UserInfo> MpClientState::me() const {
+std::optional<tarvo_mp_common::UserInfo> MpClientState::me() const {
   std::lock_guard lock(me_mutex_);
   return me_;
 }
 
-void MpClientState::set_me(mp::UserInfo me) {
+void MpClientState::set_me(tarvo_mp_common::UserInfo me) {
   std::lock_guard lock(me_mutex_);
   me_ = std::move(me);
 }
 
-std::optional<mp::ClientRoomState> MpClientState::room() const {
+std::optional<tarvo_mp_common::ClientRoomState> MpClientState::room() const {
   std::lock_guard lock(room_mutex_);
   return room_;
 }
 
-void MpClientState::set_room(std::optional<mp::ClientRoomState> room) {
+void MpClientState::set_room(std::optional<tarvo_mp_common::ClientRoomState> room) {
   std::size_t names = 0;
   if (room) {
     for (const auto& [id, member] : room->users) names += member.name.size();
   }
-  std::optional<mp::ClientRoomState> old;
+  std::optional<tarvo_mp_common::ClientRoomState> old;
   {
     std::lock_guard lock(room_mutex_);
     old = std::exchange(room_, std::move(room));
@@ -73,8 +73,8 @@ void MpClientState::set_room(std::optional<mp::ClientRoomState> room) {
   // The old room (its member map) is freed outside the lock.
 }
 
-std::vector<mp::Message> MpClientState::take_messages() {
-  std::deque<mp::Message> taken;
+std::vector<tarvo_mp_common::Message> MpClientState::take_messages() {
+  std::deque<tarvo_mp_common::Message> taken;
   {
     std::lock_guard lock(messages_mutex_);
     taken.swap(messages_);
@@ -197,9 +197,9 @@ void MpClientState::add_live(std::int32_t player, std::size_t entries, const aut
   add(*record);
 }
 
-void MpClientState::on_message(mp::Message message) {
+void MpClientState::on_message(tarvo_mp_common::Message message) {
   std::visit(Overloaded{
-                 [&](const mp::Message::LeaveRoom& m) {
+                 [&](const tarvo_mp_common::Message::LeaveRoom& m) {
                    std::lock_guard lock(room_mutex_);
                    if (!room_) return;
                    if (const auto it = room_->users.find(m.user); it != room_->users.end()) {
@@ -207,13 +207,13 @@ void MpClientState::on_message(mp::Message message) {
                      room_->users.erase(it);
                    }
                  },
-                 [&](const mp::Message::LockRoom& m) {
-                   change_room([&](std::optional<mp::ClientRoomState>& room) {
+                 [&](const tarvo_mp_common::Message::LockRoom& m) {
+                   change_room([&](std::optional<tarvo_mp_common::ClientRoomState>& room) {
                      if (room) room->locked = m.lock;
                    });
                  },
-                 [&](const mp::Message::CycleRoom& m) {
-                   change_room([&](std::optional<mp::ClientRoomState>& room) {
+                 [&](const tarvo_mp_common::Message::CycleRoom& m) {
+                   change_room([&](std::optional<tarvo_mp_common::ClientRoomState>& room) {
                      if (room) room->cycle = m.cycle;
                    });
                  },
@@ -221,7 +221,7 @@ void MpClientState::on_message(mp::Message message) {
              },
              message.value);
   const std::size_t bytes = text_bytes(message);
-  std::deque<mp::Message> dropped;
+  std::deque<tarvo_mp_common::Message> dropped;
   std::lock_guard lock(messages_mutex_);
   messages_.push_back(std::move(message));
   message_text_bytes_ += bytes;
@@ -237,7 +237,7 @@ void MpClientState::on_message(mp::Message message) {
   }
 }
 
-void MpClientState::on_change_state(mp::RoomState state) {
+void MpClientState::on_change_state(tarvo_mp_common::RoomState state) {
   std::map<std::int32_t, std::shared_ptr<LivePlayer>> gone;
   {
     std::lock_guard lock(live_mutex_);
@@ -257,7 +257,7 @@ void MpClientState::on_change_state(mp::RoomState state) {
   }
 }
 
-void MpClientState::on_join_room(mp::UserInfo user) {
+void MpClientState::on_join_room(tarvo_mp_common::UserInfo user) {
   std::lock_guard lock(room_mutex_);
   if (!room_) return;
   auto& users = room_->users;
@@ -278,8 +278,8 @@ void MpClientState::on_join_room(mp::UserInfo user) {
   users.insert_or_assign(user.id, std::move(user));
 }
 
-void MpClientState::apply(mp::ServerCommand command) {
-  using SC = mp::ServerCommand;
+void MpClientState::apply(tarvo_mp_common::ServerCommand command) {
+  using SC = tarvo_mp_common::ServerCommand;
   std::visit(Overloaded{
                  [&](SC::Pong&) { raise_pong(); },
                  [&](SC::Authenticate& c) {
@@ -303,7 +303,7 @@ void MpClientState::apply(mp::ServerCommand command) {
                  [&](SC::Message& c) { on_message(std::move(c.message)); },
                  [&](SC::ChangeState& c) { on_change_state(std::move(c.state)); },
                  [&](SC::ChangeHost& c) {
-                   change_room([&](std::optional<mp::ClientRoomState>& room) {
+                   change_room([&](std::optional<tarvo_mp_common::ClientRoomState>& room) {
                      if (room) room->is_host = c.is_host;
                    });
                  },

@@ -33,28 +33,28 @@ PadState pad_state(const Snapshot& s) {
   auto key = [&](int code, std::uint16_t bit) {
     if (s.keys[code]) p.buttons |= bit;
   };
-  key(BTN_DPAD_UP, xinput::kDpadUp);
-  key(BTN_DPAD_DOWN, xinput::kDpadDown);
-  key(BTN_DPAD_LEFT, xinput::kDpadLeft);
-  key(BTN_DPAD_RIGHT, xinput::kDpadRight);
+  key(BTN_DPAD_UP, platform::xinput::kDpadUp);
+  key(BTN_DPAD_DOWN, platform::xinput::kDpadDown);
+  key(BTN_DPAD_LEFT, platform::xinput::kDpadLeft);
+  key(BTN_DPAD_RIGHT, platform::xinput::kDpadRight);
   if (s.hat_x.present) {
-    if (s.hat_x.value < 0) p.buttons |= xinput::kDpadLeft;
-    if (s.hat_x.value > 0) p.buttons |= xinput::kDpadRight;
+    if (s.hat_x.value < 0) p.buttons |= platform::xinput::kDpadLeft;
+    if (s.hat_x.value > 0) p.buttons |= platform::xinput::kDpadRight;
   }
   if (s.hat_y.present) {
-    if (s.hat_y.value < 0) p.buttons |= xinput::kDpadUp;
-    if (s.hat_y.value > 0) p.buttons |= xinput::kDpadDown;
+    if (s.hat_y.value < 0) p.buttons |= platform::xinput::kDpadUp;
+    if (s.hat_y.value > 0) p.buttons |= platform::xinput::kDpadDown;
   }
-  key(BTN_START, xinput::kStart);
-  key(BTN_SELECT, xinput::kBack);
-  key(BTN_THUMBL, xinput::kLeftThumb);
-  key(BTN_THUMBR, xinput::kRightThumb);
-  key(BTN_TL, xinput::kLeftShoulder);
-  key(BTN_TR, xinput::kRightShoulder);
-  key(BTN_SOUTH, xinput::kA);
-  key(BTN_EAST, xinput::kB);
-  key(BTN_WEST, xinput::kX);
-  key(BTN_NORTH, xinput::kY);
+  key(BTN_START, platform::xinput::kStart);
+  key(BTN_SELECT, platform::xinput::kBack);
+  key(BTN_THUMBL, platform::xinput::kLeftThumb);
+  key(BTN_THUMBR, platform::xinput::kRightThumb);
+  key(BTN_TL, platform::xinput::kLeftShoulder);
+  key(BTN_TR, platform::xinput::kRightShoulder);
+  key(BTN_SOUTH, platform::xinput::kA);
+  key(BTN_EAST, platform::xinput::kB);
+  key(BTN_WEST, platform::xinput::kX);
+  key(BTN_NORTH, platform::xinput::kY);
   p.left_trigger = trigger_value(s.z);
   p.right_trigger = trigger_value(s.rz);
   return p;

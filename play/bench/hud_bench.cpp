@@ -29,57 +29,57 @@
 namespace {
 
 // Two keyframes, so every frame interpolates.
-quil::core::AnimFloat ramp(float from, float to) {
-  std::vector<quil::core::Keyframe<float>> k;
-  k.emplace_back(0.0, from, quil::core::Easing::Linear);
-  k.emplace_back(100.0, to, quil::core::Easing::Linear);
-  return quil::core::AnimFloat(std::move(k));
+chart::core::AnimFloat ramp(float from, float to) {
+  std::vector<chart::core::Keyframe<float>> k;
+  k.emplace_back(0.0, from, chart::core::Easing::Linear);
+  k.emplace_back(100.0, to, chart::core::Easing::Linear);
+  return chart::core::AnimFloat(std::move(k));
 }
 
 void BM_HudFrameAllAttached(benchmark::State& state) {
-  quil::testing::HeadlessContext headless(1280, 720);
+  engine::testing::HeadlessContext headless(1280, 720);
   auto& gl = headless.gl;
   {
     const auto font = uitest::read_font(uitest::kMainFont);
-    auto painter = support::must(quil::ui::TextPainter::create(font, std::nullopt), "painter");
-    quil::ui::install_hud_painter(support::must(quil::ui::TextPainter::create(font, std::nullopt), "hud"));
+    auto painter = support::must(ui::TextPainter::create(font, std::nullopt), "painter");
+    ui::install_hud_painter(support::must(ui::TextPainter::create(font, std::nullopt), "hud"));
 
-    quil::config::Config config;
+    engine::config::Config config;
     config.show_acc = true;
-    quil::ChartInfo info;
+    chart::ChartInfo info;
     info.name = "A Chart With A Fairly Long Name";
     info.level = "IN Lv.15";
     info.use_attach_ui_fix = state.range(0) != 0;
     auto chart =
-        support::must(quil::parse::parse_pec("0\nbp 0 60\ncp 0 0 1024 700\nca 0 0 1\n", {}), "chart");
-    for (std::size_t e = 0; e < quil::core::UI_ELEMENT_COUNT; ++e) {
-      quil::core::JudgeLine line;
+        support::must(chart::parse::parse_pec("0\nbp 0 60\ncp 0 0 1024 700\nca 0 0 1\n", {}), "chart");
+    for (std::size_t e = 0; e < chart::core::UI_ELEMENT_COUNT; ++e) {
+      chart::core::JudgeLine line;
       line.object.translation_x = ramp(0.0f, 0.5f);
       line.object.translation_y = ramp(0.0f, -0.3f);
       line.object.rotation = ramp(0.0f, 90.0f);
       line.object.scale_x = ramp(1.0f, 2.0f);
       line.object.scale_y = ramp(1.0f, 0.5f);
       line.object.alpha = ramp(1.0f, 0.5f);
-      std::vector<quil::core::Keyframe<quil::core::Color>> colours;
-      colours.emplace_back(0.0, quil::core::Color{1, 1, 1, 1}, quil::core::Easing::Linear);
-      colours.emplace_back(100.0, quil::core::Color{1, 0.5f, 0, 1}, quil::core::Easing::Linear);
-      line.color = quil::core::AnimColor(std::move(colours));
+      std::vector<chart::core::Keyframe<chart::core::Color>> colours;
+      colours.emplace_back(0.0, chart::core::Color{1, 1, 1, 1}, chart::core::Easing::Linear);
+      colours.emplace_back(100.0, chart::core::Color{1, 0.5f, 0, 1}, chart::core::Easing::Linear);
+      line.color = chart::core::AnimColor(std::move(colours));
       chart.lines.push_back(std::move(line));
       chart.attach_ui[e] = static_cast<std::uint32_t>(chart.lines.size() - 1);
     }
-    auto res = quil::testing::test_resource(config, info);
+    auto res = chart::testing::test_resource(config, info);
     res.aspect_ratio = 16.0f / 9.0f;
     res.track_length = 100.0;
     auto music = support::must(res.create_music(), "music");
-    auto judge = quil::judge::Judge::without_poller(chart);
-    quil::scene::GameScene scene(std::move(chart), std::move(res), std::move(music), std::move(judge));
-    scene.state = quil::scene::GameState::Playing;
+    auto judge = play::judge::Judge::without_poller(chart);
+    play::scene::GameScene scene(std::move(chart), std::move(res), std::move(music), std::move(judge));
+    scene.state = play::scene::GameState::Playing;
     scene.judge.counts = {480, 12, 3, 5};
     scene.judge.num_of_notes = 1000;
     scene.judge.combo = 123;
     scene.judge.max_combo = 321;
     double now = 0.0;
-    quil::TimeManager clock = quil::TimeManager::manual([&now] { return now; });
+    engine::TimeManager clock = engine::TimeManager::manual([&now] { return now; });
 
     double t = 10.0;
     for (auto _ : state) {
@@ -89,36 +89,36 @@ void BM_HudFrameAllAttached(benchmark::State& state) {
         line.object.set_time(t);
         line.color.set_time(t);
       }
-      quil::ui::Ui ui(painter, quil::Viewport{0, 0, 1280, 720});
-      quil::scene::draw_hud(scene, clock, ui);
+      ui::Ui ui(painter, engine::Viewport{0, 0, 1280, 720});
+      play::scene::draw_hud(scene, clock, ui);
       framework::get_internal_gl().flush();
       gl.clear();
     }
-    quil::ui::hud_painter_slot().clear();
+    ui::hud_painter_slot().clear();
   }
 }
 BENCHMARK(BM_HudFrameAllAttached)->ArgName("fix")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_OffsetOverlayComputing(benchmark::State& state) {
-  quil::testing::HeadlessContext headless(1600, 900);
+  engine::testing::HeadlessContext headless(1600, 900);
   auto& gl = headless.gl;
   {
-    auto painter = support::must(
-        quil::ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "font");
+    auto painter =
+        support::must(ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "font");
     auto chart =
-        support::must(quil::parse::parse_pec("0\nbp 0 60\ncp 0 0 1024 700\nca 0 0 1\n", {}), "chart");
-    auto res = quil::testing::test_resource();
-    const quil::scene::OffsetTexts texts{"Adjust Offset", "Analyze", "Press \"Analyze\" to auto-analyze",
+        support::must(chart::parse::parse_pec("0\nbp 0 60\ncp 0 0 1024 700\nca 0 0 1\n", {}), "chart");
+    auto res = chart::testing::test_resource();
+    const play::scene::OffsetTexts texts{"Adjust Offset", "Analyze", "Press \"Analyze\" to auto-analyze",
                                          "Analyzing...",  "Cancel",  "Reset",
                                          "Save"};
-    quil::scene::OffsetOverlay overlay;
+    play::scene::OffsetOverlay overlay;
     // A worker that has not answered yet: its slot stays empty.
-    overlay.state = quil::scene::AnalysisComputing{};
-    overlay.pending = std::make_shared<quil::scene::AnalysisSlot>();
+    overlay.state = play::scene::AnalysisComputing{};
+    overlay.pending = std::make_shared<play::scene::AnalysisSlot>();
     float value = -0.0125f;
     float t = 0.0f;
     for (auto _ : state) {
-      quil::ui::Ui ui(painter);
+      ui::Ui ui(painter);
       ui.touches.emplace();
       overlay.update(chart, res, value, t += 0.016f);
       benchmark::DoNotOptimize(overlay.render(ui, chart, value, true, texts));

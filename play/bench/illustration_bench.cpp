@@ -29,8 +29,8 @@ void BM_PaletteAndBlur(benchmark::State& state) {
     state.PauseTiming();
     std::vector<std::uint8_t> rgb = source;
     state.ResumeTiming();
-    auto palette = quil::scene::median_cut_palette(rgb, 2, 10);
-    quil::scene::blur_rgb(rgb, kSide, kSide, 50);
+    auto palette = play::scene::median_cut_palette(rgb, 2, 10);
+    play::scene::blur_rgb(rgb, kSide, kSide, 50);
     benchmark::DoNotOptimize(palette);
     benchmark::DoNotOptimize(rgb.data());
   }

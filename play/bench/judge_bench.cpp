@@ -8,8 +8,9 @@
 #include "chart/core/chart.h"
 #include "play/judge/judge.h"
 
-using namespace quil;
-using namespace quil::core;
+using namespace engine;
+using namespace chart;
+using namespace chart::core;
 
 namespace {
 
@@ -17,16 +18,16 @@ constexpr float kW = 1600, kH = 900;
 constexpr int kLines = 4;
 constexpr double kNotesPerSecond = 10;
 
-struct View final : judge::PlayView {
-  config::Config cfg;
+struct View final : play::judge::PlayView {
+  engine::config::Config cfg;
   double t = 0;
-  const config::Config& config() const override { return cfg; }
+  const engine::config::Config& config() const override { return cfg; }
   double time() const override { return t; }
   float aspect_ratio() const override { return kW / kH; }
   bool uniform_note_scale() const override { return false; }
   void play_hit_sound(const HitSound&) override {}
   void hit_effect(const Matrix&, float, framework::Color) override {}
-  framework::Color pack_hit_color(judge::Judgement) const override { return framework::WHITE; }
+  framework::Color pack_hit_color(play::judge::Judgement) const override { return framework::WHITE; }
 };
 
 // Taps, drags, flicks and short holds in turn, spread over four lines, all at x = 0.
@@ -57,12 +58,12 @@ ChartModel chart_of(int notes) {
 void BM_JudgeUpdate(benchmark::State& state) {
   const int notes = static_cast<int>(state.range(0));
   ChartModel chart = chart_of(notes);
-  judge::Judge judge = judge::Judge::without_poller(chart);
+  play::judge::Judge judge = play::judge::Judge::without_poller(chart);
   View view;
   // Halfway through the chart; what lies before is already decided.
   view.t = notes / kNotesPerSecond / 2 + 0.05;
   judge.fast_forward(chart, view.t - 0.3);
-  judge::JudgeInput in;
+  play::judge::JudgeInput in;
   in.now = 100;
   in.viewport = {0, 0, static_cast<int>(kW), static_cast<int>(kH)};
   in.screen_width = kW;

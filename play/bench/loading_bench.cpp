@@ -24,8 +24,10 @@
 #include "window/testing/fake_display.h"
 #include "window/testing/recording_gl.h"
 
-using namespace quil;
-using namespace quil::scene;
+using namespace engine;
+using namespace chart;
+using namespace play::scene;
+using namespace ui;
 
 namespace {
 
@@ -45,7 +47,7 @@ struct Screen {
     ctx->set_display(&display);
     stage = framework::make_stage(*ctx);
     framework::set_assets_folder(TARVO_ASSETS_DIR);
-    fs::set_assets_folder(TARVO_ASSETS_DIR);
+    engine::fs::set_assets_folder(TARVO_ASSETS_DIR);
   }
   ~Screen() {
     stage.reset();
@@ -81,13 +83,13 @@ void BM_LoadBuiltInChart(benchmark::State& state, std::string song, std::string 
     env.judge_poller = false;
     PlayRequest request;
     request.info = info;
-    request.fs = std::make_unique<fs::AssetFileSystem>("res/song/" + song + "/");
+    request.fs = std::make_unique<engine::fs::AssetFileSystem>("res/song/" + song + "/");
     request.env = std::move(env);
-    std::unique_ptr<LoadingScene> loading = testing::run_frames(LoadingScene::create(
+    std::unique_ptr<LoadingScene> loading = engine::testing::run_frames(LoadingScene::create(
         std::move(request), [&](PlayRequest r, SharedTexture background, SharedTexture illustration) {
           return noting_done(
-              game_scene_factory()(std::move(r), std::move(background), std::move(illustration)), &done,
-              &failed);
+              play::scene::game_scene_factory()(std::move(r), std::move(background), std::move(illustration)),
+              &done, &failed);
         }));
     support::must(loading->enter(clock, std::nullopt), "enter");
     // Polled as the frames would, without their wait.

@@ -25,7 +25,7 @@
 
 namespace {
 
-using quil::testing::MemoryFs;
+using engine::testing::MemoryFs;
 
 // `notes` taps spread over four lines, ten a second from 1 s.
 std::string pec_chart(int notes) {
@@ -42,25 +42,25 @@ std::string pec_chart(int notes) {
 void run_frames(benchmark::State& state);
 
 void BM_AutoplayFrame2000(benchmark::State& state) {
-  quil::testing::HeadlessContext headless;
+  engine::testing::HeadlessContext headless;
   run_frames(state);
 }
 
 void run_frames(benchmark::State& state) {
   window::testing::RecordingGl& gl = window::testing::RecordingGl::active();
-  auto painter = support::must(
-      quil::ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "painter");
+  auto painter =
+      support::must(ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "painter");
   double now = 100.0;
-  quil::TimeManager clock = quil::TimeManager::manual([&now] { return now; });
+  engine::TimeManager clock = engine::TimeManager::manual([&now] { return now; });
 
-  quil::config::Config config;
-  config.mods.insert(quil::config::Mods::AUTOPLAY);
-  auto chart = support::must(quil::parse::parse_pec(pec_chart(2000), {}), "chart");
-  auto res = quil::testing::test_resource(config);
+  engine::config::Config config;
+  config.mods.insert(engine::config::Mods::AUTOPLAY);
+  auto chart = support::must(chart::parse::parse_pec(pec_chart(2000), {}), "chart");
+  auto res = chart::testing::test_resource(config);
   res.track_length = 210.0;
   auto music = support::must(res.create_music(), "music");
-  auto judge = quil::judge::Judge::without_poller(chart);
-  quil::scene::GameScene scene(std::move(chart), std::move(res), std::move(music), std::move(judge));
+  auto judge = play::judge::Judge::without_poller(chart);
+  play::scene::GameScene scene(std::move(chart), std::move(res), std::move(music), std::move(judge));
   scene.exercise_end = 210.0;
   if (!scene.enter(clock, std::nullopt)) std::abort();
 
@@ -73,7 +73,7 @@ void run_frames(benchmark::State& state) {
       state.ResumeTiming();
     }
     if (!scene.update(clock)) std::abort();
-    quil::ui::Ui ui(painter, quil::Viewport{0, 0, 1280, 720});
+    ui::Ui ui(painter, engine::Viewport{0, 0, 1280, 720});
     if (!scene.render(clock, ui)) std::abort();
     framework::get_internal_gl().flush();
     gl.clear();
@@ -83,17 +83,17 @@ BENCHMARK(BM_AutoplayFrame2000)->Unit(benchmark::kMicrosecond);
 
 // The wall time of the slowest poll of one load; the reported time is that poll's.
 void BM_LongestPoll5MB(benchmark::State& state) {
-  quil::testing::HeadlessContext headless;
+  engine::testing::HeadlessContext headless;
   MemoryFs fs;
   std::string text = pec_chart(1);
   for (int i = 0; text.size() < 5u << 20; ++i)
     text += "n1 " + std::to_string(i % 4) + " " + std::to_string(10 + i % 20000) + " 0 1 0\n";
-  fs.put("chart.pec", quil::fs::Bytes(text.begin(), text.end()));
-  quil::ChartInfo info;
+  fs.put("chart.pec", engine::fs::Bytes(text.begin(), text.end()));
+  chart::ChartInfo info;
   info.chart = "chart.pec";
 
   for (auto _ : state) {
-    auto task = quil::parse::load_chart(fs, info);
+    auto task = chart::parse::load_chart(fs, info);
     double longest = 0;
     for (;;) {
       const auto start = std::chrono::steady_clock::now();

@@ -15,12 +15,12 @@
 #include "engine/testing/memory_fs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static auto* world = new quil::testing::HeadlessContext(640, 360);
+  static auto* world = new engine::testing::HeadlessContext(640, 360);
   world->gl.clear();
   // One file, "ill", holding the fuzz input.
-  quil::testing::MemoryFs fs;
-  fs.put("ill", quil::fs::Bytes(data, data + size));
-  auto task = quil::scene::load_illustration(fs, "ill");
+  engine::testing::MemoryFs fs;
+  fs.put("ill", engine::fs::Bytes(data, data + size));
+  auto task = play::scene::load_illustration(fs, "ill");
   while (!task.poll()) std::this_thread::sleep_for(std::chrono::microseconds(50));
   auto result = task.take_result();
   if (!result) return 0;

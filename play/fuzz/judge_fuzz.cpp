@@ -16,8 +16,9 @@
 #include "play/judge/judge.h"
 #include "log/log.h"
 
-using namespace quil;
-using namespace quil::core;
+using namespace engine;
+using namespace chart;
+using namespace chart::core;
 
 namespace {
 
@@ -41,16 +42,16 @@ double any_time(FuzzedDataProvider& in) {
   }
 }
 
-struct View final : judge::PlayView {
-  config::Config cfg;
+struct View final : play::judge::PlayView {
+  engine::config::Config cfg;
   double t = 0;
-  const config::Config& config() const override { return cfg; }
+  const engine::config::Config& config() const override { return cfg; }
   double time() const override { return t; }
   float aspect_ratio() const override { return kW / kH; }
   bool uniform_note_scale() const override { return false; }
   void play_hit_sound(const HitSound&) override {}
   void hit_effect(const Matrix&, float, framework::Color) override {}
-  framework::Color pack_hit_color(judge::Judgement) const override { return framework::WHITE; }
+  framework::Color pack_hit_color(play::judge::Judgement) const override { return framework::WHITE; }
 };
 
 framework::TouchPhase any_phase(FuzzedDataProvider& in) {
@@ -88,7 +89,7 @@ PolledInputEvent any_key(FuzzedDataProvider& in, double now) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
-  log::LogCapture quiet;  // the judge's debug lines
+  tarvo_log::LogCapture quiet;  // the judge's debug lines
   std::vector<JudgeLine> lines(in.ConsumeIntegralInRange<std::size_t>(1, 3));
   for (JudgeLine& line : lines) {
     if (in.ConsumeBool()) line.object.rotation = AnimFloat::fixed(in.ConsumeFloatingPoint<float>());
@@ -111,15 +112,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   ChartModel chart(0.0f, std::move(lines), BpmList(), ChartSettings{}, ChartExtra(), HitSoundMap());
-  judge::Judge judge = judge::Judge::without_poller(chart);
+  play::judge::Judge judge = play::judge::Judge::without_poller(chart);
   View view;
   view.cfg.speed =
       in.ConsumeBool() ? in.ConsumeFloatingPointInRange<float>(0.1f, 4.0f) : in.ConsumeFloatingPoint<float>();
   view.cfg.use_keyboard = in.ConsumeBool();
   view.cfg.raw_input = in.ConsumeBool();
   view.cfg.gamepad_enabled = in.ConsumeBool();
-  view.cfg.key_preset = static_cast<config::KeyPreset>(in.ConsumeIntegralInRange<int>(0, 3));
-  view.cfg.mods.bits = in.ConsumeIntegral<std::int32_t>() & (config::Mods::AUTOPLAY | config::Mods::FLIP_X);
+  view.cfg.key_preset = static_cast<engine::config::KeyPreset>(in.ConsumeIntegralInRange<int>(0, 3));
+  view.cfg.mods.bits =
+      in.ConsumeIntegral<std::int32_t>() & (engine::config::Mods::AUTOPLAY | engine::config::Mods::FLIP_X);
 
   std::uint32_t fakes_seen = 0;
   std::vector<std::size_t> cursors(judge.lines.size(), 0);
@@ -143,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         view.t += in.ConsumeIntegralInRange<int>(0, 10) / 60.0;
     }
     now += 1.0 / 60;
-    judge::JudgeInput input;
+    play::judge::JudgeInput input;
     input.now = now;
     input.viewport = {0, 0, static_cast<int>(kW), static_cast<int>(kH)};
     input.screen_width = kW;
@@ -172,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (judge.lines[i].cursor > judge.lines[i].notes.size()) fail("a cursor past its notes");
       cursors[i] = judge.lines[i].cursor;
     }
-    for (const judge::JudgeLogEntry& e : judge.take_log()) {
+    for (const play::judge::JudgeLogEntry& e : judge.take_log()) {
       if (e.line >= chart.lines.size() || e.note >= chart.lines[e.line].notes.size())
         fail("log entry outside the chart");
       if (chart.lines[e.line].notes[e.note].fake) ++fakes_seen;

@@ -33,7 +33,7 @@ void BM_UserCacheFrame(benchmark::State& state) {
                tarvo::testing::FakeAnswer{200, fmt::format(R"({{"id":{},"name":"user {}"}})", id, id),
                                           "application/octet-stream"});
   tarvo::testing::ServiceScope scope(fake.service_config());
-  tarvo::client::UserCache cache([](const framework::Image&) { return quil::SharedTexture(); });
+  tarvo::client::UserCache cache([](const framework::Image&) { return engine::SharedTexture(); });
   for (int id = 1; id <= kUsers; ++id) cache.request(id);
   // Every job handed over, as on a screen that has been showing the list for a while. A
   // request hands a failed job over and starts it again.

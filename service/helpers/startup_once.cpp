@@ -17,10 +17,10 @@ namespace {
 
 class DyingLoader final : public tarvo::data::ChartLoader {
  public:
-  support::Result<std::unique_ptr<quil::fs::FileSystem>> open(const std::string& path) override {
+  support::Result<std::unique_ptr<engine::fs::FileSystem>> open(const std::string& path) override {
     return real_.open(path);
   }
-  asio::awaitable<support::Result<quil::ChartInfo>> load_info(quil::fs::FileSystem& fs) override {
+  asio::awaitable<support::Result<chart::ChartInfo>> load_info(engine::fs::FileSystem& fs) override {
     ::raise(SIGKILL);
     auto r = co_await real_.load_info(fs);
     co_return r;

@@ -16,7 +16,7 @@
 #include "window/testing/recording_gl.h"
 #include "ui/testing/fonts.h"
 
-using namespace quil::ui;
+using namespace ui;
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "window/testing/recording_gl.h"
 #include "ui/testing/fonts.h"
 
-using namespace quil::ui;
+using namespace ui;
 
 namespace {
 
@@ -31,7 +31,7 @@ struct Screen {
   std::unique_ptr<window::EventHandler> stage;
   std::optional<TextPainter> painter;
   Screen() {
-    quil::ui::forget_materials_for_tests();
+    ui::forget_materials_for_tests();
     ctx = std::make_unique<window::GraphicsContext>(false);
     ctx->set_display(&display);
     stage = framework::make_stage(*ctx);
@@ -40,8 +40,8 @@ struct Screen {
   }
   ~Screen() {
     clear_shown_dialog();
-    quil::scene::reset_requests_for_tests();
-    quil::scene::reset_messages_for_tests();
+    ui::reset_requests_for_tests();
+    ui::reset_messages_for_tests();
     painter.reset();
     framework::reset_global_context_for_tests();
   }
@@ -50,15 +50,15 @@ struct Screen {
 void BM_WidgetsFrame(benchmark::State& state) {
   Screen screen;
   double now = 1.0;
-  quil::scene::set_toast_clock_for_tests(quil::TimeManager::manual([&] { return now; }));
-  std::vector<quil::scene::MessageHandle> toasts;
+  ui::set_toast_clock_for_tests(engine::TimeManager::manual([&] { return now; }));
+  std::vector<ui::MessageHandle> toasts;
   for (int i = 0; i < 10; ++i)
-    toasts.push_back(quil::scene::show_message("Chart " + std::to_string(i) + " downloaded", 1e6f,
-                                               static_cast<quil::scene::MessageKind>(i % 4)));
+    toasts.push_back(ui::show_message("Chart " + std::to_string(i) + " downloaded", 1e6f,
+                                      static_cast<ui::MessageKind>(i % 4)));
   Dialog::plain("Delete chart", "The chart and its local records will be removed from this device.")
       .with_buttons({"Cancel", "Delete"})
       .show();
-  quil::scene::request_input("bench", quil::scene::InputParams{.text = "a search query"});
+  ui::request_input("bench", ui::InputRequest{.text = "a search query"});
 
   std::vector<std::string> ids, labels;
   for (int i = 0; i < 200; ++i) {
@@ -81,9 +81,9 @@ void BM_WidgetsFrame(benchmark::State& state) {
         });
         return 0;
       });
-      quil::scene::draw_toasts(ui);
+      ui::draw_toasts(ui);
       render_shown_dialog(ui, t);
-      quil::scene::render_input_dialog_at(t, ui);
+      ui::render_input_dialog_at(t, ui);
     }
     framework::get_context().perform_render_passes();
     screen.gl.clear();

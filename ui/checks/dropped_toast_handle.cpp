@@ -3,7 +3,7 @@
 // ends the toast at the next frame, before the player can read it.
 #include "ui/message.h"
 
-namespace quil::scene {
+namespace ui {
 
 void notify_saved(bool early_end) {
   if (!early_end) {
@@ -18,4 +18,4 @@ void notify_saved(bool early_end) {
 #endif
 }
 
-}  // namespace quil::scene
+}  // namespace ui

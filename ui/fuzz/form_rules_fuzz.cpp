@@ -25,30 +25,30 @@ namespace {
 
 template <class Rule>
 void run_rule(Rule rule, std::string_view text) {
-  quil::ChartInfo info;
-  const quil::ChartInfo before = info;
+  chart::ChartInfo info;
+  const chart::ChartInfo before = info;
   const auto complaint = rule(info, text);
   if (complaint && !(info == before)) fail("a refused text changed the description", text);
-  if (!quil::check_chart_info(info)) fail("a stored value is not finite or out of range", text);
+  if (!chart::check_chart_info(info)) fail("a stored value is not finite or out of range", text);
   if (info.preview_end && !(*info.preview_end >= info.preview_start))
     fail("a preview that ends before it starts was stored", text);
-  (void)quil::ui::preview_text(info);
+  (void)ui::preview_text(info);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  run_rule(quil::ui::apply_preview_text, text);
-  run_rule(quil::ui::apply_aspect_text, text);
-  run_rule(quil::ui::apply_offset_text, text);
-  if (const auto v = quil::ui::parse_f32(text); v && std::isfinite(*v)) (void)quil::ui::preview_time_text(*v);
+  run_rule(ui::apply_preview_text, text);
+  run_rule(ui::apply_aspect_text, text);
+  run_rule(ui::apply_offset_text, text);
+  if (const auto v = ui::parse_f32(text); v && std::isfinite(*v)) (void)ui::preview_time_text(*v);
 
   // The same text as a file dialog's answer, with its exit status taken from the first
   // byte: a path comes back only for status 0, without NUL bytes, as valid UTF-8.
   if (!text.empty()) {
     const int status = static_cast<int>(static_cast<unsigned char>(text[0]) % 4) - 1;
-    const auto path = quil::scene::read_file_dialog_output(text.substr(1), status);
+    const auto path = ui::read_file_dialog_output(text.substr(1), status);
     if (path && *path) {
       if (status != 0) fail("a path came back for a status other than 0", text);
       if ((*path)->empty() || (*path)->find('\0') != std::string::npos)

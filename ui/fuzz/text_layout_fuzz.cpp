@@ -29,12 +29,12 @@ struct World {
   window::testing::FakeDisplay display{1280, 720};
   std::unique_ptr<window::GraphicsContext> ctx;
   std::unique_ptr<window::EventHandler> stage;
-  std::optional<quil::ui::TextPainter> painter;
+  std::optional<ui::TextPainter> painter;
   World() {
     ctx = std::make_unique<window::GraphicsContext>(false);
     ctx->set_display(&display);
     stage = framework::make_stage(*ctx);
-    auto p = quil::ui::TextPainter::create(read_font(uitest::kBoldFont), read_font(uitest::kMainFont));
+    auto p = ui::TextPainter::create(read_font(uitest::kBoldFont), read_font(uitest::kMainFont));
     if (!p) std::abort();
     painter.emplace(std::move(*p));
   }
@@ -57,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(reinterpret_cast<const char*>(data + 4), size - 4);
 
   world->gl.clear();
-  quil::ui::Ui ui(*world->painter);
-  quil::ui::DrawText t = ui.text(text);
+  ui::Ui ui(*world->painter);
+  ui::DrawText t = ui.text(text);
   t.size(text_size).anchor(anchor, 1 - anchor).pos(-0.5f, 0.1f);
   t.baseline((flags & 1) != 0).multiline((flags & 2) != 0).break_anywhere((flags & 4) != 0);
   if (flags & 8) t.max_width(width);

@@ -5,7 +5,7 @@
 
 #include "ui/sound.h"
 
-namespace quil::ui {
+namespace ui {
 
 namespace {
 
@@ -191,4 +191,4 @@ bool ShadowButton::check_long_press(float t, LongPressState& state) {
   return true;
 }
 
-}  // namespace quil::ui
+}  // namespace ui

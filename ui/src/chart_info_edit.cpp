@@ -18,14 +18,14 @@
 #define TARVO_COLLAB_HELP_URL "https://www.tarvo.example/help/collaborators"
 #endif
 
-namespace quil::ui {
+namespace ui {
 
 namespace {
 
 std::string tr(std::string_view key) { return chart_info::module_l10n().format(key).str(); }
 
 void error_toast(std::string_view key) {
-  scene::MessageBuilder(tr(key)).duration(2.0f).kind(scene::MessageKind::Error);
+  ui::MessageBuilder(tr(key)).duration(2.0f).kind(ui::MessageKind::Error);
 }
 
 // The label of one of the form's own rows, right-aligned at x = 0.
@@ -38,7 +38,7 @@ Rect row_label(Ui& ui, std::string_view key) {
 std::pair<float, float> chart_info_edit(Ui& ui, ChartInfoEdit& edit, float width,
                                         platform::DesktopOpener& opener) {
   const Mat3 saved = ui.transform;
-  ChartInfo& info = edit.info;
+  chart::ChartInfo& info = edit.info;
   const float w_val = width - 0.32f;
   float h = 0;
   const auto advance = [&](float d) {
@@ -68,14 +68,14 @@ std::pair<float, float> chart_info_edit(Ui& ui, ChartInfoEdit& edit, float width
 
   struct TextRow {
     std::string_view key;
-    std::string ChartInfo::* field;
+    std::string chart::ChartInfo::* field;
     float gap;
   };
-  for (const TextRow& row :
-       {TextRow{"chart-name", &ChartInfo::name, 0.01f}, TextRow{"author", &ChartInfo::charter, 0.01f},
-        TextRow{"composer", &ChartInfo::composer, 0.01f},
-        TextRow{"illustrator", &ChartInfo::illustrator, 0.03f},
-        TextRow{"level-displayed", &ChartInfo::level, 0.01f}}) {
+  for (const TextRow& row : {TextRow{"chart-name", &chart::ChartInfo::name, 0.01f},
+                             TextRow{"author", &chart::ChartInfo::charter, 0.01f},
+                             TextRow{"composer", &chart::ChartInfo::composer, 0.01f},
+                             TextRow{"illustrator", &chart::ChartInfo::illustrator, 0.03f},
+                             TextRow{"level-displayed", &chart::ChartInfo::level, 0.01f}}) {
     const Rect r = ui.input(tr(row.key), info.*row.field, w_val, edit.updated);
     advance(r.h + row.gap);
   }
@@ -110,8 +110,8 @@ std::pair<float, float> chart_info_edit(Ui& ui, ChartInfoEdit& edit, float width
     return Rect{0.02f, label.y - 0.01f, label.h + 0.02f, label.h + 0.02f};
   };
   for (const auto& [key, id, field] :
-       {std::tuple{"rpe-170-speed", "rpespeed", &ChartInfo::use_rpe_170_speed},
-        std::tuple{"attach-ui-fix", "attachui", &ChartInfo::use_attach_ui_fix}}) {
+       {std::tuple{"rpe-170-speed", "rpespeed", &chart::ChartInfo::use_rpe_170_speed},
+        std::tuple{"attach-ui-fix", "attachui", &chart::ChartInfo::use_attach_ui_fix}}) {
     std::optional<bool>& value = info.*field;
     const Rect r = row_label(ui, key);
     if (ui.text_button(id, square(r), !value ? "" : *value ? "\u2713" : "x")) {
@@ -137,8 +137,7 @@ std::pair<float, float> chart_info_edit(Ui& ui, ChartInfoEdit& edit, float width
 
   const auto file_row = [&](std::string_view key, const std::string& id, std::string shown) {
     const Rect r = row_label(ui, key);
-    if (ui.text_button(id, {0.02f, r.y - 0.01f, w_val, r.h + 0.02f}, std::move(shown)))
-      scene::request_file(id);
+    if (ui.text_button(id, {0.02f, r.y - 0.01f, w_val, r.h + 0.02f}, std::move(shown))) ui::request_file(id);
     advance(r.h + 0.02f + 0.01f);
   };
   file_row("chart-file", "chart", info.chart);
@@ -146,7 +145,7 @@ std::pair<float, float> chart_info_edit(Ui& ui, ChartInfoEdit& edit, float width
   file_row("illu-file", "illustration", info.illustration);
   file_row("unlock-file", "unlock", info.unlock_video.value_or("Disabled"));
 
-  if (auto picked = scene::take_file()) {
+  if (auto picked = ui::take_file()) {
     auto& [id, path] = *picked;
     std::optional<std::string>* slot = id == "chart"          ? &edit.chart
                                        : id == "music"        ? &edit.music
@@ -154,7 +153,7 @@ std::pair<float, float> chart_info_edit(Ui& ui, ChartInfoEdit& edit, float width
                                        : id == "unlock"       ? &edit.unlock_video
                                                               : nullptr;
     if (!slot) {
-      scene::return_file(std::move(id), std::move(path));
+      ui::return_file(std::move(id), std::move(path));
     } else if (slot != &edit.unlock_video || edit.enable_unlock_video) {
       *slot = std::move(path);
       edit.updated = true;
@@ -170,7 +169,7 @@ std::pair<float, float> chart_info_edit(Ui& ui, ChartInfoEdit& edit, float width
   advance(t.h + 0.01f);
   if (ui.text_button("collab", {0, t.y, t.x + t.w, t.h}, tr("how-to-add-collaborator"))) {
     // The help page is a convenience: a desktop without a browser just shows nothing.
-    (void)open_url(TARVO_COLLAB_HELP_URL, opener);
+    (void)engine::open_url(TARVO_COLLAB_HELP_URL, opener);
   }
   advance(t.h + 0.01f);
 
@@ -178,4 +177,4 @@ std::pair<float, float> chart_info_edit(Ui& ui, ChartInfoEdit& edit, float width
   return {width, h};
 }
 
-}  // namespace quil::ui
+}  // namespace ui

@@ -12,7 +12,7 @@
 #include "support/saturate.h"
 #include "support/utf8.h"
 
-namespace quil::ui {
+namespace ui {
 
 namespace {
 
@@ -81,16 +81,16 @@ std::string preview_time_text(float t) {
   return fmt::format("{:02}:{:02}:{:05.2f}", whole / 3600, (whole / 60) % 60, std::fmod(t, 60.0f));
 }
 
-std::string preview_text(const ChartInfo& info) {
+std::string preview_text(const chart::ChartInfo& info) {
   return preview_time_text(info.preview_start) + " - " +
          preview_time_text(info.preview_end.value_or(info.preview_start + 15));
 }
 
-std::optional<std::string_view> apply_preview_text(ChartInfo& info, std::string_view text) {
+std::optional<std::string_view> apply_preview_text(chart::ChartInfo& info, std::string_view text) {
   const auto [at, length] = find_first_of(text, "-", kEmDash);
   if (at == std::string_view::npos) return "illegal-input";
-  const std::optional<double> start = parse_time(support::trim_white_space(text.substr(0, at)));
-  const std::optional<double> end = parse_time(support::trim_white_space(text.substr(at + length)));
+  const std::optional<double> start = engine::parse_time(support::trim_white_space(text.substr(0, at)));
+  const std::optional<double> end = engine::parse_time(support::trim_white_space(text.substr(at + length)));
   if (!start || !end) return "invalid-time";
   if (*start + 1 > *end) return "preview-too-short";
   if (*end > *start + 20) return "preview-too-long";
@@ -102,7 +102,7 @@ std::optional<std::string_view> apply_preview_text(ChartInfo& info, std::string_
   return std::nullopt;
 }
 
-std::optional<std::string_view> apply_aspect_text(ChartInfo& info, std::string_view text) {
+std::optional<std::string_view> apply_aspect_text(chart::ChartInfo& info, std::string_view text) {
   const auto [at, length] = find_first_of(text, ":", kFullWidthColon);
   std::optional<float> ratio;
   if (at == std::string_view::npos) {
@@ -117,7 +117,7 @@ std::optional<std::string_view> apply_aspect_text(ChartInfo& info, std::string_v
   return std::nullopt;
 }
 
-std::optional<std::string_view> apply_offset_text(ChartInfo& info, std::string_view text) {
+std::optional<std::string_view> apply_offset_text(chart::ChartInfo& info, std::string_view text) {
   // A non-finite offset would stop the chart from loading again once saved.
   const std::optional<float> offset = parse_f32(text);
   if (!offset || !std::isfinite(*offset)) return "illegal-input";
@@ -125,4 +125,4 @@ std::optional<std::string_view> apply_offset_text(ChartInfo& info, std::string_v
   return std::nullopt;
 }
 
-}  // namespace quil::ui
+}  // namespace ui

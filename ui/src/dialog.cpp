@@ -13,9 +13,9 @@
 #include "support/panic.h"
 #include "support/saturate.h"
 
-QUIL_L10N_MODULE(quil::ui::dialog_texts, ui_dialog)
+QUIL_L10N_MODULE(ui::dialog_texts, ui_dialog)
 
-namespace quil::ui {
+namespace ui {
 
 namespace {
 
@@ -84,7 +84,7 @@ Dialog Dialog::error(const support::Error& error) {
   d.listener = [text = d.message](Dialog&, std::int32_t index) {
     if (index == 0) {
       framework::get_quad_context().clipboard_set(text);
-      scene::MessageBuilder(tr("error-copied")).duration(2.0f).kind(scene::MessageKind::Ok);
+      ui::MessageBuilder(tr("error-copied")).duration(2.0f).kind(ui::MessageKind::Ok);
     }
     return false;
   };
@@ -319,4 +319,4 @@ void with_shown_dialog(const std::function<void(Dialog&)>& f) {
   f(*t_slot.current);
 }
 
-}  // namespace quil::ui
+}  // namespace ui

@@ -9,7 +9,7 @@
 #include "framework/texture.h"
 #include "framework/window_thread.h"
 
-namespace quil::ui {
+namespace ui {
 
 std::vector<DisplayInfo> build_display_list(DisplayEnumerator& enumerator) {
   std::vector<DisplayInfo> list;
@@ -41,7 +41,7 @@ const std::vector<DisplayInfo>& display_list() {
 namespace {
 struct Placeholder {
   std::mutex mutex;
-  std::optional<SharedTexture> texture;
+  std::optional<engine::SharedTexture> texture;
 };
 Placeholder& placeholder() {
   static Placeholder p;
@@ -49,16 +49,16 @@ Placeholder& placeholder() {
 }
 }  // namespace
 
-SharedTexture placeholder_texture() {
+engine::SharedTexture placeholder_texture() {
   Placeholder& p = placeholder();
   std::lock_guard lock(p.mutex);
   if (!p.texture) {
     // Made by the first caller on the window thread; a caller on another thread before
     // that gets an empty texture rather than an upload without a GL context.
-    if (!framework::on_window_thread()) return SharedTexture();
+    if (!framework::on_window_thread()) return engine::SharedTexture();
     constexpr std::array<std::uint8_t, 4> black{0, 0, 0, 255};
     // Kept for the process: no handle's release ever deletes it.
-    p.texture = SharedTexture::unowned(framework::Texture2D::from_rgba8(1, 1, black));
+    p.texture = engine::SharedTexture::unowned(framework::Texture2D::from_rgba8(1, 1, black));
   }
   return *p.texture;
 }
@@ -69,4 +69,4 @@ void forget_placeholder_texture_for_tests() {
   p.texture.reset();
 }
 
-}  // namespace quil::ui
+}  // namespace ui

@@ -10,7 +10,7 @@
 #include "ui/display.h"
 #include "framework/context.h"
 
-namespace quil::ui {
+namespace ui {
 
 namespace {
 
@@ -266,4 +266,4 @@ void Ui::rounded_illustration(Rect clip, float radius, Rect backdrop, Color rgb,
   framework::gl_use_default_material();
 }
 
-}  // namespace quil::ui
+}  // namespace ui

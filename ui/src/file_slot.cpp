@@ -13,7 +13,7 @@
 #include "support/runtime.h"
 #include "support/utf8.h"
 
-namespace quil::scene {
+namespace ui {
 
 namespace {
 
@@ -155,4 +155,4 @@ void reset_file_slot() {
 
 }  // namespace detail
 
-}  // namespace quil::scene
+}  // namespace ui

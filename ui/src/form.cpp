@@ -11,7 +11,7 @@
 #include "ui/text_button.h"
 #include "ui/ui.h"
 
-namespace quil::ui {
+namespace ui {
 
 namespace {
 
@@ -93,4 +93,4 @@ Rect Ui::checkbox(std::string_view label, bool& value) {
   return touch;
 }
 
-}  // namespace quil::ui
+}  // namespace ui

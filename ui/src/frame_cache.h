@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <utility>
 
-namespace quil::ui::detail {
+namespace ui::detail {
 
 template <class V>
 class FrameCache {
@@ -49,4 +49,4 @@ void append_key(std::string& key, const T& value) {
   key.append(reinterpret_cast<const char*>(&value), sizeof(T));
 }
 
-}  // namespace quil::ui::detail
+}  // namespace ui::detail

@@ -8,7 +8,7 @@
 #include "support/panic.h"
 #include "window/clock.h"
 
-namespace quil::ui {
+namespace ui {
 
 namespace {
 
@@ -36,15 +36,15 @@ std::optional<std::size_t> g_subscriber;
 std::uint64_t button_touch(framework::MouseButton b) {
   switch (b) {
     case framework::MouseButton::Right:
-      return kRightButtonTouch;
+      return engine::kRightButtonTouch;
     case framework::MouseButton::Left:
-      return kLeftButtonTouch;
+      return engine::kLeftButtonTouch;
     case framework::MouseButton::Middle:
-      return kMiddleButtonTouch;
+      return engine::kMiddleButtonTouch;
     case framework::MouseButton::Unknown:
       break;
   }
-  return kOtherButtonTouch;
+  return engine::kOtherButtonTouch;
 }
 
 framework::TouchPhase phase_of(window::WindowTouchPhase p) {
@@ -98,18 +98,18 @@ void collect_frame_input() {
   }
   if (framework::is_mouse_button_down(framework::MouseButton::Left))
     input.touches.push_back(
-        {kLeftButtonTouch, framework::TouchPhase::Moved, framework::mouse_position(), kNoTime});
+        {engine::kLeftButtonTouch, framework::TouchPhase::Moved, framework::mouse_position(), kNoTime});
   const framework::Vec2 wheel = input.wheel;
   t_input.with([&](FrameInput& slot) { slot = std::move(input); });
   t_wheel.with([&](framework::Vec2& slot) { slot = wheel; });
 }
 
 std::vector<framework::Touch> current_touches() {
-  const PlayViewport v{current_viewport(), false};
+  const engine::PlayViewport v{engine::current_viewport(), false};
   const float h = framework::screen_height();
   return t_input.with([&](FrameInput& in) {
     std::vector<framework::Touch> out = in.touches;
-    for (framework::Touch& t : out) t.position = to_play(t.position, v, h);
+    for (framework::Touch& t : out) t.position = engine::to_play(t.position, v, h);
     return out;
   });
 }
@@ -118,7 +118,7 @@ std::vector<framework::Touch> frame_touches() {
   return t_input.with([](FrameInput& in) { return in.touches; });
 }
 
-void append_frame_keys(std::vector<PolledInputEvent>& events) {
+void append_frame_keys(std::vector<engine::PolledInputEvent>& events) {
   t_input.with([&](FrameInput& in) {
     for (const KeyStamp& k : in.key_downs) events.push_back({k.key, k.time, k.key, true});
     for (const KeyStamp& k : in.key_ups) events.push_back({k.key, k.time, k.key, false});
@@ -131,4 +131,4 @@ framework::Vec2 take_wheel() {
 
 const FrameInput& frame_input() { return t_input.value; }
 
-}  // namespace quil::ui
+}  // namespace ui

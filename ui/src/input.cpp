@@ -12,7 +12,7 @@
 #include "requests.h"
 #include "support/utf8.h"
 
-namespace quil::scene {
+namespace ui {
 
 namespace {
 
@@ -71,7 +71,7 @@ std::string InputDialog::shown_text() const {
   return std::string(support::decode_utf8(text).size(), '*');
 }
 
-void request_input(std::string_view id, InputParams params) {
+void request_input(std::string_view id, InputRequest params) {
   {
     std::lock_guard guard(input_lock);
     input_slot.id = std::string(id);
@@ -150,7 +150,7 @@ bool input_dialog_touch(const ui::Touch& touch, float t) {
   return p.x <= x && x < p.x + p.w && p.y <= y && y < p.y + p.h;
 }
 
-void render_input_dialog(const TimeManager& clock, ui::Ui& ui) {
+void render_input_dialog(const engine::TimeManager& clock, ui::Ui& ui) {
   render_input_dialog_at(static_cast<float>(clock.now()), ui);
 }
 
@@ -208,4 +208,4 @@ void reset_requests_for_tests() {
   dialog.reset();
 }
 
-}  // namespace quil::scene
+}  // namespace ui

@@ -9,7 +9,7 @@
 #include "ui/ui.h"
 #include "support/utf8.h"
 
-namespace quil::ui {
+namespace ui {
 
 std::string input_id(std::string_view label) { return "input#" + std::string(label); }
 
@@ -25,18 +25,18 @@ Rect Ui::input(std::string_view label, std::string& value, const InputParams& pa
   const Rect r = text(std::string(label)).anchor(1, 0).size(0.47f).color(WHITE).draw();
   const Rect box{0.02f, r.y - 0.01f, params.width, r.h + 0.02f};
   if (text_button(id, box, input_shown_text(value, params.password))) {
-    scene::InputParams request;
+    ui::InputRequest request;
     request.text = value;  // the whole value, not only the line shown
-    request.kind = params.password ? scene::InputKind::Masked : scene::InputKind::Plain;
-    scene::request_input(id, std::move(request));
+    request.kind = params.password ? ui::InputKind::Masked : ui::InputKind::Plain;
+    ui::request_input(id, std::move(request));
   }
-  if (auto answer = scene::take_input()) {
+  if (auto answer = ui::take_input()) {
     if (answer->first == id) {
       if (params.changed) *params.changed = true;
       value = std::move(answer->second);
     } else {
       // Another row's or another screen's: it stays for its owner.
-      scene::return_input(std::move(answer->first), std::move(answer->second));
+      ui::return_input(std::move(answer->first), std::move(answer->second));
     }
   }
   return {r.x, r.y - 0.01f, params.width + 0.02f - r.x, r.h + 0.02f};
@@ -51,4 +51,4 @@ Rect Ui::input_with(std::string_view label, std::string& value, bool* changed, f
   return input(label, value, InputParams{changed, width, kind == 1});
 }
 
-}  // namespace quil::ui
+}  // namespace ui

@@ -8,7 +8,7 @@
 #include "ui/text.h"
 #include "ui/ui.h"
 
-namespace quil::scene {
+namespace ui {
 
 // The toast's side of a MessageHandle: it tells whether any copy is left without keeping
 // the toast alive, and frees the counts with the last of either side.
@@ -81,8 +81,8 @@ struct Toast {
 
 struct ToastList {
   std::vector<Toast> toasts;
-  std::optional<std::array<SharedTexture, 4>> icons;
-  TimeManager clock;
+  std::optional<std::array<engine::SharedTexture, 4>> icons;
+  engine::TimeManager clock;
 
   float now() const { return static_cast<float>(clock.now()); }
 };
@@ -136,8 +136,8 @@ void MessageBuilder::show() {
   post_message(std::exchange(text_, std::string()), duration_, kind_);
 }
 
-void set_message_icons(std::array<SharedTexture, 4> icons) { toasts().icons = std::move(icons); }
-std::optional<std::array<SharedTexture, 4>> message_icons() { return toasts().icons; }
+void set_message_icons(std::array<engine::SharedTexture, 4> icons) { toasts().icons = std::move(icons); }
+std::optional<std::array<engine::SharedTexture, 4>> message_icons() { return toasts().icons; }
 
 void draw_toasts(ui::Ui& ui) {
   ToastList& list = toasts();
@@ -182,9 +182,9 @@ void draw_toasts(ui::Ui& ui) {
     }
     ui.fill_rect({left, top, kBoxHeight, kBoxHeight}, ui::Color{1, 1, 1, 0.4f});
     if (list.icons) {
-      const SharedTexture& icon = (*list.icons)[static_cast<std::size_t>(toast.kind)];
+      const engine::SharedTexture& icon = (*list.icons)[static_cast<std::size_t>(toast.kind)];
       const ui::Rect inner{left + 0.02f, top + 0.02f, 0.06f, 0.06f};
-      ui.fill_rect(inner, ui::Shading(icon.texture(), inner, ScaleType::Fit));
+      ui.fill_rect(inner, ui::Shading(icon.texture(), inner, engine::ScaleType::Fit));
     }
     text.draw();
     return false;
@@ -218,7 +218,7 @@ LoadingHandle show_loading(std::optional<std::string> text) {
 
 bool is_loading_shown() { return overlay.has_value(); }
 
-bool draw_loading_overlay(ui::Ui& ui, const TimeManager& clock) {
+bool draw_loading_overlay(ui::Ui& ui, const engine::TimeManager& clock) {
   if (!overlay) return false;
   if (LoadingOverlay::given_up(overlay->handle)) return true;
   const float t = static_cast<float>(clock.now());
@@ -233,7 +233,7 @@ void clear_loading_overlay() { overlay.reset(); }
 
 // ---- Tests ------------------------------------------------------------------------------
 
-void set_toast_clock_for_tests(TimeManager clock) { toasts().clock = std::move(clock); }
+void set_toast_clock_for_tests(engine::TimeManager clock) { toasts().clock = std::move(clock); }
 
 void reset_messages_for_tests() {
   toast_list.reset();
@@ -246,4 +246,4 @@ std::vector<ToastState> toasts_for_tests() {
   return out;
 }
 
-}  // namespace quil::scene
+}  // namespace ui

@@ -7,7 +7,7 @@
 
 #include "support/saturate.h"
 
-namespace quil::ui {
+namespace ui {
 
 namespace {
 
@@ -94,4 +94,4 @@ void OffsetAnalysisView::draw_plot(float chart_offset, float edited_offset, Plot
                    {0.0f, 0.5f, 1.0f, 0.5f});
 }
 
-}  // namespace quil::ui
+}  // namespace ui

@@ -5,11 +5,11 @@
 
 #include "support/error.h"
 
-namespace quil::scene::detail {
+namespace ui::detail {
 
 // The failure of the last file request's dialog, taken out; shown by the window thread.
 std::optional<support::Error> take_file_request_failure();
 // Empties the file slot and forgets open requests and failures.
 void reset_file_slot();
 
-}  // namespace quil::scene::detail
+}  // namespace ui::detail

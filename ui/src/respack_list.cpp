@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace quil::ui {
+namespace ui {
 
 std::pair<float, float> render_respack_list(Ui& ui, float width, float margin,
                                             std::span<const ResPackListEntry> entries, std::size_t selected,
@@ -19,4 +19,4 @@ std::pair<float, float> render_respack_list(Ui& ui, float width, float margin,
   return {width - 2 * margin, static_cast<float>(entries.size() + 1) * (margin + 0.1f)};
 }
 
-}  // namespace quil::ui
+}  // namespace ui

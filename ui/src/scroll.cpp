@@ -8,7 +8,7 @@
 #include "framework/context.h"
 #include "framework/material.h"
 
-namespace quil::ui {
+namespace ui {
 
 namespace {
 
@@ -172,8 +172,8 @@ bool Scroll::touch(const Touch& touch, float t) {
 void Scroll::update(float t) {
   float wheel = 0;
   if (inverse) {
-    const PlayViewport viewport{current_viewport(), false};
-    const Vec2 mouse = to_play(framework::mouse_position(), viewport, framework::screen_height());
+    const engine::PlayViewport viewport{engine::current_viewport(), false};
+    const Vec2 mouse = engine::to_play(framework::mouse_position(), viewport, framework::screen_height());
     if (inside_closed(inverse->map_point(mouse), size)) {
       // The first view under the mouse to update takes the wheel.
       const Vec2 w = take_wheel();
@@ -219,4 +219,4 @@ void Scroll::store_limits(Vec2 content) {
   y_scroller.limit = std::max(0.0f, content.y - size.y);
 }
 
-}  // namespace quil::ui
+}  // namespace ui

@@ -8,7 +8,7 @@
 #include "ui/text.h"
 #include "ui/text_button.h"
 
-namespace quil::ui {
+namespace ui {
 
 namespace {
 
@@ -81,4 +81,4 @@ std::optional<bool> Slider::touch(const Touch& touch, float t, float& value) {
   return v.has_value();
 }
 
-}  // namespace quil::ui
+}  // namespace ui

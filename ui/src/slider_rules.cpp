@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace quil::ui {
+namespace ui {
 
 bool slider_usable(float min, float max, float step) {
   // Written so that a NaN anywhere fails the test.
@@ -33,4 +33,4 @@ std::optional<float> slider_step_up(float min, float max, float step, float valu
   return std::isnan(v) ? max : std::min(max, v);
 }
 
-}  // namespace quil::ui
+}  // namespace ui

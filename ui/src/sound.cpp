@@ -10,7 +10,7 @@
 #include "log/log.h"
 #include "ui/l10n.h"
 
-namespace quil::ui {
+namespace ui {
 
 namespace {
 
@@ -126,4 +126,4 @@ void UiSoundBackend::set_volume(const framework::Sound& sound, float volume) {
   if (LoadedSound* entry = find(sound)) entry->volume = volume;
 }
 
-}  // namespace quil::ui
+}  // namespace ui

@@ -5,7 +5,7 @@
 #include <numbers>
 #include <span>
 
-namespace quil::ui {
+namespace ui {
 
 namespace {
 
@@ -507,4 +507,4 @@ std::optional<TessError> StrokeTessellator::tessellate_path(const Path& path, co
   return out.result();
 }
 
-}  // namespace quil::ui
+}  // namespace ui

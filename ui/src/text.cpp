@@ -21,7 +21,7 @@
 #include "support/panic.h"
 #include "support/utf8.h"
 
-namespace quil::ui {
+namespace ui {
 
 namespace {
 
@@ -565,4 +565,4 @@ Rect DrawText::measure_using(PainterSlot& slot) {
   return measure_with(painter ? *painter : *ui_->text_painter);
 }
 
-}  // namespace quil::ui
+}  // namespace ui

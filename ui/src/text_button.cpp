@@ -7,7 +7,7 @@
 #include "ui/text.h"
 #include "ui/ui.h"
 
-namespace quil::ui {
+namespace ui {
 
 namespace {
 
@@ -54,4 +54,4 @@ bool Ui::text_button(std::string_view id, Rect rect, std::string text) {
   return button(rect, state);
 }
 
-}  // namespace quil::ui
+}  // namespace ui

@@ -13,7 +13,7 @@
 #include "framework/context.h"
 #include "support/saturate.h"
 
-namespace quil::ui {
+namespace ui {
 
 namespace {
 
@@ -178,14 +178,14 @@ Vertex Shading::new_vertex(const Mat3& matrix, Vec2 p, float alpha) const {
                   (g->color.a + (g->color_unit.a - g->color.a) * s) * alpha};
     return make_vertex(pos, {0, 0}, c);
   }
-  const auto& t = std::get<TextureShading>(v_);
+  const auto& t = std::get<engine::TextureShading>(v_);
   const Vec2 uv{(p.x - t.target.x) / t.target.w * t.uv.w + t.uv.x,
                 (p.y - t.target.y) / t.target.h * t.uv.h + t.uv.y};
   return make_vertex(pos, uv, {t.color.r, t.color.g, t.color.b, t.color.a * alpha});
 }
 
 std::optional<Texture2D> Shading::texture() const {
-  if (const auto* t = std::get_if<TextureShading>(&v_)) return t->texture;
+  if (const auto* t = std::get_if<engine::TextureShading>(&v_)) return t->texture;
   return std::nullopt;
 }
 
@@ -227,11 +227,11 @@ Path rounded_rect_path(Rect rect, float radius) {
 
 // ---- The context -----------------------------------------------------------------------
 
-Ui::Ui(TextPainter& painter, std::optional<Viewport> vp)
+Ui::Ui(TextPainter& painter, std::optional<engine::Viewport> vp)
     : text_painter(&painter),
       viewport(vp ? *vp
-                  : Viewport{0, 0, support::saturating_cast<std::int32_t>(framework::screen_width()),
-                             support::saturating_cast<std::int32_t>(framework::screen_height())}),
+                  : engine::Viewport{0, 0, support::saturating_cast<std::int32_t>(framework::screen_width()),
+                                     support::saturating_cast<std::int32_t>(framework::screen_height())}),
       aspect(static_cast<float>(viewport.height) / static_cast<float>(viewport.width)) {
   window::GraphicsContext& ctx = framework::get_quad_context();
   ctx.begin_default_pass(window::PassAction::clear(std::nullopt, std::nullopt, 0));
@@ -416,7 +416,7 @@ bool Ui::button(Rect rect, std::optional<std::uint64_t>& pressed) {
 
 framework::IRect Ui::clip_for(Rect rect) const {
   const Rect g = rect_to_global(rect);
-  const Viewport v = current_viewport();
+  const engine::Viewport v = engine::current_viewport();
   // Clip rows count from the top of the surface being drawn: the bound render target's
   // height when one is bound, else the logical window's.
   float surface_height = framework::screen_height();
@@ -505,9 +505,9 @@ Rect Ui::avatar(float x, float y, float r, float t, const AvatarSource& source) 
     if (source.kind == AvatarSource::Kind::Framed) {
       fill_circle(x, y, r, Color{0, 0, 0, 0.2f});
       const Rect inner{x - r + 0.025f, y - r + 0.025f, 2 * r - 0.05f, 2 * r - 0.05f};
-      fill_circle(x, y, r, TextureShading{tex, crop(tex), inner, WHITE});
+      fill_circle(x, y, r, engine::TextureShading{tex, crop(tex), inner, WHITE});
     } else {
-      fill_circle(x, y, r, TextureShading{tex, crop(tex), square, WHITE});
+      fill_circle(x, y, r, engine::TextureShading{tex, crop(tex), square, WHITE});
     }
   } else {
     loading(x, y, t, WHITE, {std::nullopt, nullptr, 0.6f * r, 0.008f});
@@ -569,4 +569,4 @@ void draw_clipped_label(Ui& ui, std::string label, Vec2 center, Rect clip, TextP
 
 DrawText Ui::text(std::string label) { return DrawText(*this, std::move(label)); }
 
-}  // namespace quil::ui
+}  // namespace ui

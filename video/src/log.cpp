@@ -26,16 +26,16 @@ void on_ffmpeg_log(void* avcl, int level, const char* format, va_list args) {
   std::string_view text(line.data());
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
   if (text.empty()) return;
-  quil::log::log_bridge(kFfmpegLogTarget, ffmpeg_log_level(level, text), text);
+  tarvo_log::log_bridge(kFfmpegLogTarget, ffmpeg_log_level(level, text), text);
 }
 
 }  // namespace
 
-quil::log::Level ffmpeg_log_level(int av_level, std::string_view message) {
-  if (av_level > AV_LOG_WARNING) return quil::log::Level::Debug;
+tarvo_log::Level ffmpeg_log_level(int av_level, std::string_view message) {
+  if (av_level > AV_LOG_WARNING) return tarvo_log::Level::Debug;
   for (std::string_view harmless : kHarmless)
-    if (message.find(harmless) != std::string_view::npos) return quil::log::Level::Debug;
-  return quil::log::Level::Warn;
+    if (message.find(harmless) != std::string_view::npos) return tarvo_log::Level::Debug;
+  return tarvo_log::Level::Warn;
 }
 
 void route_ffmpeg_log() {

@@ -29,17 +29,17 @@ namespace tarvo {
 
 // Builds the screen that replaces every scene after a fault of the window thread, from the
 // stored crash report.
-using CrashScreenMaker = std::function<std::unique_ptr<quil::scene::Scene>(quil::log::CrashInfo)>;
+using CrashScreenMaker = std::function<std::unique_ptr<play::scene::Scene>(tarvo_log::CrashInfo)>;
 // Installs the process's maker (crash handling fills it with its screen); an empty one
 // puts the stand-in back.
 void set_crash_screen_maker(CrashScreenMaker maker);
 // A copy of the maker in force.
 CrashScreenMaker crash_screen_maker();
 // The stand-in screen: the report's summary and an Exit button that ends the program.
-std::unique_ptr<quil::scene::Scene> stand_in_crash_screen(quil::log::CrashInfo info);
+std::unique_ptr<play::scene::Scene> stand_in_crash_screen(tarvo_log::CrashInfo info);
 
 // The report stored when a fault leaves none of its own.
-quil::log::CrashInfo unknown_panic_report();
+tarvo_log::CrashInfo unknown_panic_report();
 
 // ---- The frame loop ------------------------------------------------------------------------
 
@@ -90,13 +90,13 @@ class LoopStack {
   virtual bool paused() const = 0;
   virtual bool exit_requested() const = 0;
   // Puts up the crash screen alone.
-  virtual void replace_all(std::unique_ptr<quil::scene::Scene> scene) = 0;
+  virtual void replace_all(std::unique_ptr<play::scene::Scene> scene) = 0;
 };
 
 // The application's scene stack and the main painter it renders with.
 class SceneStackLoop final : public LoopStack {
  public:
-  SceneStackLoop(quil::scene::SceneStack stack, quil::ui::TextPainter painter)
+  SceneStackLoop(play::scene::SceneStack stack, ui::TextPainter painter)
       : stack(std::move(stack)), painter(std::move(painter)) {}
   support::Result<void> update() override { return stack.update(); }
   support::Result<void> render() override { return stack.render(painter); }
@@ -104,23 +104,23 @@ class SceneStackLoop final : public LoopStack {
   support::Result<void> resume() override { return stack.resume(); }
   bool paused() const override { return stack.paused; }
   bool exit_requested() const override { return stack.exit_requested; }
-  void replace_all(std::unique_ptr<quil::scene::Scene> scene) override {
+  void replace_all(std::unique_ptr<play::scene::Scene> scene) override {
     stack.replace_all(std::move(scene));
   }
 
-  quil::scene::SceneStack stack;
-  quil::ui::TextPainter painter;
+  play::scene::SceneStack stack;
+  ui::TextPainter painter;
 };
 
 // What the loop reaches outside itself; tests replace each.
 struct LoopEnv {
   // Used only for its real time.
-  quil::TimeManager clock;
+  engine::TimeManager clock;
   std::function<float()> screen_dpi;                                // framework::screen_dpi
   std::function<void(const support::Error&)> show_error;            // tarvo::page::show_error
-  std::function<std::optional<quil::log::CrashInfo>()> crash_info;  // quil::log::crash_info
-  std::function<void(quil::log::CrashInfo)> set_crash_info;         // quil::log::set_crash_info
-  std::function<void()> release_textures;                           // quil::delete_pending_textures
+  std::function<std::optional<tarvo_log::CrashInfo>()> crash_info;  // tarvo_log::crash_info
+  std::function<void(tarvo_log::CrashInfo)> set_crash_info;         // tarvo_log::set_crash_info
+  std::function<void()> release_textures;                           // engine::delete_pending_textures
   CrashScreenMaker crash_screen;                                    // the process's maker
   // How long a paused frame waits for a window event before it yields.
   std::chrono::milliseconds paused_wait = std::chrono::milliseconds(100);
@@ -152,7 +152,7 @@ class FrameLoop {
   std::uint32_t dpi() const { return dpi_; }
 
  private:
-  void show_crash_screen(quil::log::CrashInfo info);
+  void show_crash_screen(tarvo_log::CrashInfo info);
 
   std::unique_ptr<LoopStack> stack_;
   support::Receiver<bool> events_;

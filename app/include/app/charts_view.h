@@ -84,9 +84,9 @@ using PickedChart = std::variant<std::int32_t, std::string>;
 inline std::optional<PickedChart> picked_chart;
 
 struct ChartCard {
-  quil::ui::ShadowButton button{quil::ui::ShadowConfig{0.005f, 0.005f, 0.7f}, true};
+  ui::ShadowButton button{ui::ShadowConfig{0.005f, 0.005f, 0.7f}, true};
   ChartEntry entry;
-  quil::ui::LongPressState long_press;
+  ui::LongPressState long_press;
   // Drawn in the top-left corner: "+" for an online chart with a stabilisation request,
   // else "*" for an unreviewed online chart.
   std::optional<char> marker;
@@ -101,7 +101,7 @@ std::optional<char> chart_marker(bool stable_request, bool reviewed);
 
 // The expanding card between a tap and the song scene, and back.
 struct Transit {
-  std::unique_ptr<quil::scene::Scene> scene;  // waiting to be handed out; null once handed out
+  std::unique_ptr<play::scene::Scene> scene;  // waiting to be handed out; null once handed out
   ChartEntry entry;
   std::optional<framework::Rect> rect;  // the card in screen units, from the next draw
   std::uint32_t index = 0;
@@ -137,13 +137,13 @@ std::uint32_t placement_index(std::uint32_t from, std::uint32_t target, bool aft
 
 class ChartsView {
  public:
-  ChartsView(icons::SharedIcons icons, std::array<quil::SharedTexture, 8> rank_icons);
+  ChartsView(icons::SharedIcons icons, std::array<engine::SharedTexture, 8> rank_icons);
 
   std::optional<std::uint32_t> menu_card;
   // The last move the grid completed, (from, to); the owner takes it and keeps the order.
   std::optional<std::pair<std::uint32_t, std::uint32_t>> moved;
   std::optional<Transit> transit;
-  quil::ui::Scroll scroll;
+  ui::Scroll scroll;
   popup::Popup menu;
   std::optional<std::vector<ChartCard>> cards;
   // Why there are no cards while nothing is fetching them; drawn in place of the loading
@@ -152,7 +152,7 @@ class ChartsView {
   std::optional<std::vector<data::ChartRef>> selection;
   CardFade fade;
   icons::SharedIcons icons;
-  std::array<quil::SharedTexture, 8> rank_icons;
+  std::array<engine::SharedTexture, 8> rank_icons;
   std::optional<CardFlash> flash;
   std::uint32_t cols = 4;
   float row_height = 0.3f;
@@ -175,13 +175,13 @@ class ChartsView {
   void clear();
   // True when a pull-to-refresh was released (with `refresh_hint`).
   support::Result<bool> update(float t);
-  void render(quil::ui::Ui& ui, framework::Rect r, float t);
+  void render(ui::Ui& ui, framework::Rect r, float t);
   // True when the touch was used; fails only when the charts folder cannot be made.
   support::Result<bool> touch(const framework::Touch& touch, float t);
 
   // The owner's side of the transit: the song scene once the forward animation is done
   // (once), and the song scene's pop result (true when it deleted the chart).
-  std::unique_ptr<quil::scene::Scene> take_ready_scene();
+  std::unique_ptr<play::scene::Scene> take_ready_scene();
   void returned(bool deleted, float t);
 
  private:
@@ -189,7 +189,7 @@ class ChartsView {
   void act_on_menu(std::uint64_t option);
   void complete_move(std::uint32_t target);
   support::Result<bool> open_chart(std::uint32_t i, float t);
-  void render_card(quil::ui::Ui& ui, std::uint32_t i, framework::Rect rect, float c, float t);
+  void render_card(ui::Ui& ui, std::uint32_t i, framework::Rect rect, float c, float t);
 
   bool placement_after_ = false;
   // The cards drawn by the last render, [first, end): only they have a hit area, so only
@@ -198,7 +198,7 @@ class ChartsView {
 };
 
 // The transit, above everything its owner draws.
-void render_transit(const ChartsView& view, quil::ui::Ui& ui, float t);
+void render_transit(const ChartsView& view, ui::Ui& ui, float t);
 
 // The folder a stored chart path names below the charts folder `charts`: refused when
 // the path is empty, ".", absolute (a root or drive), escapes the folder, or names the

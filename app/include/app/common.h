@@ -23,8 +23,7 @@ using TokenSetter = std::function<support::Result<void>(std::optional<std::strin
 // client for it with the stored access token. The token is copied under the data guard and
 // the setter is called after the guard is gone (it takes the client lock, which is ordered
 // before the data lock); its failure is ignored. Nothing is saved. Window thread.
-void apply_language(quil_l10n::L10nGlobal& l10n = quil_l10n::L10nGlobal::get(),
-                    const TokenSetter& set_token = {});
+void apply_language(l10n::L10nGlobal& l10n = l10n::L10nGlobal::get(), const TokenSetter& set_token = {});
 
 // Builds a text painter from the game-style font alone (no fallback) and puts it in the
 // window thread's HUD painter slot, dropping the one there. The font's error when the

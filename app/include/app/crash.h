@@ -74,14 +74,14 @@ support::Result<ExportFile> create_export_file(std::string_view root,
 
 // What writes the archive: export_logs, or a stand-in in tests. Closes `fd`.
 using ExportBody = std::function<support::Result<void>(
-    quil::log::LogWriter& writer, int fd, std::string_view crash_text, std::span<const std::string> redact)>;
+    tarvo_log::LogWriter& writer, int fd, std::string_view crash_text, std::span<const std::string> redact)>;
 
 // The one message of an export thread: the archive's path, or why there is none.
 using ExportResult = support::Result<std::string>;
 
 // What one export needs, all owned by its thread.
 struct ExportJob {
-  std::shared_ptr<quil::log::LogWriter> writer;  // none when logging never started
+  std::shared_ptr<tarvo_log::LogWriter> writer;  // none when logging never started
   std::string data_root;
   std::chrono::system_clock::time_point now;
   std::string crash_text;
@@ -104,11 +104,11 @@ void set_exported_notifier(std::function<void()> notify);
 // main routine can end; none by default.
 void set_exit_hook(std::function<void()> on_exit);
 
-class CrashScene final : public quil::scene::Scene {
+class CrashScene final : public play::scene::Scene {
  public:
   struct Options {
     // The process-wide log writer, asked when an export starts.
-    std::function<std::shared_ptr<quil::log::LogWriter>()> writer = quil::log::global_log_writer;
+    std::function<std::shared_ptr<tarvo_log::LogWriter>()> writer = tarvo_log::global_log_writer;
     ExportBody body;  // empty: export_logs
     // The wall clock of the archive's name and the report's time.
     std::function<std::chrono::system_clock::time_point()> now = std::chrono::system_clock::now;
@@ -116,45 +116,45 @@ class CrashScene final : public quil::scene::Scene {
     std::optional<std::string> data_root;
   };
 
-  explicit CrashScene(quil::log::CrashInfo info);
-  CrashScene(quil::log::CrashInfo info, Options options);
+  explicit CrashScene(tarvo_log::CrashInfo info);
+  CrashScene(tarvo_log::CrashInfo info, Options options);
 
-  support::Result<void> enter(quil::TimeManager& clock,
+  support::Result<void> enter(engine::TimeManager& clock,
                               std::optional<framework::RenderTarget> target) override;
   // The screen keeps running while the window is in the background.
-  support::Result<void> pause(quil::TimeManager& clock) override;
-  support::Result<void> resume(quil::TimeManager& clock) override;
-  support::Result<void> on_result(quil::TimeManager& clock, std::any result) override;
+  support::Result<void> pause(engine::TimeManager& clock) override;
+  support::Result<void> resume(engine::TimeManager& clock) override;
+  support::Result<void> on_result(engine::TimeManager& clock, std::any result) override;
   // Every touch is handled: Exit in every state, Export when idle.
-  support::Result<bool> touch(quil::TimeManager& clock, const framework::Touch& touch) override;
-  support::Result<void> update(quil::TimeManager& clock) override;
-  support::Result<void> render(quil::TimeManager& clock, quil::ui::Ui& ui) override;
-  quil::scene::NextScene next_scene(quil::TimeManager& clock) override;
+  support::Result<bool> touch(engine::TimeManager& clock, const framework::Touch& touch) override;
+  support::Result<void> update(engine::TimeManager& clock) override;
+  support::Result<void> render(engine::TimeManager& clock, ui::Ui& ui) override;
+  play::scene::NextScene next_scene(engine::TimeManager& clock) override;
 
   const std::optional<std::string>& status() const { return status_; }
   bool exporting() const { return exporting_; }
 
   // Where the buttons lie in the screen's layout, in the screen's units at a window of
   // 4:3 or taller.
-  static constexpr quil::ui::Rect kExportRect{-0.64f, 0.34f, 0.58f, 0.14f};
-  static constexpr quil::ui::Rect kExitRect{0.06f, 0.34f, 0.58f, 0.14f};
+  static constexpr ui::Rect kExportRect{-0.64f, 0.34f, 0.58f, 0.14f};
+  static constexpr ui::Rect kExitRect{0.06f, 0.34f, 0.58f, 0.14f};
   // The layout's scale on a window whose height is `aspect` times its width: 1 down to a
   // height of 0.76 (the panel and a margin), shrunk about the middle on a wider window so
   // that every text and button stays inside it.
   static float layout_scale(float aspect);
   // Where the buttons were last drawn, in the screen's units.
-  quil::ui::Rect export_rect() const;
-  quil::ui::Rect exit_rect() const;
+  ui::Rect export_rect() const;
+  ui::Rect exit_rect() const;
 
  private:
   void start_export();
-  void render_layout(quil::ui::Ui& ui, float t);
+  void render_layout(ui::Ui& ui, float t);
 
-  quil::ui::ShadowButton export_button_;
-  quil::ui::ShadowButton exit_button_;
+  ui::ShadowButton export_button_;
+  ui::ShadowButton exit_button_;
   std::optional<support::Receiver<ExportResult>> result_;
-  std::optional<quil::scene::NextScene> next_;
-  quil::log::CrashInfo info_;
+  std::optional<play::scene::NextScene> next_;
+  tarvo_log::CrashInfo info_;
   std::optional<std::string> status_;
   bool exporting_ = false;
   float scale_ = 1;
@@ -163,6 +163,6 @@ class CrashScene final : public quil::scene::Scene {
 };
 
 // The crash screen for the main routine's crash-screen maker.
-std::unique_ptr<quil::scene::Scene> make_crash_screen(quil::log::CrashInfo info);
+std::unique_ptr<play::scene::Scene> make_crash_screen(tarvo_log::CrashInfo info);
 
 }  // namespace tarvo::crash

@@ -85,8 +85,8 @@ struct DeeplinkOpening {
   // Starts fetch_deeplink_chart(id) on the current runtime.
   explicit DeeplinkOpening(std::int32_t id);
 
-  quil::ui::ShadowButton cancel;
-  quil::Task<support::Result<std::shared_ptr<const client::Chart>>> task;
+  ui::ShadowButton cancel;
+  engine::Task<support::Result<std::shared_ptr<const client::Chart>>> task;
 };
 
 // What the main scene holds while an import link downloads. Dropping it lets go of the
@@ -96,9 +96,9 @@ struct DeeplinkDownload {
   // Starts download_deeplink(src) on the current runtime with a weak hold on `progress`.
   explicit DeeplinkDownload(support::Url src);
 
-  quil::ui::ShadowButton cancel;
+  ui::ShadowButton cancel;
   std::shared_ptr<DownloadProgress> progress;
-  quil::Task<support::Result<scene::OwnedFile>> task;
+  engine::Task<support::Result<scene::OwnedFile>> task;
   // The spinner's sweep as it was last drawn (2π is the whole), eased toward the fraction.
   float shown_progress = 0;
 };
@@ -106,7 +106,7 @@ struct DeeplinkDownload {
 // The full-screen overlays drawn while those jobs run, at the scene clock's time `t`:
 // the screen dimmed, a spinner (with the download's fraction when it has one), the status
 // text and a cancel button, whose drawing records where the main scene tests its touches.
-void render_deeplink_opening(quil::ui::ShadowButton& cancel, quil::ui::Ui& ui, float t);
-void render_deeplink_downloading(DeeplinkDownload& download, quil::ui::Ui& ui, float t);
+void render_deeplink_opening(ui::ShadowButton& cancel, ui::Ui& ui, float t);
+void render_deeplink_downloading(DeeplinkDownload& download, ui::Ui& ui, float t);
 
 }  // namespace tarvo::deeplink

@@ -17,10 +17,10 @@
 namespace tarvo::icons {
 
 struct Icons {
-  quil::SharedTexture icon, resume, medal, respack, message, settings, language;
+  engine::SharedTexture icon, resume, medal, respack, message, settings, language;
   // The main scene's back arrow (its back-icon slot), shared rather than loaded again.
-  quil::SharedTexture back;
-  quil::SharedTexture download, user, info, delete_, menu, edit, leaderboard, close, search, order, filter,
+  engine::SharedTexture back;
+  engine::SharedTexture download, user, info, delete_, menu, edit, leaderboard, close, search, order, filter,
       mod, star, star_outline, heart, heart_outline, cloud_none, cloud_check, plus, select, export_, abstract;
 
   // Reads a file of the assets folder, decodes it and uploads it (framework::load_texture

@@ -92,7 +92,7 @@ class Login {
   explicit Login(std::shared_ptr<TermsGate> terms);
 
   void open(float t);
-  void render(quil::ui::Ui& ui, float t);
+  void render(ui::Ui& ui, float t);
   bool touch(const framework::Touch& touch, float t);
   // The only error is a failed save of the data file after a login.
   support::Result<void> update(float t);
@@ -105,9 +105,9 @@ class Login {
 
   std::string email, pwd;
   std::string reg_email, reg_name, reg_pwd;
-  quil::ui::ShadowButton email_btn, pwd_btn, reg_email_btn, reg_name_btn, reg_pwd_btn;
-  quil::ui::ShadowButton to_register_btn, back_login_btn, register_btn, login_btn;
-  quil::ui::RectButton forget_pwd_btn;
+  ui::ShadowButton email_btn, pwd_btn, reg_email_btn, reg_name_btn, reg_pwd_btn;
+  ui::ShadowButton to_register_btn, back_login_btn, register_btn, login_btn;
+  ui::RectButton forget_pwd_btn;
   PanelAnim panel_anim;
   bool shown = false;
   bool show_register = false;
@@ -115,17 +115,17 @@ class Login {
   bool editing = false;
   std::uint8_t focus = 0;
   PendingAction pending_action = PendingAction::None;
-  std::optional<std::pair<std::string, quil::Task<TaskResult>>> task;
+  std::optional<std::pair<std::string, engine::Task<TaskResult>>> task;
   std::optional<Credentials> pending_retry;
   std::shared_ptr<std::atomic<bool>> confirm_flag = std::make_shared<std::atomic<bool>>(false);
 
  private:
   void edit_keys();
-  void start_task(std::string label, quil::Task<TaskResult> job);
+  void start_task(std::string label, engine::Task<TaskResult> job);
   support::Result<void> finish_task(std::string label, TaskResult result, float t);
   void close(float t);
-  void render_register(quil::ui::Ui& ui, float t);
-  void render_login(quil::ui::Ui& ui, float t);
+  void render_register(ui::Ui& ui, float t);
+  void render_login(ui::Ui& ui, float t);
   std::string* field(std::uint8_t index);
 
   std::shared_ptr<TermsGate> terms_;
@@ -133,7 +133,7 @@ class Login {
 
 // One field: its button drawn flat on `rect` with a dark face, and the text (or the label at
 // 0.7 while the text is blank) at its left edge.
-void render_input_field(quil::ui::ShadowButton& button, quil::ui::Ui& ui, framework::Rect rect, float t,
+void render_input_field(ui::ShadowButton& button, ui::Ui& ui, framework::Rect rect, float t,
                         std::string_view text, std::string_view label);
 
 // Logs in by password (the session is installed and saved), then reads the own user.

@@ -20,7 +20,7 @@ namespace tarvo::popup {
 
 using framework::Rect;
 using framework::Touch;
-using quil::ui::Ui;
+using ui::Ui;
 
 inline constexpr float kNoStart = std::numeric_limits<float>::quiet_NaN();
 
@@ -63,7 +63,7 @@ struct Fader {
     ui.alpha *= 1 - std::abs(a);
     struct Restore {
       Ui& ui;
-      quil::ui::Mat3 transform;
+      ui::Mat3 transform;
       float alpha;
       std::uint64_t& counter;
       ~Restore() {
@@ -78,7 +78,7 @@ struct Fader {
 
 struct PopupOption {
   std::string label;
-  quil::ui::RectButton button;
+  ui::RectButton button;
 };
 
 inline constexpr std::uint64_t kNoSelection = std::numeric_limits<std::uint64_t>::max();
@@ -87,7 +87,7 @@ class Popup {
  public:
   Popup();
 
-  quil::ui::Scroll scroll;
+  ui::Scroll scroll;
   std::vector<PopupOption> options;
   Fader fader;
   Rect rect{0, 0, 0, 0};  // untransformed Ui units
@@ -115,7 +115,7 @@ class Popup {
 // A flat button showing the current choice, with a popup that opens under it.
 class PopupButton {
  public:
-  quil::ui::ShadowButton button;
+  ui::ShadowButton button;
   Popup popup;
   std::optional<float> width;
   float popup_height = 0.34f;

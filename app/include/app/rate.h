@@ -28,7 +28,7 @@ struct StarRow {
 
   void touch(const framework::Touch& touch);
   // Takes the dragged value, then draws the five stars; returns the touch rectangle.
-  framework::Rect render(quil::ui::Ui& ui, const framework::Texture2D& star);
+  framework::Rect render(ui::Ui& ui, const framework::Texture2D& star);
 };
 
 enum class Confirmed : std::uint8_t { None = 0, Cancelled = 1, Confirmed = 2 };
@@ -36,16 +36,16 @@ enum class Confirmed : std::uint8_t { None = 0, Cancelled = 1, Confirmed = 2 };
 class RateDialog {
  public:
   // Rate mode: one row at 0. Filter mode: the bounds 3 and 10.
-  RateDialog(bool filter, quil::SharedTexture star);
+  RateDialog(bool filter, engine::SharedTexture star);
 
-  quil::ui::ShadowButton cancel, confirm, filter_by_tags;
+  ui::ShadowButton cancel, confirm, filter_by_tags;
   std::uint64_t counter = 0;
   float slide = -0.4f;
   float start = std::numeric_limits<float>::quiet_NaN();
   float duration = 0.5f;
   bool fade_out = false;
   bool drawing = false;
-  quil::SharedTexture star;
+  engine::SharedTexture star;
   StarRow first;
   std::optional<StarRow> second;
   bool shown = false;
@@ -72,7 +72,7 @@ class RateDialog {
   framework::Rect panel() const;
 
   bool touch(const framework::Touch& touch, float t);
-  void render(quil::ui::Ui& ui, float t);
+  void render(ui::Ui& ui, float t);
 };
 
 }  // namespace tarvo::rate

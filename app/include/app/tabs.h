@@ -23,11 +23,11 @@ namespace tarvo::tabs {
 using framework::Color;
 using framework::Rect;
 using framework::Touch;
-using quil::ui::Ui;
+using ui::Ui;
 
 // A value moving from `from` to `to` between two times along a curve.
 struct TweenedValue {
-  quil::core::Tween curve = quil::core::static_tween(quil::core::Easing::CubicOut);
+  chart::core::Tween curve = chart::core::static_tween(chart::core::Easing::CubicOut);
   float from = 0;
   float to = 0;
   float start = -std::numeric_limits<float>::infinity();
@@ -69,7 +69,7 @@ Rect draw_highlight(Ui& ui, const StripState& s, float t);
 // moving transform and alpha.
 template <class F>
 void draw_contents(Ui& ui, const StripState& s, float t, F&& draw) {
-  const float p = quil::ui::REDUCED_MOTION ? 1.0f : s.switch_progress.now(t);
+  const float p = ui::REDUCED_MOTION ? 1.0f : s.switch_progress.now(t);
   const auto slide = [&](std::uint64_t index, float dy, float alpha) {
     const auto saved_transform = ui.transform;
     const float saved_alpha = ui.alpha;
@@ -89,7 +89,7 @@ struct TabEntry {
   // Looks the title up in the current language at every draw.
   std::string (*label)();
   Content content;
-  quil::ui::RectButton button;
+  ui::RectButton button;
 };
 
 template <class Content>
@@ -124,7 +124,7 @@ class Tabs : public detail::StripState {
     render_titles(ui, Color{1, 1, 1, 1}, true);
     const Rect h = detail::draw_highlight(ui, *this, t);
     ui.scissor(h, [&](Ui& u) { render_titles(u, Color{0, 0, 0, 1}, false); });
-    ui.fill_path(quil::ui::rounded_rect_path(panel, 0.005f), Color{0, 0, 0, 0.4f});
+    ui.fill_path(ui::rounded_rect_path(panel, 0.005f), Color{0, 0, 0, 0.4f});
     ui.scissor(panel, [&](Ui& u) {
       detail::draw_contents(u, *this, t, [&](std::uint64_t index) { draw_content(u, tabs[index].content); });
     });
@@ -133,7 +133,7 @@ class Tabs : public detail::StripState {
   bool touch(const Touch& touch, float t) {
     for (std::size_t i = 0; i < tabs.size(); ++i) {
       if (!tabs[i].button.touch(touch)) continue;
-      quil::ui::play_button_sound();
+      ui::play_button_sound();
       if (i != selected) detail::switch_to(*this, i, t);
       return true;
     }

@@ -30,9 +30,9 @@ bool tag_char_allowed(char32_t c);
 bool tag_text_allowed(std::string_view text);
 
 struct TagList {
-  quil::ui::ShadowButton add;
+  ui::ShadowButton add;
   std::vector<std::string> tags;
-  std::vector<quil::ui::ShadowButton> chips;
+  std::vector<ui::ShadowButton> chips;
   const char* input_id = "add_tag";
 
   // Appends the tag with a chip of its own.
@@ -41,7 +41,7 @@ struct TagList {
   // either happened.
   bool touch(const framework::Touch& touch, float t);
   // The chips flowing in rows 0.1 high across `width`; returns the height used.
-  float render(quil::ui::Ui& ui, float width, float t);
+  float render(ui::Ui& ui, float width, float t);
 };
 
 class TagsDialog {
@@ -49,12 +49,12 @@ class TagsDialog {
   explicit TagsDialog(bool filter);
 
   TagList wanted;
-  quil::ui::ShadowButton filter_me_button, reviewed_button, stabilize_button;
-  quil::ui::ShadowButton cancel_button, confirm_button;
-  quil::ui::ShadowButton rating_button;
+  ui::ShadowButton filter_me_button, reviewed_button, stabilize_button;
+  ui::ShadowButton cancel_button, confirm_button;
+  ui::ShadowButton rating_button;
   std::optional<TagList> unwanted;
-  quil::ui::Scroll scroll;
-  std::array<quil::ui::ShadowButton, 4> division_buttons;
+  ui::Scroll scroll;
+  std::array<ui::ShadowButton, 4> division_buttons;
   float slide = -0.4f;
   float start = std::numeric_limits<float>::quiet_NaN();
   float duration = 0.5f;
@@ -85,14 +85,14 @@ class TagsDialog {
   void add_tag(TagList& list, std::string_view text);
 
   void update(float t);
-  void render(quil::ui::Ui& ui, float t);
+  void render(ui::Ui& ui, float t);
   bool touch(const framework::Touch& touch, float t);
 
   // The panel of the mode.
   framework::Rect panel() const;
 
  private:
-  void render_switch_row(quil::ui::Ui& ui, float w, float h, float t);
+  void render_switch_row(ui::Ui& ui, float w, float h, float t);
 };
 
 }  // namespace tarvo::tags

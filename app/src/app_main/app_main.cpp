@@ -72,33 +72,33 @@ support::FrameTask<support::Result<page::SharedFont>> load_asset(std::string nam
   co_return std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes));
 }
 
-support::FrameTask<support::Result<quil::SharedTexture>> load_shared_texture(std::string name) {
+support::FrameTask<support::Result<engine::SharedTexture>> load_shared_texture(std::string name) {
   auto texture = co_await framework::load_texture(name);
   if (!texture)
     co_return std::unexpected(std::move(texture.error()).context(fmt::format("failed to load \"{}\"", name)));
-  co_return quil::SharedTexture::create(*texture);
+  co_return engine::SharedTexture::create(*texture);
 }
 
 // Loads and decodes one interface sound and puts it in its slot.
-support::FrameTask<support::Result<void>> load_ui_sound(std::string name, quil::ui::UiSound slot) {
+support::FrameTask<support::Result<void>> load_ui_sound(std::string name, ui::UiSound slot) {
   auto bytes = co_await load_asset(name);
   if (!bytes) co_return std::unexpected(std::move(bytes).error());
   auto clip = audio::AudioClip::create(**bytes);
   if (!clip)
     co_return std::unexpected(std::move(clip.error()).context(fmt::format("failed to decode \"{}\"", name)));
-  auto sfx = quil::ui::ui_audio().get_mut().create_sfx(std::move(*clip));
+  auto sfx = ui::ui_audio().get_mut().create_sfx(std::move(*clip));
   if (!sfx) co_return std::unexpected(std::move(sfx).error());
-  quil::ui::set_ui_sound(slot, std::move(*sfx));
+  ui::set_ui_sound(slot, std::move(*sfx));
   co_return support::Result<void>{};
 }
 
 struct UiSoundFile {
   const char* name;
-  quil::ui::UiSound slot;
+  ui::UiSound slot;
 };
-constexpr std::array<UiSoundFile, 3> kUiSounds{{{"button_large.ogg", quil::ui::UiSound::ButtonLarge},
-                                                {"button.ogg", quil::ui::UiSound::Button},
-                                                {"switch.ogg", quil::ui::UiSound::Switch}}};
+constexpr std::array<UiSoundFile, 3> kUiSounds{{{"button_large.ogg", ui::UiSound::ButtonLarge},
+                                                {"button.ogg", ui::UiSound::Button},
+                                                {"switch.ogg", ui::UiSound::Switch}}};
 
 // The screens the home page opens; each fills its slot here as it lands.
 page::home::HomeDestinations home_destinations(const scene::MainScene& main) {
@@ -111,7 +111,8 @@ page::home::HomeDestinations home_destinations(const scene::MainScene& main) {
   library.replace_cloud_collection = page::favorites::replace_cloud_collection;
   library.favorites =
       [profile = to.profile](
-          icons::SharedIcons icons, std::array<quil::SharedTexture, 8>, std::optional<std::size_t> collection,
+          icons::SharedIcons icons, std::array<engine::SharedTexture, 8>,
+          std::optional<std::size_t> collection,
           std::optional<charts_view::PickedChart> picked) -> support::Result<std::unique_ptr<page::Page>> {
     return std::make_unique<page::favorites::FavoritesPage>(std::move(icons), profile, collection,
                                                             std::move(picked));
@@ -128,20 +129,20 @@ page::home::HomeDestinations home_destinations(const scene::MainScene& main) {
 
 // The last steps of start-up: the scene stack with the main scene, entered, and the toast
 // icons.
-support::FrameTask<support::Result<quil::scene::SceneStack>> build_stack(
+support::FrameTask<support::Result<play::scene::SceneStack>> build_stack(
     std::unique_ptr<scene::MainScene> main) {
-  quil::scene::SceneStack stack(std::move(main));
+  play::scene::SceneStack stack(std::move(main));
   framework::set_simulate_mouse_with_touch(false);
   auto entered = stack.scenes.back()->enter(stack.clock, std::nullopt);
   if (!entered) co_return std::unexpected(std::move(entered).error());
-  std::array<quil::SharedTexture, 4> icons;
+  std::array<engine::SharedTexture, 4> icons;
   const std::array<const char*, 4> names{"info.png", "warn.png", "ok.png", "error.png"};
   for (std::size_t i = 0; i < names.size(); ++i) {
     auto icon = co_await load_shared_texture(names[i]);
     if (!icon) co_return std::unexpected(std::move(icon).error());
     icons[i] = std::move(*icon);
   }
-  quil::scene::set_message_icons(std::move(icons));
+  ui::set_message_icons(std::move(icons));
   co_return std::move(stack);
 }
 
@@ -159,7 +160,7 @@ std::int64_t ms_since_process_start() {
 
 support::FrameTask<support::Result<std::unique_ptr<FrameLoop>>> start_up(int& status) {
   // The window layer's assets folder can only be set while it runs.
-  quil::fs::init_assets();
+  engine::fs::init_assets();
   framework::set_assets_folder("assets");
 
   // The runtime is the one the program entered before the window opened.
@@ -167,7 +168,7 @@ support::FrameTask<support::Result<std::unique_ptr<FrameLoop>>> start_up(int& st
 
   auto data_folder = ensure_dir("data");
   if (!data_folder) co_return std::unexpected(std::move(data_folder).error());
-  quil::log::init_logging(std::filesystem::path(*data_folder) / "logs");
+  tarvo_log::init_logging(std::filesystem::path(*data_folder) / "logs");
 
   // An unreadable data file is moved aside (and logged) before the default replaces it.
   auto loaded = data::load_data_file();
@@ -180,7 +181,7 @@ support::FrameTask<support::Result<std::unique_ptr<FrameLoop>>> start_up(int& st
   if (!init) co_return std::unexpected(std::move(init).error());
   data::StartupNotes notes = std::move(*init);
   notes.moved_aside = std::move(loaded->moved_aside);
-  quil::ui::REDUCED_MOTION = data.prefer_reduced_motion;
+  ui::REDUCED_MOTION = data.prefer_reduced_motion;
   data::install_data(std::move(data));
 
   apply_language();
@@ -201,15 +202,15 @@ support::FrameTask<support::Result<std::unique_ptr<FrameLoop>>> start_up(int& st
     if (record->me && !record->config.offline_mode) me = record->me->id;
   }
   const bool logged_in = me.has_value();
-  quil::set_discord_enabled(discord);
-  quil::set_discord_client_id(std::move(discord_id));
+  engine::set_discord_enabled(discord);
+  engine::set_discord_client_id(std::move(discord_id));
 
   auto events = support::channel<bool>();
   set_window_event_sender(std::move(events.first));
   framework::get_quad_context().display().set_window_event_callback(
       [](bool paused) { forward_window_event(paused); });
 
-  quil::scene::set_default_illustration(page::default_illustration());
+  play::scene::set_default_illustration(page::default_illustration());
 
   auto game_font = co_await load_asset("velkoni.ttf");
   if (!game_font) co_return std::unexpected(std::move(game_font).error());
@@ -217,16 +218,16 @@ support::FrameTask<support::Result<std::unique_ptr<FrameLoop>>> start_up(int& st
     co_return std::unexpected(std::move(set.error()).context("failed to parse \"velkoni.ttf\""));
   auto main_font = co_await load_asset("font.ttf");
   if (!main_font) co_return std::unexpected(std::move(main_font).error());
-  auto painter = quil::ui::TextPainter::create(**main_font, std::nullopt);
+  auto painter = ui::TextPainter::create(**main_font, std::nullopt);
   if (!painter) co_return std::unexpected(std::move(painter.error()).context("failed to parse \"font.ttf\""));
 
-  quil::ui::set_ui_sound_volume(volume_sfx);
+  ui::set_ui_sound_volume(volume_sfx);
   for (const UiSoundFile& file : kUiSounds) {
     auto sound = co_await load_ui_sound(file.name, file.slot);
     if (!sound) co_return std::unexpected(std::move(sound).error());
   }
   // The frame driver's sounds go to the same audio manager as the clicks.
-  framework::set_sound_backend(std::make_unique<quil::ui::UiSoundBackend>());
+  framework::set_sound_backend(std::make_unique<ui::UiSoundBackend>());
 
   auto background = co_await load_shared_texture("background.jpg");
   if (!background) co_return std::unexpected(std::move(background).error());
@@ -285,7 +286,7 @@ support::FrameTask<support::Result<void>> app_main(int& status) {
 support::FrameTask<void> app_main_wrapper(int& status) {
   auto ended = co_await app_main(status);
   if (!ended) {
-    QUIL_ERROR(kTarget, {quil::log::field("err", ended.error().display())}, "global error");
+    QUIL_ERROR(kTarget, {tarvo_log::field("err", ended.error().display())}, "global error");
     status = 1;
   }
 }

@@ -15,17 +15,17 @@ std::mutex maker_lock;
 CrashScreenMaker installed_maker;
 
 // The report's summary over a plain background, and one button that ends the program.
-class StandInCrashScreen final : public quil::scene::Scene {
+class StandInCrashScreen final : public play::scene::Scene {
  public:
-  explicit StandInCrashScreen(quil::log::CrashInfo info) : info_(std::move(info)) {}
+  explicit StandInCrashScreen(tarvo_log::CrashInfo info) : info_(std::move(info)) {}
 
-  support::Result<void> enter(quil::TimeManager&, std::optional<framework::RenderTarget> target) override {
+  support::Result<void> enter(engine::TimeManager&, std::optional<framework::RenderTarget> target) override {
     target_ = target;
     return {};
   }
-  support::Result<void> update(quil::TimeManager&) override { return {}; }
-  support::Result<void> render(quil::TimeManager&, quil::ui::Ui& ui) override {
-    framework::set_camera(quil::scene::scene_camera(ui, target_));
+  support::Result<void> update(engine::TimeManager&) override { return {}; }
+  support::Result<void> render(engine::TimeManager&, ui::Ui& ui) override {
+    framework::set_camera(play::scene::scene_camera(ui, target_));
     framework::clear_background(framework::Color{0.12f, 0.05f, 0.05f, 1.0f});
     const float a = ui.aspect;
     ui.text("The game stopped after an internal error.")
@@ -44,22 +44,22 @@ class StandInCrashScreen final : public quil::scene::Scene {
     if (ui.text_button("crash-exit", exit_rect(a), "Exit")) exit_ = true;
     return {};
   }
-  quil::scene::NextScene next_scene(quil::TimeManager&) override {
-    if (exit_) return quil::scene::next::Exit{};
-    return quil::scene::next::None{};
+  play::scene::NextScene next_scene(engine::TimeManager&) override {
+    if (exit_) return play::scene::next::Exit{};
+    return play::scene::next::None{};
   }
 
   static framework::Rect exit_rect(float aspect) { return {-0.15f, 0.5f * aspect, 0.3f, 0.12f}; }
 
  private:
-  quil::log::CrashInfo info_;
+  tarvo_log::CrashInfo info_;
   std::optional<framework::RenderTarget> target_;
   bool exit_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<quil::scene::Scene> stand_in_crash_screen(quil::log::CrashInfo info) {
+std::unique_ptr<play::scene::Scene> stand_in_crash_screen(tarvo_log::CrashInfo info) {
   return std::make_unique<StandInCrashScreen>(std::move(info));
 }
 
@@ -71,7 +71,7 @@ void set_crash_screen_maker(CrashScreenMaker maker) {
 CrashScreenMaker crash_screen_maker() {
   std::lock_guard guard(maker_lock);
   if (installed_maker) return installed_maker;
-  return [](quil::log::CrashInfo info) { return stand_in_crash_screen(std::move(info)); };
+  return [](tarvo_log::CrashInfo info) { return stand_in_crash_screen(std::move(info)); };
 }
 
 }  // namespace tarvo

@@ -17,8 +17,8 @@ constexpr const char* kTarget = "tarvo";
 
 }  // namespace
 
-quil::log::CrashInfo unknown_panic_report() {
-  return quil::log::CrashInfo{"unknown panic", "The main loop panicked without a panic record."};
+tarvo_log::CrashInfo unknown_panic_report() {
+  return tarvo_log::CrashInfo{"unknown panic", "The main loop panicked without a panic record."};
 }
 
 // ---- Bookkeeping ---------------------------------------------------------------------------
@@ -56,9 +56,9 @@ LoopEnv LoopEnv::game() {
   LoopEnv env;
   env.screen_dpi = [] { return framework::screen_dpi(); };
   env.show_error = [](const support::Error& e) { page::show_error(e); };
-  env.crash_info = [] { return quil::log::crash_info(); };
-  env.set_crash_info = [](quil::log::CrashInfo info) { quil::log::set_crash_info(std::move(info)); };
-  env.release_textures = [] { quil::delete_pending_textures(); };
+  env.crash_info = [] { return tarvo_log::crash_info(); };
+  env.set_crash_info = [](tarvo_log::CrashInfo info) { tarvo_log::set_crash_info(std::move(info)); };
+  env.release_textures = [] { engine::delete_pending_textures(); };
   return env;
 }
 
@@ -73,7 +73,7 @@ FrameLoop::FrameLoop(std::unique_ptr<LoopStack> stack, support::Receiver<bool> e
   if (!env_.release_textures) env_.release_textures = std::move(game.release_textures);
 }
 
-void FrameLoop::show_crash_screen(quil::log::CrashInfo info) {
+void FrameLoop::show_crash_screen(tarvo_log::CrashInfo info) {
   const CrashScreenMaker maker = env_.crash_screen ? env_.crash_screen : crash_screen_maker();
   stack_->replace_all(maker(std::move(info)));
   crash_shown_ = true;
@@ -119,7 +119,7 @@ support::Result<FrameEnd> FrameLoop::frame() {
     return {};
   });
   if (!guarded) {
-    std::optional<quil::log::CrashInfo> info = env_.crash_info();
+    std::optional<tarvo_log::CrashInfo> info = env_.crash_info();
     if (!info) {
       env_.set_crash_info(unknown_panic_report());
       info = env_.crash_info();

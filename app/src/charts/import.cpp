@@ -49,12 +49,12 @@ std::string text_of(std::string_view key) { return module_l10n().format(key).str
 
 // ---- built-in charts ----
 
-quil::ChartInfo BuiltinChartInfo::get() const {
+chart::ChartInfo BuiltinChartInfo::get() const {
   std::lock_guard lock(mutex_);
   return info_;
 }
 
-void BuiltinChartInfo::set(quil::ChartInfo info) {
+void BuiltinChartInfo::set(chart::ChartInfo info) {
   std::lock_guard lock(mutex_);
   info_ = std::move(info);
 }
@@ -64,11 +64,11 @@ BuiltinChartInfo& builtin_chart_info() {
   return info;
 }
 
-asio::awaitable<Result<quil::fs::Bytes>> BuiltinChartFs::load_file(std::string path) {
+asio::awaitable<Result<engine::fs::Bytes>> BuiltinChartFs::load_file(std::string path) {
   if (path == ":info") {
-    auto text = quil::write_chart_info(builtin_chart_info().get());
+    auto text = chart::write_chart_info(builtin_chart_info().get());
     if (!text) co_return std::unexpected(std::move(text).error());
-    co_return quil::fs::Bytes(text->begin(), text->end());
+    co_return engine::fs::Bytes(text->begin(), text->end());
   }
   std::string asset;
   if (path == ":illu") {
@@ -83,7 +83,7 @@ asio::awaitable<Result<quil::fs::Bytes>> BuiltinChartFs::load_file(std::string p
   // Names that are not plain never reach the assets (chart_fs refuses them; a source made
   // here by hand could hold one).
   if (!plain_name(song_) || !plain_name(asset)) co_return support::fail("not found", ErrorKind::NotFound);
-  quil::fs::AssetFileSystem assets(fmt::format("res/song/{}/", song_));
+  engine::fs::AssetFileSystem assets(fmt::format("res/song/{}/", song_));
   auto bytes = co_await assets.load_file(std::move(asset));
   co_return bytes;
 }
@@ -92,7 +92,7 @@ asio::awaitable<Result<bool>> BuiltinChartFs::exists(std::string) { co_return fa
 
 // ---- local paths ----
 
-Result<std::unique_ptr<quil::fs::FileSystem>> chart_fs(std::string_view local_path, const DataRoot& root) {
+Result<std::unique_ptr<engine::fs::FileSystem>> chart_fs(std::string_view local_path, const DataRoot& root) {
   if (local_path.starts_with(':')) {
     const std::size_t second = local_path.find(':', 1);
     if (second == std::string_view::npos)
@@ -105,8 +105,8 @@ Result<std::unique_ptr<quil::fs::FileSystem>> chart_fs(std::string_view local_pa
   }
   const std::string charts = TRY(root.charts_dir());
   // The path comes from the data file or a collection, which may hold anything.
-  const std::filesystem::path folder = TRY(quil::fs::join_inside(charts, local_path));
-  return quil::fs::fs_from_path(folder.string());
+  const std::filesystem::path folder = TRY(engine::fs::join_inside(charts, local_path));
+  return engine::fs::fs_from_path(folder.string());
 }
 
 Result<CustomChartDir> create_custom_chart_dir(const DataRoot& root) {
@@ -127,7 +127,8 @@ namespace {
 
 // The chart file the description names, or its ".json" twin for a ".pec" name. Why the
 // load failed is not kept: the player is told the chart file is missing.
-asio::awaitable<Result<quil::fs::Bytes>> load_chart_file(quil::fs::FileSystem& fs, const std::string& name) {
+asio::awaitable<Result<engine::fs::Bytes>> load_chart_file(engine::fs::FileSystem& fs,
+                                                           const std::string& name) {
   // Arguments are named before the co_await: g++ 12 destroys a copy made inside it twice.
   std::string first = name;
   auto bytes = co_await fs.load_file(std::move(first));
@@ -142,7 +143,7 @@ asio::awaitable<Result<quil::fs::Bytes>> load_chart_file(quil::fs::FileSystem& f
 }  // namespace
 
 support::Result<ImportWarnings> rpe_chart_warnings(std::string_view text) {
-  auto chart = TRY(quil::parse::read_rpe_chart(text));
+  auto chart = TRY(chart::parse::read_rpe_chart(text));
   ImportWarnings found;
   for (const auto& line : chart.judge_line_list) {
     if (line.attach_ui) found.attach_ui = true;
@@ -159,7 +160,7 @@ support::Result<ImportWarnings> rpe_chart_warnings(std::string_view text) {
   return found;
 }
 
-asio::awaitable<Result<ImportWarnings>> chart_warnings(quil::fs::FileSystem& fs, quil::ChartInfo& info,
+asio::awaitable<Result<ImportWarnings>> chart_warnings(engine::fs::FileSystem& fs, chart::ChartInfo& info,
                                                        const RpeChartScan& scan_rpe) {
   const ImportWarnings none;
   if (info.use_rpe_170_speed && info.use_attach_ui_fix) co_return none;
@@ -167,22 +168,22 @@ asio::awaitable<Result<ImportWarnings>> chart_warnings(quil::fs::FileSystem& fs,
   auto bytes = co_await load_chart_file(fs, info.chart);
   if (!bytes) co_return std::unexpected(std::move(bytes).error());
   const std::string_view raw(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-  if (quil::parse::detect_format(info, raw) != quil::ChartFormat::Rpe || !scan_rpe) co_return none;
+  if (chart::parse::detect_format(info, raw) != chart::ChartFormat::Rpe || !scan_rpe) co_return none;
   // Only a description that names the format itself lets a text that is not UTF-8 get here.
   const std::string text = support::utf8_lossy(raw);
   auto found = scan_rpe(text);
   if (!found)
-    co_return std::unexpected(wrapped(std::move(found).error(), quil::parse::tl("json-parse-failed")));
+    co_return std::unexpected(wrapped(std::move(found).error(), chart::parse::tl("json-parse-failed")));
   co_return *found;
 }
 
 asio::awaitable<Result<ImportedChart>> import_chart_into(std::string folder, std::string local_path,
                                                          OwnedFile archive, ImportOptions options) {
   const DataRoot& root = options.root ? *options.root : data_root();
-  auto dir = quil::fs::Dir::open(folder);
+  auto dir = engine::fs::Dir::open(folder);
   if (!dir) co_return std::unexpected(std::move(dir).error());
 
-  auto unpack = [fd = archive.get(), &dir]() { return quil::ext::unzip_into(fd, *dir, true); };
+  auto unpack = [fd = archive.get(), &dir]() { return engine::ext::unzip_into(fd, *dir, true); };
   auto unpacked = co_await support::run_blocking(std::move(unpack));
   archive.reset();
   if (!unpacked) co_return std::unexpected(std::move(unpacked).error());
@@ -190,16 +191,16 @@ asio::awaitable<Result<ImportedChart>> import_chart_into(std::string folder, std
   auto fs = chart_fs(local_path, root);
   if (!fs) co_return std::unexpected(std::move(fs).error());
 
-  auto loaded = co_await quil::load_info(**fs);
+  auto loaded = co_await chart::load_info(**fs);
   if (!loaded) co_return std::unexpected(wrapped(std::move(loaded).error(), text_of("info-fail")));
-  quil::ChartInfo info = std::move(*loaded);
+  chart::ChartInfo info = std::move(*loaded);
 
   std::string yml = "info.yml";
   auto has_yml = co_await (*fs)->exists(std::move(yml));
   if (!has_yml) co_return std::unexpected(std::move(has_yml).error());
   // Without an "info.yml" of its own (an "info.txt" or "info.csv" too), the chart's META
   // block fills the texts.
-  auto completed = co_await quil::infer_info(**fs, info, !*has_yml);
+  auto completed = co_await chart::infer_info(**fs, info, !*has_yml);
   if (!completed) co_return std::unexpected(wrapped(std::move(completed).error(), text_of("invalid-chart")));
 
   auto warnings = co_await chart_warnings(**fs, info, options.scan_rpe);
@@ -207,7 +208,7 @@ asio::awaitable<Result<ImportedChart>> import_chart_into(std::string folder, std
 
   // Replaces an "info.yml" of the archive with the completed description, whole or not
   // at all.
-  auto saved = quil::save_chart_info(folder, info);
+  auto saved = chart::save_chart_info(folder, info);
   if (!saved) co_return std::unexpected(std::move(saved).error());
 
   ImportedChart out;
@@ -234,7 +235,7 @@ asio::awaitable<Result<ImportedChart>> import_chart_file(OwnedFile archive, Impo
   // The import's own failure is what the player needs to hear about; the folder left
   // behind is only the log's business.
   if (ec)
-    QUIL_WARN(kTarget, {quil::log::field("err", ec.message())},
+    QUIL_WARN(kTarget, {tarvo_log::field("err", ec.message())},
               "failed to remove the folder of a failed import {}", folder);
   co_return imported;
 }

@@ -14,10 +14,10 @@ namespace tarvo::charts_view {
 
 support::Result<std::filesystem::path> chart_folder_inside(const std::filesystem::path& charts,
                                                            std::string_view path) {
-  const auto parts = quil::fs::split_path(path);
+  const auto parts = engine::fs::split_path(path);
   bool named = false;
   for (const auto& part : parts) {
-    using Kind = quil::fs::PathComponent::Kind;
+    using Kind = engine::fs::PathComponent::Kind;
     if (part.kind == Kind::Prefix || part.kind == Kind::Root)
       return support::fail(fmt::format("not a chart path: \"{}\" is absolute", path),
                            support::ErrorKind::InvalidInput);
@@ -25,7 +25,7 @@ support::Result<std::filesystem::path> chart_folder_inside(const std::filesystem
   }
   if (!named)
     return support::fail(fmt::format("not a chart path: \"{}\"", path), support::ErrorKind::InvalidInput);
-  auto joined = TRY(quil::fs::join_inside(charts, path));
+  auto joined = TRY(engine::fs::join_inside(charts, path));
   if (joined.lexically_normal() == charts.lexically_normal() ||
       (joined / "").lexically_normal() == (charts / "").lexically_normal())
     return support::fail(fmt::format("not a chart path: \"{}\" names the charts folder", path),
@@ -40,7 +40,7 @@ support::Result<void> delete_local_chart(std::string_view path, const DataRoot& 
   // The entry itself, not what a link points at.
   struct stat st;
   if (::lstat(folder.c_str(), &st) == 0) {
-    auto dir = TRY(quil::fs::Dir::open(charts));
+    auto dir = TRY(engine::fs::Dir::open(charts));
     TRY(support::with_context(dir.remove_dir_all(path),
                               fmt::format("cannot remove the chart folder {}", path)));
   } else if (errno != ENOENT && errno != ENOTDIR) {

@@ -29,7 +29,7 @@ class GridTags final : public SongTagsDialog {
   void show(float rt) override { dialog_.open(rt); }
   bool shown() const override { return visible(dialog_); }
   void update(float rt) override { dialog_.update(rt); }
-  void render(quil::ui::Ui& ui, float rt) override { dialog_.render(ui, rt); }
+  void render(ui::Ui& ui, float rt) override { dialog_.render(ui, rt); }
   bool touch(const framework::Touch& touch, float rt) override { return dialog_.touch(touch, rt); }
   std::optional<std::vector<std::string>> take_confirmed() override {
     if (!std::exchange(dialog_.result, std::nullopt).value_or(false)) return std::nullopt;
@@ -44,13 +44,13 @@ class GridTags final : public SongTagsDialog {
 
 class GridRate final : public SongRateDialog {
  public:
-  explicit GridRate(quil::SharedTexture star) : dialog_(false, std::move(star)) {}
+  explicit GridRate(engine::SharedTexture star) : dialog_(false, std::move(star)) {}
   void set_score(std::int16_t score) override { dialog_.first.value = score; }
   void show(float rt) override { dialog_.open(rt); }
   void close(float rt) override { dialog_.close(rt); }
   bool shown() const override { return visible(dialog_); }
   void update(float rt) override { dialog_.finish_animation(rt); }
-  void render(quil::ui::Ui& ui, float rt) override { dialog_.render(ui, rt); }
+  void render(ui::Ui& ui, float rt) override { dialog_.render(ui, rt); }
   bool touch(const framework::Touch& touch, float rt) override { return dialog_.touch(touch, rt); }
   std::optional<std::int16_t> take_confirmed() override {
     if (dialog_.take_confirmed() != rate::Confirmed::Confirmed) return std::nullopt;
@@ -89,7 +89,7 @@ class GridTools final : public SongSceneTools {
   }
   void notify_exported() override { page::library::notify_exported(); }
   std::unique_ptr<SongTagsDialog> make_tags_dialog() override { return std::make_unique<GridTags>(); }
-  std::unique_ptr<SongRateDialog> make_rate_dialog(quil::SharedTexture star) override {
+  std::unique_ptr<SongRateDialog> make_rate_dialog(engine::SharedTexture star) override {
     return std::make_unique<GridRate>(std::move(star));
   }
 };

@@ -26,8 +26,8 @@ namespace {
 using framework::Color;
 using framework::Rect;
 using framework::Vec2;
-using quil::ui::Mat3;
-using quil::ui::Ui;
+using ui::Mat3;
+using ui::Ui;
 
 constexpr const char* kTarget = "tarvo::charts_view";
 constexpr float kTransit = 0.4f;
@@ -84,7 +84,7 @@ std::uint32_t placement_index(std::uint32_t from, std::uint32_t target, bool aft
   return from < target ? target - 1 : target;
 }
 
-ChartsView::ChartsView(icons::SharedIcons icons_in, std::array<quil::SharedTexture, 8> rank_icons_in)
+ChartsView::ChartsView(icons::SharedIcons icons_in, std::array<engine::SharedTexture, 8> rank_icons_in)
     : icons(std::move(icons_in)), rank_icons(std::move(rank_icons_in)) {}
 
 void ChartsView::set(std::vector<ChartCard> list, float t) {
@@ -151,7 +151,7 @@ void ChartsView::act_on_menu(std::uint64_t option) {
     case 3:
     case 4:
       pending_placement = option == 4;
-      quil::scene::post_message(tr("choose-target"), 2, quil::scene::MessageKind::Info);
+      ui::post_message(tr("choose-target"), 2, ui::MessageKind::Info);
       break;
     default:
       break;
@@ -195,7 +195,7 @@ support::Result<bool> ChartsView::update(float t) {
   }
   if (transit) {
     transit->entry.illustration.settle(t);
-    const float length = quil::ui::REDUCED_MOTION ? 0.0f : kTransit;
+    const float length = ui::REDUCED_MOTION ? 0.0f : kTransit;
     if (t > transit->start + length) {
       if (transit->back) {
         if (!transit->deleted) flash = CardFlash{transit->index, t};
@@ -218,9 +218,9 @@ support::Result<bool> ChartsView::open_chart(std::uint32_t i, float t) {
     if (!entry.info.id) return support::fail("an online chart without an id cannot be opened");
     std::string p = fmt::format("download/{}", *entry.info.id);
     auto charts = TRY(dr.charts_dir());
-    if (TRY(quil::fs::exists_inside(std::filesystem::path(charts), p))) path = std::move(p);
+    if (TRY(engine::fs::exists_inside(std::filesystem::path(charts), p))) path = std::move(p);
   }
-  quil::config::Mods mods{};
+  engine::config::Mods mods{};
   if (entry.local_path) {
     const data::DataSlot& slot = data ? *data : data::DATA;
     auto record = slot.get();
@@ -271,29 +271,29 @@ support::Result<bool> ChartsView::touch(const framework::Touch& touch, float t) 
           room->select_chart(*card.entry.info.id, t);
         else
           room->refuse_local();
-        quil::ui::play_button_large_sound();
+        ui::play_button_large_sound();
         continue;
       }
       // 2. The target of a pending move.
       if (auto placement = std::exchange(pending_placement, std::nullopt)) {
-        quil::ui::play_button_sound();
+        ui::play_button_sound();
         placement_after_ = *placement;
         move_target = i;
         continue;
       }
       if (!selection) {
         if (pick_mode) {
-          quil::ui::play_button_sound();
+          ui::play_button_sound();
           if (card.entry.info.id)
             picked_chart = PickedChart(*card.entry.info.id);
           else if (card.entry.local_path)
             picked_chart = PickedChart(*card.entry.local_path);
           continue;
         }
-        quil::ui::play_button_large_sound();
+        ui::play_button_large_sound();
         return open_chart(i, t);
       }
-      quil::ui::play_button_sound();
+      ui::play_button_sound();
       const auto found = ref_of(card.entry);
       if (!found) continue;
       const data::ChartRef& ref = *found;
@@ -312,7 +312,7 @@ support::Result<bool> ChartsView::touch(const framework::Touch& touch, float t) 
   return false;
 }
 
-std::unique_ptr<quil::scene::Scene> ChartsView::take_ready_scene() {
+std::unique_ptr<play::scene::Scene> ChartsView::take_ready_scene() {
   if (!transit || !transit->done || transit->back) return nullptr;
   return std::move(transit->scene);
 }
@@ -329,7 +329,7 @@ void ChartsView::render(Ui& ui, Rect r, float t) {
     if (notice)
       ui.text(*notice).pos(r.x + r.w / 2, r.y + r.h / 2).anchor(0.5f, 0.5f).max_width(r.w - 0.1f).draw();
     else
-      ui.loading(r.x + r.w / 2, r.y + r.h / 2, t, quil::ui::WHITE);
+      ui.loading(r.x + r.w / 2, r.y + r.h / 2, t, ui::WHITE);
     return;
   }
   if (cards->empty()) {
@@ -384,7 +384,7 @@ void ChartsView::render_card(Ui& ui, std::uint32_t i, Rect rect, float c, float 
   float v = 0;
   if (!std::isnan(fade.start)) {
     const float p =
-        quil::ui::REDUCED_MOTION
+        ui::REDUCED_MOTION
             ? 1.0f
             : std::clamp((t - 0.04f * static_cast<float>(fade.drawn) - fade.start) / fade.duration, 0.0f,
                          1.0f);
@@ -404,22 +404,22 @@ void ChartsView::render_card(Ui& ui, std::uint32_t i, Rect rect, float c, float 
       if ((*selection)[k].path == ref) return k + 1;
     return std::nullopt;
   }();
-  auto content = [&](Ui& u, const quil::ui::Path& shape) {
+  auto content = [&](Ui& u, const ui::Path& shape) {
     const float x = rect.x, y = rect.y, w = rect.w, h = rect.h;
     float A = 1;
     if (position)
-      u.fill_path(quil::ui::rounded_rect_path({x - 0.008f, y - 0.008f, w + 0.016f, h + 0.016f}, 0.003f),
+      u.fill_path(ui::rounded_rect_path({x - 0.008f, y - 0.008f, w + 0.016f, h + 0.016f}, 0.003f),
                   kSelectBlue);
     card.entry.illustration.notify();
     u.fill_path(shape, Color{0, 0, 0, A});
     const float shown = card.entry.illustration.alpha(t);
     if (shown > 0)
-      u.fill_path(shape, quil::ui::Shading(card.entry.illustration.texture.texture(),
-                                           Rect{x - 0.01f, y - 0.01f, w + 0.02f, h + 0.02f},
-                                           quil::ScaleType::CropCenter, Color{1, 1, 1, shown}));
+      u.fill_path(shape, ui::Shading(card.entry.illustration.texture.texture(),
+                                     Rect{x - 0.01f, y - 0.01f, w + 0.02f, h + 0.02f},
+                                     engine::ScaleType::CropCenter, Color{1, 1, 1, shown}));
     if (flash && flash->index == i) {
       const float p = std::max(0.0f, (t - flash->start) / 0.2f);
-      if (p > 1 || quil::ui::REDUCED_MOTION) {
+      if (p > 1 || ui::REDUCED_MOTION) {
         flash.reset();
       } else {
         u.fill_path(shape, Color{0, 0, 0, (1 - p) * 0.55f});
@@ -427,8 +427,8 @@ void ChartsView::render_card(Ui& ui, std::uint32_t i, Rect rect, float c, float 
       }
     }
     const float cell_top = y - 0.013f;
-    u.fill_path(shape, quil::ui::GradientShading::create(Color{0, 0, 0, 0.4f * A}, Color{0, 0, 0, 0.8f * A},
-                                                         Vec2{x, cell_top}, Vec2{x, cell_top + row_height}));
+    u.fill_path(shape, ui::GradientShading::create(Color{0, 0, 0, 0.4f * A}, Color{0, 0, 0, 0.8f * A},
+                                                   Vec2{x, cell_top}, Vec2{x, cell_top + row_height}));
     const float scale = w / c;
     auto badge = u.text(level_badge(card.entry.info.level, card.entry.info.difficulty.value))
                      .pos(x + w - 0.016f, y + 0.016f)
@@ -439,7 +439,7 @@ void ChartsView::render_card(Ui& ui, std::uint32_t i, Rect rect, float c, float 
                      .color(Color{1, 1, 1, A});
     const Rect measured = badge.measure();
     u.fill_path(
-        quil::ui::rounded_rect_path(
+        ui::rounded_rect_path(
             {measured.x - 0.008f, measured.y - 0.008f, measured.w + 0.016f, measured.h + 0.016f}, 0.01f),
         Color{42 / 255.0f, 50 / 255.0f, 60 / 255.0f, 0.7f * A});
     badge.draw();
@@ -463,7 +463,7 @@ void ChartsView::render_card(Ui& ui, std::uint32_t i, Rect rect, float c, float 
           .pos(x + w / 2, y + h / 2)
           .anchor(0.5f, 0.5f)
           .size(1.2f * scale)
-          .draw_using(quil::ui::bold_painter_slot());
+          .draw_using(ui::bold_painter_slot());
     }
   };
   card.button.render(ui, rect, t, content);
@@ -474,7 +474,7 @@ void ChartsView::render_card(Ui& ui, std::uint32_t i, Rect rect, float c, float 
 void render_transit(const ChartsView& view, Ui& ui, float t) {
   if (!view.transit || !view.transit->rect) return;
   const Transit& tr = *view.transit;
-  const float p = quil::ui::REDUCED_MOTION ? 1.0f : std::clamp((t - tr.start) / kTransit, 0.0f, 1.0f);
+  const float p = ui::REDUCED_MOTION ? 1.0f : std::clamp((t - tr.start) / kTransit, 0.0f, 1.0f);
   float e = std::pow(1 - p, 4.0f);
   if (!tr.back) e = 1 - e;
   const float a = ui.aspect;
@@ -483,11 +483,11 @@ void render_transit(const ChartsView& view, Ui& ui, float t) {
                r0.h + (2 * a - r0.h) * e};
   const Mat3 saved = ui.transform;
   ui.transform = Mat3::identity();
-  const auto shape = quil::ui::rounded_rect_path(r, 0.02f * (1 - e));
+  const auto shape = ui::rounded_rect_path(r, 0.02f * (1 - e));
   const float g = 0.01f * (1 - e);
-  ui.fill_path(shape, quil::ui::Shading(tr.entry.illustration.texture.texture(),
-                                        Rect{r.x - g, r.y - g, r.w + 2 * g, r.h + 2 * g},
-                                        quil::ScaleType::CropCenter));
+  ui.fill_path(shape,
+               ui::Shading(tr.entry.illustration.texture.texture(),
+                           Rect{r.x - g, r.y - g, r.w + 2 * g, r.h + 2 * g}, engine::ScaleType::CropCenter));
   ui.fill_path(shape, Color{0, 0, 0, 0.55f});
   ui.transform = saved;
 }

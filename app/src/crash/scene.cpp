@@ -53,7 +53,7 @@ void notify_exported() {
   if (notify) {
     notify();
   } else {
-    quil::scene::MessageBuilder(tr("crash-exported")).kind(quil::scene::MessageKind::Ok);
+    ui::MessageBuilder(tr("crash-exported")).kind(ui::MessageKind::Ok);
   }
 }
 
@@ -66,9 +66,9 @@ void run_exit_hook() {
   if (on_exit) on_exit();
 }
 
-support::Result<void> default_body(quil::log::LogWriter& writer, int fd, std::string_view text,
+support::Result<void> default_body(tarvo_log::LogWriter& writer, int fd, std::string_view text,
                                    std::span<const std::string> redact) {
-  return quil::log::export_logs(writer, fd, text, quil::log::local_today(), redact);
+  return engine::export_logs(writer, fd, text, tarvo_log::local_today(), redact);
 }
 
 // Deletes an archive that was not finished, whichever way the export ends: an error or
@@ -192,11 +192,11 @@ void set_exit_hook(std::function<void()> on_exit) {
 // ---- The crash screen ----------------------------------------------------------------
 
 namespace {
-constexpr quil::ui::ShadowConfig kButtonStyle{0.005f, 0.012f, 0.7f};
+constexpr ui::ShadowConfig kButtonStyle{0.005f, 0.012f, 0.7f};
 // Half the height the layout needs: the panel reaches 0.72 above and below the middle.
 constexpr float kLayoutHalfHeight = 0.76f;
 
-quil::ui::Rect scaled(quil::ui::Rect r, float s) { return {r.x * s, r.y * s, r.w * s, r.h * s}; }
+ui::Rect scaled(ui::Rect r, float s) { return {r.x * s, r.y * s, r.w * s, r.h * s}; }
 }  // namespace
 
 float CrashScene::layout_scale(float aspect) {
@@ -204,31 +204,31 @@ float CrashScene::layout_scale(float aspect) {
   return aspect < kLayoutHalfHeight ? std::max(aspect, 0.0f) / kLayoutHalfHeight : 1.0f;
 }
 
-quil::ui::Rect CrashScene::export_rect() const { return scaled(kExportRect, scale_); }
-quil::ui::Rect CrashScene::exit_rect() const { return scaled(kExitRect, scale_); }
+ui::Rect CrashScene::export_rect() const { return scaled(kExportRect, scale_); }
+ui::Rect CrashScene::exit_rect() const { return scaled(kExitRect, scale_); }
 
-CrashScene::CrashScene(quil::log::CrashInfo info) : CrashScene(std::move(info), Options{}) {}
+CrashScene::CrashScene(tarvo_log::CrashInfo info) : CrashScene(std::move(info), Options{}) {}
 
-CrashScene::CrashScene(quil::log::CrashInfo info, Options options)
+CrashScene::CrashScene(tarvo_log::CrashInfo info, Options options)
     : export_button_(kButtonStyle, true),
       exit_button_(kButtonStyle, true),
       info_(std::move(info)),
       options_(std::move(options)) {}
 
-support::Result<void> CrashScene::enter(quil::TimeManager&, std::optional<framework::RenderTarget> target) {
+support::Result<void> CrashScene::enter(engine::TimeManager&, std::optional<framework::RenderTarget> target) {
   target_ = target;
   return {};
 }
 
-support::Result<void> CrashScene::pause(quil::TimeManager&) { return {}; }
-support::Result<void> CrashScene::resume(quil::TimeManager&) { return {}; }
-support::Result<void> CrashScene::on_result(quil::TimeManager&, std::any) { return {}; }
+support::Result<void> CrashScene::pause(engine::TimeManager&) { return {}; }
+support::Result<void> CrashScene::resume(engine::TimeManager&) { return {}; }
+support::Result<void> CrashScene::on_result(engine::TimeManager&, std::any) { return {}; }
 
-support::Result<bool> CrashScene::touch(quil::TimeManager& clock, const framework::Touch& touch) {
+support::Result<bool> CrashScene::touch(engine::TimeManager& clock, const framework::Touch& touch) {
   const float t = static_cast<float>(clock.now());
   if (exit_button_.touch(touch, t)) {
     // The export thread is left to itself: leaving never waits for it.
-    next_ = quil::scene::NextScene{quil::scene::next::Exit{}};
+    next_ = play::scene::NextScene{play::scene::next::Exit{}};
     run_exit_hook();
     return true;
   }
@@ -261,7 +261,7 @@ void CrashScene::start_export() {
   result_.emplace(std::move(rx));
 }
 
-support::Result<void> CrashScene::update(quil::TimeManager&) {
+support::Result<void> CrashScene::update(engine::TimeManager&) {
   if (!result_) return {};
   auto got = result_->try_recv();
   if (got.status == support::RecvStatus::Empty) return {};
@@ -279,22 +279,22 @@ support::Result<void> CrashScene::update(quil::TimeManager&) {
   return {};
 }
 
-support::Result<void> CrashScene::render(quil::TimeManager& clock, quil::ui::Ui& ui) {
-  using quil::ui::Color;
-  using quil::ui::Rect;
-  framework::set_camera(quil::scene::scene_camera(ui, target_));
+support::Result<void> CrashScene::render(engine::TimeManager& clock, ui::Ui& ui) {
+  using ui::Color;
+  using ui::Rect;
+  framework::set_camera(play::scene::scene_camera(ui, target_));
   const float a = ui.aspect;
   const float t = static_cast<float>(clock.now());
   ui.fill_rect(Rect{-1, -a, 2, 2 * a}, Color{0.035f, 0.04f, 0.055f, 1});
   scale_ = layout_scale(a);
-  ui.with(quil::ui::Mat3::scale(scale_, scale_), [&](quil::ui::Ui& ui) { render_layout(ui, t); });
+  ui.with(ui::Mat3::scale(scale_, scale_), [&](ui::Ui& ui) { render_layout(ui, t); });
   return {};
 }
 
-void CrashScene::render_layout(quil::ui::Ui& ui, float t) {
-  using quil::ui::Color;
-  using quil::ui::Rect;
-  ui.fill_path(quil::ui::rounded_rect_path(Rect{-0.82f, -0.72f, 1.64f, 1.44f}, 0.025f), Color{0, 0, 0, 0.7f});
+void CrashScene::render_layout(ui::Ui& ui, float t) {
+  using ui::Color;
+  using ui::Rect;
+  ui.fill_path(ui::rounded_rect_path(Rect{-0.82f, -0.72f, 1.64f, 1.44f}, 0.025f), Color{0, 0, 0, 0.7f});
 
   const auto text = [&ui](std::string s, float x, float y, float ax, float ay, float size,
                           std::optional<float> wrap, Color color) {
@@ -310,7 +310,7 @@ void CrashScene::render_layout(quil::ui::Ui& ui, float t) {
   };
   text(tr("crash-title"), 0, -0.56f, 0.5f, 0.5f, 0.72f, std::nullopt, Color{1, 1, 1, 1});
   text(tr("crash-message"), 0, -0.38f, 0.5f, 0, 0.38f, 1.38f, Color{1, 1, 1, 0.85f});
-  quil_l10n::L10nArgs args;
+  l10n::L10nArgs args;
   args.set("error", info_.payload);
   text(common::module_l10n().format("crash-summary", args).str(), -0.66f, -0.1f, 0, 0, 0.34f, 1.32f,
        Color{1, 1, 1, 0.8f});
@@ -318,21 +318,20 @@ void CrashScene::render_layout(quil::ui::Ui& ui, float t) {
 
   export_button_.render_flat(
       ui, kExportRect, t,
-      quil::ui::ShadowButton::text_label(tr("crash-export"), kExportRect, false, 0.42f, kExportRect.h));
+      ui::ShadowButton::text_label(tr("crash-export"), kExportRect, false, 0.42f, kExportRect.h));
   exit_button_.render_flat(
-      ui, kExitRect, t,
-      quil::ui::ShadowButton::text_label(tr("crash-exit"), kExitRect, false, 0.42f, kExitRect.h));
+      ui, kExitRect, t, ui::ShadowButton::text_label(tr("crash-exit"), kExitRect, false, 0.42f, kExitRect.h));
   if (status_) text(*status_, 0, 0.59f, 0.5f, 0, 0.3f, 1.35f, Color{1, 1, 1, 0.75f});
 }
 
-quil::scene::NextScene CrashScene::next_scene(quil::TimeManager&) {
-  if (!next_) return quil::scene::next::None{};
+play::scene::NextScene CrashScene::next_scene(engine::TimeManager&) {
+  if (!next_) return play::scene::next::None{};
   auto out = std::move(*next_);
   next_.reset();
   return out;
 }
 
-std::unique_ptr<quil::scene::Scene> make_crash_screen(quil::log::CrashInfo info) {
+std::unique_ptr<play::scene::Scene> make_crash_screen(tarvo_log::CrashInfo info) {
   return std::make_unique<CrashScene>(std::move(info));
 }
 

@@ -17,8 +17,8 @@ asio::awaitable<support::Result<scene::OwnedFile>> download_to_file(
   co_return scene::OwnedFile(*fd);
 }
 
-void draw_overlay(quil::ui::Ui& ui, float t, std::string_view status, quil::ui::ShadowButton& cancel,
-                  quil::ui::LoadingParams spinner) {
+void draw_overlay(ui::Ui& ui, float t, std::string_view status, ui::ShadowButton& cancel,
+                  ui::LoadingParams spinner) {
   scene::draw_download_overlay(ui, t, scene::module_l10n().format(status).str(),
                                common::module_l10n().format("cancel").str(), cancel, spinner);
 }
@@ -31,17 +31,17 @@ DeeplinkDownload::DeeplinkDownload(support::Url src)
     : progress(std::make_shared<DownloadProgress>()),
       task(download_to_file(std::move(src), std::weak_ptr<DownloadProgress>(progress))) {}
 
-void render_deeplink_opening(quil::ui::ShadowButton& cancel, quil::ui::Ui& ui, float t) {
+void render_deeplink_opening(ui::ShadowButton& cancel, ui::Ui& ui, float t) {
   draw_overlay(ui, t, "deeplink-opening", cancel, {});
 }
 
-void render_deeplink_downloading(DeeplinkDownload& download, quil::ui::Ui& ui, float t) {
+void render_deeplink_downloading(DeeplinkDownload& download, ui::Ui& ui, float t) {
   std::optional<float> fraction;
   {
     std::lock_guard lock(download.progress->lock);
     fraction = download.progress->fraction;
   }
-  quil::ui::LoadingParams spinner;
+  ui::LoadingParams spinner;
   spinner.progress = fraction;
   spinner.smoothing = &download.shown_progress;
   draw_overlay(ui, t, "deeplink-downloading", download.cancel, spinner);

@@ -20,6 +20,6 @@ std::optional<std::string> take_pending_deeplink() {
   return std::exchange(pending, std::nullopt);
 }
 
-void set_pending_import(std::string path) { quil::scene::return_file(kImportRequest, std::move(path)); }
+void set_pending_import(std::string path) { ui::return_file(kImportRequest, std::move(path)); }
 
 }  // namespace tarvo::deeplink

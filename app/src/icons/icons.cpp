@@ -20,7 +20,7 @@ const std::array<std::string_view, 30> kIconFiles = {
 
 namespace {
 
-using Field = quil::SharedTexture Icons::*;
+using Field = engine::SharedTexture Icons::*;
 constexpr std::array<Field, 30> kFields = {
     &Icons::icon,        &Icons::resume,       &Icons::medal,  &Icons::respack,       &Icons::message,
     &Icons::settings,    &Icons::language,     &Icons::back,   &Icons::download,      &Icons::user,
@@ -46,7 +46,7 @@ support::FrameTask<support::Result<Icons>> Icons::load(TextureLoader loader) {
     }
     auto texture = co_await loader(std::string(kIconFiles[i]));
     if (!texture) co_return std::unexpected(std::move(texture).error());
-    (*icons).*kFields[i] = quil::SharedTexture::create(*texture);
+    (*icons).*kFields[i] = engine::SharedTexture::create(*texture);
   }
   co_return std::move(*icons);
 }

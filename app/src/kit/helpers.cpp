@@ -19,7 +19,7 @@ thread_local std::optional<std::string> t_bold_cksum;
 
 support::Result<std::pair<SharedFont, std::string>> parse_font_with_cksum(std::vector<std::uint8_t> bytes) {
   std::string cksum = support::sha256_hex(bytes);
-  TRY(quil::ui::check_font(bytes));
+  TRY(ui::check_font(bytes));
   return std::pair{std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)), std::move(cksum)};
 }
 
@@ -28,8 +28,8 @@ void set_fallback_font(SharedFont font) { t_fallback_font = std::move(font); }
 support::Result<void> set_bold_font(SharedFont font) {
   std::optional<std::vector<std::uint8_t>> fallback;
   if (t_fallback_font) fallback = *t_fallback_font;
-  auto painter = TRY(quil::ui::TextPainter::create(*font, std::move(fallback)));
-  quil::ui::install_bold_painter(std::move(painter));
+  auto painter = TRY(ui::TextPainter::create(*font, std::move(fallback)));
+  ui::install_bold_painter(std::move(painter));
   return {};
 }
 
@@ -41,11 +41,11 @@ void reset_font_slots_for_tests() {
   t_bold_cksum.reset();
 }
 
-void show_error(const support::Error& error) { quil::scene::show_error(error); }
+void show_error(const support::Error& error) { ui::show_error(error); }
 
 framework::Rect back_arrow_rect(float aspect) { return {-0.97f, 0.04f - aspect, 0.08f, 0.08f}; }
 
-std::string one_line_text(quil::ui::Ui& ui, const std::string& text, float size, float width) {
+std::string one_line_text(ui::Ui& ui, const std::string& text, float size, float width) {
   if (ui.text(text).size(size).measure().w <= width) return text;
   // Cut at scalar boundaries, halving the search over the lengths that fit.
   std::vector<std::size_t> ends;
@@ -65,8 +65,8 @@ std::string one_line_text(quil::ui::Ui& ui, const std::string& text, float size,
   return (lo ? text.substr(0, ends[lo - 1]) : std::string()) + "…";
 }
 
-void render_caption_block(quil::ui::Ui& ui, float& height, std::string caption, std::string body,
-                          float body_x, float wrap_width) {
+void render_caption_block(ui::Ui& ui, float& height, std::string caption, std::string body, float body_x,
+                          float wrap_width) {
   const auto top = ui.text(std::move(caption)).size(0.4f).color(Color{1, 1, 1, 0.7f}).draw();
   ui.dy(top.h + 0.02f);
   height += top.h + 0.02f;
@@ -87,7 +87,7 @@ class CacheLookup final : public UserLookup {
   std::optional<std::pair<std::string, Color>> name(std::int32_t id) override {
     return client::user_cache().name(id);
   }
-  std::optional<std::optional<quil::SharedTexture>> avatar(std::int32_t id) override {
+  std::optional<std::optional<engine::SharedTexture>> avatar(std::int32_t id) override {
     return client::user_cache().avatar(id);
   }
 };
@@ -98,21 +98,21 @@ UserLookup& process_user_lookup() {
   return lookup;
 }
 
-void render_ldb_row(popup::Fader& fader, quil::ui::Ui& ui, float t, const LdbRow& row, UserLookup& users) {
-  fader.apply(ui, t, [&](quil::ui::Ui& u) {
+void render_ldb_row(popup::Fader& fader, ui::Ui& ui, float t, const LdbRow& row, UserLookup& users) {
+  fader.apply(ui, t, [&](ui::Ui& u) {
     const float w = row.w, h = row.h;
     if (row.row_button) row.row_button->set(u, {0, 0, w, h});
     if (row.me && *row.me == row.player)
-      u.fill_path(quil::ui::rounded_rect_path({-0.01f, 0.01f, w - 0.02f, h - 0.02f}, 0.02f),
+      u.fill_path(ui::rounded_rect_path({-0.01f, 0.01f, w - 0.02f, h - 0.02f}, 0.02f),
                   Color{42 / 255.0f, 50 / 255.0f, 60 / 255.0f, 1});
     const float r = h / 2 - 0.02f;
     u.text(fmt::format("#{}", row.rank))
         .pos((0.18f - r) / 2, h / 2)
         .anchor(0.5f, 0.5f)
         .size(0.52f)
-        .draw_using(quil::ui::hud_painter_slot());
+        .draw_using(ui::hud_painter_slot());
 
-    quil::ui::AvatarSource source;
+    ui::AvatarSource source;
     if (auto avatar = users.avatar(row.player)) {
       source.texture = *avatar ? (*avatar)->texture() : row.default_avatar.texture();
     }
@@ -126,13 +126,13 @@ void render_ldb_row(popup::Fader& fader, quil::ui::Ui& ui, float t, const LdbRow
                            .anchor(1, 0.5f)
                            .size(0.4f)
                            .color(Color{1, 1, 1, 0.6f})
-                           .draw_using(quil::ui::bold_painter_slot());
+                           .draw_using(ui::bold_painter_slot());
       x -= box.w + 0.01f;
     } else {
       x -= 0.01f;
     }
     const auto score =
-        u.text(row.score).pos(x, h / 2).anchor(1, 0.5f).size(0.6f).draw_using(quil::ui::hud_painter_slot());
+        u.text(row.score).pos(x, h / 2).anchor(1, 0.5f).size(0.6f).draw_using(ui::hud_painter_slot());
     x -= score.w + 0.03f;
     if (auto name = users.name(row.player)) {
       u.text(name->first)

@@ -35,7 +35,7 @@ namespace {
 constexpr std::string_view kTarget = "tarvo::page";
 }  // namespace
 
-quil::SharedTexture default_illustration() { return quil::ui::placeholder_texture(); }
+engine::SharedTexture default_illustration() { return ui::placeholder_texture(); }
 
 // ---- Wake signal -------------------------------------------------------------------------
 
@@ -248,7 +248,7 @@ Result<std::vector<std::uint8_t>> read_whole_file(const std::string& path) {
   return bytes;
 }
 
-asio::awaitable<Result<Image>> read_illustration(quil::fs::FileSystem& fs, std::string name) {
+asio::awaitable<Result<Image>> read_illustration(engine::fs::FileSystem& fs, std::string name) {
   auto bytes = co_await fs.load_file(std::move(name));
   const auto& data = CO_TRY(bytes);
   co_return Image::from_file_with_format(data, std::nullopt);
@@ -261,7 +261,7 @@ asio::awaitable<IllustrationResult> load_local_chart_images(std::string local_pa
   const DataRoot& root = env.root ? *env.root : data_root();
   auto opened = env.open_chart ? env.open_chart(local_path) : scene::chart_fs(local_path, root);
   auto fs = CO_TRY(std::move(opened));
-  auto info_result = co_await quil::load_info(*fs);
+  auto info_result = co_await chart::load_info(*fs);
   auto info = CO_TRY(std::move(info_result));
   auto cache_path = CO_TRY(image_cache_path(local_path, root));
 
@@ -280,7 +280,7 @@ asio::awaitable<IllustrationResult> load_local_chart_images(std::string local_pa
       co_return IllustrationImages{std::move(*decoded), std::move(second), std::nullopt};
     }
     // A broken cache file would fail this chart for ever: it is made again, this once.
-    QUIL_WARN(kTarget, {quil::log::field("err", decoded.error())},
+    QUIL_WARN(kTarget, {tarvo_log::field("err", decoded.error())},
               "cached thumbnail {} does not decode; making it again", cache_path);
     std::filesystem::remove(cache_path, ec);
   }
@@ -293,8 +293,9 @@ asio::awaitable<IllustrationResult> load_local_chart_images(std::string local_pa
     const std::filesystem::path target(cache_path);
     // A temporary file beside it, renamed over: a card and the song scene may write the
     // same thumbnail at once.
-    return quil::write_file_atomic(target.parent_path(), target.filename().string(),
-                                   std::string_view(reinterpret_cast<const char*>(jpeg.data()), jpeg.size()));
+    return engine::write_file_atomic(
+        target.parent_path(), target.filename().string(),
+        std::string_view(reinterpret_cast<const char*>(jpeg.data()), jpeg.size()));
   }();
   CO_TRY(support::with_context(std::move(saved), "Failed to save image"));
   std::optional<Image> second;
@@ -341,7 +342,7 @@ std::shared_ptr<Illustration::LoadTask> local_task(std::shared_ptr<WakeSignal> w
 
 }  // namespace
 
-Illustration Illustration::waiting(quil::SharedTexture placeholder) {
+Illustration Illustration::waiting(engine::SharedTexture placeholder) {
   Illustration out;
   out.texture = placeholder;
   out.full_texture = placeholder;
@@ -363,14 +364,14 @@ Illustration Illustration::from_url_full(client::RemoteFile file, RemoteImageLoa
   return out;
 }
 
-Illustration Illustration::load(std::string local_path, quil::SharedTexture placeholder, bool full,
+Illustration Illustration::load(std::string local_path, engine::SharedTexture placeholder, bool full,
                                 LocalChartEnv env) {
   Illustration out = waiting(std::move(placeholder));
   out.task = local_task(out.wake->signal, std::move(local_path), full, std::move(env));
   return out;
 }
 
-Illustration Illustration::from_texture(quil::SharedTexture texture) { return waiting(std::move(texture)); }
+Illustration Illustration::from_texture(engine::SharedTexture texture) { return waiting(std::move(texture)); }
 
 void Illustration::notify() const {
   if (wake) wake->signal->notify();
@@ -394,12 +395,12 @@ void Illustration::settle(float t) {
     return;
   }
   if (!*result) {
-    QUIL_WARN(kTarget, {quil::log::field("err", result->error())}, "failed to load illustration");
+    QUIL_WARN(kTarget, {tarvo_log::field("err", result->error())}, "failed to load illustration");
   } else {
-    texture = quil::SharedTexture::from_image((*result)->primary);
-    full_texture = (*result)->full ? quil::SharedTexture::from_image(*(*result)->full) : texture;
+    texture = engine::SharedTexture::from_image((*result)->primary);
+    full_texture = (*result)->full ? engine::SharedTexture::from_image(*(*result)->full) : texture;
     blurred_texture =
-        (*result)->blurred ? quil::SharedTexture::from_image(*(*result)->blurred) : full_texture;
+        (*result)->blurred ? engine::SharedTexture::from_image(*(*result)->blurred) : full_texture;
   }
   {
     std::lock_guard lock(published->mutex);
@@ -411,7 +412,7 @@ void Illustration::settle(float t) {
 
 float Illustration::alpha(float t) const {
   if (std::isnan(loaded_at)) return 0;
-  if (quil::ui::REDUCED_MOTION) return 1;
+  if (ui::REDUCED_MOTION) return 1;
   return std::min((t - loaded_at) / 0.4f, 1.0f);
 }
 

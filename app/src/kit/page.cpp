@@ -9,21 +9,21 @@ namespace tarvo::page {
 
 support::Result<void> Page::on_result(std::any, SharedState&) { return {}; }
 support::Result<void> Page::enter(SharedState&) { return {}; }
-support::Result<void> Page::render_top(quil::ui::Ui&, SharedState&) { return {}; }
+support::Result<void> Page::render_top(ui::Ui&, SharedState&) { return {}; }
 support::Result<void> Page::pause() { return {}; }
 support::Result<void> Page::resume() { return {}; }
-quil::scene::NextScene Page::next_scene(SharedState&) { return quil::scene::next::None{}; }
+play::scene::NextScene Page::next_scene(SharedState&) { return play::scene::next::None{}; }
 support::Result<void> Page::exit() { return {}; }
 bool Page::on_back_pressed(SharedState&) { return false; }
 
-quil::scene::NextScene PendingScene::take(float t) {
-  if (!scene || !(t >= time + kSceneFade)) return quil::scene::next::None{};
-  return quil::scene::next::Push{std::move(scene)};
+play::scene::NextScene PendingScene::take(float t) {
+  if (!scene || !(t >= time + kSceneFade)) return play::scene::next::None{};
+  return play::scene::next::Push{std::move(scene)};
 }
 
-void PendingScene::render(quil::ui::Ui& ui, float t) {
+void PendingScene::render(ui::Ui& ui, float t) {
   if (std::isnan(time)) return;
-  const float x = quil::ui::REDUCED_MOTION ? 1.0f : std::min((t - time) / kSceneFade, 1.0f);
+  const float x = ui::REDUCED_MOTION ? 1.0f : std::min((t - time) / kSceneFade, 1.0f);
   if (x >= 1 && !scene) {
     time = std::numeric_limits<float>::quiet_NaN();
     return;

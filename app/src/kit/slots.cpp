@@ -5,14 +5,14 @@
 namespace tarvo::scene {
 
 namespace {
-thread_local std::optional<quil::SharedTexture> t_background;
-thread_local std::optional<quil::SharedTexture> t_back_icon;
+thread_local std::optional<engine::SharedTexture> t_background;
+thread_local std::optional<engine::SharedTexture> t_back_icon;
 }  // namespace
 
-void set_background_texture(quil::SharedTexture texture) { t_background = std::move(texture); }
-std::optional<quil::SharedTexture> background_texture() { return t_background; }
-void set_back_icon_texture(quil::SharedTexture texture) { t_back_icon = std::move(texture); }
-std::optional<quil::SharedTexture> back_icon_texture() { return t_back_icon; }
+void set_background_texture(engine::SharedTexture texture) { t_background = std::move(texture); }
+std::optional<engine::SharedTexture> background_texture() { return t_background; }
+void set_back_icon_texture(engine::SharedTexture texture) { t_back_icon = std::move(texture); }
+std::optional<engine::SharedTexture> back_icon_texture() { return t_back_icon; }
 
 void clear_texture_slots() {
   t_background.reset();

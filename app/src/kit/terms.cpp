@@ -58,9 +58,9 @@ std::string terms_path() {
   std::string language = client::current_language();
   // A language text the record merely kept (it need not be one of ours) would make a path
   // the request refuses for ever; the interface's own locale is asked for instead.
-  if (std::find(quil_l10n::LANGS.begin(), quil_l10n::LANGS.end(), language) == quil_l10n::LANGS.end()) {
-    const auto order = quil_l10n::L10nGlobal::get().order();
-    language = std::string(quil_l10n::LANGS[order.empty() ? quil_l10n::EN_US : order.front()]);
+  if (std::find(l10n::LANGS.begin(), l10n::LANGS.end(), language) == l10n::LANGS.end()) {
+    const auto order = l10n::L10nGlobal::get().order();
+    language = std::string(l10n::LANGS[order.empty() ? l10n::EN_US : order.front()]);
   }
   return "/terms/" + language + ".txt";
 }
@@ -93,8 +93,7 @@ asio::awaitable<TermsResult> fetch_inner(std::optional<std::string> stored) {
 
 }  // namespace
 
-asio::awaitable<TermsResult> fetch_terms_stamp(std::optional<std::string> stored,
-                                               quil::scene::LoadingHandle notice,
+asio::awaitable<TermsResult> fetch_terms_stamp(std::optional<std::string> stored, ui::LoadingHandle notice,
                                                std::shared_ptr<std::atomic<std::uint64_t>> done) {
   auto result = co_await fetch_inner(std::move(stored));
   if (!result) result = std::unexpected(std::move(result).error().context("failed to fetch terms"));
@@ -114,7 +113,7 @@ int poll_terms_task(Terms& terms) {
   }
   if (!*result) {
     ++terms.failures;
-    quil::scene::show_error(std::move(*result).error().context(tr("fetch-tos-policy-failed")));
+    ui::show_error(std::move(*result).error().context(tr("fetch-tos-policy-failed")));
     return 0;
   }
   if (!**result) {
@@ -139,19 +138,19 @@ namespace {
 void show_acceptance_dialog(Terms& terms, bool resume_on_accept) {
   const std::string web = client::service_config()->web_base_url;
   std::vector<std::string> targets = {web + "/terms-of-use", web + "/privacy-policy"};
-  std::vector<quil::ui::DialogLink> links = {{tr("tos-link-terms"), targets[0]},
-                                             {tr("tos-link-privacy"), targets[1]}};
+  std::vector<ui::DialogLink> links = {{tr("tos-link-terms"), targets[0]},
+                                       {tr("tos-link-privacy"), targets[1]}};
   platform::DesktopOpener* opener = &terms.opener();
   auto pending = terms.pending_stamp;
   auto resume = terms.resume;
   // The listener keeps the save routine itself, not the gate: a dialog may outlive it.
-  quil::ui::Dialog::plain(tr("tos-and-policy"), tr("tos-and-policy-desc"))
+  ui::Dialog::plain(tr("tos-and-policy"), tr("tos-and-policy-desc"))
       .with_links(std::move(links))
       .with_link_listener([targets, opener](std::uint32_t index) {
-        if (index < targets.size()) (void)quil::open_url(targets[index], *opener);
+        if (index < targets.size()) (void)engine::open_url(targets[index], *opener);
       })
       .with_buttons({tr("tos-deny"), tr("tos-accept")})
-      .with_listener([pending, resume, resume_on_accept, saver = terms.save_function()](quil::ui::Dialog&,
+      .with_listener([pending, resume, resume_on_accept, saver = terms.save_function()](ui::Dialog&,
                                                                                         std::int32_t index) {
         if (index == 1) {
           data::get_data_mut()->terms_modified = pending->get();
@@ -160,9 +159,7 @@ void show_acceptance_dialog(Terms& terms, bool resume_on_accept) {
           return false;
         }
         if (index == 0) {
-          quil::scene::MessageBuilder(tr("warn-deny-tos-policy"))
-              .kind(quil::scene::MessageKind::Warn)
-              .duration(2.0f);
+          ui::MessageBuilder(tr("warn-deny-tos-policy")).kind(ui::MessageKind::Warn).duration(2.0f);
           return false;
         }
         return true;
@@ -187,7 +184,7 @@ bool check_terms(bool resume_on_accept, bool verify_current, Terms& terms) {
                 "happen");
     std::lock_guard lock(terms.task_mutex);
     if (!terms.task) {
-      auto notice = quil::scene::show_loading(tr("loading_tos_policy"));
+      auto notice = ui::show_loading(tr("loading_tos_policy"));
       terms.task.emplace(fetch_terms_stamp(stored, std::move(notice), terms.fetch_done));
     }
     return false;
@@ -211,17 +208,17 @@ bool recheck_terms(bool resume_on_accept, Terms& terms) {
   return true;
 }
 
-quil::ui::Dialog&& with_confirm_listener(quil::ui::Dialog&& dialog, std::shared_ptr<std::atomic<bool>> flag) {
-  return std::move(dialog).with_listener([flag = std::move(flag)](quil::ui::Dialog&, std::int32_t index) {
+ui::Dialog&& with_confirm_listener(ui::Dialog&& dialog, std::shared_ptr<std::atomic<bool>> flag) {
+  return std::move(dialog).with_listener([flag = std::move(flag)](ui::Dialog&, std::int32_t index) {
     if (index == 1) flag->store(true);
     return false;
   });
 }
 
 void confirm_dialog(std::string title, std::string message, std::shared_ptr<std::atomic<bool>> flag) {
-  with_confirm_listener(quil::ui::Dialog::plain(std::move(title), std::move(message))
-                            .with_buttons({tr("cancel"), tr("confirm")}),
-                        std::move(flag))
+  with_confirm_listener(
+      ui::Dialog::plain(std::move(title), std::move(message)).with_buttons({tr("cancel"), tr("confirm")}),
+      std::move(flag))
       .show();
 }
 
@@ -229,7 +226,7 @@ void confirm_delete(std::shared_ptr<std::atomic<bool>> flag) {
   confirm_dialog(tr("del-confirm"), tr("del-confirm-content"), std::move(flag));
 }
 
-void render_release_to_refresh(quil::ui::Ui& ui, float x, float pull) {
+void render_release_to_refresh(ui::Ui& ui, float x, float pull) {
   const float p = std::clamp(pull / -0.33f, 0.0f, 1.0f);
   ui.text(tr("release-to-refresh"))
       .pos(x, 0.07f * p - 0.2f)

@@ -31,14 +31,14 @@ namespace {
 using framework::Color;
 using framework::Rect;
 using framework::TouchPhase;
-using quil::ui::ShadowButton;
-using quil::ui::Ui;
+using ui::ShadowButton;
+using ui::Ui;
 
 constexpr float kFormSlide = 0.7f;
 constexpr float kFieldH = 0.1f;
 
 std::string tr(std::string_view key) { return module_l10n().format(key).str(); }
-std::string tr(std::string_view key, const quil_l10n::L10nArgs& args) {
+std::string tr(std::string_view key, const l10n::L10nArgs& args) {
   return module_l10n().format(key, args).str();
 }
 
@@ -57,7 +57,7 @@ void pop_character(std::string& s) {
 }
 
 void error_toast(std::string text) {
-  quil::scene::MessageBuilder(std::move(text)).duration(2.0f).kind(quil::scene::MessageKind::Error).show();
+  ui::MessageBuilder(std::move(text)).duration(2.0f).kind(ui::MessageKind::Error).show();
 }
 
 void action_button(ShadowButton& button, Ui& ui, Rect rect, float t, std::string label) {
@@ -76,7 +76,7 @@ struct RegisterBody {
   }
 };
 
-ShadowButton field_button() { return ShadowButton(quil::ui::ShadowConfig{0.005f, 0.005f, 0.7f}, true); }
+ShadowButton field_button() { return ShadowButton(ui::ShadowConfig{0.005f, 0.005f, 0.7f}, true); }
 
 }  // namespace
 
@@ -133,7 +133,7 @@ std::string Login::field_text(std::uint8_t index, std::string_view text) const {
 
 void render_input_field(ShadowButton& button, Ui& ui, Rect rect, float t, std::string_view text,
                         std::string_view label) {
-  auto content = [&](Ui& ui, const quil::ui::Path& path) {
+  auto content = [&](Ui& ui, const ui::Path& path) {
     ui.fill_path(path, Color{0, 0, 0, 0.4f});
     const bool blank = support::trim_white_space(text).empty();
     ui.text(std::string(blank ? label : text))
@@ -150,10 +150,8 @@ void render_input_field(ShadowButton& button, Ui& ui, Rect rect, float t, std::s
 
 void Login::render_register(Ui& ui, float t) {
   const Rect p = kPanel;
-  const Rect title = ui.text(tr("register"))
-                         .pos(p.x + 0.045f, p.y + 0.037f)
-                         .size(1.1f)
-                         .draw_using(quil::ui::bold_painter_slot());
+  const Rect title =
+      ui.text(tr("register")).pos(p.x + 0.045f, p.y + 0.037f).size(1.1f).draw_using(ui::bold_painter_slot());
   const float x = p.x + 0.035f, w = p.w - 0.07f;
   float y = title.y + title.h + 0.05f;
   render_input_field(reg_email_btn, ui, {x, y, w, kFieldH}, t, field_text(2, reg_email), tr("email"));
@@ -175,10 +173,8 @@ Rect login_button_rect() {
 
 void Login::render_login(Ui& ui, float t) {
   const Rect p = kPanel;
-  const Rect title = ui.text(tr("login"))
-                         .pos(p.x + 0.045f, p.y + 0.037f)
-                         .size(1.1f)
-                         .draw_using(quil::ui::bold_painter_slot());
+  const Rect title =
+      ui.text(tr("login")).pos(p.x + 0.045f, p.y + 0.037f).size(1.1f).draw_using(ui::bold_painter_slot());
   const Rect sub = ui.text(tr("login-sub"))
                        .pos(title.x + 0.006f, title.y + title.h + 0.032f)
                        .size(0.4f)
@@ -216,11 +212,11 @@ void Login::render(Ui& ui, float t) {
     const float r = ui.aspect;
     ui.fill_rect({-1, -r, 2, 2 * r}, Color{0, 0, 0, 0.7f * (shown ? 1.0f : e)});
 
-    const quil::ui::Mat3 saved_transform = ui.transform;
+    const ui::Mat3 saved_transform = ui.transform;
     const float saved_alpha = ui.alpha;
     ui.dy(panel_anim.offset * a);
     ui.alpha *= 1 - std::fabs(a);
-    ui.fill_path(quil::ui::rounded_rect_path(kPanel, 0.01f), kPanelColor);
+    ui.fill_path(ui::rounded_rect_path(kPanel, 0.01f), kPanelColor);
     ui.scissor(kPanel, [&](Ui& ui) {
       float g = show_register ? 0.0f : -1.0f;
       if (form_anim_start) {
@@ -232,7 +228,7 @@ void Login::render(Ui& ui, float t) {
           form_anim_start.reset();
         }
       }
-      const quil::ui::Mat3 inner = ui.transform;
+      const ui::Mat3 inner = ui.transform;
       ui.dy(g * kPanel.h);
       render_register(ui, t);
       ui.dy(kPanel.h);
@@ -285,9 +281,9 @@ bool Login::touch(const framework::Touch& touch, float t) {
     return true;
   }
   if (forget_pwd_btn.touch(touch)) {
-    quil::ui::play_button_sound();
+    ui::play_button_sound();
     // Nothing to tell the player when no browser opens.
-    (void)quil::open_url(client::API_BASE_URL() + "/reset-password");
+    (void)engine::open_url(client::API_BASE_URL() + "/reset-password");
   }
   return true;
 }
@@ -314,22 +310,22 @@ void Login::edit_keys() {
   if (framework::is_key_pressed(KeyCode::Enter)) editing = false;
 }
 
-void Login::start_task(std::string label, quil::Task<TaskResult> job) {
+void Login::start_task(std::string label, engine::Task<TaskResult> job) {
   task.emplace(std::move(label), std::move(job));
 }
 
-void Login::start_login() { start_task("login", quil::Task<TaskResult>(login_task(email, pwd, false))); }
+void Login::start_login() { start_task("login", engine::Task<TaskResult>(login_task(email, pwd, false))); }
 
 std::optional<std::string> Login::try_register() {
   const std::string mail = reg_email, name = reg_name, password = reg_pwd;
   const std::vector<char32_t> chars = support::decode_utf8(name);
   if (chars.size() < kNameMin || chars.size() > kNameMax)
-    return tr("name-length-req", quil_l10n::L10nArgs().set("min", kNameMin).set("max", kNameMax));
+    return tr("name-length-req", l10n::L10nArgs().set("min", kNameMin).set("max", kNameMax));
   if (!std::all_of(chars.begin(), chars.end(), name_char_allowed)) return tr("name-has-illegal-char");
   if (!EMAIL_PATTERN.matches(mail)) return tr("illegal-email");
   if (password.size() < kPasswordMin || password.size() > kPasswordMax)
-    return tr("pwd-length-req", quil_l10n::L10nArgs().set("min", kPasswordMin).set("max", kPasswordMax));
-  start_task("register", quil::Task<TaskResult>(register_task(mail, name, password)));
+    return tr("pwd-length-req", l10n::L10nArgs().set("min", kPasswordMin).set("max", kPasswordMax));
+  start_task("register", engine::Task<TaskResult>(register_task(mail, name, password)));
   return std::nullopt;
 }
 
@@ -343,8 +339,8 @@ support::Result<void> Login::finish_task(std::string label, TaskResult result, f
       return {};
     }
     support::Error error = std::move(result).error();
-    error.context(tr("action-failed", quil_l10n::L10nArgs().set("action", label)));
-    quil::scene::show_error(error);
+    error.context(tr("action-failed", l10n::L10nArgs().set("action", label)));
+    ui::show_error(error);
     return {};
   }
   pending_retry.reset();
@@ -358,12 +354,12 @@ support::Result<void> Login::finish_task(std::string label, TaskResult result, f
     if (auto saved = data::save_data(); !saved) return saved;
   }
   pwd.clear();
-  quil::scene::MessageBuilder(tr("action-success", quil_l10n::L10nArgs().set("action", label)))
+  ui::MessageBuilder(tr("action-success", l10n::L10nArgs().set("action", label)))
       .duration(2.0f)
-      .kind(quil::scene::MessageKind::Ok)
+      .kind(ui::MessageKind::Ok)
       .show();
   if (label == "register") {
-    quil::ui::Dialog::simple(tr("email-sent")).show();
+    ui::Dialog::simple(tr("email-sent")).show();
     reg_email.clear();
     reg_name.clear();
     reg_pwd.clear();
@@ -403,7 +399,7 @@ support::Result<void> Login::update(float t) {
     Credentials retry = std::move(*pending_retry);
     pending_retry.reset();
     start_task("login",
-               quil::Task<TaskResult>(login_task(std::move(retry.email), std::move(retry.password), true)));
+               engine::Task<TaskResult>(login_task(std::move(retry.email), std::move(retry.password), true)));
   }
   return outcome;
 }

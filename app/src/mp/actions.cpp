@@ -13,19 +13,18 @@
 
 namespace tarvo::mp {
 
+namespace mpc = tarvo_mp_client;
+namespace wire = tarvo_mp_common;
+
 namespace {
 
-void error_toast(std::string_view key) {
-  quil::scene::post_message(tr(key), 2.0f, quil::scene::MessageKind::Error);
-}
-void ok_toast(std::string_view key) {
-  quil::scene::post_message(tr(key), 2.0f, quil::scene::MessageKind::Ok);
-}
+void error_toast(std::string_view key) { ui::post_message(tr(key), 2.0f, ui::MessageKind::Error); }
+void ok_toast(std::string_view key) { ui::post_message(tr(key), 2.0f, ui::MessageKind::Ok); }
 
 // The error dialog of `key` over `error`.
 void show_over(std::string_view key, support::Error error) {
   error.context(tr(key));
-  quil::scene::show_error(error);
+  ui::show_error(error);
 }
 
 template <class T>
@@ -245,7 +244,7 @@ support::Result<void> MpPanel::take_results() {
     auto done = room_action_tasks.front().take();
     if (!done) break;
     room_action_tasks.erase(room_action_tasks.begin());
-    if (!*done) quil::scene::show_error(done->error());
+    if (!*done) ui::show_error(done->error());
   }
   if (auto joined = take_from(join_task)) {
     if (!*joined) {

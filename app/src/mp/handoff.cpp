@@ -14,6 +14,8 @@
 
 namespace tarvo::mp {
 
+namespace mpc = tarvo_mp_client;
+
 bool chart_is_current(const std::optional<support::UtcTime>& local_updated, const client::Chart& chart) {
   const support::UtcTime& updated = chart.updated;
   const support::UtcTime& created = chart.created;
@@ -38,14 +40,14 @@ support::Result<PreparedChart> check_local_chart(std::shared_ptr<const client::C
     out.local = PreparedChart::Local::Missing;
     return out;
   }
-  auto bytes = platform::read_capped(info, quil::kMaxInfoFileBytes);
+  auto bytes = platform::read_capped(info, chart::kMaxInfoFileBytes);
   if (!bytes) {
     QUIL_WARN(kLogTarget, "cannot read the description of {}, downloading it again: {}", local,
               bytes.error().one_line());
     out.local = PreparedChart::Local::Unreadable;
     return out;
   }
-  auto parsed = quil::read_chart_info(quil::decode_info_text(*bytes));
+  auto parsed = chart::read_chart_info(chart::decode_info_text(*bytes));
   if (!parsed) {
     QUIL_WARN(kLogTarget, "cannot read the description of {}, downloading it again: {}", local,
               parsed.error().one_line());
@@ -132,12 +134,12 @@ void MpPanel::poll_game() {
   auto result = game->take_result();
   game.reset();
   if (!result) {
-    quil::scene::show_error(result.error());
+    ui::show_error(result.error());
     // Nothing was pushed, so the main scene stays on top: report the game as over.
     returned = true;
     return;
   }
-  next_scene = quil::scene::NextScene(quil::scene::next::Push{std::move(*result)});
+  next_scene = play::scene::NextScene(play::scene::next::Push{std::move(*result)});
 }
 
 void MpPanel::end_report() {

@@ -20,11 +20,14 @@
 
 namespace tarvo::mp {
 
-using quil::ui::Color;
-using quil::ui::Mat3;
-using quil::ui::Rect;
-using quil::ui::Ui;
-using quil::ui::Vec2;
+namespace mpc = tarvo_mp_client;
+namespace wire = tarvo_mp_common;
+
+using ui::Color;
+using ui::Mat3;
+using ui::Rect;
+using ui::Ui;
+using ui::Vec2;
 
 namespace {
 
@@ -45,10 +48,10 @@ bool ends(const framework::Touch& touch) {
 }
 
 // A white flat button with a grey one-line label at its centre.
-void flat_button(Ui& ui, quil::ui::ShadowButton& button, Rect rect, float t, const std::string& label,
+void flat_button(Ui& ui, ui::ShadowButton& button, Rect rect, float t, const std::string& label,
                  Color text = kLabelGrey) {
-  auto content = [&](Ui& u, const quil::ui::Path& path) {
-    u.fill_path(path, quil::ui::WHITE);
+  auto content = [&](Ui& u, const ui::Path& path) {
+    u.fill_path(path, ui::WHITE);
     u.text(label)
         .pos(rect.x + rect.w / 2, rect.y + rect.h / 2)
         .anchor(0.5f, 0.5f)
@@ -84,7 +87,7 @@ ChatLine chat_line(const mpc::MpClient& client, const wire::Message& message) {
   using M = wire::Message;
   const auto event = [](std::string text) { return ChatLine{std::move(text), Color{1, 1, 1, 0.7f}}; };
   const auto with_user = [&](std::string_view key, std::int32_t user) {
-    quil_l10n::L10nArgs args;
+    l10n::L10nArgs args;
     args.set("user", client.user_name(user));
     return event(tr(key, args));
   };
@@ -96,13 +99,13 @@ ChatLine chat_line(const mpc::MpClient& client, const wire::Message& message) {
         } else if constexpr (std::is_same_v<T, M::CreateRoom>) {
           return with_user("msg-create-room", m.user);
         } else if constexpr (std::is_same_v<T, M::JoinRoom> || std::is_same_v<T, M::LeaveRoom>) {
-          quil_l10n::L10nArgs args;
+          l10n::L10nArgs args;
           args.set("user", m.name);
           return event(tr(std::is_same_v<T, M::JoinRoom> ? "msg-join-room" : "msg-leave-room", args));
         } else if constexpr (std::is_same_v<T, M::NewHost>) {
           return with_user("msg-new-host", m.user);
         } else if constexpr (std::is_same_v<T, M::SelectChart>) {
-          quil_l10n::L10nArgs args;
+          l10n::L10nArgs args;
           args.set("user", client.user_name(m.user));
           args.set("chart", m.name);
           args.set("id", m.id);
@@ -118,7 +121,7 @@ ChatLine chat_line(const mpc::MpClient& client, const wire::Message& message) {
         } else if constexpr (std::is_same_v<T, M::StartPlaying>) {
           return event(tr("msg-start-playing"));
         } else if constexpr (std::is_same_v<T, M::Played>) {
-          quil_l10n::L10nArgs args;
+          l10n::L10nArgs args;
           args.set("user", client.user_name(m.user));
           args.set("score", fmt::format("{:07}", m.score));
           const float percent = m.accuracy * 100.0f;
@@ -130,12 +133,12 @@ ChatLine chat_line(const mpc::MpClient& client, const wire::Message& message) {
         } else if constexpr (std::is_same_v<T, M::Abort>) {
           return with_user("msg-abort", m.user);
         } else if constexpr (std::is_same_v<T, M::LockRoom>) {
-          quil_l10n::L10nArgs args;
+          l10n::L10nArgs args;
           args.set("lock", flag(m.lock));
           return event(tr("msg-room-lock", args));
         } else {
           static_assert(std::is_same_v<T, M::CycleRoom>);
-          quil_l10n::L10nArgs args;
+          l10n::L10nArgs args;
           args.set("cycle", flag(m.cycle));
           return event(tr("msg-room-cycle", args));
         }
@@ -145,7 +148,7 @@ ChatLine chat_line(const mpc::MpClient& client, const wire::Message& message) {
 
 // ---- the panel ----
 
-MpPanel::MpPanel(quil::SharedTexture avatar, PanelEnv environment)
+MpPanel::MpPanel(engine::SharedTexture avatar, PanelEnv environment)
     : default_avatar(std::move(avatar)), env(std::move(environment)) {
   if (!env.songs) env.songs = std::make_shared<RealSongRoomServices>();
   if (!env.fetch_chart) env.fetch_chart = [](std::int32_t id) { return client::fetch<client::Chart>(id); };
@@ -174,7 +177,7 @@ bool MpPanel::busy() const {
          game;
 }
 
-const quil::ui::ShadowButton& MpPanel::button(PanelButton which) const {
+const ui::ShadowButton& MpPanel::button(PanelButton which) const {
   switch (which) {
     case PanelButton::Connect:
       return connect_button;
@@ -206,7 +209,7 @@ const quil::ui::ShadowButton& MpPanel::button(PanelButton which) const {
   return connect_button;
 }
 
-std::optional<quil::scene::NextScene> MpPanel::take_next_scene() {
+std::optional<play::scene::NextScene> MpPanel::take_next_scene() {
   return std::exchange(next_scene, std::nullopt);
 }
 
@@ -255,11 +258,11 @@ void MpPanel::render(Ui& ui, page::SharedState& shared) {
 
 void MpPanel::render_panel(Ui& ui, float /*p*/, float rt) {
   const float a = ui.aspect;
-  ui.fill_path(quil::ui::rounded_rect_path({0.02f, 0.02f, 1.56f, 2 * a - 0.04f}, 0.02f), kPanelColour);
+  ui.fill_path(ui::rounded_rect_path({0.02f, 0.02f, 1.56f, 2 * a - 0.04f}, 0.02f), kPanelColour);
   std::optional<wire::RoomId> room_id;
   if (client) room_id = client->blocking_room_id();
   if (room_id) {
-    quil_l10n::L10nArgs args;
+    l10n::L10nArgs args;
     args.set("id", room_id->str());
     ui.text(tr("room-id", args))
         .pos(1.56f, 0.04f)
@@ -269,7 +272,7 @@ void MpPanel::render_panel(Ui& ui, float /*p*/, float rt) {
         .draw();
   }
   const Rect title =
-      ui.text(tr("multiplayer")).pos(0.05f, 0.05f).anchor(0, 0).size(1.0f).color(quil::ui::WHITE).draw();
+      ui.text(tr("multiplayer")).pos(0.05f, 0.05f).anchor(0, 0).size(1.0f).color(ui::WHITE).draw();
   const float bottom = title.y + title.h;
   const float top = bottom + 0.02f;
   const float height = 2 * a - 0.06f - bottom;
@@ -278,7 +281,7 @@ void MpPanel::render_panel(Ui& ui, float /*p*/, float rt) {
     flat_button(ui, connect_button, {0.66f, top + height / 2 - 0.06f, 0.28f, 0.12f}, rt, tr("connect"));
     return;
   }
-  ui.fill_path(quil::ui::rounded_rect_path({0.04f, top, 1.216f, height}, 0.01f), Color{0, 0, 0, 0.4f});
+  ui.fill_path(ui::rounded_rect_path({0.04f, top, 1.216f, height}, 0.01f), Color{0, 0, 0, 0.4f});
   // In a room the chat row takes the bottom of the box.
   const bool row = room_id.has_value();
   const float view_h = height - 0.015f - (row ? kChatRowHeight + kChatRowInset : 0.0f);
@@ -331,7 +334,7 @@ Vec2 MpPanel::render_chat(Ui& ui, float w, float h) {
 
 void MpPanel::render_buttons(Ui& ui, float top, float rt) {
   const auto room = client->blocking_state();
-  std::vector<std::pair<quil::ui::ShadowButton*, std::string>> column;
+  std::vector<std::pair<ui::ShadowButton*, std::string>> column;
   if (!room) {
     column = {{&create_room_button, tr("create-room")},
               {&join_room_button, tr("join-room")},
@@ -339,7 +342,7 @@ void MpPanel::render_buttons(Ui& ui, float top, float rt) {
   } else if (const auto* choosing = std::get_if<wire::RoomState::SelectChart>(&room->state.value)) {
     (void)choosing;
     if (room->is_host) {
-      quil_l10n::L10nArgs locked, cycle;
+      l10n::L10nArgs locked, cycle;
       locked.set("current", flag(room->locked));
       cycle.set("current", flag(room->cycle));
       column = {{&request_start_button, tr("request-start")},
@@ -404,7 +407,7 @@ Vec2 MpPanel::render_user_list(Ui& ui, const std::vector<wire::UserInfo>& member
     for (std::size_t j = 0; j < m; ++j) {
       const wire::UserInfo& user = members[i * c + j];
       const float x = left + 0.51f * static_cast<float>(j);
-      quil::ui::AvatarSource source;
+      ui::AvatarSource source;
       if (auto avatar = cache.avatar(user.id))
         source.texture = (*avatar ? **avatar : default_avatar).texture();
       ui.avatar(x + 0.055f, y, 0.04f, t, source);
@@ -412,7 +415,7 @@ Vec2 MpPanel::render_user_list(Ui& ui, const std::vector<wire::UserInfo>& member
           .pos(x + 0.105f, y)
           .anchor(0, 0.5f)
           .size(0.55f)
-          .color(quil::ui::WHITE)
+          .color(ui::WHITE)
           .max_width(0.36f)
           .draw();
     }
@@ -458,11 +461,11 @@ bool MpPanel::touch_room(const framework::Touch& touch, float rt) {
   const auto room = client->blocking_state();
   if (!room) {
     if (create_room_button.touch(touch, rt)) {
-      quil::scene::request_input("room_id", {});
+      ui::request_input("room_id", {});
       return true;
     }
     if (join_room_button.touch(touch, rt)) {
-      quil::scene::request_input("join_room", {});
+      ui::request_input("join_room", {});
       return true;
     }
     if (disconnect_button.touch(touch, rt)) {
@@ -472,9 +475,9 @@ bool MpPanel::touch_room(const framework::Touch& touch, float rt) {
     return false;
   }
   if (chat_input_button.touch(touch, rt)) {
-    quil::scene::InputParams params;
+    ui::InputRequest params;
     params.text = chat_text;
-    quil::scene::request_input("chat", std::move(params));
+    ui::request_input("chat", std::move(params));
     return true;
   }
   if (chat_send_button.touch(touch, rt)) {
@@ -527,7 +530,7 @@ bool MpPanel::touch_room(const framework::Touch& touch, float rt) {
 void MpPanel::reconnect_check() {
   if (!client || client->ping_fail_count() < 2 || connect_task) return;
   QUIL_WARN(kLogTarget, "lost connection, reconnecting…");
-  quil::scene::post_message(tr("reconnect"), 2.0f, quil::scene::MessageKind::Warn);
+  ui::post_message(tr("reconnect"), 2.0f, ui::MessageKind::Warn);
   connect();
 }
 
@@ -577,7 +580,7 @@ support::Result<void> MpPanel::update(page::SharedState& shared) {
 }
 
 void MpPanel::take_input() {
-  auto answer = quil::scene::take_input();
+  auto answer = ui::take_input();
   if (!answer) return;
   auto& [id, text] = *answer;
   if (id == "chat") {
@@ -588,19 +591,19 @@ void MpPanel::take_input() {
       // Shown here, not returned: the rest of the frame (download, end report) goes on.
       support::Error error = std::move(room).error();
       error.context(tr("create-invalid-id"));
-      quil::scene::show_error(error);
+      ui::show_error(error);
     } else {
       create_room(std::move(*room));
     }
   } else if (id == "join_room") {
     auto room = wire::RoomId::try_from(text);
     if (!room) {
-      quil::scene::post_message(tr("join-room-invalid-id"), 2.0f, quil::scene::MessageKind::Error);
+      ui::post_message(tr("join-room-invalid-id"), 2.0f, ui::MessageKind::Error);
     } else {
       start_join(std::move(*room));
     }
   } else {
-    quil::scene::return_input(std::move(id), std::move(text));
+    ui::return_input(std::move(id), std::move(text));
   }
 }
 

@@ -8,6 +8,8 @@
 
 namespace tarvo::mp {
 
+namespace mpc = tarvo_mp_client;
+
 support::Result<scene::ChartDownload> RealSongRoomServices::start_download(
     data::BriefChartInfo info, client::Chart chart, std::optional<std::string> existing) {
   return scene::start_chart_download(std::move(info), std::move(chart), std::move(existing));
@@ -17,21 +19,22 @@ support::Result<scene::DownloadPoll> RealSongRoomServices::poll_download(scene::
   return scene::poll_chart_download(download);
 }
 
-void RealSongRoomServices::render_download(scene::ChartDownload& download, quil::ui::Ui& ui, float t) {
+void RealSongRoomServices::render_download(scene::ChartDownload& download, ui::Ui& ui, float t) {
   scene::render_download_overlay(download, ui, t);
 }
 
 support::Result<scene::PlayFuture> RealSongRoomServices::load_game(
-    std::int32_t id, std::string local_path, std::uint32_t mods, quil::scene::GameMode mode,
+    std::int32_t id, std::string local_path, std::uint32_t mods, play::scene::GameMode mode,
     std::shared_ptr<mpc::MpClient> client, std::shared_ptr<scene::PlayOutcomeSlot> outcome) {
   return scene::load_game_future(id, std::move(local_path), mods, mode, std::move(client), nullptr,
                                  std::nullopt, false, std::move(outcome), env_);
 }
 
 scene::MpPanelFactory panel_factory(std::function<PanelEnv()> make_env) {
-  return [make_env = std::move(make_env)](quil::SharedTexture avatar) -> std::unique_ptr<scene::MpPanelSlot> {
-    return std::make_unique<MpPanel>(std::move(avatar), make_env ? make_env() : PanelEnv{});
-  };
+  return
+      [make_env = std::move(make_env)](engine::SharedTexture avatar) -> std::unique_ptr<scene::MpPanelSlot> {
+        return std::make_unique<MpPanel>(std::move(avatar), make_env ? make_env() : PanelEnv{});
+      };
 }
 
 namespace {
@@ -58,9 +61,7 @@ class PanelRoomPick final : public charts_view::RoomPick {
     panel->select_chart(id);
     panel->show(now);
   }
-  void refuse_local() override {
-    quil::scene::post_message(tr("select-chart-local"), 2.0f, quil::scene::MessageKind::Error);
-  }
+  void refuse_local() override { ui::post_message(tr("select-chart-local"), 2.0f, ui::MessageKind::Error); }
 };
 
 }  // namespace

@@ -9,11 +9,11 @@ namespace tarvo::popup {
 
 using framework::Color;
 using framework::TouchPhase;
-using quil::ui::Mat3;
+using ui::Mat3;
 
 float Fader::value(float t) const {
   if (std::isnan(start)) return 0;
-  const float p = quil::ui::REDUCED_MOTION
+  const float p = ui::REDUCED_MOTION
                       ? 1.0f
                       : std::clamp((t - 0.04f * static_cast<float>(counter) - start) / duration, 0.0f, 1.0f);
   const float c = (1 - p) * (1 - p) * (1 - p);
@@ -22,7 +22,7 @@ float Fader::value(float t) const {
 }
 
 std::optional<bool> Fader::update(float t) {
-  if (!std::isnan(start) && (t - start > duration || quil::ui::REDUCED_MOTION)) {
+  if (!std::isnan(start) && (t - start > duration || ui::REDUCED_MOTION)) {
     start = kNoStart;
     return back;
   }
@@ -79,7 +79,7 @@ bool Popup::touch(const Touch& touch, float t) {
   if (outside(rect, touch.position)) return false;
   for (std::size_t i = 0; i < options.size(); ++i) {
     if (!options[i].button.touch(touch)) continue;
-    quil::ui::play_button_sound();
+    ui::play_button_sound();
     if (i != selected) {
       selected = i;
       changed = true;
@@ -117,8 +117,7 @@ void Popup::render(Ui& ui, float t, float opacity) {
   fader.apply(ui, t, [&](Ui& u) {
     const Rect panel{0, 0, rect.w, rect.h};
     u.shadow(panel, {0.01f, 0.01f, 0.7f * opacity});
-    u.fill_path(quil::ui::rounded_rect_path(panel, 0.01f),
-                Color{42 / 255.0f, 50 / 255.0f, 60 / 255.0f, opacity});
+    u.fill_path(ui::rounded_rect_path(panel, 0.01f), Color{42 / 255.0f, 50 / 255.0f, 60 / 255.0f, opacity});
     scroll.render(u, [&](Ui& s) {
       const float w = rect.w;
       const float h = row_height;
@@ -152,7 +151,7 @@ void PopupButton::render(Ui& ui, Rect r, float t) {
   // no label; the face stays empty instead of reading past the list.
   std::string label =
       popup.selected < popup.options.size() ? popup.options[popup.selected].label : std::string();
-  auto face = quil::ui::ShadowButton::text_label(std::move(label), r, false, popup.text_size, r.h);
+  auto face = ui::ShadowButton::text_label(std::move(label), r, false, popup.text_size, r.h);
   button.render_flat(ui, r, t, face);
   if (clicked) {
     popup.show(ui, t, {r.x - 0.1f, r.y + r.h + 0.007f, width.value_or(r.w) + 0.1f, popup_height});

@@ -18,9 +18,9 @@ namespace {
 using framework::Color;
 using framework::Rect;
 using framework::TouchPhase;
-using quil::ui::Mat3;
-using quil::ui::ShadowButton;
-using quil::ui::Ui;
+using ui::Mat3;
+using ui::ShadowButton;
+using ui::Ui;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr Color kPanel{42 / 255.0f, 50 / 255.0f, 60 / 255.0f, 1};
@@ -66,17 +66,17 @@ Rect StarRow::render(Ui& ui, const framework::Texture2D& texture) {
   for (int k = 0; k < 5; ++k) {
     const Rect r{0.13f * static_cast<float>(k - 2) - 0.05f, 0, 0.1f, 0.1f};
     if (value >= 2 * k + 2) {
-      ui.fill_rect(r, quil::ui::Shading(texture, r, quil::ScaleType::Fit));
+      ui.fill_rect(r, ui::Shading(texture, r, engine::ScaleType::Fit));
       continue;
     }
-    ui.fill_rect(r, quil::ui::Shading(texture, r, quil::ScaleType::Fit, Color{1, 1, 1, 0.5f}));
+    ui.fill_rect(r, ui::Shading(texture, r, engine::ScaleType::Fit, Color{1, 1, 1, 0.5f}));
     if (value == 2 * k + 1)
-      ui.fill_rect(Rect{r.x, r.y, 0.05f, r.h}, quil::ui::Shading(texture, r, quil::ScaleType::Fit));
+      ui.fill_rect(Rect{r.x, r.y, 0.05f, r.h}, ui::Shading(texture, r, engine::ScaleType::Fit));
   }
   return rect;
 }
 
-RateDialog::RateDialog(bool filter, quil::SharedTexture star_texture) : star(std::move(star_texture)) {
+RateDialog::RateDialog(bool filter, engine::SharedTexture star_texture) : star(std::move(star_texture)) {
   if (filter) {
     first.value = 3;
     second.emplace();
@@ -85,7 +85,7 @@ RateDialog::RateDialog(bool filter, quil::SharedTexture star_texture) : star(std
 }
 
 void RateDialog::finish_animation(float t) {
-  if (animating() && (t - start > duration || quil::ui::REDUCED_MOTION)) {
+  if (animating() && (t - start > duration || ui::REDUCED_MOTION)) {
     start = kNaN;
     shown = !fade_out;
   }
@@ -126,7 +126,7 @@ bool RateDialog::touch(const framework::Touch& touch, float t) {
 void RateDialog::render(Ui& ui, float t) {
   counter = 0;
   if (shown || animating()) {
-    const float p = quil::ui::REDUCED_MOTION ? 1.0f : std::clamp((t - start) / duration, 0.0f, 1.0f);
+    const float p = ui::REDUCED_MOTION ? 1.0f : std::clamp((t - start) / duration, 0.0f, 1.0f);
     const float q = (1 - p) * (1 - p) * (1 - p);
     const float a = ui.aspect;
     const float dim = shown ? 0.7f : fade_out ? 0.7f * q : 0.7f * (1 - q);
@@ -139,11 +139,11 @@ void RateDialog::render(Ui& ui, float t) {
     ui.dy(slide * s);
     ui.alpha *= 1 - std::abs(s);
     const Rect r = panel();
-    ui.fill_path(quil::ui::rounded_rect_path(r, 0.02f), kPanel);
+    ui.fill_path(ui::rounded_rect_path(r, 0.02f), kPanel);
     const Rect title = ui.text(tr(second ? "filter" : "rate"))
                            .pos(-0.41f, r.y + 0.033f)
                            .size(0.9f)
-                           .draw_using(quil::ui::bold_painter_slot());
+                           .draw_using(ui::bold_painter_slot());
     const Mat3 panel_origin = ui.transform;
     ui.dy(title.y + title.h + 0.04f);
     const framework::Texture2D& texture = star.texture();
@@ -181,7 +181,7 @@ void RateDialog::render(Ui& ui, float t) {
     hide(filter_by_tags);
   }
   // The bold painter is touched every frame, open or closed.
-  (void)ui.text("").draw_using(quil::ui::bold_painter_slot());
+  (void)ui.text("").draw_using(ui::bold_painter_slot());
 }
 
 }  // namespace tarvo::rate

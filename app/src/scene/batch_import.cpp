@@ -5,7 +5,7 @@
 namespace tarvo::scene {
 
 support::Error with_batch_chart_context(support::Error error, const std::string& chart) {
-  quil_l10n::L10nArgs args;
+  l10n::L10nArgs args;
   args.set("chart", chart);
   error.context(module_l10n().format("batch-import-failed-chart", args).str());
   return error;

@@ -21,16 +21,16 @@ namespace {
 
 class RealVideo final : public UnlockVideo {
  public:
-  explicit RealVideo(quil::core::Video video) : video_(std::move(video)) {}
+  explicit RealVideo(chart::core::Video video) : video_(std::move(video)) {}
   double duration() const override { return video_.duration(); }
   support::Result<void> update(double t) override { return video_.update(t); }
   void render(double t, float aspect) override {
-    quil::core::render_video(video_, t, aspect, framework::WHITE, std::nullopt);
+    chart::core::render_video(video_, t, aspect, framework::WHITE, std::nullopt);
   }
-  const quil::core::Video& video() const { return video_; }
+  const chart::core::Video& video() const { return video_; }
 
  private:
-  quil::core::Video video_;
+  chart::core::Video video_;
 };
 
 class RealMusic final : public UnlockMusic {
@@ -51,17 +51,18 @@ class RealMusic final : public UnlockMusic {
 }  // namespace
 
 support::FrameTask<support::Result<std::unique_ptr<UnlockScene>>> UnlockScene::create(
-    quil::scene::PlayRequest request) {
+    play::scene::PlayRequest request) {
   const std::string file = request.info.unlock_video.value_or("unlock.mp4");
   auto loaded = co_await request.fs->load_file(file);
   auto bytes = CO_TRY(support::with_context(std::move(loaded), "Cannot find unlock video file!"));
 
   const int side = static_cast<int>(framework::atlas_side_limit());
-  auto open = [bytes = std::move(bytes), side] { return quil::core::Video::open(bytes, side); };
+  auto open = [bytes = std::move(bytes), side] { return chart::core::Video::open(bytes, side); };
   auto opened_read = co_await support::run_blocking(std::move(open));
   auto opened = CO_TRY(std::move(opened_read));
-  auto video = CO_TRY(quil::core::Video::finish(std::move(opened), 0.0, quil::ScaleType::Inside,
-                                                quil::core::AnimFloat::fixed(1.0f), quil::core::AnimFloat{}));
+  auto video =
+      CO_TRY(chart::core::Video::finish(std::move(opened), 0.0, engine::ScaleType::Inside,
+                                        chart::core::AnimFloat::fixed(1.0f), chart::core::AnimFloat{}));
 
   Parts parts;
   auto path = video.path().string();
@@ -70,21 +71,21 @@ support::FrameTask<support::Result<std::unique_ptr<UnlockScene>>> UnlockScene::c
   auto clip = CO_TRY(std::move(decoded));
   if (clip) {
     parts.music_length = static_cast<double>(clip->frame_count()) / clip->sample_rate();
-    auto manager = CO_TRY(quil::create_audio_manager(request.config, request.env.audio_host));
-    auto music = CO_TRY(
-        manager.create_music(std::move(*clip), quil::music_params(request.config, quil::MusicRepeat::Once)));
+    auto manager = CO_TRY(engine::create_audio_manager(request.config, request.env.audio_host));
+    auto music = CO_TRY(manager.create_music(
+        std::move(*clip), engine::music_params(request.config, engine::MusicRepeat::Once)));
     parts.music = std::make_unique<RealMusic>(std::move(manager), std::move(music));
   }
   parts.video = std::make_unique<RealVideo>(std::move(video));
   if (request.preloaded) parts.background = request.preloaded->background;
-  auto loading = co_await quil::scene::LoadingScene::create(std::move(request));
+  auto loading = co_await play::scene::LoadingScene::create(std::move(request));
   parts.loading = std::move(loading);
   co_return std::make_unique<UnlockScene>(std::move(parts));
 }
 
 UnlockScene::UnlockScene(Parts parts) : parts_(std::move(parts)) {}
 
-support::Result<void> UnlockScene::enter(quil::TimeManager& clock,
+support::Result<void> UnlockScene::enter(engine::TimeManager& clock,
                                          std::optional<framework::RenderTarget> target) {
   target_ = target;
   if (!loading_clock_) loading_clock_ = clock;
@@ -92,35 +93,35 @@ support::Result<void> UnlockScene::enter(quil::TimeManager& clock,
   return {};
 }
 
-support::Result<void> UnlockScene::pause(quil::TimeManager& clock) {
+support::Result<void> UnlockScene::pause(engine::TimeManager& clock) {
   clock.pause();
   if (loading_clock_) loading_clock_->pause();
   if (parts_.music) TRY(parts_.music->pause());
   return {};
 }
 
-support::Result<void> UnlockScene::resume(quil::TimeManager& clock) {
+support::Result<void> UnlockScene::resume(engine::TimeManager& clock) {
   clock.resume();
   if (loading_clock_) loading_clock_->resume();
   if (parts_.music) TRY(parts_.music->play());
   return {};
 }
 
-support::Result<void> UnlockScene::on_result(quil::TimeManager&, std::any) { return {}; }
+support::Result<void> UnlockScene::on_result(engine::TimeManager&, std::any) { return {}; }
 
-support::Result<bool> UnlockScene::touch(quil::TimeManager&, const framework::Touch&) { return false; }
+support::Result<bool> UnlockScene::touch(engine::TimeManager&, const framework::Touch&) { return false; }
 
-support::Result<void> UnlockScene::update(quil::TimeManager& clock) {
+support::Result<void> UnlockScene::update(engine::TimeManager& clock) {
   if (parts_.music) TRY(parts_.music->recover_if_needed());
   if (!loading_clock_) loading_clock_ = clock;
   if (!game_ && parts_.loading) {
     TRY(parts_.loading->update(*loading_clock_));
     auto next = parts_.loading->next_scene(*loading_clock_);
-    if (auto* replace = std::get_if<quil::scene::next::Replace>(&next)) {
+    if (auto* replace = std::get_if<play::scene::next::Replace>(&next)) {
       game_ = std::move(replace->scene);
-    } else if (auto* pop = std::get_if<quil::scene::next::PopWithResult>(&next)) {
+    } else if (auto* pop = std::get_if<play::scene::next::PopWithResult>(&next)) {
       // A failed load pops this scene and reaches the song scene.
-      next_ = quil::scene::NextScene{std::move(*pop)};
+      next_ = play::scene::NextScene{std::move(*pop)};
     }
   }
   const double t = clock.now();
@@ -146,7 +147,7 @@ support::Result<void> UnlockScene::update(quil::TimeManager& clock) {
       break;
     case State::Blank2:
       if (t > 1.0 && game_) {
-        next_ = quil::scene::NextScene{quil::scene::next::Replace{std::move(game_)}};
+        next_ = play::scene::NextScene{play::scene::next::Replace{std::move(game_)}};
       } else {
         state_ = State::Loading;
         clock.reset();
@@ -158,16 +159,16 @@ support::Result<void> UnlockScene::update(quil::TimeManager& clock) {
     case State::Blank3:
       if (t > 1.0) {
         if (!game_) return support::fail("UnlockScene exited at State::Blank3 without GameScene");
-        next_ = quil::scene::NextScene{quil::scene::next::Replace{std::move(game_)}};
+        next_ = play::scene::NextScene{play::scene::next::Replace{std::move(game_)}};
       }
       break;
   }
   return {};
 }
 
-support::Result<void> UnlockScene::render(quil::TimeManager& clock, quil::ui::Ui& ui) {
+support::Result<void> UnlockScene::render(engine::TimeManager& clock, ui::Ui& ui) {
   const float a = ui.aspect;
-  framework::set_camera(quil::scene::scene_camera(ui, target_));
+  framework::set_camera(play::scene::scene_camera(ui, target_));
   framework::clear_background(framework::BLACK);
   const double t = clock.now();
   switch (state_) {
@@ -177,8 +178,8 @@ support::Result<void> UnlockScene::render(quil::TimeManager& clock, quil::ui::Ui
                              static_cast<float>(ui.viewport.width) / static_cast<float>(ui.viewport.height));
       break;
     case State::Loading:
-      ui.loading(0.93f, a - 0.07f, static_cast<float>(t), quil::ui::Color{1, 1, 1, 1},
-                 quil::ui::LoadingParams{.progress = std::nullopt, .radius = 0.04f, .width = 0.01f});
+      ui.loading(0.93f, a - 0.07f, static_cast<float>(t), ui::Color{1, 1, 1, 1},
+                 ui::LoadingParams{.progress = std::nullopt, .radius = 0.04f, .width = 0.01f});
       break;
     case State::Blank3: {
       framework::DrawTextureParams params;
@@ -194,8 +195,8 @@ support::Result<void> UnlockScene::render(quil::TimeManager& clock, quil::ui::Ui
   return {};
 }
 
-quil::scene::NextScene UnlockScene::next_scene(quil::TimeManager&) {
-  if (!next_) return quil::scene::next::None{};
+play::scene::NextScene UnlockScene::next_scene(engine::TimeManager&) {
+  if (!next_) return play::scene::next::None{};
   auto out = std::move(*next_);
   next_.reset();
   return out;

@@ -19,7 +19,7 @@ void switch_to(StripState& s, std::uint64_t n, float t) {
   const bool down = n > s.selected;
   float top = 0.35f, bottom = 0.24f;
   if (!down) std::swap(top, bottom);
-  if (quil::ui::REDUCED_MOTION) top = bottom = 0;
+  if (ui::REDUCED_MOTION) top = bottom = 0;
   s.moving_down = down;
   s.previous = s.selected;
   s.selected = n;
@@ -42,7 +42,7 @@ Rect draw_highlight(Ui& ui, const StripState& s, float t) {
   const float bottom = s.highlight_bottom.now(t);
   const Rect h{-0.947f, top + 0.012f, 0.214f, bottom - top - 0.024f};
   ui.shadow(h, {0.005f, 0.008f, 0.5f});
-  ui.fill_path(quil::ui::rounded_rect_path(h, 0.008f), Color{1, 1, 1, 1});
+  ui.fill_path(ui::rounded_rect_path(h, 0.008f), Color{1, 1, 1, 1});
   return h;
 }
 

@@ -20,9 +20,9 @@ using framework::Color;
 using framework::Rect;
 using framework::TouchPhase;
 using framework::Vec2;
-using quil::ui::Mat3;
-using quil::ui::ShadowButton;
-using quil::ui::Ui;
+using ui::Mat3;
+using ui::ShadowButton;
+using ui::Ui;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kRow = 0.09f;
@@ -70,7 +70,7 @@ bool TagList::touch(const framework::Touch& touch, float t) {
     return true;
   }
   if (add.touch(touch, t)) {
-    quil::scene::request_input(input_id, {});
+    ui::request_input(input_id, {});
     return true;
   }
   return false;
@@ -126,7 +126,7 @@ void TagsDialog::set_tags(const std::vector<std::string>& texts) {
 void TagsDialog::add_tag(TagList& list, std::string_view raw) {
   const std::string_view text = support::trim_white_space(raw);
   if (!tag_text_allowed(text)) {
-    quil::scene::post_message(tr("invalid-tag"), 2, quil::scene::MessageKind::Error);
+    ui::post_message(tr("invalid-tag"), 2, ui::MessageKind::Error);
     return;
   }
   // Empty once trimmed it would be an empty tag in every query that joins them.
@@ -137,19 +137,19 @@ void TagsDialog::add_tag(TagList& list, std::string_view raw) {
 }
 
 void TagsDialog::update(float t) {
-  if (animating() && (t - start > duration || quil::ui::REDUCED_MOTION)) {
+  if (animating() && (t - start > duration || ui::REDUCED_MOTION)) {
     start = kNaN;
     shown = !closing;
   }
   scroll.update(t);
-  auto answer = quil::scene::take_input();
+  auto answer = ui::take_input();
   if (!answer) return;
   if (answer->first == wanted.input_id) {
     add_tag(wanted, answer->second);
   } else if (unwanted && answer->first == unwanted->input_id) {
     add_tag(*unwanted, answer->second);
   } else {
-    quil::scene::return_input(std::move(answer->first), std::move(answer->second));
+    ui::return_input(std::move(answer->first), std::move(answer->second));
   }
 }
 
@@ -221,7 +221,7 @@ void TagsDialog::render(Ui& ui, float t) {
       hide(*b);
     return;
   }
-  const float p = quil::ui::REDUCED_MOTION ? 1.0f : std::clamp((t - start) / duration, 0.0f, 1.0f);
+  const float p = ui::REDUCED_MOTION ? 1.0f : std::clamp((t - start) / duration, 0.0f, 1.0f);
   const float q = (1 - p) * (1 - p) * (1 - p);
   const float a = ui.aspect;
   const float dim = !running ? 0.7f : closing ? 0.7f * q : 0.7f * (1 - q);
@@ -232,11 +232,11 @@ void TagsDialog::render(Ui& ui, float t) {
   ui.dy(slide * v);  // up by 0.4 × v: it slides down into place and back up
   ui.alpha *= 1 - v;
   const Rect r = panel();
-  ui.fill_path(quil::ui::rounded_rect_path(r, 0.02f), kPanel);
+  ui.fill_path(ui::rounded_rect_path(r, 0.02f), kPanel);
   const Rect title = ui.text(tr(unwanted ? "filter" : "edit"))
                          .pos(r.x + 0.04f, r.y + 0.033f)
                          .size(0.9f)
-                         .draw_using(quil::ui::bold_painter_slot());
+                         .draw_using(ui::bold_painter_slot());
   const float top = title.y + title.h + 0.02f;
   const float w = r.w - 0.08f;
   const float view_h = (r.y + r.h - 0.15f) - top;

@@ -27,25 +27,25 @@ Result<Rect> rect_of(const UmlExpr& e, const Uml& doc) { return expect_rect(TRY(
 bool finite(float v) { return std::isfinite(v); }
 bool finite(const Rect& r) { return finite(r.x) && finite(r.y) && finite(r.w) && finite(r.h); }
 
-quil::ui::Rect to_ui(const Rect& r) { return {r.x, r.y, r.w, r.h}; }
+ui::Rect to_ui(const Rect& r) { return {r.x, r.y, r.w, r.h}; }
 framework::Color to_ui(const Color& c) { return {c.r, c.g, c.b, c.a}; }
 
-quil::ScaleType to_ui(ScaleType t) {
+engine::ScaleType to_ui(ScaleType t) {
   switch (t) {
     case ScaleType::CropCenter:
-      return quil::ScaleType::CropCenter;
+      return engine::ScaleType::CropCenter;
     case ScaleType::Inside:
-      return quil::ScaleType::Inside;
+      return engine::ScaleType::Inside;
     case ScaleType::Fit:
-      return quil::ScaleType::Fit;
+      return engine::ScaleType::Fit;
   }
-  return quil::ScaleType::CropCenter;
+  return engine::ScaleType::CropCenter;
 }
 
 // Whether every point of r lands on a finite point under the context's transform. The
 // projective divisor is linear in the point, so when it keeps one sign away from zero at
 // the four corners it does so over the whole rectangle.
-bool lands_finite(const quil::ui::Ui& ui, const Rect& r) {
+bool lands_finite(const ui::Ui& ui, const Rect& r) {
   const auto& m = ui.transform.m;
   for (float v : m)
     if (!finite(v)) return false;
@@ -96,11 +96,11 @@ Result<UmlValue> UmlText::render(PageCanvas& canvas, Uml& doc) {
     if (finite(mw) && mw > 0) max_width = mw;
   }
   const Rect nothing{x, y, 0, 0};
-  quil::ui::Ui* ui = canvas.ui();
+  ui::Ui* ui = canvas.ui();
   if (!ui || !finite(x) || !finite(y) || !finite(ax) || !finite(ay) || !finite(size) || !(size > 0))
     return UmlValue(nothing);
 
-  quil::ui::DrawText text = ui->text(text_);
+  ui::DrawText text = ui->text(text_);
   text.pos(x, y)
       .anchor(ax, ay)
       .size(size)
@@ -110,16 +110,16 @@ Result<UmlValue> UmlText::render(PageCanvas& canvas, Uml& doc) {
       .baseline(config_.bl);
   // "bold" and "kvl" name the application's bold and game-style fonts; an empty slot falls
   // back to the context's painter.
-  quil::ui::PainterSlot* slot = nullptr;
+  ui::PainterSlot* slot = nullptr;
   if (config_.id == "bold") {
-    slot = &quil::ui::bold_painter_slot();
+    slot = &ui::bold_painter_slot();
   } else if (config_.id == "kvl") {
-    slot = &quil::ui::hud_painter_slot();
+    slot = &ui::hud_painter_slot();
   }
-  const quil::ui::Rect measured = slot ? text.measure_using(*slot) : text.measure();
+  const ui::Rect measured = slot ? text.measure_using(*slot) : text.measure();
   const Rect box{measured.x, measured.y, measured.w, measured.h};
   if (!lands_finite(*ui, box)) return UmlValue(box);
-  const quil::ui::Rect drawn = slot ? text.draw_using(*slot) : text.draw();
+  const ui::Rect drawn = slot ? text.draw_using(*slot) : text.draw();
   return UmlValue(Rect{drawn.x, drawn.y, drawn.w, drawn.h});
 }
 
@@ -130,11 +130,11 @@ std::optional<std::string_view> UmlRect::id() const { return id_of(config_.id); 
 Result<UmlValue> UmlRect::render(PageCanvas& canvas, Uml& doc) {
   const Rect r = TRY(rect_of(config_.r, doc));
   float rad = TRY(number_of(config_.rad, doc));
-  quil::ui::Ui* ui = canvas.ui();
+  ui::Ui* ui = canvas.ui();
   if (!ui || !finite(r) || !lands_finite(*ui, r)) return UmlValue(r);
   if (rad > kMinRadius) rad = std::min(rad, std::min(std::abs(r.w), std::abs(r.h)) / 2);
   if (rad > kMinRadius) {
-    ui->fill_path(quil::ui::rounded_rect_path(to_ui(r), rad), to_ui(config_.c));
+    ui->fill_path(ui::rounded_rect_path(to_ui(r), rad), to_ui(config_.c));
   } else {
     ui->fill_rect(to_ui(r), to_ui(config_.c));
   }
@@ -166,18 +166,17 @@ Result<UmlValue> UmlImage::render(PageCanvas& canvas, Uml& doc) {
     }
     if (answer) {
       if (*answer) {
-        *texture_.borrow() = quil::SharedTexture::from_image(**answer);
+        *texture_.borrow() = engine::SharedTexture::from_image(**answer);
       } else {
-        QUIL_WARN(kTarget, {quil::log::field("err", answer->error())}, "failed to load image");
+        QUIL_WARN(kTarget, {tarvo_log::field("err", answer->error())}, "failed to load image");
       }
     }
   }
   const Rect r = TRY(rect_of(config_.r, doc));
-  quil::ui::Ui* ui = canvas.ui();
+  ui::Ui* ui = canvas.ui();
   auto texture = texture_.borrow();
   if (*texture && ui && finite(r) && lands_finite(*ui, r)) {
-    ui->fill_rect(to_ui(r),
-                  quil::ui::Shading((*texture)->texture(), to_ui(r), to_ui(config_.t), to_ui(config_.c)));
+    ui->fill_rect(to_ui(r), ui::Shading((*texture)->texture(), to_ui(r), to_ui(config_.t), to_ui(config_.c)));
   }
   return UmlValue(r);
 }
@@ -198,7 +197,7 @@ Result<bool> UmlButton::touch(const framework::Touch& touch, Uml& doc, std::opti
 Result<UmlValue> UmlButton::render(PageCanvas& canvas, Uml& doc) {
   const Rect r = TRY(rect_of(config_.r, doc));
   auto button = button_.borrow();
-  quil::ui::Ui* ui = canvas.ui();
+  ui::Ui* ui = canvas.ui();
   if (ui && finite(r) && lands_finite(*ui, r)) {
     button->set(*ui, to_ui(r));
   } else {
@@ -229,7 +228,7 @@ Result<UmlValue> UmlCollection::render(PageCanvas& canvas, Uml& doc) {
       if (auto answer = (*job)->take()) {
         job->reset();
         if (!*answer) {
-          QUIL_WARN(kTarget, {quil::log::field("err", answer->error())}, "failed to fetch collection");
+          QUIL_WARN(kTarget, {tarvo_log::field("err", answer->error())}, "failed to fetch collection");
         } else if (*grid) {
           std::vector<charts_view::ChartEntry> cards;
           cards.reserve((*answer)->charts.size());
@@ -247,7 +246,7 @@ Result<UmlValue> UmlCollection::render(PageCanvas& canvas, Uml& doc) {
   if (finite(rh) && rh > 0) row_height_ = rh;
   (*grid)->set_row_height(row_height_);
   TRY((*grid)->update(doc.t()));
-  quil::ui::Ui* ui = canvas.ui();
+  ui::Ui* ui = canvas.ui();
   if (ui && finite(r) && lands_finite(*ui, r)) (*grid)->render(*ui, to_ui(r), doc.t());
   return UmlValue(0.0f);
 }
@@ -262,17 +261,17 @@ Result<bool> UmlCollection::touch(const framework::Touch& touch, Uml& doc,
 
 Result<void> UmlCollection::render_top(PageCanvas& canvas, Uml& doc) {
   auto grid = grid_.borrow();
-  quil::ui::Ui* ui = canvas.ui();
+  ui::Ui* ui = canvas.ui();
   if (*grid && ui) (*grid)->render_top(*ui, doc.t());
   return {};
 }
 
-quil::scene::NextScene UmlCollection::next_scene() {
+play::scene::NextScene UmlCollection::next_scene() {
   auto grid = grid_.borrow();
-  if (!*grid) return quil::scene::next::None{};
+  if (!*grid) return play::scene::next::None{};
   auto scene = (*grid)->take_ready_scene();
-  if (!scene) return quil::scene::next::None{};
-  return quil::scene::next::Push{std::move(scene)};
+  if (!scene) return play::scene::next::None{};
+  return play::scene::next::Push{std::move(scene)};
 }
 
 void UmlCollection::on_result(float t, std::uint8_t flag) {

@@ -35,19 +35,19 @@ class LoadingGrid final : public CollectionGrid {
     (void)t;
     return {};
   }
-  void render(quil::ui::Ui& ui, quil::ui::Rect r, float t) override {
-    ui.loading(r.x + r.w / 2, r.y + r.h / 2, t, quil::ui::WHITE);
+  void render(ui::Ui& ui, ui::Rect r, float t) override {
+    ui.loading(r.x + r.w / 2, r.y + r.h / 2, t, ui::WHITE);
   }
   Result<bool> touch(const framework::Touch& touch, float t) override {
     (void)touch;
     (void)t;
     return false;
   }
-  void render_top(quil::ui::Ui& ui, float t) override {
+  void render_top(ui::Ui& ui, float t) override {
     (void)ui;
     (void)t;
   }
-  std::unique_ptr<quil::scene::Scene> take_ready_scene() override { return nullptr; }
+  std::unique_ptr<play::scene::Scene> take_ready_scene() override { return nullptr; }
   void returned(bool, float) override {}
 };
 
@@ -125,7 +125,7 @@ bool image_url_allowed(std::string_view url) {
          under(url, config->file_host_a) || under(url, config->file_host_b);
 }
 
-PageElements::PageElements(icons::SharedIcons icons, std::array<quil::SharedTexture, 8> rank_icons,
+PageElements::PageElements(icons::SharedIcons icons, std::array<engine::SharedTexture, 8> rank_icons,
                            PageSources sources)
     : icons_(std::move(icons)), rank_icons_(std::move(rank_icons)), sources_(std::move(sources)) {}
 
@@ -194,7 +194,7 @@ PageAction page_action(std::string_view text) {
   if (parsed && (parsed->scheme == "http" || parsed->scheme == "https") && parsed->host &&
       !parsed->host->empty())
     return action::Open{std::string(url)};
-  QUIL_WARN(kTarget, {quil::log::field("action", text)}, "refused page action");
+  QUIL_WARN(kTarget, {tarvo_log::field("action", text)}, "refused page action");
   return action::None{};
 }
 

@@ -188,13 +188,13 @@ void Uml::on_result(float t, std::uint8_t flag) {
   }
 }
 
-quil::scene::NextScene Uml::next_scene() {
+play::scene::NextScene Uml::next_scene() {
   for (auto& st : statements_) {
     if (st.kind != UmlStatement::Kind::Element) continue;
-    quil::scene::NextScene next = st.element->next_scene();
-    if (!std::holds_alternative<quil::scene::next::None>(next)) return next;
+    play::scene::NextScene next = st.element->next_scene();
+    if (!std::holds_alternative<play::scene::next::None>(next)) return next;
   }
-  return quil::scene::next::None{};
+  return play::scene::next::None{};
 }
 
 }  // namespace tarvo::uml

@@ -108,7 +108,7 @@ support::Result<void> write_all(int fd, std::span<const char> bytes) {
   return ::platform::write_all(fd, {bytes.data(), bytes.size()});
 }
 
-bool is_candidate(const quil::ext::ZipReader::Member& m) {
+bool is_candidate(const engine::ext::ZipReader::Member& m) {
   if (!m.safe || m.folder) return false;
   const fs::path name(m.name);
   const std::string ext = name.extension().string();
@@ -116,7 +116,7 @@ bool is_candidate(const quil::ext::ZipReader::Member& m) {
   return ext.empty() && (m.unix_mode & 0111) != 0 && (m.unix_mode & 0170000) != 0120000;
 }
 
-bool is_preferred(const quil::ext::ZipReader::Member& m) {
+bool is_preferred(const engine::ext::ZipReader::Member& m) {
   const std::string stem = fs::path(m.name).stem().string();
   return support::is_valid_utf8(stem) && lower_ascii(stem).find("tarvo") != std::string::npos;
 }
@@ -207,7 +207,7 @@ support::Result<fs::path> stage_update(std::span<const std::uint8_t> bytes, cons
   const std::string name = exe.filename().string();
   static constexpr std::uint8_t kZip[] = {0x50, 0x4B, 0x03, 0x04};
   if (bytes.size() >= 4 && std::equal(std::begin(kZip), std::end(kZip), bytes.begin())) {
-    auto zip = quil::ext::ZipReader::open(bytes);
+    auto zip = engine::ext::ZipReader::open(bytes);
     if (!zip) {
       support::Error e = std::move(zip).error();
       e.context("invalid update zip");

@@ -29,7 +29,7 @@ page::home::HomeDestinations RecordingDestinations::only(const std::vector<std::
   d.respacks = maker("respacks");
   if (wanted("profile")) {
     d.profile = [log](std::int32_t id,
-                      page::SharedState&) -> support::Result<std::unique_ptr<quil::scene::Scene>> {
+                      page::SharedState&) -> support::Result<std::unique_ptr<play::scene::Scene>> {
       log->push_back("profile " + std::to_string(id));
       return std::make_unique<StubScene>();
     };

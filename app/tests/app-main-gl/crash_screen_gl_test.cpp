@@ -22,18 +22,18 @@ namespace {
 using framework::testing::Pixel;
 
 // Clears the window to green, then faults.
-class FaultsInRender final : public quil::scene::Scene {
+class FaultsInRender final : public play::scene::Scene {
  public:
-  support::Result<void> enter(quil::TimeManager&, std::optional<framework::RenderTarget>) override {
+  support::Result<void> enter(engine::TimeManager&, std::optional<framework::RenderTarget>) override {
     return {};
   }
-  support::Result<void> update(quil::TimeManager&) override { return {}; }
-  support::Result<void> render(quil::TimeManager&, quil::ui::Ui& ui) override {
-    framework::set_camera(quil::scene::scene_camera(ui, std::nullopt));
+  support::Result<void> update(engine::TimeManager&) override { return {}; }
+  support::Result<void> render(engine::TimeManager&, ui::Ui& ui) override {
+    framework::set_camera(play::scene::scene_camera(ui, std::nullopt));
     framework::clear_background(framework::Color{0, 1, 0, 1});
     support::panic("the chart's line list is empty");
   }
-  quil::scene::NextScene next_scene(quil::TimeManager&) override { return quil::scene::next::None{}; }
+  play::scene::NextScene next_scene(engine::TimeManager&) override { return play::scene::next::None{}; }
 };
 
 struct Outcome {
@@ -48,19 +48,19 @@ Outcome run_two_frames(tarvo::CrashScreenMaker maker) {
   Outcome out;
   auto routine = [&]() -> support::FrameTask<void> {
     auto events = support::channel<bool>();
-    quil::scene::SceneStack stack(std::make_unique<FaultsInRender>());
+    play::scene::SceneStack stack(std::make_unique<FaultsInRender>());
     static_cast<void>(stack.scenes.back()->enter(stack.clock, std::nullopt));
-    std::optional<quil::log::CrashInfo> crash;
+    std::optional<tarvo_log::CrashInfo> crash;
     tarvo::LoopEnv env;
     env.screen_dpi = [] { return 96.0f; };
     env.show_error = [](const support::Error&) {};
     env.crash_info = [&] { return crash; };
-    env.set_crash_info = [&](quil::log::CrashInfo info) {
+    env.set_crash_info = [&](tarvo_log::CrashInfo info) {
       if (!crash) crash = std::move(info);
     };
     env.crash_screen = maker;
     auto painter =
-        support::must(quil::ui::TextPainter::create(tarvo::testing::read_ui_font(), std::nullopt), "font");
+        support::must(ui::TextPainter::create(tarvo::testing::read_ui_font(), std::nullopt), "font");
     tarvo::FrameLoop loop(std::make_unique<tarvo::SceneStackLoop>(std::move(stack), std::move(painter)),
                           std::move(events.second), out.status, std::move(env));
     static_cast<void>(loop.frame());
@@ -93,7 +93,7 @@ TEST_F(CrashScreenGl, AFaultInRenderPutsUpTheMakersScreen) {
 }
 
 TEST_F(CrashScreenGl, AFaultOfTheCrashScreenEndsTheLoopWithStatus1) {
-  const Outcome out = run_two_frames([](quil::log::CrashInfo) { return std::make_unique<FaultsInRender>(); });
+  const Outcome out = run_two_frames([](tarvo_log::CrashInfo) { return std::make_unique<FaultsInRender>(); });
   ASSERT_TRUE(out.second);
   EXPECT_EQ(*out.second, tarvo::FrameEnd::Finished);
   EXPECT_EQ(out.status, 1);

@@ -137,7 +137,7 @@ std::vector<std::string> log_lines(const std::filesystem::path& log) {
 }
 
 std::filesystem::path day_log(const ProgramRun& run) {
-  return quil::log::log_file_path(run.data_home / "Tarvo" / "data" / "logs",
+  return tarvo_log::log_file_path(run.data_home / "Tarvo" / "data" / "logs",
                                   std::chrono::system_clock::now());
 }
 
@@ -199,7 +199,7 @@ class Journey : public ::testing::Test {
 std::pair<std::size_t, std::vector<double>> closest_rank_icon(const Shot& s, Rect badge) {
   const auto assets = std::filesystem::path(TARVO_BINARY_DIR).parent_path() / "assets";
   std::vector<double> errors;
-  for (const char* file : quil::core::RANK_ICON_FILES) {
+  for (const char* file : chart::core::RANK_ICON_FILES) {
     const std::string bytes = read_text(assets / file);
     auto image = framework::Image::from_file_with_format(
         std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), std::nullopt);
@@ -305,7 +305,7 @@ TEST_F(Journey, NewcomerPlaysWelcomeOnAutoplayAndComesBackHome) {
   // Play, then the results: their proceed button in its own colour.
   const auto play_pressed = Clock::now();
   window.click(centre(tarvo::scene::play_button_rect(a)));
-  const Rect proceed = quil::scene::proceed_button_rect(a);
+  const Rect proceed = play::scene::proceed_button_rect(a);
   const auto results = window.wait_for(
       [&](const Shot& s) {
         return s.ui(proceed.x + proceed.w - 0.02f, proceed.y + 0.02f).distance(Pixel{63, 81, 181}) <= 24;
@@ -317,16 +317,16 @@ TEST_F(Journey, NewcomerPlaysWelcomeOnAutoplayAndComesBackHome) {
   const Shot ending = step("results");
 
   // 1000000: seven digits, a narrow first one and six alike.
-  const std::vector<int> ink = digit_ink(ending, quil::scene::score_origin(a));
+  const std::vector<int> ink = digit_ink(ending, play::scene::score_origin(a));
   ASSERT_EQ(ink.size(), 7u) << "the score's row does not hold seven digits";
   for (std::size_t k = 2; k < 7; ++k)
     EXPECT_NEAR(ink[k], ink[1], ink[1] * 0.1) << "digit " << k << " differs from the zero before it";
   EXPECT_LT(ink[0], ink[1] * 0.8) << "the first digit is no 1";
   // The badge, settled, is the AP one.
-  const auto [best, errors] = closest_rank_icon(ending, quil::scene::rank_badge_rect(10, a));
-  EXPECT_EQ(best, static_cast<std::size_t>(quil::scene::Rank::Phi))
-      << "the badge looks most like " << quil::core::RANK_ICON_FILES[best] << " (difference " << errors[best]
-      << ", AP " << errors[static_cast<std::size_t>(quil::scene::Rank::Phi)] << ")";
+  const auto [best, errors] = closest_rank_icon(ending, play::scene::rank_badge_rect(10, a));
+  EXPECT_EQ(best, static_cast<std::size_t>(play::scene::Rank::Phi))
+      << "the badge looks most like " << chart::core::RANK_ICON_FILES[best] << " (difference " << errors[best]
+      << ", AP " << errors[static_cast<std::size_t>(play::scene::Rank::Phi)] << ")";
 
   // Proceed → the song scene; back, back, back → the home page.
   window.click(centre(proceed));

@@ -70,7 +70,7 @@ TEST(Newcomer, FirstRunShowsTheHomePageKeepsItsDataAndClosesCleanly) {
   const auto data_folder = run.data_home / "Tarvo" / "data";
   auto data = tarvo::data::Data::deserialize(read_text(data_folder / "data.json"));
   EXPECT_TRUE(data) << "data.json: " << (data ? "" : data.error().display());
-  const auto log = quil::log::log_file_path(data_folder / "logs", std::chrono::system_clock::now());
+  const auto log = tarvo_log::log_file_path(data_folder / "logs", std::chrono::system_clock::now());
   EXPECT_NE(read_text(log).find("FPS"), std::string::npos) << "no FPS line in " << log;
 
   close_window(x, *window);

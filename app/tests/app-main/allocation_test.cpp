@@ -47,7 +47,7 @@ TEST(Bookkeeping, WithInfoOffTheFrameRateTextIsNeverFormatted) {
     EXPECT_EXIT(
         {
           ::setenv("TARVO_LOG", c.filter, 1);
-          quil::log::init_logging(logs.path());
+          tarvo_log::init_logging(logs.path());
           const bool formatted = allocations_over_1000_frames() > 0;
           std::_Exit(formatted == c.formats ? 0 : 1);
         },

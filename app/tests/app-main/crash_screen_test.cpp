@@ -16,38 +16,38 @@
 
 namespace {
 
-class FaultsInRender final : public quil::scene::Scene {
+class FaultsInRender final : public play::scene::Scene {
  public:
-  support::Result<void> enter(quil::TimeManager&, std::optional<framework::RenderTarget>) override {
+  support::Result<void> enter(engine::TimeManager&, std::optional<framework::RenderTarget>) override {
     return {};
   }
-  support::Result<void> update(quil::TimeManager&) override { return {}; }
-  support::Result<void> render(quil::TimeManager&, quil::ui::Ui&) override {
+  support::Result<void> update(engine::TimeManager&) override { return {}; }
+  support::Result<void> render(engine::TimeManager&, ui::Ui&) override {
     support::panic("the chart's line list is empty");
   }
-  quil::scene::NextScene next_scene(quil::TimeManager&) override { return quil::scene::next::None{}; }
+  play::scene::NextScene next_scene(engine::TimeManager&) override { return play::scene::next::None{}; }
 };
 
 // A frame loop over a scene that faults in its render, with `maker` for the crash screen.
 struct FaultingLoop {
   explicit FaultingLoop(tarvo::CrashScreenMaker maker) {
-    quil::scene::SceneStack stack(std::make_unique<FaultsInRender>());
+    play::scene::SceneStack stack(std::make_unique<FaultsInRender>());
     stack.scenes.back()->enter(stack.clock, std::nullopt).value();
     tarvo::LoopEnv env;
     env.screen_dpi = [] { return 96.0f; };
     env.show_error = [](const support::Error&) {};
     env.crash_info = [this] { return crash; };
-    env.set_crash_info = [this](quil::log::CrashInfo info) {
+    env.set_crash_info = [this](tarvo_log::CrashInfo info) {
       if (!crash) crash = std::move(info);
     };
     env.release_textures = [] {};
     env.crash_screen = std::move(maker);
     auto painter =
-        support::must(quil::ui::TextPainter::create(tarvo::testing::read_ui_font(), std::nullopt), "font");
+        support::must(ui::TextPainter::create(tarvo::testing::read_ui_font(), std::nullopt), "font");
     loop.emplace(std::make_unique<tarvo::SceneStackLoop>(std::move(stack), std::move(painter)),
                  std::move(events.second), status, std::move(env));
   }
-  quil::scene::SceneStack& stack() { return dynamic_cast<tarvo::SceneStackLoop&>(loop->stack()).stack; }
+  play::scene::SceneStack& stack() { return dynamic_cast<tarvo::SceneStackLoop&>(loop->stack()).stack; }
 
   // The first frame faults and puts up the screen; three more run it as usual.
   void fault() {
@@ -69,7 +69,7 @@ struct FaultingLoop {
   }
 
   std::pair<support::Sender<bool>, support::Receiver<bool>> events = support::channel<bool>();
-  std::optional<quil::log::CrashInfo> crash;
+  std::optional<tarvo_log::CrashInfo> crash;
   int status = 0;
   std::optional<tarvo::FrameLoop> loop;
 };
@@ -101,7 +101,7 @@ TEST(GameCrashScreen, TheCrashSceneComesUpAndItsExitEndsWithStatus1) {
   auto* screen = dynamic_cast<tarvo::crash::CrashScene*>(&run.stack().top());
   ASSERT_NE(screen, nullptr) << "the maker's screen is not the crash scene";
 
-  const quil::ui::Rect r = screen->exit_rect();
+  const ui::Rect r = screen->exit_rect();
   const framework::Vec2 middle{r.x + r.w / 2, r.y + r.h / 2};
   for (auto phase : {framework::TouchPhase::Started, framework::TouchPhase::Ended}) {
     auto handled = screen->touch(run.stack().clock, framework::Touch{1, phase, middle, 0.0f});

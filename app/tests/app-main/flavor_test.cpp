@@ -33,7 +33,7 @@ TEST(Flavor, IsTheTrimmedTextOrNoneWhenUnreadable) {
       {"missing", std::nullopt, "none"},
       {"not UTF-8", std::string("be\xff\xfeta"), "none"},
   };
-  quil::testing::HeadlessContext headless;
+  engine::testing::HeadlessContext headless;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     support::testing::TempDir assets;

@@ -17,10 +17,10 @@ namespace {
 
 using appmain::lines_with;
 using appmain::LoopRig;
-using quil::log::Level;
-using quil::log::LogCapture;
 using tarvo::FrameEnd;
 using tarvo::FrameStats;
+using tarvo_log::Level;
+using tarvo_log::LogCapture;
 
 TEST(FrameRateLine, WaitsForAFullRingThenComesOncePerWholeSecond) {
   LogCapture log;
@@ -152,7 +152,7 @@ TEST(Faults, ARenderFaultPutsUpTheCrashScreenWithTheStoredReport) {
   support::testing::QuietPanics quiet;
   LoopRig rig;
   rig.stack->on_render = [&] {
-    rig.crash = quil::log::CrashInfo{"index out of range", "thread=main\npayload=index out of range"};
+    rig.crash = tarvo_log::CrashInfo{"index out of range", "thread=main\npayload=index out of range"};
     support::panic("index out of range");
     return support::Result<void>{};
   };
@@ -192,7 +192,7 @@ TEST(Faults, AFaultWithoutAReportStoresTheUnknownOneAndASecondFaultEndsTheRoutin
 
 TEST(Faults, AReportStoredOutsideTheLoopPutsUpTheCrashScreenOnce) {
   LoopRig rig;
-  rig.crash = quil::log::CrashInfo{"worker died", "report"};
+  rig.crash = tarvo_log::CrashInfo{"worker died", "report"};
   ASSERT_TRUE(rig.frame());
   ASSERT_TRUE(rig.frame());
   EXPECT_EQ(rig.stack->shown.size(), 1u);

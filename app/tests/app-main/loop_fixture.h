@@ -20,16 +20,16 @@
 namespace appmain {
 
 // A crash screen that only remembers the report it was made from.
-class RecordedCrashScreen final : public quil::scene::Scene {
+class RecordedCrashScreen final : public play::scene::Scene {
  public:
-  explicit RecordedCrashScreen(quil::log::CrashInfo info) : info(std::move(info)) {}
-  support::Result<void> enter(quil::TimeManager&, std::optional<framework::RenderTarget>) override {
+  explicit RecordedCrashScreen(tarvo_log::CrashInfo info) : info(std::move(info)) {}
+  support::Result<void> enter(engine::TimeManager&, std::optional<framework::RenderTarget>) override {
     return {};
   }
-  support::Result<void> update(quil::TimeManager&) override { return {}; }
-  support::Result<void> render(quil::TimeManager&, quil::ui::Ui&) override { return {}; }
-  quil::scene::NextScene next_scene(quil::TimeManager&) override { return quil::scene::next::None{}; }
-  quil::log::CrashInfo info;
+  support::Result<void> update(engine::TimeManager&) override { return {}; }
+  support::Result<void> render(engine::TimeManager&, ui::Ui&) override { return {}; }
+  play::scene::NextScene next_scene(engine::TimeManager&) override { return play::scene::next::None{}; }
+  tarvo_log::CrashInfo info;
 };
 
 // Each operation does what the test scripted, and is counted.
@@ -59,7 +59,7 @@ class ScriptedStack final : public tarvo::LoopStack {
     return is_paused;
   }
   bool exit_requested() const override { return exit; }
-  void replace_all(std::unique_ptr<quil::scene::Scene> scene) override { shown.push_back(std::move(scene)); }
+  void replace_all(std::unique_ptr<play::scene::Scene> scene) override { shown.push_back(std::move(scene)); }
 
   std::function<support::Result<void>()> on_update;
   std::function<support::Result<void>()> on_render;
@@ -68,7 +68,7 @@ class ScriptedStack final : public tarvo::LoopStack {
   bool is_paused = false;
   bool exit = false;
   int updates = 0, renders = 0, pauses = 0, resumes = 0;
-  std::vector<std::unique_ptr<quil::scene::Scene>> shown;
+  std::vector<std::unique_ptr<play::scene::Scene>> shown;
 
   const RecordedCrashScreen* crash_screen(std::size_t i = 0) const {
     return i < shown.size() ? dynamic_cast<const RecordedCrashScreen*>(shown[i].get()) : nullptr;
@@ -82,18 +82,18 @@ struct LoopRig {
     auto owned = std::make_unique<ScriptedStack>();
     stack = owned.get();
     tarvo::LoopEnv env;
-    env.clock = quil::TimeManager::manual([this] { return now; });
+    env.clock = engine::TimeManager::manual([this] { return now; });
     env.screen_dpi = [this] {
       dpi_frames.push_back(loop->stats().frames());
       return reported_dpi;
     };
     env.show_error = [this](const support::Error& e) { shown_errors.push_back(e.display()); };
     env.crash_info = [this] { return crash; };
-    env.set_crash_info = [this](quil::log::CrashInfo info) {
+    env.set_crash_info = [this](tarvo_log::CrashInfo info) {
       if (!crash) crash = std::move(info);
     };
     env.release_textures = [this] { ++releases; };
-    env.crash_screen = [](quil::log::CrashInfo info) {
+    env.crash_screen = [](tarvo_log::CrashInfo info) {
       return std::make_unique<RecordedCrashScreen>(std::move(info));
     };
     env.paused_wait = paused_wait;
@@ -123,11 +123,11 @@ struct LoopRig {
   std::vector<std::uint32_t> dpi_frames;
   float reported_dpi = 96;  // what the screen answers
   std::vector<std::string> shown_errors;
-  std::optional<quil::log::CrashInfo> crash;
+  std::optional<tarvo_log::CrashInfo> crash;
   int releases = 0;
 };
 
-inline std::vector<std::string> lines_with(const quil::log::LogCapture& log, std::string_view text) {
+inline std::vector<std::string> lines_with(const tarvo_log::LogCapture& log, std::string_view text) {
   std::vector<std::string> out;
   for (const auto& r : log.records())
     if (r.message && r.message->find(text) != std::string::npos) out.push_back(*r.message);

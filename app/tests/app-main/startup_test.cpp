@@ -44,7 +44,7 @@ using audio::testing::FakeHost;
 // The built sounds' rate, so that the fake device plays them unresampled.
 constexpr std::uint32_t kRate = 44100;
 
-quil::ui::BackendFactory on_host(std::shared_ptr<FakeHost> host) {
+ui::BackendFactory on_host(std::shared_ptr<FakeHost> host) {
   return [host] { return std::make_unique<audio::DeviceBackend>(audio::DeviceSettings{}, host); };
 }
 
@@ -63,20 +63,20 @@ class StartUp : public ::testing::Test {
     service.emplace();
     tt::isolate_from_proxies();
     tarvo::client::detail::install_service_config(service->service_config());
-    quil::ui::reset_ui_audio_for_tests();
+    ui::reset_ui_audio_for_tests();
   }
   void TearDown() override {
     if (!service) return;
     loop.reset();
-    quil::ui::UiSoundBackend::forget_sounds_for_tests();
-    for (auto s : {quil::ui::UiSound::Button, quil::ui::UiSound::Switch, quil::ui::UiSound::ButtonLarge})
-      quil::ui::set_ui_sound(s, std::nullopt);
-    quil::ui::reset_ui_audio_for_tests();
-    quil::ui::set_ui_audio_backend_factory({});
-    quil::ui::set_ui_sound_volume(1.0f);
-    quil::ui::hud_painter_slot().clear();
-    quil::scene::reset_messages_for_tests();
-    quil::ui::clear_shown_dialog();
+    ui::UiSoundBackend::forget_sounds_for_tests();
+    for (auto s : {ui::UiSound::Button, ui::UiSound::Switch, ui::UiSound::ButtonLarge})
+      ui::set_ui_sound(s, std::nullopt);
+    ui::reset_ui_audio_for_tests();
+    ui::set_ui_audio_backend_factory({});
+    ui::set_ui_sound_volume(1.0f);
+    ui::hud_painter_slot().clear();
+    ui::reset_messages_for_tests();
+    ui::clear_shown_dialog();
     headless.reset();
     tarvo::client::detail::install_service_config(std::nullopt);
   }
@@ -102,12 +102,12 @@ class StartUp : public ::testing::Test {
     loop = std::move(*started);
   }
 
-  quil::scene::SceneStack& stack() { return dynamic_cast<tarvo::SceneStackLoop&>(loop->stack()).stack; }
+  play::scene::SceneStack& stack() { return dynamic_cast<tarvo::SceneStackLoop&>(loop->stack()).stack; }
 
   support::testing::TempDir root;
   std::filesystem::path data;
   std::optional<tt::FakeService> service;
-  std::optional<quil::testing::HeadlessContext> headless;
+  std::optional<engine::testing::HeadlessContext> headless;
   std::unique_ptr<tarvo::FrameLoop> loop;
   int status = 0;
 };
@@ -135,15 +135,15 @@ TEST_F(StartUp, LeavesTheGameWiredAndTheHomePageWithTheNotesOfTheDataPass) {
   std::filesystem::create_directories(data / "charts" / "custom" / "not-a-chart");
   std::ofstream(data / "charts" / "custom" / "not-a-chart" / "notes.txt") << "no chart here";
   write_data(0.5f, true);
-  quil::ui::REDUCED_MOTION = false;
-  quil::ui::set_ui_audio_backend_factory(on_host(std::make_shared<FakeHost>(device_at(kRate))));
+  ui::REDUCED_MOTION = false;
+  ui::set_ui_audio_backend_factory(on_host(std::make_shared<FakeHost>(device_at(kRate))));
   ASSERT_NO_FATAL_FAILURE(start());
 
-  EXPECT_FALSE(quil::ui::hud_painter_slot().empty()) << "no game-font painter";
-  EXPECT_TRUE(quil::scene::message_icons()) << "no toast icons";
-  EXPECT_EQ(quil::scene::default_illustration().id(), tarvo::page::default_illustration().id());
-  EXPECT_TRUE(quil::ui::REDUCED_MOTION) << "the record's prefer_reduced_motion was not copied";
-  EXPECT_FLOAT_EQ(quil::ui::ui_sound_volume(), 0.5f);
+  EXPECT_FALSE(ui::hud_painter_slot().empty()) << "no game-font painter";
+  EXPECT_TRUE(ui::message_icons()) << "no toast icons";
+  EXPECT_EQ(play::scene::default_illustration().id(), tarvo::page::default_illustration().id());
+  EXPECT_TRUE(ui::REDUCED_MOTION) << "the record's prefer_reduced_motion was not copied";
+  EXPECT_FLOAT_EQ(ui::ui_sound_volume(), 0.5f);
   EXPECT_FALSE(framework::is_simulating_mouse_with_touch());
 
   ASSERT_EQ(stack().size(), 1u);
@@ -166,7 +166,7 @@ TEST_F(StartUp, LeavesTheGameWiredAndTheHomePageWithTheNotesOfTheDataPass) {
 TEST_F(StartUp, ClicksAndFrameworkSoundsReachTheAudioEngine) {
   write_data(0.5f, false);
   auto device = device_at(kRate);
-  quil::ui::set_ui_audio_backend_factory(on_host(std::make_shared<FakeHost>(device)));
+  ui::set_ui_audio_backend_factory(on_host(std::make_shared<FakeHost>(device)));
   ASSERT_NO_FATAL_FAILURE(start());
   ASSERT_NE(device->stream(), nullptr) << "the UI audio did not open the device";
 
@@ -179,11 +179,11 @@ TEST_F(StartUp, ClicksAndFrameworkSoundsReachTheAudioEngine) {
   ASSERT_GT(clip_peak, 0.01f);
 
   EXPECT_EQ(rendered_peak(*device, frames), 0.0f) << "sound before any click";
-  quil::ui::play_button_sound();
+  ui::play_button_sound();
   EXPECT_NEAR(rendered_peak(*device, frames), 0.5f * clip_peak, 1e-3f);
   rendered_peak(*device, click.frame_count());  // the rest of the click
 
-  const framework::Sound loaded = support::must(quil::ui::UiSoundBackend::load(click), "load");
+  const framework::Sound loaded = support::must(ui::UiSoundBackend::load(click), "load");
   const framework::SoundId id = framework::add_sound(loaded);
   framework::play_sound(id, {.looped = false, .volume = 1.0f});
   EXPECT_NEAR(rendered_peak(*device, frames), 0.5f * clip_peak, 1e-3f)
@@ -192,20 +192,20 @@ TEST_F(StartUp, ClicksAndFrameworkSoundsReachTheAudioEngine) {
 
 TEST_F(StartUp, WithoutASoundDeviceTheMenusRunSilentWithOneWarningAndNoDialog) {
   write_data(1.0f, false);
-  quil::ui::set_ui_audio_backend_factory(on_host(std::make_shared<FakeHost>(nullptr)));
-  quil::log::LogCapture log;
+  ui::set_ui_audio_backend_factory(on_host(std::make_shared<FakeHost>(nullptr)));
+  tarvo_log::LogCapture log;
   ASSERT_NO_FATAL_FAILURE(start());
-  quil::ui::play_button_sound();
-  quil::ui::play_switch_sound();
+  ui::play_button_sound();
+  ui::play_switch_sound();
   ASSERT_TRUE(loop->frame());
-  EXPECT_FALSE(quil::ui::dialog_shown());
+  EXPECT_FALSE(ui::dialog_shown());
   std::size_t warned = 0;
   for (const auto& r : log.records())
-    if (r.level == quil::log::Level::Warn && r.message && r.message->find("silent mode") != std::string::npos)
+    if (r.level == tarvo_log::Level::Warn && r.message && r.message->find("silent mode") != std::string::npos)
       ++warned;
   EXPECT_EQ(warned, 1u);
-  EXPECT_FALSE(log.contains(quil::log::Level::Warn, "show error:"));
-  EXPECT_TRUE(quil::ui::ui_audio().has_value());
+  EXPECT_FALSE(log.contains(tarvo_log::Level::Warn, "show error:"));
+  EXPECT_TRUE(ui::ui_audio().has_value());
   EXPECT_EQ(status, 0);
 }
 

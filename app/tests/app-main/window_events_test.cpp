@@ -45,20 +45,20 @@ TEST(WindowEvents, ReachTheStoredSenderAndNothingElse) {
 
 TEST(GameFont, FillsTheHudSlotAndABadFontLeavesItAsItWas) {
   tarvo::testing::HeadlessUi headless;
-  quil::ui::hud_painter_slot().clear();
+  ui::hud_painter_slot().clear();
   auto font = std::make_shared<const std::vector<std::uint8_t>>(tarvo::testing::read_bold_font());
   ASSERT_TRUE(tarvo::set_game_font(font));
-  EXPECT_FALSE(quil::ui::hud_painter_slot().empty());
+  EXPECT_FALSE(ui::hud_painter_slot().empty());
   {
-    auto borrowed = quil::ui::hud_painter_slot().borrow();
+    auto borrowed = ui::hud_painter_slot().borrow();
     ASSERT_NE(borrowed.get(), nullptr);
     EXPECT_FALSE(borrowed.get()->has_fallback()) << "the game font is drawn alone";
   }
 
   auto junk = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{'n', 'o', 't'});
   EXPECT_FALSE(tarvo::set_game_font(junk));
-  EXPECT_FALSE(quil::ui::hud_painter_slot().empty()) << "a bad font emptied the slot";
-  quil::ui::hud_painter_slot().clear();
+  EXPECT_FALSE(ui::hud_painter_slot().empty()) << "a bad font emptied the slot";
+  ui::hud_painter_slot().clear();
 }
 
 }  // namespace

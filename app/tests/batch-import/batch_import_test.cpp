@@ -25,7 +25,7 @@ using app_test::folder_names;
 using app_test::read_file;
 using app_test::TempDir;
 using app_test::write_file;
-using quil::testing::ZipEntry;
+using engine::testing::ZipEntry;
 using tarvo::scene::BatchImportOptions;
 using tarvo::scene::BatchItem;
 using tarvo::scene::ImportedChart;
@@ -41,10 +41,10 @@ namespace {
 // A chart archive the real import takes without reading a chart file: its description
 // settles both warnings.
 std::string chart_zip(const std::string& name) {
-  return quil::testing::write_zip({{"info.yml", "name: " + name +
-                                                    "\nchart: chart.json\nuseRpe170Speed: false\n"
-                                                    "useAttachUiFix: true\n"},
-                                   {"chart.json", "{}"}});
+  return engine::testing::write_zip({{"info.yml", "name: " + name +
+                                                      "\nchart: chart.json\nuseRpe170Speed: false\n"
+                                                      "useAttachUiFix: true\n"},
+                                     {"chart.json", "{}"}});
 }
 
 // "I <local path> <name>" or "S <name>", per message.
@@ -66,7 +66,7 @@ class BatchImportTest : public testing::Test {
 
   std::string archive(const std::vector<ZipEntry>& entries) {
     const auto path = dir_ / "export.zip";
-    write_file(path, quil::testing::write_zip(entries));
+    write_file(path, engine::testing::write_zip(entries));
     return path.string();
   }
 

@@ -14,15 +14,15 @@
 
 namespace {
 
-using quil_l10n::L10nArgs;
-using quil_l10n::LanguageIdentifier;
+using l10n::L10nArgs;
+using l10n::LanguageIdentifier;
 
 std::string text(std::string_view key, const L10nArgs* args = nullptr) {
   return tarvo::common::module_l10n().format(key, args).str();
 }
 
 TEST(CommonCatalog, EnglishTextsAsWritten) {
-  quil_l10n::set_preferred_locale(LanguageIdentifier::parse("en-US"));
+  l10n::set_preferred_locale(LanguageIdentifier::parse("en-US"));
   EXPECT_EQ(text("del-confirm-content"), "This action is irreversable.  Press \"Confirm\" to continue.");
   EXPECT_EQ(text("loading_tos_policy"), "Loading the ToS and Privacy Policy\u2026");
   EXPECT_EQ(text("crash-exporting"), "Preparing logs...");
@@ -38,7 +38,7 @@ TEST(CommonCatalog, EnglishTextsAsWritten) {
 }
 
 TEST(CommonCatalog, BuiltinCharacterFollowsTheLanguage) {
-  quil_l10n::set_preferred_locale(LanguageIdentifier::parse("en-US"));
+  l10n::set_preferred_locale(LanguageIdentifier::parse("en-US"));
   const auto en = tarvo::client::Character::make_default();
   EXPECT_EQ(en.id, "vavi");
   EXPECT_EQ(en.name, "Vavi");
@@ -47,7 +47,7 @@ TEST(CommonCatalog, BuiltinCharacterFollowsTheLanguage) {
   EXPECT_FALSE(en.artist.empty());
   EXPECT_EQ(en.artist, en.designer);
 
-  quil_l10n::set_preferred_locale(LanguageIdentifier::parse("ja-JP"));
+  l10n::set_preferred_locale(LanguageIdentifier::parse("ja-JP"));
   const auto ja = tarvo::client::Character::make_default();
   EXPECT_EQ(ja.name, "ヴァヴィ");
   EXPECT_EQ(ja.id, "vavi");
@@ -55,11 +55,11 @@ TEST(CommonCatalog, BuiltinCharacterFollowsTheLanguage) {
   error.set("error", "x");
   EXPECT_EQ(text("crash-summary", &error), "エラー：x");
   EXPECT_EQ(tarvo::data::default_fav_folder_name(), "お気に入り");
-  quil_l10n::set_preferred_locale(LanguageIdentifier::parse("en-US"));
+  l10n::set_preferred_locale(LanguageIdentifier::parse("en-US"));
 }
 
 TEST(SceneCatalog, TextsWithArguments) {
-  quil_l10n::set_preferred_locale(LanguageIdentifier::parse("en-US"));
+  l10n::set_preferred_locale(LanguageIdentifier::parse("en-US"));
   auto& scene = tarvo::scene::module_l10n();
   L10nArgs progress;
   progress.set("current", 3).set("total", 12);
@@ -76,11 +76,11 @@ TEST(SceneCatalog, TextsWithArguments) {
       "cause issues with charts that rely on the old behavior. If you encounter any problems, please uncheck "
       "\"Attach UI Fix\" in the chart information.");
   EXPECT_EQ(scene.format("import-respack-success").str(), scene.format("import-success").str());
-  quil_l10n::set_preferred_locale(LanguageIdentifier::parse("zh-CN"));
+  l10n::set_preferred_locale(LanguageIdentifier::parse("zh-CN"));
   L10nArgs count;
   count.set("count", 5);
   EXPECT_EQ(scene.format("batch-import-success", count).str(), "成功导入 5 个谱面");
-  quil_l10n::set_preferred_locale(LanguageIdentifier::parse("en-US"));
+  l10n::set_preferred_locale(LanguageIdentifier::parse("en-US"));
 }
 
 }  // namespace

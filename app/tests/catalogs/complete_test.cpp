@@ -11,7 +11,7 @@
 #include "l10n/langs.h"
 
 // The application's embedded catalogs; each new one is added here.
-namespace quil_l10n::catalogs {
+namespace l10n::catalogs {
 const Catalog& app_censor();
 const Catalog& app_client();
 const Catalog& app_common();
@@ -35,11 +35,11 @@ const Catalog& app_mp_panel();
 const Catalog& app_page_favorites();
 const Catalog& app_page_message();
 const Catalog& app_page_settings();
-}  // namespace quil_l10n::catalogs
+}  // namespace l10n::catalogs
 
 namespace {
 
-using namespace quil_l10n;
+using namespace l10n;
 
 TEST(AppCatalogs, EveryLocaleHasEveryEnglishMessage) {
   for (const Catalog* catalog :

@@ -170,7 +170,7 @@ TEST_F(CensorTest, CheckFoldsAsciiCapitalsOnlyAndMatchesSubstrings) {
   ASSERT_TRUE(save_cache(path, build({"bad", "äbc", "禁止", "worse"})));
   const auto automaton = load_cache(path);
   ASSERT_TRUE(automaton) << automaton.error().one_line();
-  quil_l10n::set_preferred_locale(quil_l10n::LanguageIdentifier::parse("en-US"));
+  l10n::set_preferred_locale(l10n::LanguageIdentifier::parse("en-US"));
   struct Row {
     std::string text;
     bool refused;
@@ -192,9 +192,9 @@ TEST_F(CensorTest, CheckFoldsAsciiCapitalsOnlyAndMatchesSubstrings) {
   }
 
   // The text follows the player's language.
-  quil_l10n::set_preferred_locale(quil_l10n::LanguageIdentifier::parse("de-DE"));
+  l10n::set_preferred_locale(l10n::LanguageIdentifier::parse("de-DE"));
   const auto german = check("BAD", *automaton);
-  quil_l10n::set_preferred_locale(quil_l10n::LanguageIdentifier::parse("en-US"));
+  l10n::set_preferred_locale(l10n::LanguageIdentifier::parse("en-US"));
   ASSERT_FALSE(german);
   EXPECT_EQ(german.error().message(),
             "Deine Eingabe enthält verbotene Wörter. Bitte überprüfe sie und sende sie erneut.");
@@ -263,14 +263,14 @@ TEST_F(CensorTest, SaveThenLoadKeepsStatesAndAnswers) {
   const auto built = build(words);
   const auto path = dir_ / "sub" / "censor.bin";
 
-  quil::log::LogCapture capture;
+  tarvo_log::LogCapture capture;
   ASSERT_TRUE(save_cache(path, built));
   const auto loaded = load_cache(path);
   ASSERT_TRUE(loaded) << loaded.error().one_line();
   EXPECT_EQ(*loaded, built);
   EXPECT_EQ(loaded->state_count(), built.state_count());
   EXPECT_TRUE(
-      capture.contains(quil::log::Level::Debug,
+      capture.contains(tarvo_log::Level::Debug,
                        fmt::format("loaded censor automaton from cache ({} states)", built.state_count())));
   for (const char32_t* text :
        {U"", U"zzz", U"a bad adder", U"w7919", U"w791", U"禁止め", U"x\U0001F600y!", U"b"}) {

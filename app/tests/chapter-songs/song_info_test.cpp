@@ -96,7 +96,7 @@ TEST(SongInfoRead, ABadDescriptionNamesItsFault) {
 }
 
 TEST(ChapterCatalog, LabelsFollowTheLevelsPosition) {
-  quil_l10n::set_preferred_locale(quil_l10n::LanguageIdentifier::parse("en-US"));
+  l10n::set_preferred_locale(l10n::LanguageIdentifier::parse("en-US"));
   std::vector<std::string> keys, labels;
   for (std::size_t i = 0; i < 4; ++i) {
     keys.emplace_back(tarvo::scene::difficulty_key(i));
@@ -156,7 +156,7 @@ TEST_F(ChapterSongs, ACoverThatWillNotDecodeIsThePlaceholder) {
     EXPECT_EQ(got->cover.texture().width(), c.width);
     EXPECT_EQ(got->cover.texture().height(), c.height);
   }
-  EXPECT_EQ(read("none")->cover.texture(), quil::ui::placeholder_texture().texture());
+  EXPECT_EQ(read("none")->cover.texture(), ui::placeholder_texture().texture());
 }
 
 TEST_F(ChapterSongs, OneBadSongFailsTheChapter) {

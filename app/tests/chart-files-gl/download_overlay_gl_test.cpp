@@ -16,12 +16,12 @@
 
 namespace {
 
-using quil::ui::Rect;
 using tarvo::testing::grey_near;
 using tarvo::testing::kOverlayHeight;
 using tarvo::testing::kOverlayWidth;
 using tarvo::testing::pixel_at;
 using tarvo::testing::WhiteTarget;
+using ui::Rect;
 
 // A handle as start_chart_download makes it, without a job: only what the overlay reads.
 tarvo::scene::ChartDownload handle(std::string status, std::optional<float> fraction) {
@@ -47,13 +47,13 @@ TEST(ChartDownloadOverlayGl, DimsTheScreenAndDrawsStatusCancelAndArc) {
   support::Runtime runtime;
   auto guard = runtime.enter();
   framework::testing::in_first_frame([] {
-    quil::ui::TextPainter painter = support::must(
-        quil::ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "font");
+    ui::TextPainter painter =
+        support::must(ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "font");
     auto download = handle("Downloading chart...", 0.5f);
     // The eased sweep already at half a turn, and t = 0 puts the arc's start at angle 0.
     download.shown_progress = std::numbers::pi_v<float>;
     WhiteTarget target;
-    quil::ui::Ui ui(painter, quil::Viewport{0, 0, kOverlayWidth, kOverlayHeight});
+    ui::Ui ui(painter, engine::Viewport{0, 0, kOverlayWidth, kOverlayHeight});
     const Rect button = tarvo::testing::overlay_cancel_rect(ui, "Cancel");
     const Rect status = ui.text("Downloading chart...").pos(0, 0.02f).anchor(0.5f, 0).size(0.6f).measure();
     tarvo::scene::render_download_overlay(download, ui, 0.0f);

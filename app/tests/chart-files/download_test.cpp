@@ -18,7 +18,7 @@
 
 namespace {
 
-const auto* const kNullUiAudio = quil::testing::register_null_ui_audio();
+const auto* const kNullUiAudio = ui::testing::register_null_ui_audio();
 
 using namespace cftest;
 using tarvo::scene::ChartDownload;
@@ -51,7 +51,7 @@ TEST_F(Download, FirstDownloadRegistersTheChartWithTheServicesFields) {
   ASSERT_TRUE(poll.chart.has_value());
 
   EXPECT_EQ(download.local_path, std::optional<std::string>("download/5"));
-  const quil::ChartInfo info = info_at("download/5");
+  const chart::ChartInfo info = info_at("download/5");
   EXPECT_EQ(info.id, 5);
   EXPECT_EQ(info.uploader, 7);
   const auto served = chart_record(5, "");
@@ -72,10 +72,10 @@ TEST_F(Download, FirstDownloadRegistersTheChartWithTheServicesFields) {
   EXPECT_EQ(download.info, served.to_brief_info());
   EXPECT_TRUE(local_charts.pending());
   EXPECT_THAT(download_folder(), ::testing::ElementsAre("5"));
-  auto toasts = quil::scene::toasts_for_tests();
+  auto toasts = ui::toasts_for_tests();
   ASSERT_EQ(toasts.size(), 1u);
   EXPECT_EQ(toasts[0].text, "Downloaded successfully.");
-  EXPECT_EQ(toasts[0].kind, quil::scene::MessageKind::Ok);
+  EXPECT_EQ(toasts[0].kind, ui::MessageKind::Ok);
 }
 
 // Failures end in the error dialog under "Download failed..." and leave no folder behind.
@@ -88,9 +88,9 @@ TEST_F(Download, FailuresAreShownAndLeaveNothingBehind) {
   const Case cases[] = {
       {"404", closing(404, "gone", "text/plain"), "HTTP status 404"},
       {"a wrapping folder",
-       zip_answer(quil::testing::write_zip({ZipEntry{.name = "Wrapped/", .method = 0},
-                                            ZipEntry{.name = "Wrapped/info.yml", .data = info_yml("w")},
-                                            ZipEntry{.name = "Wrapped/song.wav", .data = music(20)}})),
+       zip_answer(engine::testing::write_zip({ZipEntry{.name = "Wrapped/", .method = 0},
+                                              ZipEntry{.name = "Wrapped/info.yml", .data = info_yml("w")},
+                                              ZipEntry{.name = "Wrapped/song.wav", .data = music(20)}})),
        "info.yml"},
       {"not an archive", zip_answer("plain text"), ""},
       {"preview end past the music", zip_answer(chart_archive(info_yml("p", "previewEnd: 25\n"))),
@@ -104,11 +104,11 @@ TEST_F(Download, FailuresAreShownAndLeaveNothingBehind) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     api.route("GET", "/files/c6.zip", c.answer);
-    quil::log::LogCapture log;
+    tarvo_log::LogCapture log;
     auto download = start(6);
     EXPECT_EQ(finish(download).state, State::Failed);
-    EXPECT_TRUE(log.contains(quil::log::Level::Warn, "show error: Download failed..."));
-    EXPECT_TRUE(log.contains(quil::log::Level::Warn, c.cause));
+    EXPECT_TRUE(log.contains(tarvo_log::Level::Warn, "show error: Download failed..."));
+    EXPECT_TRUE(log.contains(tarvo_log::Level::Warn, c.cause));
     EXPECT_FALSE(download.local_path.has_value());
     EXPECT_TRUE(download_folder().empty());
     EXPECT_TRUE(tarvo::data::get_data()->charts.empty());
@@ -181,17 +181,17 @@ TEST_F(Download, TheTokenGoesOnlyToTheServiceAndOnlyHttpIsFetched) {
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_FALSE(asked[0].header("authorization").has_value());
 
-  quil::log::LogCapture log;
+  tarvo_log::LogCapture log;
   auto file = start(13, std::nullopt, "file:///etc/passwd");
   EXPECT_EQ(finish(file).state, State::Failed);
-  EXPECT_TRUE(log.contains(quil::log::Level::Warn, "not an http or https URL"));
+  EXPECT_TRUE(log.contains(tarvo_log::Level::Warn, "not an http or https URL"));
 }
 
 TEST_F(Download, ABodyPastTheLayersDefaultCapArrives) {
   std::string padding(70u << 20, '\0');
-  serve(14, quil::testing::write_zip({ZipEntry{.name = "info.yml", .data = info_yml("big")},
-                                      ZipEntry{.name = "song.wav", .data = music(20)},
-                                      ZipEntry{.name = "padding.bin", .data = padding, .method = 0}}));
+  serve(14, engine::testing::write_zip({ZipEntry{.name = "info.yml", .data = info_yml("big")},
+                                        ZipEntry{.name = "song.wav", .data = music(20)},
+                                        ZipEntry{.name = "padding.bin", .data = padding, .method = 0}}));
   auto download = start(14);
   ASSERT_EQ(finish(download).state, State::Finished);
   EXPECT_EQ(stdfs::file_size(charts / "download/14/padding.bin"), padding.size());
@@ -210,11 +210,11 @@ TEST_F(Download, ADeclaredLengthPastTheArchiveCapFailsBeforeTheBody) {
                                return sink.write(chunk.data(), chunk.size());
                              });
   });
-  quil::log::LogCapture log;
+  tarvo_log::LogCapture log;
   auto download = start(15);
   EXPECT_EQ(finish(download).state, State::Failed);
-  EXPECT_TRUE(log.contains(quil::log::Level::Warn, "show error: Download failed..."));
-  EXPECT_TRUE(log.contains(quil::log::Level::Warn, "chart archive too large"));
+  EXPECT_TRUE(log.contains(tarvo_log::Level::Warn, "show error: Download failed..."));
+  EXPECT_TRUE(log.contains(tarvo_log::Level::Warn, "chart archive too large"));
   EXPECT_TRUE(download_folder().empty());
 }
 

@@ -13,7 +13,7 @@
 namespace {
 
 using namespace cftest;
-using quil::ui::ChartInfoEdit;
+using ui::ChartInfoEdit;
 
 class Edit : public ChartFiles {
  protected:
@@ -26,7 +26,7 @@ class Edit : public ChartFiles {
   }
   support::Result<tarvo::scene::LoadedChart> save(const std::string& local_path, ChartInfoEdit edit,
                                                   bool permission = true) {
-    return run(tarvo::scene::save_chart_edit(local_path, std::move(edit), quil::scene::default_illustration(),
+    return run(tarvo::scene::save_chart_edit(local_path, std::move(edit), play::scene::default_illustration(),
                                              permission));
   }
   support::testing::TempDir outside;
@@ -153,13 +153,13 @@ TEST_F(Edit, OverwriteKeepsThePathAndTheOnlineIdentity) {
                        "chartUpdated: 2024-03-03T12:00:00Z\n"),
               20, "old chart");
   write_file(charts / "download/31/old-only.txt", "old");
-  const quil::ChartInfo before = info_at("download/31");
+  const chart::ChartInfo before = info_at("download/31");
   write_file(outside / "new.zip", chart_archive(info_yml("new", "id: 999\nuploader: 1\n"), 22, "new chart"));
 
   auto loaded = run(tarvo::scene::overwrite_chart("download/31", (outside / "new.zip").string(),
-                                                  quil::scene::default_illustration(), 31, 42));
+                                                  play::scene::default_illustration(), 31, 42));
   ASSERT_TRUE(loaded.has_value()) << loaded.error().one_line();
-  const quil::ChartInfo after = info_at("download/31");
+  const chart::ChartInfo after = info_at("download/31");
   EXPECT_EQ(after.name, "new");
   EXPECT_EQ(after.id, 31);
   EXPECT_EQ(after.uploader, 42);
@@ -186,7 +186,7 @@ TEST_F(Edit, AnArchiveThatFailsToImportLeavesTheOldChart) {
     stdfs::remove(path);
     if (!archive.empty()) write_file(path, archive);
     auto loaded = run(tarvo::scene::overwrite_chart("download/32", path.string(),
-                                                    quil::scene::default_illustration(), 32, 42));
+                                                    play::scene::default_illustration(), 32, 42));
     ASSERT_FALSE(loaded.has_value());
     if (archive.empty()) {
       EXPECT_EQ(loaded.error().message(), "cannot open file");

@@ -73,7 +73,7 @@ TEST_F(Export, WritesTheChartFolderIntoTheChosenFile) {
   EXPECT_FALSE(stdfs::exists(stand_in.temp));
 
   const std::string bytes = support::testing::read_file(stand_in.chosen);
-  auto reader = quil::ext::ZipReader::open(
+  auto reader = engine::ext::ZipReader::open(
       std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
   ASSERT_TRUE(reader.has_value()) << reader.error().one_line();
   std::vector<std::string> names;

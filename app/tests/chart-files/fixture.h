@@ -39,7 +39,7 @@
 namespace cftest {
 
 namespace stdfs = std::filesystem;
-using quil::testing::ZipEntry;
+using engine::testing::ZipEntry;
 
 inline constexpr const char* kApi = "/tarvo-api";
 inline constexpr std::uint32_t kRate = 48000;  // of drawtest::wav
@@ -57,9 +57,9 @@ inline std::string music(double seconds) {
 // A chart archive with its files at the top level.
 inline std::string chart_archive(const std::string& info, double seconds = 20,
                                  const std::string& chart = "{}") {
-  return quil::testing::write_zip({ZipEntry{.name = "info.yml", .data = info},
-                                   ZipEntry{.name = "song.wav", .data = music(seconds)},
-                                   ZipEntry{.name = "chart.json", .data = chart}});
+  return engine::testing::write_zip({ZipEntry{.name = "info.yml", .data = info},
+                                     ZipEntry{.name = "song.wav", .data = music(seconds)},
+                                     ZipEntry{.name = "chart.json", .data = chart}});
 }
 
 inline void write_file(const stdfs::path& path, const std::string& bytes) {
@@ -90,9 +90,9 @@ class ChartFiles : public ::testing::Test {
     tarvo::data::get_data_mut()->charts.clear();
     tarvo::data::get_data_mut()->config.volume_music = 1.0f;
     local_charts = tarvo::data::change_reader(tarvo::data::Change::LocalCharts);
-    quil::scene::reset_messages_for_tests();
+    ui::reset_messages_for_tests();
     // An error dialog an earlier test left up would take every touch.
-    quil::ui::clear_shown_dialog();
+    ui::clear_shown_dialog();
   }
 
   template <class T>
@@ -117,12 +117,12 @@ class ChartFiles : public ::testing::Test {
   }
 
   // The description in "info.yml" of the chart folder at `local_path`.
-  quil::ChartInfo info_at(const std::string& local_path) {
+  chart::ChartInfo info_at(const std::string& local_path) {
     auto text = ::platform::read_capped(charts / local_path / "info.yml", 1 << 20);
     EXPECT_TRUE(text.has_value()) << local_path;
-    auto info = quil::read_chart_info(text ? *text : "");
+    auto info = chart::read_chart_info(text ? *text : "");
     EXPECT_TRUE(info.has_value()) << local_path;
-    return info ? *info : quil::ChartInfo{};
+    return info ? *info : chart::ChartInfo{};
   }
 
   // The names in "data/charts/download", sorted: the charts and any folder a job left.

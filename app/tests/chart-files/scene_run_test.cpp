@@ -21,12 +21,12 @@ using tarvo::scene::ChartDownload;
 using tarvo::scene::DownloadPoll;
 
 // The song scene's part in a download: start, poll each frame, draw the overlay, cancel.
-class OwnerScene final : public quil::scene::Scene {
+class OwnerScene final : public play::scene::Scene {
  public:
-  support::Result<void> enter(quil::TimeManager&, std::optional<framework::RenderTarget>) override {
+  support::Result<void> enter(engine::TimeManager&, std::optional<framework::RenderTarget>) override {
     return {};
   }
-  support::Result<bool> touch(quil::TimeManager& clock, const framework::Touch& touch) override {
+  support::Result<bool> touch(engine::TimeManager& clock, const framework::Touch& touch) override {
     if (!downloading) return false;
     if (!downloading->cancel_button.touch(touch, float(clock.now()))) return false;
     auto lock = downloading->replace_lock;
@@ -35,7 +35,7 @@ class OwnerScene final : public quil::scene::Scene {
     ++cancels;
     return true;
   }
-  support::Result<void> update(quil::TimeManager&) override {
+  support::Result<void> update(engine::TimeManager&) override {
     if (!downloading) return {};
     auto poll = TRY(tarvo::scene::poll_chart_download(*downloading));
     if (poll.state == DownloadPoll::State::Running) return {};
@@ -45,11 +45,11 @@ class OwnerScene final : public quil::scene::Scene {
     downloading.reset();
     return {};
   }
-  support::Result<void> render(quil::TimeManager& clock, quil::ui::Ui& ui) override {
+  support::Result<void> render(engine::TimeManager& clock, ui::Ui& ui) override {
     if (downloading) tarvo::scene::render_download_overlay(*downloading, ui, float(clock.now()));
     return {};
   }
-  quil::scene::NextScene next_scene(quil::TimeManager&) override { return quil::scene::next::None{}; }
+  play::scene::NextScene next_scene(engine::TimeManager&) override { return play::scene::next::None{}; }
 
   std::optional<ChartDownload> downloading;
   std::optional<std::string> local_path;
@@ -65,8 +65,8 @@ class SceneRun : public ChartFiles {
     framework::set_simulate_mouse_with_touch(false);
     auto scene = std::make_unique<OwnerScene>();
     owner = scene.get();
-    stack = std::make_unique<quil::scene::SceneStack>(std::move(scene),
-                                                      quil::TimeManager::manual([this] { return now; }));
+    stack = std::make_unique<play::scene::SceneStack>(std::move(scene),
+                                                      engine::TimeManager::manual([this] { return now; }));
     ASSERT_TRUE(stack->scenes.front()->enter(stack->clock, std::nullopt));
     // Served in 64 KiB chunks with its length; while `gated` holds, the second chunk waits at the gate.
     api.raw_route(
@@ -108,7 +108,7 @@ class SceneRun : public ChartFiles {
     step();
   }
   framework::Vec2 cancel_centre() {
-    quil::ui::Ui ui = ui_host.make_ui();
+    ui::Ui ui = ui_host.make_ui();
     const auto r = ui.text("Cancel").pos(0, 0.12f).anchor(0.5f, 0).size(0.7f).measure();
     return {r.x + r.w / 2, r.y + r.h / 2};
   }
@@ -117,7 +117,7 @@ class SceneRun : public ChartFiles {
   // thread after the release, when this fixture may be gone.
   struct Served {
     // Stored, so that the music makes some thirty chunks.
-    std::string archive = quil::testing::write_zip(
+    std::string archive = engine::testing::write_zip(
         {ZipEntry{.name = "info.yml", .data = info_yml("Scene chart", "previewStart: 1\n")},
          ZipEntry{.name = "song.wav", .data = music(20), .method = 0}});
     tarvo::testing::Gate gate;
@@ -126,7 +126,7 @@ class SceneRun : public ChartFiles {
   std::shared_ptr<Served> served = std::make_shared<Served>();
   double now = 10;
   OwnerScene* owner = nullptr;
-  std::unique_ptr<quil::scene::SceneStack> stack;
+  std::unique_ptr<play::scene::SceneStack> stack;
 };
 
 TEST_F(SceneRun, CancelStopsTheTransferAndASecondRunCompletes) {
@@ -156,7 +156,7 @@ TEST_F(SceneRun, CancelStopsTheTransferAndASecondRunCompletes) {
     ASSERT_EQ(data->charts.size(), 1u);
     EXPECT_EQ(data->charts[0].local_path, "download/40");
   }
-  const quil::ChartInfo info = info_at("download/40");
+  const chart::ChartInfo info = info_at("download/40");
   const auto served = chart_record(40, "");
   EXPECT_EQ(info.id, 40);
   EXPECT_EQ(info.uploader, 7);

@@ -33,7 +33,7 @@ std::ostream& operator<<(std::ostream& os, const Member& m) {
 
 std::vector<Member> members(const std::vector<std::uint8_t>& archive) {
   std::vector<Member> out;
-  auto reader = quil::ext::ZipReader::open(archive);
+  auto reader = engine::ext::ZipReader::open(archive);
   EXPECT_TRUE(reader.has_value());
   if (!reader) return out;
   for (std::size_t i = 0; i < reader->members().size(); ++i) {
@@ -52,7 +52,7 @@ TEST(ZipDir, PacksTheTreeBelowTheFolder) {
   support::testing::TempDir dir;
   const stdfs::path root = dir / "chart";
   stdfs::create_directories(root);
-  auto empty = quil::ext::zip_dir_to_memory(root);
+  auto empty = engine::ext::zip_dir_to_memory(root);
   ASSERT_TRUE(empty.has_value());
   EXPECT_TRUE(members(*empty).empty());
 
@@ -64,7 +64,7 @@ TEST(ZipDir, PacksTheTreeBelowTheFolder) {
   stdfs::create_directory_symlink(root / "sub", root / "link-to-dir");
   ASSERT_EQ(::mkfifo((root / "pipe").c_str(), 0644), 0);
 
-  auto packed = quil::ext::zip_dir_to_memory(root);
+  auto packed = engine::ext::zip_dir_to_memory(root);
   ASSERT_TRUE(packed.has_value());
   const auto got = members(*packed);
   EXPECT_THAT(got,
@@ -112,7 +112,7 @@ TEST(ZipDir, DatesEntriesInLocalTimeAndClampsThoseBefore1980) {
     SCOPED_TRACE(c.when);
     const timespec times[2] = {{c.when, 0}, {c.when, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, (root / "old.txt").c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
-    auto packed = quil::ext::zip_dir_to_memory(root);
+    auto packed = engine::ext::zip_dir_to_memory(root);
     ASSERT_TRUE(packed.has_value());
     EXPECT_EQ(dos_stamp(*packed), c.want);
   }
@@ -148,7 +148,7 @@ TEST_F(Upload, ANewChartIsCreatedAndGetsTheServicesIdentity) {
   ASSERT_EQ(created.size(), 1u);
   EXPECT_EQ(created[0].body, R"({"file":"file-1"})");
 
-  const quil::ChartInfo info = info_at("custom/new");
+  const chart::ChartInfo info = info_at("custom/new");
   const auto when = support::UtcTime::parse_service("2024-05-01T10:00:00Z");
   ASSERT_TRUE(when.has_value());
   EXPECT_EQ(info.id, 77);
@@ -176,7 +176,7 @@ TEST_F(Upload, AnUpdateKeepsTheIdentityAndChangesOnlyTheUpdateTimes) {
   ASSERT_EQ(patch.size(), 1u);
   EXPECT_EQ(patch[0].method, "PATCH");
   EXPECT_EQ(patch[0].body, R"({"created":"2024-03-01T12:00:00Z","file":"file-1"})");
-  const quil::ChartInfo info = info_at("download/77");
+  const chart::ChartInfo info = info_at("download/77");
   EXPECT_EQ(info.id, 77);
   EXPECT_EQ(info.uploader, 42);
   EXPECT_EQ(info.created, *created);

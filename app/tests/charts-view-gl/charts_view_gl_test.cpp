@@ -30,15 +30,15 @@ class ChartsViewGl : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
-    quil_l10n::set_preferred_locale(quil_l10n::LanguageIdentifier::parse("en-US"));
-    quil::ui::REDUCED_MOTION = true;  // every fade at its end
+    l10n::set_preferred_locale(l10n::LanguageIdentifier::parse("en-US"));
+    ui::REDUCED_MOTION = true;  // every fade at its end
   }
-  void TearDown() override { quil::ui::REDUCED_MOTION = false; }
+  void TearDown() override { ui::REDUCED_MOTION = false; }
 };
 
 TEST_F(ChartsViewGl, ASelectedCardHasItsBlueFrame) {
   tt::in_gl_window([] {
-    auto painter = support::must(quil::ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "painter");
+    auto painter = support::must(ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "painter");
     tt::GlTarget target(800, 600, kClear);
     tarvo::charts_view::ChartsView view(nullptr, {});
     std::vector<tarvo::charts_view::ChartCard> cards;
@@ -53,7 +53,7 @@ TEST_F(ChartsViewGl, ASelectedCardHasItsBlueFrame) {
     view.selection = std::vector<tarvo::data::ChartRef>{{"custom/0", std::nullopt}};
     view.refresh_hint = false;
     {
-      quil::ui::Ui ui(painter, target.viewport());
+      ui::Ui ui(painter, target.viewport());
       view.render(ui, {-1, -0.5f, 2, 1}, 1);
     }
     const framework::Image img = target.pixels();
@@ -68,14 +68,14 @@ TEST_F(ChartsViewGl, ASelectedCardHasItsBlueFrame) {
 
 TEST_F(ChartsViewGl, TheTagsPanelFill) {
   tt::in_gl_window([] {
-    auto painter = support::must(quil::ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "painter");
+    auto painter = support::must(ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "painter");
     tt::GlTarget target(800, 600, kClear);
     tarvo::tags::TagsDialog dialog(false);
     dialog.open(0);
     dialog.update(0.1f);
     ASSERT_TRUE(dialog.shown);
     {
-      quil::ui::Ui ui(painter, target.viewport());
+      ui::Ui ui(painter, target.viewport());
       dialog.render(ui, 0.1f);
     }
     const framework::Image img = target.pixels();
@@ -87,16 +87,17 @@ TEST_F(ChartsViewGl, TheTagsPanelFill) {
 
 TEST_F(ChartsViewGl, AFullStarIsWhiteAndAHalfStarsRightHalfHalfAsBright) {
   tt::in_gl_window([] {
-    auto painter = support::must(quil::ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "painter");
+    auto painter = support::must(ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "painter");
     tt::GlTarget target(800, 600, kClear);
-    auto star = quil::SharedTexture::from_image(framework::Image::gen_image_color(16, 16, Color{1, 1, 1, 1}));
+    auto star =
+        engine::SharedTexture::from_image(framework::Image::gen_image_color(16, 16, Color{1, 1, 1, 1}));
     tarvo::rate::RateDialog dialog(false, star);
     dialog.first.value = 3;  // one and a half stars
     dialog.open(0);
     dialog.finish_animation(0.1f);
     ASSERT_TRUE(dialog.shown);
     {
-      quil::ui::Ui ui(painter, target.viewport());
+      ui::Ui ui(painter, target.viewport());
       dialog.render(ui, 0.1f);
     }
     const framework::Image img = target.pixels();

@@ -40,7 +40,7 @@ std::vector<std::string> sorted_names(ChartOrder order, std::vector<BriefChartIn
 }
 
 TEST(ChartOrder, LabelsAndQueryValues) {
-  quil_l10n::set_preferred_locale(quil_l10n::LanguageIdentifier::parse("en-US"));
+  l10n::set_preferred_locale(l10n::LanguageIdentifier::parse("en-US"));
   struct Case {
     ChartOrder order;
     const char *label, *asc, *desc;

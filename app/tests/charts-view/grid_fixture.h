@@ -26,8 +26,8 @@ using StillScene = tarvo::testing::StubScene;
 
 class RecordingOpener final : public tarvo::scene::SongSceneOpener {
  public:
-  std::unique_ptr<quil::scene::Scene> open(ChartEntry entry, std::optional<std::string> path,
-                                           quil::config::Mods mods) override {
+  std::unique_ptr<play::scene::Scene> open(ChartEntry entry, std::optional<std::string> path,
+                                           engine::config::Mods mods) override {
     names.push_back(entry.info.name);
     paths.push_back(std::move(path));
     mod_bits.push_back(mods.bits);
@@ -91,7 +91,7 @@ class GridTest : public ::testing::Test {
     h.advance(dt);
     auto refreshed = view.update(h.clock.t);
     h.reset_batch();
-    quil::ui::Ui ui = h.ui();
+    ui::Ui ui = h.ui();
     view.render(ui, kArea, h.clock.t);
     tarvo::charts_view::render_transit(view, ui, h.clock.t);
     return refreshed;

@@ -58,7 +58,7 @@ TEST_F(GridTest, NineCardsMakeThreeRows) {
   // The content is 3 rows of 0.3: in a view 1 high nothing is left to scroll.
   EXPECT_FLOAT_EQ(view.scroll.y_scroller.limit, 0.0f);
   const framework::Rect shorter{-1, -0.5f, 2, 0.5f};
-  quil::ui::Ui ui = h.ui();
+  ui::Ui ui = h.ui();
   view.render(ui, shorter, h.clock.t);
   EXPECT_NEAR(view.scroll.y_scroller.limit, 0.4f, 1e-5f);
 }
@@ -131,7 +131,7 @@ TEST_F(GridTest, AReloadDropsTheMenuAndAPendingMove) {
   EXPECT_EQ(names(), (std::vector<std::string>{"chart 0", "chart 1", "chart 2"}));
   std::size_t warnings = 0;
   for (const auto& r : h.log.records())
-    if (r.level == quil::log::Level::Warn && r.target == "tarvo::charts_view") ++warnings;
+    if (r.level == tarvo_log::Level::Warn && r.target == "tarvo::charts_view") ++warnings;
   EXPECT_EQ(warnings, 1u);
 }
 
@@ -172,7 +172,7 @@ TEST_F(GridTest, APopWithTrueEndsWithoutAFlash) {
 }
 
 TEST_F(GridTest, ReducedMotionEndsTheTransitAtTheNextUpdate) {
-  quil::ui::REDUCED_MOTION = true;
+  ui::REDUCED_MOTION = true;
   fill(9);
   ASSERT_TRUE(frame());
   tap(1);

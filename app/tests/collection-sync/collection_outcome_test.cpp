@@ -17,13 +17,13 @@ namespace client = tarvo::client;
 
 class CollectionOutcomeTest : public ::testing::Test {
  protected:
-  void SetUp() override { quil::ui::clear_shown_dialog(); }
-  void TearDown() override { quil::ui::clear_shown_dialog(); }
+  void SetUp() override { ui::clear_shown_dialog(); }
+  void TearDown() override { ui::clear_shown_dialog(); }
 
   // The message of the dialog on show, or none.
   static std::optional<std::string> shown_message() {
     std::optional<std::string> m;
-    quil::ui::with_shown_dialog([&](quil::ui::Dialog& d) { m = d.message; });
+    ui::with_shown_dialog([&](ui::Dialog& d) { m = d.message; });
     return m;
   }
 };
@@ -41,7 +41,7 @@ TEST_F(CollectionOutcomeTest, ARefusalNamesTheLocalChartsInOneDialog) {
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
-    quil::ui::clear_shown_dialog();
+    ui::clear_shown_dialog();
     EXPECT_FALSE(take_collection_change(client::LocalChartsRefused{k.names}));
     EXPECT_EQ(shown_message(), prefix + k.listed);
   }

@@ -20,7 +20,7 @@
 
 namespace packtest {
 
-inline void put(const std::filesystem::path& p, const quil::fs::Bytes& b) {
+inline void put(const std::filesystem::path& p, const engine::fs::Bytes& b) {
   std::filesystem::create_directories(p.parent_path());
   support::testing::write_file(p, std::string(b.begin(), b.end()));
 }
@@ -59,11 +59,11 @@ class AssetsScope {
     write_pack(dir.path() / "respack", info_yml("Built-in"));
     put(dir.path() / "cali.ogg", drawtest::wav(48000 * 2));
     put(dir.path() / "cali_hit.ogg", drawtest::wav(480));
-    previous_ = quil::fs::assets_folder();
-    quil::fs::set_assets_folder(dir.path());
+    previous_ = engine::fs::assets_folder();
+    engine::fs::set_assets_folder(dir.path());
     framework::set_assets_folder(dir.path().string());
   }
-  ~AssetsScope() { quil::fs::set_assets_folder(previous_); }
+  ~AssetsScope() { engine::fs::set_assets_folder(previous_); }
   AssetsScope(const AssetsScope&) = delete;
   AssetsScope& operator=(const AssetsScope&) = delete;
 
@@ -73,7 +73,7 @@ class AssetsScope {
   std::filesystem::path previous_;
 };
 
-inline support::Result<audio::AudioManager> dummy_audio(const quil::config::Config&) {
+inline support::Result<audio::AudioManager> dummy_audio(const engine::config::Config&) {
   return audio::AudioManager::create(std::make_unique<audio::DummyBackend>());
 }
 

@@ -36,7 +36,7 @@ Pixel at(float x, float y) {
 }
 
 // The brightest red channel of the pixels in `rect`.
-int brightest_in(quil::ui::Rect rect) {
+int brightest_in(ui::Rect rect) {
   const float step = 2.0f / kWidth;
   int best = 0;
   for (float x = rect.x; x < rect.x + rect.w; x += step)
@@ -47,13 +47,13 @@ int brightest_in(quil::ui::Rect rect) {
 TEST(CrashSceneGl, BackgroundPanelAndDarkButtonsWithBrightLabels) {
   framework::testing::in_first_frame(
       [] {
-        quil::ui::TextPainter painter = support::must(
-            quil::ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "font");
-        quil::TimeManager clock;
-        tarvo::crash::CrashScene scene(quil::log::CrashInfo{"boom", "report"});
+        ui::TextPainter painter = support::must(
+            ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "font");
+        engine::TimeManager clock;
+        tarvo::crash::CrashScene scene(tarvo_log::CrashInfo{"boom", "report"});
         ASSERT_TRUE(scene.enter(clock, std::nullopt));
         {
-          quil::ui::Ui ui(painter);
+          ui::Ui ui(painter);
           ASSERT_TRUE(scene.render(clock, ui));
         }
         framework::get_internal_gl().flush();
@@ -66,7 +66,7 @@ TEST(CrashSceneGl, BackgroundPanelAndDarkButtonsWithBrightLabels) {
         const Pixel panel = at(0.76f * s, 0.2f * s);
         EXPECT_TRUE(near_rgb(panel, {3, 3, 4, 255}, 2)) << rgb_text(panel);
         // The buttons' faces black at 0.4 over the panel, their labels white.
-        for (const quil::ui::Rect& button : {scene.export_rect(), scene.exit_rect()}) {
+        for (const ui::Rect& button : {scene.export_rect(), scene.exit_rect()}) {
           const Pixel face = at(button.x + 0.02f, button.y + button.h / 2);
           EXPECT_TRUE(near_rgb(face, {2, 2, 3, 255}, 2)) << rgb_text(face);
           EXPECT_GT(brightest_in(button), 200) << "a bright label";
@@ -99,25 +99,25 @@ TEST(CrashSceneGl, EverythingLiesInsideA16By9Window) {
     SCOPED_TRACE(fmt::format("{}x{}", w, h));
     framework::testing::in_first_frame(
         [w, h] {
-          quil::ui::TextPainter painter = support::must(
-              quil::ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "font");
-          quil::TimeManager clock;
+          ui::TextPainter painter = support::must(
+              ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "font");
+          engine::TimeManager clock;
           support::testing::TempDir dir;
           tarvo::crash::CrashScene::Options options;
           options.data_root = dir.path().string();
           tarvo::crash::CrashScene scene(
-              quil::log::CrashInfo{
+              tarvo_log::CrashInfo{
                   "called `Option::unwrap()` on a `None` value while the chart's judge lines were "
                   "being read from an archive whose entries had been damaged in transfer",
                   "report"},
               std::move(options));
           ASSERT_TRUE(scene.enter(clock, std::nullopt));
           {
-            quil::ui::Ui ui(painter);
+            ui::Ui ui(painter);
             ASSERT_TRUE(scene.render(clock, ui));
           }
           // Export with no log writer: it fails at once and says so under the buttons.
-          const quil::ui::Rect button = scene.export_rect();
+          const ui::Rect button = scene.export_rect();
           for (auto phase : {framework::TouchPhase::Started, framework::TouchPhase::Ended})
             ASSERT_TRUE(scene.touch(
                 clock, framework::Touch{1, phase, {button.x + button.w / 2, button.y + button.h / 2}, 0.0f}));
@@ -125,7 +125,7 @@ TEST(CrashSceneGl, EverythingLiesInsideA16By9Window) {
           ASSERT_TRUE(scene.status());
           EXPECT_NE(scene.status()->find("log manager is unavailable"), std::string::npos);
           {
-            quil::ui::Ui ui(painter);
+            ui::Ui ui(painter);
             ASSERT_TRUE(scene.render(clock, ui));
           }
           framework::get_internal_gl().flush();
@@ -144,14 +144,14 @@ TEST(CrashSceneGl, EverythingLiesInsideA16By9Window) {
             const int py = std::clamp(static_cast<int>((y / a + 1) / 2 * h), 0, h - 1);
             return framework::testing::window_pixel(px, py, h);
           };
-          for (const quil::ui::Rect& r : {scene.export_rect(), scene.exit_rect()}) {
+          for (const ui::Rect& r : {scene.export_rect(), scene.exit_rect()}) {
             EXPECT_GT(r.y, -a);
             EXPECT_LT(r.y + r.h, a);
             const Pixel face = at(r.x + 0.02f, r.y + r.h / 2);
             EXPECT_TRUE(near_rgb(face, {2, 2, 3, 255}, 2)) << rgb_text(face);
           }
           // The status: bright text between the buttons and the window's bottom edge.
-          const quil::ui::Rect below = scene.export_rect();
+          const ui::Rect below = scene.export_rect();
           int brightest = 0;
           for (float y = below.y + below.h + 0.005f; y < a; y += 1.0f / w)
             for (float x = -0.6f; x < 0.6f; x += 2.0f / w) brightest = std::max(brightest, at(x, y)[0]);

@@ -40,7 +40,7 @@ using support::testing::read_file;
 using tarvo::crash::CrashScene;
 using ::testing::HasSubstr;
 
-const auto* const kNullUiAudio = quil::testing::register_null_ui_audio();
+const auto* const kNullUiAudio = ui::testing::register_null_ui_audio();
 
 std::string tr(const char* key) { return tarvo::common::module_l10n().format(key).str(); }
 
@@ -49,7 +49,8 @@ std::map<std::string, std::string> read_archive(const fs::path& path) {
   support::Runtime runtime;
   auto guard = runtime.enter();
   const std::string bytes = read_file(path);
-  auto zip = support::must(quil::fs::ZipFileSystem::open(quil::fs::Bytes(bytes.begin(), bytes.end())), "zip");
+  auto zip =
+      support::must(engine::fs::ZipFileSystem::open(engine::fs::Bytes(bytes.begin(), bytes.end())), "zip");
   std::map<std::string, std::string> out;
   for (const std::string& name : support::must(zip.list_root(), "list")) {
     auto data = asio::co_spawn(runtime.executor(), zip.load_file(name), asio::use_future).get();
@@ -60,7 +61,7 @@ std::map<std::string, std::string> read_archive(const fs::path& path) {
 }
 
 std::string day_file(std::chrono::system_clock::time_point when) {
-  return quil::log::log_file_path("", when).filename().string();
+  return tarvo_log::log_file_path("", when).filename().string();
 }
 
 // 2026-12-15 12:00:00 UTC: the archive's name and the report's time.
@@ -70,11 +71,11 @@ constexpr std::chrono::sys_seconds kNoon{std::chrono::sys_days{std::chrono::year
 class CrashSceneTest : public ::testing::Test {
  protected:
   CrashSceneTest() {
-    quil::scene::reset_messages_for_tests();
+    ui::reset_messages_for_tests();
     // The writer dates its lines by the real clock, as the export picks its days by it.
-    writer = support::must(quil::log::LogWriter::open(logs()), "log writer");
+    writer = support::must(tarvo_log::LogWriter::open(logs()), "log writer");
   }
-  ~CrashSceneTest() override { quil::scene::reset_messages_for_tests(); }
+  ~CrashSceneTest() override { ui::reset_messages_for_tests(); }
 
   fs::path logs() const { return dir.path() / "data" / "logs"; }
   fs::path exports() const { return logs() / "exports"; }
@@ -88,19 +89,19 @@ class CrashSceneTest : public ::testing::Test {
   }
 
   std::unique_ptr<CrashScene> make(CrashScene::Options o) {
-    auto scene = std::make_unique<CrashScene>(quil::log::CrashInfo{"boom", "the report"}, std::move(o));
+    auto scene = std::make_unique<CrashScene>(tarvo_log::CrashInfo{"boom", "the report"}, std::move(o));
     EXPECT_TRUE(scene->enter(clock, std::nullopt));
     render(*scene);
     return scene;
   }
 
   void render(CrashScene& scene) {
-    quil::ui::Ui ui = host.make_ui();
+    ui::Ui ui = host.make_ui();
     ASSERT_TRUE(scene.render(clock, ui));
   }
 
   // A tap on the middle of `rect`; every touch is the scene's.
-  void tap(CrashScene& scene, quil::ui::Rect rect) {
+  void tap(CrashScene& scene, ui::Rect rect) {
     const framework::Vec2 p{rect.x + rect.w / 2, rect.y + rect.h / 2};
     for (auto phase : {framework::TouchPhase::Started, framework::TouchPhase::Ended}) {
       auto handled = scene.touch(clock, framework::Touch{1, phase, p, static_cast<float>(now)});
@@ -131,8 +132,8 @@ class CrashSceneTest : public ::testing::Test {
   support::testing::TempDir dir;
   tarvo::testing::HeadlessUi host;
   double now = 0;
-  quil::TimeManager clock = quil::TimeManager::manual([this] { return now; });
-  std::shared_ptr<quil::log::LogWriter> writer;
+  engine::TimeManager clock = engine::TimeManager::manual([this] { return now; });
+  std::shared_ptr<tarvo_log::LogWriter> writer;
 };
 
 TEST_F(CrashSceneTest, ExportWritesThePrivateArchiveAndShowsWhereItLies) {
@@ -154,9 +155,9 @@ TEST_F(CrashSceneTest, ExportWritesThePrivateArchiveAndShowsWhereItLies) {
   EXPECT_EQ(mode_of(files[0]), 0600u);
   EXPECT_EQ(mode_of(exports()), 0700u);
   EXPECT_EQ(scene->status(), tr("crash-exported") + "\n" + files[0].string());
-  const auto toasts = quil::scene::toasts_for_tests();
+  const auto toasts = ui::toasts_for_tests();
   ASSERT_EQ(toasts.size(), 1u);
-  EXPECT_EQ(toasts[0].kind, quil::scene::MessageKind::Ok);
+  EXPECT_EQ(toasts[0].kind, ui::MessageKind::Ok);
 
   const auto entries = read_archive(files[0]);
   const std::string today = day_file(std::chrono::system_clock::now());
@@ -190,7 +191,7 @@ TEST_F(CrashSceneTest, FailuresShowTheirReasonAndLeaveNoFile) {
        tr("crash-export-failed") + ": log manager is unavailable"},
       {"the export body fails",
        [](CrashScene::Options& o, const fs::path&) {
-         o.body = [](quil::log::LogWriter&, int fd, std::string_view, std::span<const std::string>) {
+         o.body = [](tarvo_log::LogWriter&, int fd, std::string_view, std::span<const std::string>) {
            ::close(fd);
            return support::Result<void>(support::fail("disk full"));
          };
@@ -198,7 +199,7 @@ TEST_F(CrashSceneTest, FailuresShowTheirReasonAndLeaveNoFile) {
        tr("crash-export-failed") + ": disk full"},
       {"the export body panics",
        [](CrashScene::Options& o, const fs::path&) {
-         o.body = [](quil::log::LogWriter&, int fd, std::string_view,
+         o.body = [](tarvo_log::LogWriter&, int fd, std::string_view,
                      std::span<const std::string>) -> support::Result<void> {
            ::close(fd);
            support::panic("export body panicked");
@@ -227,7 +228,7 @@ TEST_F(CrashSceneTest, FailuresShowTheirReasonAndLeaveNoFile) {
     if (fs::is_directory(exports)) {
       EXPECT_TRUE(fs::is_empty(exports, ec)) << "an incomplete archive is left";
     }
-    EXPECT_TRUE(quil::scene::toasts_for_tests().empty());
+    EXPECT_TRUE(ui::toasts_for_tests().empty());
   }
 }
 
@@ -237,7 +238,7 @@ TEST_F(CrashSceneTest, ExportWhileExportingDoesNothingAndExitEndsAtOnce) {
   auto released = release->get_future().share();
   auto calls = std::make_shared<std::atomic<int>>(0);
   CrashScene::Options o = options();
-  o.body = [released, calls](quil::log::LogWriter&, int fd, std::string_view, std::span<const std::string>) {
+  o.body = [released, calls](tarvo_log::LogWriter&, int fd, std::string_view, std::span<const std::string>) {
     ++*calls;
     released.wait();
     ::close(fd);
@@ -250,11 +251,11 @@ TEST_F(CrashSceneTest, ExportWhileExportingDoesNothingAndExitEndsAtOnce) {
   tap(*scene, scene->export_rect());
   ASSERT_TRUE(scene->update(clock));
   EXPECT_TRUE(scene->exporting());
-  EXPECT_TRUE(std::holds_alternative<quil::scene::next::None>(scene->next_scene(clock)));
+  EXPECT_TRUE(std::holds_alternative<play::scene::next::None>(scene->next_scene(clock)));
 
   tap(*scene, scene->exit_rect());  // the export still runs
-  EXPECT_TRUE(std::holds_alternative<quil::scene::next::Exit>(scene->next_scene(clock)));
-  EXPECT_TRUE(std::holds_alternative<quil::scene::next::None>(scene->next_scene(clock)));
+  EXPECT_TRUE(std::holds_alternative<play::scene::next::Exit>(scene->next_scene(clock)));
+  EXPECT_TRUE(std::holds_alternative<play::scene::next::None>(scene->next_scene(clock)));
   EXPECT_EQ(exits.size(), 1u);
   tarvo::crash::set_exit_hook({});
   release->set_value();
@@ -263,10 +264,10 @@ TEST_F(CrashSceneTest, ExportWhileExportingDoesNothingAndExitEndsAtOnce) {
 }
 
 TEST_F(CrashSceneTest, AFailedCleanUpIsLogged) {
-  quil::log::LogCapture capture;
+  tarvo_log::LogCapture capture;
   CrashScene::Options o = options();
   // The body leaves a folder where the archive was, which unlink cannot remove.
-  o.body = [this](quil::log::LogWriter&, int fd, std::string_view, std::span<const std::string>) {
+  o.body = [this](tarvo_log::LogWriter&, int fd, std::string_view, std::span<const std::string>) {
     ::close(fd);
     for (const auto& e : fs::directory_iterator(exports())) {
       fs::remove(e.path());
@@ -279,7 +280,7 @@ TEST_F(CrashSceneTest, AFailedCleanUpIsLogged) {
   tap(*scene, scene->export_rect());
   finish(*scene);
   EXPECT_EQ(scene->status(), tr("crash-export-failed") + ": broken");
-  EXPECT_TRUE(capture.contains(quil::log::Level::Warn, "failed to delete incomplete crash export: "));
+  EXPECT_TRUE(capture.contains(tarvo_log::Level::Warn, "failed to delete incomplete crash export: "));
 }
 
 // The session's tokens never leave in an export: a day file holding both (one of them
@@ -287,7 +288,7 @@ TEST_F(CrashSceneTest, AFailedCleanUpIsLogged) {
 TEST_F(CrashSceneTest, TheSessionsTokensAreRedacted) {
   const std::string access = "acc3ss-t0ken-1234567890abcdefghijklmnopqrstuv";
   const std::string refresh = "r3fresh-t0ken-0987654321zyxwvutsrqponmlkjihg";
-  std::string day(quil::log::kExportReadChunk - 10, 'a');
+  std::string day(engine::kExportReadChunk - 10, 'a');
   day += refresh;  // split by the end of the first read
   day += "\nmiddle " + access + " end\n";
   const std::string day_name = day_file(std::chrono::system_clock::now() - std::chrono::hours(24));
@@ -299,7 +300,7 @@ TEST_F(CrashSceneTest, TheSessionsTokensAreRedacted) {
     CrashScene::Options o = options();
     o.data_root = root.path().string();
     auto scene =
-        std::make_unique<CrashScene>(quil::log::CrashInfo{"boom " + refresh, "report"}, std::move(o));
+        std::make_unique<CrashScene>(tarvo_log::CrashInfo{"boom " + refresh, "report"}, std::move(o));
     EXPECT_TRUE(scene->enter(clock, std::nullopt));
     render(*scene);
     tap(*scene, scene->export_rect());

@@ -22,18 +22,18 @@
 
 namespace {
 
-using quil::ui::Rect;
 using tarvo::testing::kOverlayHeight;
 using tarvo::testing::kOverlayWidth;
 using tarvo::testing::WhiteTarget;
+using ui::Rect;
 
 std::vector<std::uint8_t> font() { return uitest::read_font(uitest::kMainFont); }
 
 std::string cancel_label() { return tarvo::common::module_l10n().format("cancel").str(); }
 
-Rect cancel_rect(quil::ui::Ui& ui) { return tarvo::testing::overlay_cancel_rect(ui, cancel_label()); }
+Rect cancel_rect(ui::Ui& ui) { return tarvo::testing::overlay_cancel_rect(ui, cancel_label()); }
 
-void expect_overlay(const framework::Image& img, quil::ui::Ui& ui, const Rect& button) {
+void expect_overlay(const framework::Image& img, ui::Ui& ui, const Rect& button) {
   tarvo::testing::expect_overlay(img, ui, button, cancel_label());
 }
 
@@ -41,8 +41,7 @@ TEST(DeeplinkOverlayGl, DownloadingDimsTheScreenAndEasesTheProgress) {
   support::Runtime runtime;
   auto guard = runtime.enter();
   framework::testing::in_first_frame([] {
-    quil::ui::TextPainter painter =
-        support::must(quil::ui::TextPainter::create(font(), std::nullopt), "font");
+    ui::TextPainter painter = support::must(ui::TextPainter::create(font(), std::nullopt), "font");
     // A download that cannot connect: only its progress cell and button are drawn here.
     tarvo::deeplink::DeeplinkDownload download(
         support::must(support::parse_url("http://127.0.0.1:1/x.zip"), "url"));
@@ -51,7 +50,7 @@ TEST(DeeplinkOverlayGl, DownloadingDimsTheScreenAndEasesTheProgress) {
       download.progress->fraction = 0.6f;
     }
     WhiteTarget target;
-    quil::ui::Ui ui(painter, quil::Viewport{0, 0, kOverlayWidth, kOverlayHeight});
+    ui::Ui ui(painter, engine::Viewport{0, 0, kOverlayWidth, kOverlayHeight});
     const Rect button = cancel_rect(ui);
     tarvo::deeplink::render_deeplink_downloading(download, ui, 1.0f);
     EXPECT_NEAR(download.shown_progress / (2 * std::numbers::pi_v<float>), 0.1f, 1e-5f);
@@ -68,11 +67,10 @@ TEST(DeeplinkOverlayGl, OpeningDrawsTheSameLayoutWithoutProgress) {
   support::Runtime runtime;
   auto guard = runtime.enter();
   framework::testing::in_first_frame([] {
-    quil::ui::TextPainter painter =
-        support::must(quil::ui::TextPainter::create(font(), std::nullopt), "font");
-    quil::ui::ShadowButton cancel;
+    ui::TextPainter painter = support::must(ui::TextPainter::create(font(), std::nullopt), "font");
+    ui::ShadowButton cancel;
     WhiteTarget target;
-    quil::ui::Ui ui(painter, quil::Viewport{0, 0, kOverlayWidth, kOverlayHeight});
+    ui::Ui ui(painter, engine::Viewport{0, 0, kOverlayWidth, kOverlayHeight});
     const Rect button = cancel_rect(ui);
     tarvo::deeplink::render_deeplink_opening(cancel, ui, 0.5f);
     expect_overlay(target.pixels(), ui, button);

@@ -34,7 +34,7 @@ class EventSceneGl : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
-    quil_l10n::set_preferred_locale(quil_l10n::LanguageIdentifier::parse("en-US"));
+    l10n::set_preferred_locale(l10n::LanguageIdentifier::parse("en-US"));
     api_.route("GET", "/tarvo-api/event/7/uml", {200, ""});
     api_.route("GET", "/tarvo-api/event/7/status", {200, R"({"joined":false})"});
   }
@@ -53,11 +53,10 @@ TEST_F(EventSceneGl, MainButtonFillFollowsTheStanding) {
   for (const Case& c : {Case{{true, 3, 990000}, 245, 124, 0}, Case{{false, {}, {}}, 42, 50, 60}}) {
     SCOPED_TRACE(c.status.joined ? "running" : "not joined");
     tt::in_gl_window([&] {
-      auto painter =
-          support::must(quil::ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "painter");
+      auto painter = support::must(ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "painter");
       tt::GlTarget target(800, 450, kClear);
       double now = 0;
-      auto clock = quil::TimeManager::manual([&] { return now; });
+      auto clock = engine::TimeManager::manual([&] { return now; });
       tarvo::scene::EventScene scene(
           running_event(), tarvo::page::Illustration::from_texture(tarvo::page::default_illustration()),
           std::make_shared<tarvo::icons::Icons>(), {});
@@ -66,7 +65,7 @@ TEST_F(EventSceneGl, MainButtonFillFollowsTheStanding) {
       now = 1;
       float top = 0;
       {
-        quil::ui::Ui ui(painter, target.viewport());
+        ui::Ui ui(painter, target.viewport());
         top = ui.aspect;
         ASSERT_TRUE(scene.render(clock, ui));
       }

@@ -27,13 +27,13 @@ using tarvo::scene::EventScene;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
-const auto* const kNullUiAudio = quil::testing::register_null_ui_audio();
+const auto* const kNullUiAudio = ui::testing::register_null_ui_audio();
 
-bool pushed(const quil::scene::NextScene& next) {
-  return std::holds_alternative<quil::scene::next::Push>(next);
+bool pushed(const play::scene::NextScene& next) {
+  return std::holds_alternative<play::scene::next::Push>(next);
 }
-bool popped(const quil::scene::NextScene& next) {
-  return std::holds_alternative<quil::scene::next::Pop>(next);
+bool popped(const play::scene::NextScene& next) {
+  return std::holds_alternative<play::scene::next::Pop>(next);
 }
 
 constexpr const char* kPast = "2000-01-01T00:00:00Z";
@@ -169,7 +169,7 @@ class EventPageTest : public testing::Test {
     }
     return taken;
   }
-  bool tap(const quil::ui::RectButton& b) {
+  bool tap(const ui::RectButton& b) {
     EXPECT_TRUE(b.quad);
     return b.quad && tap(centre(*b.quad));
   }
@@ -183,7 +183,7 @@ class EventPageTest : public testing::Test {
   }
   std::unique_ptr<EventScene> take_scene() {
     auto next = page_->next_scene(h_.state());
-    auto* push = std::get_if<quil::scene::next::Push>(&next);
+    auto* push = std::get_if<play::scene::next::Push>(&next);
     if (!push) return nullptr;
     return std::unique_ptr<EventScene>(dynamic_cast<EventScene*>(push->scene.release()));
   }
@@ -312,7 +312,7 @@ class EventSceneTest : public testing::Test {
  protected:
   EventSceneTest()
       : scope_(api_.service_config()),
-        clock_(quil::TimeManager::manual([this] { return double(h_.clock.rt); })) {
+        clock_(engine::TimeManager::manual([this] { return double(h_.clock.rt); })) {
     uml("");
     status(R"({"joined":false})");
     api_.route("POST", "/tarvo-api/event/7/join", {200, "{}"});
@@ -328,14 +328,14 @@ class EventSceneTest : public testing::Test {
   void make(const char* start = kPast, const char* end = kFuture) {
     tarvo::scene::EventSceneEnv env;
     env.opener = &h_.opener;
-    env.profile = [this](std::int32_t id) -> support::Result<std::unique_ptr<quil::scene::Scene>> {
+    env.profile = [this](std::int32_t id) -> support::Result<std::unique_ptr<play::scene::Scene>> {
       profiles_.push_back(id);
       return std::make_unique<tt::StubScene>();
     };
     scene_ = std::make_unique<EventScene>(
         event_of(event_json(7, "Seven", start, end)),
         tarvo::page::Illustration::from_texture(tarvo::page::default_illustration()),
-        std::make_shared<tarvo::icons::Icons>(), std::array<quil::SharedTexture, 8>{}, std::move(env));
+        std::make_shared<tarvo::icons::Icons>(), std::array<engine::SharedTexture, 8>{}, std::move(env));
     ASSERT_TRUE(scene_->enter(clock_, std::nullopt));
     settle();
   }
@@ -376,7 +376,7 @@ class EventSceneTest : public testing::Test {
   tt::PageHarness h_;
   tt::FakeService api_;
   tt::ServiceScope scope_;
-  quil::TimeManager clock_;
+  engine::TimeManager clock_;
   std::vector<std::int32_t> profiles_;
   std::unique_ptr<EventScene> scene_;
 };
@@ -405,7 +405,7 @@ TEST_F(EventSceneTest, TheMainButtonDoesNothingUntilTheStatusIsKnown) {
   scene_ = std::make_unique<EventScene>(
       event_of(event_json(7, "Seven")),
       tarvo::page::Illustration::from_texture(tarvo::page::default_illustration()),
-      std::make_shared<tarvo::icons::Icons>(), std::array<quil::SharedTexture, 8>{}, env);
+      std::make_shared<tarvo::icons::Icons>(), std::array<engine::SharedTexture, 8>{}, env);
   ASSERT_TRUE(scene_->enter(clock_, std::nullopt));
   ASSERT_TRUE(gate->wait_for_arrivals(1));
   h_.advance(1);
@@ -435,7 +435,7 @@ TEST_F(EventSceneTest, JoinSendsNullAndEachOutcomeLandsWhereItShould) {
   ASSERT_TRUE(scene_->status);
   EXPECT_EQ(api_.requests_to("/tarvo-api/event/7/status").size(), 2u);
 
-  quil::ui::clear_shown_dialog();
+  ui::clear_shown_dialog();
   api_.route("POST", "/tarvo-api/event/7/join", {500, "oops"});
   EXPECT_TRUE(tap_main());
   settle();
@@ -525,7 +525,7 @@ TEST_F(EventSceneTest, TheBackArrowClosesTheScene) {
 TEST_F(EventSceneTest, PageFailuresShowTheirErrorAndLeaveAnEmptyPage) {
   for (auto answer : {tt::FakeAnswer{200, "r()"}, tt::FakeAnswer{500, R"({"error":"down"})"}}) {
     SCOPED_TRACE(answer.body);
-    quil::ui::clear_shown_dialog();
+    ui::clear_shown_dialog();
     api_.route("GET", "/tarvo-api/event/7/uml", answer);
     make();
     EXPECT_FALSE(scene_->uml_task);
@@ -541,7 +541,7 @@ TEST_F(EventSceneTest, FailedStatusAndLeaderboardShowTheirContexts) {
   EXPECT_FALSE(scene_->status);
   EXPECT_THAT(dialog_text(), HasSubstr("Failed to load event status."));
 
-  quil::ui::clear_shown_dialog();
+  ui::clear_shown_dialog();
   status(R"({"joined":true})");
   api_.route("GET", "/tarvo-api/event/7/list15", {200, "[{}]"});
   ASSERT_TRUE(scene_->enter(clock_, std::nullopt));

@@ -61,14 +61,14 @@ struct ScriptedDialog {
   std::vector<Answer> answers;
   std::vector<std::vector<std::string>> runs;
 
-  quil::scene::ProgramRunner runner() {
-    return [this](const std::vector<std::string>& argv) -> support::Result<quil::scene::DialogRun> {
+  ui::ProgramRunner runner() {
+    return [this](const std::vector<std::string>& argv) -> support::Result<ui::DialogRun> {
       std::unique_lock lock(mutex);
       runs.push_back(argv);
       cv.wait(lock, [&] { return !answers.empty(); });
       Answer a = answers.front();
       answers.erase(answers.begin());
-      return quil::scene::DialogRun{a.output, a.status};
+      return ui::DialogRun{a.output, a.status};
     };
   }
   void answer(std::string output, int status) {
@@ -97,14 +97,14 @@ struct ScriptedDialog {
 class ExportTargetTest : public ::testing::Test {
  protected:
   ExportTargetTest() : entered(runtime.enter()) {
-    quil_l10n::set_preferred_locale(quil_l10n::LanguageIdentifier::parse("en-US"));
-    quil::scene::set_program_runner_for_tests(dialog.runner());
-    quil::scene::reset_messages_for_tests();
+    l10n::set_preferred_locale(l10n::LanguageIdentifier::parse("en-US"));
+    ui::set_program_runner_for_tests(dialog.runner());
+    ui::reset_messages_for_tests();
   }
   ~ExportTargetTest() override {
     dialog.answer("", 1);  // lets a dialog still waiting end
     dialog.answer("", 1);
-    quil::scene::set_program_runner_for_tests({});
+    ui::set_program_runner_for_tests({});
   }
   std::optional<lib::ExportOutcome> wait_for(lib::ExportToken token) {
     for (int i = 0; i < 2000; ++i) {
@@ -160,10 +160,9 @@ TEST_F(ExportTargetTest, EachOutcomeReachesItsRequestWhileFramesGoOn) {
 }
 
 TEST_F(ExportTargetTest, NoDialogProgramNamesBoth) {
-  quil::scene::set_program_runner_for_tests(
-      [](const std::vector<std::string>&) -> support::Result<quil::scene::DialogRun> {
-        return support::fail("not found", support::ErrorKind::NotFound);
-      });
+  ui::set_program_runner_for_tests([](const std::vector<std::string>&) -> support::Result<ui::DialogRun> {
+    return support::fail("not found", support::ErrorKind::NotFound);
+  });
   auto o = wait_for(lib::pick_export_file("x.zip"));
   ASSERT_TRUE(o);
   ASSERT_TRUE(std::holds_alternative<support::Error>(*o));
@@ -250,16 +249,16 @@ TEST_F(ExportTargetTest, AnAbandonedRequestsAnswerRemovesItsTemporaryFile) {
 
 TEST_F(ExportTargetTest, TheExportedToast) {
   lib::notify_exported();
-  const auto toasts = quil::scene::toasts_for_tests();
+  const auto toasts = ui::toasts_for_tests();
   ASSERT_EQ(toasts.size(), 1u);
   EXPECT_EQ(toasts[0].text, "Exported");
-  EXPECT_EQ(toasts[0].kind, quil::scene::MessageKind::Ok);
+  EXPECT_EQ(toasts[0].kind, ui::MessageKind::Ok);
   EXPECT_FLOAT_EQ(toasts[0].end - toasts[0].start, 2.0f);
 }
 
 // The real runner, with a stand-in zenity first on PATH.
 TEST_F(ExportTargetTest, AStandInZenityOnThePath) {
-  quil::scene::set_program_runner_for_tests({});
+  ui::set_program_runner_for_tests({});
   const auto bin = dir.path() / "bin";
   std::filesystem::create_directories(bin);
   const auto answer = dir.path() / "picked.zip";

@@ -32,14 +32,14 @@ namespace tt = tarvo::testing;
 namespace data = tarvo::data;
 using framework::Color;
 
-const auto* const kNullUiAudio = quil::testing::register_null_ui_audio();
+const auto* const kNullUiAudio = ui::testing::register_null_ui_audio();
 constexpr Color kClear{0.2f, 0.4f, 0.6f, 1};
 
 class FavoritesGl : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
-    quil_l10n::set_preferred_locale(quil_l10n::LanguageIdentifier::parse("en-US"));
+    l10n::set_preferred_locale(l10n::LanguageIdentifier::parse("en-US"));
     auto d = data::get_data_mut();
     d->collection_uuids.clear();
     d->collection_cache.clear();
@@ -47,8 +47,8 @@ class FavoritesGl : public ::testing::Test {
   }
   // One update and drawing of the page into the target; the Ui's half height.
   static float draw(tarvo::page::favorites::FavoritesPage& page, tarvo::page::SharedState& state,
-                    quil::ui::TextPainter& painter, const tt::GlTarget& target) {
-    quil::ui::Ui ui(painter, target.viewport());
+                    ui::TextPainter& painter, const tt::GlTarget& target) {
+    ui::Ui ui(painter, target.viewport());
     EXPECT_TRUE(page.update(state));
     EXPECT_TRUE(page.render(ui, state));
     return ui.aspect;
@@ -63,7 +63,7 @@ TEST_F(FavoritesGl, TheDefaultCardsBadgeAndTheSelectedCardsFrame) {
   c.is_default = true;
   ASSERT_TRUE(data::get_data_mut()->create_collection(c));
   tt::in_gl_window([] {
-    auto painter = support::must(quil::ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "painter");
+    auto painter = support::must(ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "painter");
     tt::GlTarget target(1600, 1200, kClear);
     tarvo::page::SharedState state;
     state.t = state.rt = 10;
@@ -102,7 +102,7 @@ TEST_F(FavoritesGl, AFolderShowsItsFirstChartsPicture) {
   support::Runtime runtime;
   auto entered = runtime.enter();
   tt::in_gl_window([] {
-    auto painter = support::must(quil::ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "painter");
+    auto painter = support::must(ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "painter");
     tt::GlTarget target(1600, 1200, kClear);
     tarvo::page::SharedState state;
     state.t = state.rt = 10;
@@ -126,7 +126,7 @@ TEST_F(FavoritesGl, AFolderShowsItsFirstChartsPicture) {
 
 TEST_F(FavoritesGl, TheSelectedMessageRowIsWhiteWithAGreyTitle) {
   tt::in_gl_window([] {
-    auto painter = support::must(quil::ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "painter");
+    auto painter = support::must(ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "painter");
     tt::GlTarget target(1600, 1200, kClear);
     tarvo::page::SharedState state;
     state.t = state.rt = 10;
@@ -142,7 +142,7 @@ TEST_F(FavoritesGl, TheSelectedMessageRowIsWhiteWithAGreyTitle) {
     page.selected = 0;
     float top = 0;
     {
-      quil::ui::Ui ui(painter, target.viewport());
+      ui::Ui ui(painter, target.viewport());
       top = ui.aspect;
       ASSERT_TRUE(page.render(ui, state));
     }

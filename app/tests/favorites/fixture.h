@@ -72,7 +72,7 @@ class FavoritesFixture : public testing::Test {
     tarvo::page::favorites::like_cache().clear();
     tarvo::page::favorites::like_cache().clock = [this] { return now_; };
     tarvo::charts_view::pick_mode = false;
-    while (quil::scene::take_input()) {
+    while (ui::take_input()) {
     }
   }
   ~FavoritesFixture() override {
@@ -146,13 +146,13 @@ class FavoritesFixture : public testing::Test {
     }
     return taken;
   }
-  bool tap(const quil::ui::RectButton& b) {
+  bool tap(const ui::RectButton& b) {
     EXPECT_TRUE(b.quad) << "not drawn";
     if (!b.quad) return false;
     const auto& q = *b.quad;
     return tap_at({(q[0].x + q[2].x) / 2, (q[0].y + q[2].y) / 2});
   }
-  bool tap(const quil::ui::ShadowButton& b) { return tap(b.inner); }
+  bool tap(const ui::ShadowButton& b) { return tap(b.inner); }
   // Selects the collection at `index` through its card.
   void select(std::size_t index) {
     if (page_->folders.size() != data::get_data()->collection_uuids.size() + 1) page_->load_folders();
@@ -163,8 +163,8 @@ class FavoritesFixture : public testing::Test {
     draw();
   }
   // Opens a menu with its button and chooses `key` as the player would.
-  void choose(quil::ui::RectButton& button, tarvo::popup::Popup& popup,
-              const std::vector<std::string>& options, const std::string& key) {
+  void choose(ui::RectButton& button, tarvo::popup::Popup& popup, const std::vector<std::string>& options,
+              const std::string& key) {
     draw();
     ASSERT_TRUE(tap(button));
     draw();
@@ -177,7 +177,7 @@ class FavoritesFixture : public testing::Test {
     update();
   }
   // The options a menu opens with; the menu is closed again.
-  std::vector<std::string> options_of(quil::ui::RectButton& button, tarvo::popup::Popup& popup,
+  std::vector<std::string> options_of(ui::RectButton& button, tarvo::popup::Popup& popup,
                                       const std::vector<std::string>& options) {
     draw();
     EXPECT_TRUE(tap(button));
@@ -195,7 +195,7 @@ class FavoritesFixture : public testing::Test {
     auto d = h_.dialog();
     ASSERT_TRUE(d) << "no question shown";
     (*d)->listener(**d, 1);
-    quil::ui::clear_shown_dialog();
+    ui::clear_shown_dialog();
   }
   std::string dialog_text() {
     auto d = h_.dialog();
@@ -214,7 +214,7 @@ class FavoritesFixture : public testing::Test {
     return out;
   }
   void input(const std::string& id, const std::string& text) {
-    quil::scene::return_input(id, text);
+    ui::return_input(id, text);
     update();
   }
 

@@ -25,7 +25,7 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
 
-const auto* const kNullUiAudio = quil::testing::register_null_ui_audio();
+const auto* const kNullUiAudio = ui::testing::register_null_ui_audio();
 
 bool popped(tarvo::page::NextPage next) { return std::holds_alternative<tarvo::page::next_page::Pop>(next); }
 
@@ -93,7 +93,7 @@ TEST_F(FavoritesPageTest, ARunningJobTakesEveryTouchButTheLikeStatusDoesNot) {
   gate->release();
   settle();
   EXPECT_THAT(dialog_text(), HasSubstr("down"));
-  quil::ui::clear_shown_dialog();
+  ui::clear_shown_dialog();
   EXPECT_EQ(at(0).id, std::nullopt) << "nothing local changes";
 
   auto like_gate = std::make_shared<tt::Gate>();
@@ -131,9 +131,9 @@ TEST_F(FavoritesPageTest, TheInfoPanelOpensAndATouchLeftOfItClosesIt) {
   EXPECT_THAT(h_.opened_urls(), ElementsAre(tarvo::client::service_config()->web_base_url + "/collection/3"));
   ASSERT_TRUE(tap(page.owner_btn));
   EXPECT_THAT(*destinations_.opened, ElementsAre("profile 99"));
-  EXPECT_TRUE(std::holds_alternative<quil::scene::next::None>(page.next_scene(h_.state())));
+  EXPECT_TRUE(std::holds_alternative<play::scene::next::None>(page.next_scene(h_.state())));
   h_.advance(0.36f);
-  EXPECT_TRUE(std::holds_alternative<quil::scene::next::Push>(page.next_scene(h_.state())));
+  EXPECT_TRUE(std::holds_alternative<play::scene::next::Push>(page.next_scene(h_.state())));
 
   ASSERT_TRUE(tap_at({0.1f, 0}));
   EXPECT_LT(page.info_time, 0);
@@ -183,7 +183,7 @@ TEST_F(FavoritesPageTest, AnotherPlayersCollectionOffersLittleAndTheServiceRefus
     c.start();
     settle();
     EXPECT_THAT(dialog_text(), HasSubstr("not the owner"));
-    quil::ui::clear_shown_dialog();
+    ui::clear_shown_dialog();
     EXPECT_EQ(api_.requests_to("/tarvo-api/collection/4").back().method, c.what);
   }
   EXPECT_EQ(at(0), online(4, 99, "Theirs", {online_ref(1)})) << "nothing local changed";
@@ -448,7 +448,7 @@ TEST_F(FavoritesPageTest, AnUnreadableCollectionGivesACardAndItsError) {
   ASSERT_TRUE(tap(page.folders[2].button));
   EXPECT_EQ(page.selected, 1u);
   EXPECT_TRUE(h_.dialog()) << "the load error is shown";
-  quil::ui::clear_shown_dialog();
+  ui::clear_shown_dialog();
   update();
   draw();
   EXPECT_FALSE(page.more_btn.quad) << "no menu for it";
@@ -588,7 +588,7 @@ TEST_F(FavoritesPageTest, NamesDescriptionsCopiesAndNewFolders) {
   EXPECT_EQ(at(3), copy);
 
   input("someone_else", "text");
-  EXPECT_FALSE(quil::scene::take_input()) << "dropped";
+  EXPECT_FALSE(ui::take_input()) << "dropped";
   EXPECT_TRUE(api_.requests_to("/tarvo-api/collection").empty());
 }
 
@@ -617,7 +617,7 @@ TEST_F(FavoritesPageTest, APickedCoverBecomesTheCollectionsCover) {
   open(1u, fav::PickedChart(std::string("custom/pic")));
   update();
   EXPECT_THAT(dialog_text(), HasSubstr("Local charts: Pic"));
-  quil::ui::clear_shown_dialog();
+  ui::clear_shown_dialog();
 
   // Set cover hands the player to the library in pick mode; an empty one says why not.
   auto& page = open(0u);

@@ -20,7 +20,7 @@ using testing::ElementsAre;
 using testing::ElementsAreArray;
 using testing::HasSubstr;
 
-const auto* const kNullUiAudio = quil::testing::register_null_ui_audio();
+const auto* const kNullUiAudio = ui::testing::register_null_ui_audio();
 
 TEST(FavoritesRules, ChartIdListsSplitAtCommasAndSpaces) {
   struct Case {

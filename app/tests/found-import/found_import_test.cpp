@@ -20,7 +20,7 @@ using app_test::folder_names;
 using app_test::read_file;
 using app_test::TempDir;
 using app_test::write_file;
-using quil::testing::ZipEntry;
+using engine::testing::ZipEntry;
 using tarvo::testing::FakeAnswer;
 using tarvo::testing::FakeService;
 using tarvo::testing::run_on;
@@ -39,7 +39,7 @@ class FoundImportTest : public testing::Test {
   // The service's record of chart `id`, its archive served with `entries`.
   tarvo::client::Chart served(std::int32_t id, const std::vector<ZipEntry>& entries) {
     const std::string path = "/files/" + std::to_string(++served_) + "-" + std::to_string(id) + ".zip";
-    api_.route("GET", path, FakeAnswer{200, quil::testing::write_zip(entries), "application/zip"});
+    api_.route("GET", path, FakeAnswer{200, engine::testing::write_zip(entries), "application/zip"});
     tarvo::client::Chart chart;
     chart.id = id;
     chart.name = "Service Name";
@@ -56,8 +56,8 @@ class FoundImportTest : public testing::Test {
   }
 
   stdfs::path downloads() const { return dir_ / "data/charts/download"; }
-  quil::ChartInfo info_in(const stdfs::path& folder) const {
-    return support::must(quil::read_chart_info(read_file(folder / "info.yml")), "info.yml");
+  chart::ChartInfo info_in(const stdfs::path& folder) const {
+    return support::must(chart::read_chart_info(read_file(folder / "info.yml")), "info.yml");
   }
 
   support::Runtime rt_;
@@ -94,7 +94,7 @@ TEST_F(FoundImportTest, TheWrittenDescriptionCarriesTheServicesValues) {
     ASSERT_TRUE(result) << result.error().one_line();
     EXPECT_EQ(result->first.id, 42);
     EXPECT_EQ(result->second, "download/42");
-    const quil::ChartInfo info = info_in(downloads() / "42");
+    const chart::ChartInfo info = info_in(downloads() / "42");
     EXPECT_EQ(info.id, 42);
     EXPECT_EQ(info.uploader, 7);
     EXPECT_EQ(info.created, at("2024-03-01T12:00:00Z"));

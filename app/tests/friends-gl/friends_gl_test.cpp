@@ -31,7 +31,7 @@ class FriendsGl : public ::testing::Test {
 
 TEST_F(FriendsGl, OwnBubbleIsBrighterThanThePeers) {
   tt::in_gl_window([] {
-    auto painter = support::must(quil::ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "painter");
+    auto painter = support::must(ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "painter");
     tt::GlTarget target(800, 450, {0, 0, 0, 1});
     tarvo::client::User me;
     me.id = 1;
@@ -47,7 +47,7 @@ TEST_F(FriendsGl, OwnBubbleIsBrighterThanThePeers) {
     tarvo::page::SharedState state;
     float a = 0;
     {
-      quil::ui::Ui ui(painter, target.viewport());
+      ui::Ui ui(painter, target.viewport());
       a = ui.aspect;
       ASSERT_TRUE(page.render(ui, state));
     }

@@ -22,9 +22,9 @@ using tarvo::page::friends::FriendsPage;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
-const auto* const kNullUiAudio = quil::testing::register_null_ui_audio();
+const auto* const kNullUiAudio = ui::testing::register_null_ui_audio();
 
-bool pushed(quil::scene::NextScene next) { return std::holds_alternative<quil::scene::next::Push>(next); }
+bool pushed(play::scene::NextScene next) { return std::holds_alternative<play::scene::next::Push>(next); }
 
 class FriendsTest : public testing::Test {
  protected:
@@ -64,7 +64,7 @@ class FriendsTest : public testing::Test {
     draw();
     draw();
   }
-  bool tap(const quil::ui::ShadowButton& b) {
+  bool tap(const ui::ShadowButton& b) {
     EXPECT_TRUE(b.inner.quad);
     if (!b.inner.quad) return false;
     const auto& q = *b.inner.quad;
@@ -215,14 +215,14 @@ TEST_F(FriendsTest, AFailedSendKeepsItsTextForTheNextTry) {
   settle();
   draw();
   api_.route("POST", "/tarvo-api/dm/send", {500, R"({"error":"later"})"});
-  quil::scene::return_input(tarvo::page::friends::kMessageRequest, "héllo \"you\"");
+  ui::return_input(tarvo::page::friends::kMessageRequest, "héllo \"you\"");
   settle();
   EXPECT_THAT(bodies("/tarvo-api/dm/send"), ElementsAre(R"({"to_id":5,"content":"héllo \"you\""})"));
   EXPECT_EQ(page_->unsent_text, "héllo \"you\"");
-  quil::ui::clear_shown_dialog();
+  ui::clear_shown_dialog();
 
   api_.route("POST", "/tarvo-api/dm/send", {200, "{}"});
-  quil::scene::return_input(tarvo::page::friends::kMessageRequest, "again");
+  ui::return_input(tarvo::page::friends::kMessageRequest, "again");
   settle();
   EXPECT_EQ(bodies("/tarvo-api/dm/send").back(), R"({"to_id":5,"content":"again"})");
   EXPECT_EQ(page_->unsent_text, "");
@@ -231,14 +231,14 @@ TEST_F(FriendsTest, AFailedSendKeepsItsTextForTheNextTry) {
 
 TEST_F(FriendsTest, MessageTextsWithoutAnOpenChatOrForOthers) {
   entered();
-  quil::scene::return_input(tarvo::page::friends::kMessageRequest, "nobody hears");
+  ui::return_input(tarvo::page::friends::kMessageRequest, "nobody hears");
   ASSERT_TRUE(page_->update(h_.state()));
   EXPECT_FALSE(page_->action_task);
-  EXPECT_FALSE(quil::scene::take_input()) << "dropped";
+  EXPECT_FALSE(ui::take_input()) << "dropped";
 
-  quil::scene::return_input("other_page", "text");
+  ui::return_input("other_page", "text");
   ASSERT_TRUE(page_->update(h_.state()));
-  auto back = quil::scene::take_input();
+  auto back = ui::take_input();
   ASSERT_TRUE(back);
   EXPECT_EQ(back->first, "other_page");
   EXPECT_TRUE(api_.requests_to("/tarvo-api/dm/send").empty());

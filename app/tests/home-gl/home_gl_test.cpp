@@ -29,22 +29,22 @@ using framework::Vec2;
 constexpr Color kClear{0.2f, 0.4f, 0.6f, 1};
 
 // The point at fractions (fx, fy) of a button's recorded quad.
-Vec2 in_quad(const quil::ui::RectButton& b, float fx, float fy) {
+Vec2 in_quad(const ui::RectButton& b, float fx, float fy) {
   const auto& q = *b.quad;
   const Vec2 top{q[0].x + (q[1].x - q[0].x) * fx, q[0].y + (q[1].y - q[0].y) * fx};
   const Vec2 bottom{q[3].x + (q[2].x - q[3].x) * fx, q[3].y + (q[2].y - q[3].y) * fx};
   return {top.x + (bottom.x - top.x) * fy, top.y + (bottom.y - top.y) * fy};
 }
 
-quil::SharedTexture white_texture() {
-  return quil::SharedTexture::from_image(framework::Image::gen_image_color(4, 4, {1, 1, 1, 1}));
+engine::SharedTexture white_texture() {
+  return engine::SharedTexture::from_image(framework::Image::gen_image_color(4, 4, {1, 1, 1, 1}));
 }
 
 class HomeGl : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
-    quil_l10n::set_preferred_locale(quil_l10n::LanguageIdentifier::parse("en-US"));
+    l10n::set_preferred_locale(l10n::LanguageIdentifier::parse("en-US"));
   }
   // Builds the page (inside the GL frame: it makes textures), runs `body` with it.
   template <class F>
@@ -56,7 +56,7 @@ class HomeGl : public ::testing::Test {
     tarvo::scene::Terms terms;
     tt::in_gl_window([&] {
       auto icons = std::make_shared<tarvo::icons::Icons>();
-      const quil::SharedTexture white = white_texture();
+      const engine::SharedTexture white = white_texture();
       for (auto* t : {&icons->resume, &icons->medal, &icons->respack, &icons->message, &icons->settings,
                       &icons->user, &icons->search})
         *t = white;
@@ -67,16 +67,15 @@ class HomeGl : public ::testing::Test {
           icons, std::make_unique<tarvo::login::Login>(std::make_shared<tarvo::scene::LoginTerms>(terms)),
           tt::RecordingDestinations{}.all(), {}, {}, std::move(env));
       page.character.intro.clear();
-      auto painter =
-          support::must(quil::ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "painter");
+      auto painter = support::must(ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "painter");
       body(page, painter);
     });
   }
   // One draw of the page over the clear colour.
-  framework::Image draw(home::HomePage& page, quil::ui::TextPainter& painter, tt::GlTarget& target, float t) {
+  framework::Image draw(home::HomePage& page, ui::TextPainter& painter, tt::GlTarget& target, float t) {
     state.t = state.rt = t;
     {
-      quil::ui::Ui ui(painter, target.viewport());
+      ui::Ui ui(painter, target.viewport());
       EXPECT_TRUE(page.render(ui, state).has_value());
     }
     return target.pixels();
@@ -85,7 +84,7 @@ class HomeGl : public ::testing::Test {
 };
 
 TEST_F(HomeGl, TheLoginBackdropDimsThePlayCardTo03) {
-  with_page([&](home::HomePage& page, quil::ui::TextPainter& painter) {
+  with_page([&](home::HomePage& page, ui::TextPainter& painter) {
     tt::GlTarget target(800, 450, kClear);
     auto bare = draw(page, painter, target, 5);
     const Vec2 p = in_quad(page.btn_play.inner, 0.9f, 0.3f);
@@ -106,7 +105,7 @@ TEST_F(HomeGl, TheLoginBackdropDimsThePlayCardTo03) {
 }
 
 TEST_F(HomeGl, TheMessagesDotIsRedWhileThereAreNewMessages) {
-  with_page([&](home::HomePage& page, quil::ui::TextPainter& painter) {
+  with_page([&](home::HomePage& page, ui::TextPainter& painter) {
     tt::GlTarget target(800, 450, kClear);
     page.has_new = true;
     auto img = draw(page, painter, target, 5);
@@ -124,7 +123,7 @@ TEST_F(HomeGl, TheMessagesDotIsRedWhileThereAreNewMessages) {
 }
 
 TEST_F(HomeGl, TheCharacterPanelBodyIsBlackAt03) {
-  with_page([&](home::HomePage& page, quil::ui::TextPainter& painter) {
+  with_page([&](home::HomePage& page, ui::TextPainter& painter) {
     page.char_panel = home::Tweened::resting(1);
     tt::GlTarget target(800, 450, kClear);
     auto img = draw(page, painter, target, 5);

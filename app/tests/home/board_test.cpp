@@ -73,7 +73,7 @@ TEST_F(Board, AnUnreadablePictureKeepsTheCardAndAGoneFolderCostsNothingElse) {
   tarvo::data::get_data_mut()->charts.clear();
   add_chart("custom/escape", 12, "../fine/bg.png");
   EXPECT_EQ(next_pick(), 11);
-  EXPECT_TRUE(h.log.contains(quil::log::Level::Warn, "failed to load illustration for board"));
+  EXPECT_TRUE(h.log.contains(tarvo_log::Level::Warn, "failed to load illustration for board"));
 
   // A chart whose folder was deleted behind the program's back: the rest of the update
   // goes on, and the next pick waits its 4 s like any other.
@@ -87,7 +87,7 @@ TEST_F(Board, AnUnreadablePictureKeepsTheCardAndAGoneFolderCostsNothingElse) {
   EXPECT_EQ(page->board_time, h.clock.t);
   EXPECT_FALSE(page->board_task);
   EXPECT_EQ(page->board_texture->width(), 11);
-  EXPECT_TRUE(h.log.contains(quil::log::Level::Warn, "failed to load illustration for board"));
+  EXPECT_TRUE(h.log.contains(tarvo_log::Level::Warn, "failed to load illustration for board"));
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ TEST_F(Character, AFetchedCharacterIsShownKeptAndItsPictureKeyed) {
 
 TEST_F(Character, PicturesComeFromTheBuiltInFolderOrTheWeb) {
   gate_->release();
-  quil::fs::init_assets();
+  engine::fs::init_assets();
   struct Case {
     std::string key;
     bool loads;
@@ -94,7 +94,7 @@ TEST_F(Character, PicturesComeFromTheBuiltInFolderOrTheWeb) {
   for (const Case& c : {Case{"@vavi", true}, Case{"@../background", false}, Case{"@nobody", false},
                         Case{"http://img.example/x.png", false}, Case{"vavi", false}}) {
     SCOPED_TRACE(c.key);
-    quil::Task<home::ImageResult> job(home::load_character_illustration(c.key));
+    engine::Task<home::ImageResult> job(home::load_character_illustration(c.key));
     std::optional<home::ImageResult> result;
     ASSERT_TRUE(h.wait_until([&] { return (result = job.take()).has_value(); }));
     EXPECT_EQ(result->has_value(), c.loads) << (result->has_value() ? "" : result->error().one_line());

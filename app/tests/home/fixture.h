@@ -41,16 +41,16 @@ struct RecordingRooms final : home::ChallengeRoomHost {
   void create_challenge_room(const std::string& room) override { created.push_back(room); }
 };
 
-inline Vec2 centre(const quil::ui::RectButton& b) {
+inline Vec2 centre(const ui::RectButton& b) {
   const auto& q = *b.quad;
   return {(q[0].x + q[2].x) / 2, (q[0].y + q[2].y) / 2};
 }
 
 // A texture handle without a GL object, for the icon set.
-inline quil::SharedTexture fake_texture(std::uint32_t id) {
+inline engine::SharedTexture fake_texture(std::uint32_t id) {
   framework::Texture2D t = framework::Texture2D::empty();
   t.raw.texture = id;
-  return quil::SharedTexture::unowned(t);
+  return engine::SharedTexture::unowned(t);
 }
 
 inline tarvo::icons::SharedIcons fake_icons() {
@@ -65,7 +65,7 @@ inline tarvo::icons::SharedIcons fake_icons() {
 class HomeTest : public ::testing::Test {
  public:
   HomeTest() : scope(api.service_config()), terms(&h.opener, [] { return support::Result<void>{}; }) {
-    quil_l10n::set_preferred_locale(quil_l10n::LanguageIdentifier::parse("en-US"));
+    l10n::set_preferred_locale(l10n::LanguageIdentifier::parse("en-US"));
     reset_record();
     accept_terms();
     // Routes every page load may reach, so that nothing but what a test looks at fails.
@@ -74,7 +74,7 @@ class HomeTest : public ::testing::Test {
   ~HomeTest() override {
     page.reset();
     (void)home::take_pending_download();
-    quil::ui::clear_shown_dialog();
+    ui::clear_shown_dialog();
     reset_record();
   }
 
@@ -133,7 +133,7 @@ class HomeTest : public ::testing::Test {
     draw();
   }
   void draw() {
-    quil::ui::Ui ui = h.ui();
+    ui::Ui ui = h.ui();
     ASSERT_TRUE(page->render(ui, h.state()).has_value());
   }
   // Updates (5 ms apart) until `done` answers true, at most 10 s.
@@ -154,25 +154,25 @@ class HomeTest : public ::testing::Test {
     EXPECT_TRUE(down.has_value() && up.has_value());
     return {down.value_or(false), up.value_or(false)};
   }
-  void tap(const quil::ui::ShadowButton& b) { tap(centre(b.inner)); }
+  void tap(const ui::ShadowButton& b) { tap(centre(b.inner)); }
 
   std::optional<std::string> dialog_title() {
     std::optional<std::string> out;
-    quil::ui::with_shown_dialog([&](quil::ui::Dialog& d) { out = d.title; });
+    ui::with_shown_dialog([&](ui::Dialog& d) { out = d.title; });
     return out;
   }
   std::optional<std::string> dialog_message() {
     std::optional<std::string> out;
-    quil::ui::with_shown_dialog([&](quil::ui::Dialog& d) { out = d.message; });
+    ui::with_shown_dialog([&](ui::Dialog& d) { out = d.message; });
     return out;
   }
   // Presses button `index` of the shown dialog through its listener.
   void answer_dialog(std::int32_t index) {
-    quil::ui::with_shown_dialog([&](quil::ui::Dialog& d) {
+    ui::with_shown_dialog([&](ui::Dialog& d) {
       ASSERT_TRUE(d.listener);
       (void)d.listener(d, index);
     });
-    quil::ui::clear_shown_dialog();
+    ui::clear_shown_dialog();
   }
   std::vector<std::string> toast_texts() {
     std::vector<std::string> out;

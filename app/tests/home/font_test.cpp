@@ -62,12 +62,12 @@ TEST_F(BoldFont, TheAnswerIsJudgedAndOnlyAFontReplacesTheFile) {
       ASSERT_TRUE(*result);
       EXPECT_EQ((*result)->cksum, support::sha256_hex(font));
       EXPECT_EQ(read_file(path), std::string(font.begin(), font.end()));
-      EXPECT_TRUE(h.log.contains(quil::log::Level::Info, "downloading new bold font"));
+      EXPECT_TRUE(h.log.contains(tarvo_log::Level::Info, "downloading new bold font"));
     } else {
       EXPECT_EQ(read_file(path), "the old font");
       if (c.status == 304) {
         EXPECT_FALSE(*result);
-        EXPECT_TRUE(h.log.contains(quil::log::Level::Info, "bold font not modified"));
+        EXPECT_TRUE(h.log.contains(tarvo_log::Level::Info, "bold font not modified"));
       }
     }
   }
@@ -83,9 +83,9 @@ TEST_F(BoldFont, TheCheckSendsTheChecksumAndThePageInstallsTheNewFont) {
   build(dest.all(), std::move(jobs));
   ASSERT_TRUE(frames_until([&] { return !page->font_task; }));
   EXPECT_EQ(tarvo::page::bold_font_cksum(), support::sha256_hex(font));
-  EXPECT_TRUE(h.log.contains(quil::log::Level::Info, "new bold font"));
+  EXPECT_TRUE(h.log.contains(tarvo_log::Level::Info, "new bold font"));
 
-  quil::Task<home::FontResult> plain(home::fetch_bold_font(std::nullopt, path));
+  engine::Task<home::FontResult> plain(home::fetch_bold_font(std::nullopt, path));
   ASSERT_TRUE(h.wait_until([&] { return plain.peek()->has_value(); }));
   const auto sent = api.requests_to("/tarvo-api/font-bold");
   ASSERT_EQ(sent.size(), 2u);

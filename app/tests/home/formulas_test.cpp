@@ -59,9 +59,9 @@ class FlyIn : public ::testing::Test {
   std::pair<float, float> element(float t, std::uint64_t n) {
     state.t = t;
     state.fader.counter = n;
-    quil::ui::Ui ui = h.ui();
+    ui::Ui ui = h.ui();
     std::pair<float, float> out;
-    home::page_fly_in(state, ui, [&](quil::ui::Ui& u) { out = {u.transform.at(1, 2), u.alpha}; });
+    home::page_fly_in(state, ui, [&](ui::Ui& u) { out = {u.transform.at(1, 2), u.alpha}; });
     return out;
   }
   tt::PageHarness h;
@@ -80,12 +80,12 @@ TEST_F(FlyIn, ElementsComeInOneAfterAnotherUnlessMotionIsReduced) {
   EXPECT_LT(a1, a0);
   EXPECT_EQ(state.fader.counter, 2u);  // each element takes the next index
 
-  quil::ui::REDUCED_MOTION = true;
+  ui::REDUCED_MOTION = true;
   const auto [dy, a] = element(0.1f, 3);
   EXPECT_EQ(dy, 0);
   EXPECT_EQ(a, 1);
 
-  quil::ui::REDUCED_MOTION = false;
+  ui::REDUCED_MOTION = false;
   state.fader.start = std::nanf("");  // no transition: at rest
   EXPECT_EQ(element(0.1f, 0), std::make_pair(0.0f, 1.0f));
 }
@@ -105,7 +105,7 @@ TEST(HomeFormulas, PanelHeightShrinksOnWideScreens) {
 TEST_F(FlyIn, NameSizeIsTheFirstStepOfFivePercentThatFits) {
   for (const std::string name : {"Vavi", "Wilhelmina Konstantinopoulou Aleksandrovna"}) {
     SCOPED_TRACE(name);
-    quil::ui::Ui ui = h.ui();
+    ui::Ui ui = h.ui();
     const float size = home::fit_name_size(ui, name);
     const float steps = std::log(size / 2.0f) / std::log(0.95f);
     EXPECT_NEAR(steps, std::round(steps), 1e-3f);

@@ -54,7 +54,7 @@ TEST_F(HomeTest, TheStartUpNoticeNamesWhatWasLeftAloneOnce) {
     support::testing::TempDir root;
     c.arrange(root.path());
     tarvo::data::StartupNotes notes = start_up(root.path());
-    quil::ui::clear_shown_dialog();
+    ui::clear_shown_dialog();
     build(dest.all(), {}, std::move(notes));
     frame();
     if (c.says.empty()) {
@@ -65,7 +65,7 @@ TEST_F(HomeTest, TheStartUpNoticeNamesWhatWasLeftAloneOnce) {
         EXPECT_NE(dialog_message()->find(text), std::string::npos) << *dialog_message();
     }
     // Never twice.
-    quil::ui::clear_shown_dialog();
+    ui::clear_shown_dialog();
     frame();
     EXPECT_FALSE(dialog_title());
   }
@@ -82,13 +82,13 @@ TEST_F(HomeTest, TheNoticeWaitsForADialogAndAnUpdateOfferWaitsForTheNotice) {
   notes.unreadable_collections = {support::Uuid::new_v4()};
   home::StartupJobs jobs;
   jobs.update.emplace(home::check_update("none"));
-  quil::ui::Dialog::plain("another", "dialog").show();
+  ui::Dialog::plain("another", "dialog").show();
   build(dest.all(), std::move(jobs), std::move(notes));
   ASSERT_TRUE(frames_until([&] { return !page->update_task; }));
   // Held back behind the other dialog, and the offer behind the notice.
   EXPECT_EQ(dialog_title(), "another");
   EXPECT_TRUE(page->held_update);
-  quil::ui::clear_shown_dialog();
+  ui::clear_shown_dialog();
   frame();
   EXPECT_EQ(dialog_title(), "Start-up notice");
   const std::string message = *dialog_message();
@@ -99,7 +99,7 @@ TEST_F(HomeTest, TheNoticeWaitsForADialogAndAnUpdateOfferWaitsForTheNotice) {
   EXPECT_EQ(message.find("custom/f"), std::string::npos);
   EXPECT_NE(message.find("One favourites collection could not be read"), std::string::npos);
   EXPECT_NE(message.find("data.json.broken-20261228T000000Z"), std::string::npos);
-  quil::ui::clear_shown_dialog();
+  ui::clear_shown_dialog();
   frame();
   EXPECT_EQ(dialog_title(), "v9.0.0 Update");
 }

@@ -11,7 +11,7 @@
 namespace hometest {
 namespace {
 
-using ButtonOf = quil::ui::ShadowButton home::HomePage::*;
+using ButtonOf = ui::ShadowButton home::HomePage::*;
 
 struct Entry {
   const char* name;
@@ -66,7 +66,7 @@ TEST(HomeTouch, ANewcomerReachesEveryEntryOrIsToldWhyNot) {
 
 TEST_F(HomeTest, TheOfflineToastIsStillDrawnASecondAfterTheTapThatMadeIt) {
   double now = 0;
-  quil::scene::set_toast_clock_for_tests(quil::TimeManager::manual([&now] { return now; }));
+  ui::set_toast_clock_for_tests(engine::TimeManager::manual([&now] { return now; }));
   tarvo::data::get_data_mut()->config.offline_mode = true;
   build();
   frame();
@@ -77,8 +77,8 @@ TEST_F(HomeTest, TheOfflineToastIsStillDrawnASecondAfterTheTapThatMadeIt) {
   for (int i = 0; i <= 60; ++i) {
     now = i / 60.0;
     h.reset_batch();
-    quil::ui::Ui ui = h.ui();
-    quil::scene::draw_toasts(ui);
+    ui::Ui ui = h.ui();
+    ui::draw_toasts(ui);
   }
   for (const auto& v : h.batched())
     error_box_vertices += v.color[0] == 244 && v.color[1] == 66 && v.color[2] == 53 && v.color[3] == 255;
@@ -113,9 +113,9 @@ TEST_F(HomeTest, TouchesDuringTheSceneFadesAreSwallowed) {
   draw();
   EXPECT_EQ(tap(centre(page->btn_play.inner)), std::make_pair(true, true));
   EXPECT_EQ(tt::pushed_name(page->next_page()), "");
-  EXPECT_TRUE(std::holds_alternative<quil::scene::next::None>(page->next_scene(h.state())));
+  EXPECT_TRUE(std::holds_alternative<play::scene::next::None>(page->next_scene(h.state())));
   h.advance(0.16f);
-  EXPECT_TRUE(std::holds_alternative<quil::scene::next::Push>(page->next_scene(h.state())));
+  EXPECT_TRUE(std::holds_alternative<play::scene::next::Push>(page->next_scene(h.state())));
 
   // Back from the scene: the fade in swallows touches too, then ends.
   h.advance(3);
@@ -188,7 +188,7 @@ TEST_F(HomeTest, EventsAndMessagesOpenOnceTheTermsAreAcceptedButFriendsDoNot) {
     tap((*page).*c.button);
     EXPECT_EQ(page->pending_action, c.held);
     EXPECT_EQ(tt::pushed_name(page->next_page()), "");
-    quil::ui::clear_shown_dialog();  // the acceptance question
+    ui::clear_shown_dialog();  // the acceptance question
     // Accepted: the next update repeats the held-back action once.
     terms.resume->store(true);
     frame();
@@ -222,10 +222,10 @@ TEST_F(HomeTest, AFailedTermsCheckIsToldOnceAndStartsNoOther) {
   };
   // Whether the loading overlay is still held up after the scene stack's next draw.
   const auto overlay_up = [&] {
-    quil::TimeManager clock = quil::TimeManager::manual([] { return 0.0; });
-    quil::ui::Ui ui = h.ui();
-    if (quil::scene::draw_loading_overlay(ui, clock)) quil::scene::clear_loading_overlay();
-    return quil::scene::is_loading_shown();
+    engine::TimeManager clock = engine::TimeManager::manual([] { return 0.0; });
+    ui::Ui ui = h.ui();
+    if (ui::draw_loading_overlay(ui, clock)) ui::clear_loading_overlay();
+    return ui::is_loading_shown();
   };
   const auto checking = [&] {
     std::lock_guard lock(terms.task_mutex);
@@ -262,7 +262,7 @@ TEST_F(HomeTest, AFailedTermsCheckIsToldOnceAndStartsNoOther) {
     std::lock_guard lock(terms.task_mutex);
     return terms.task && terms.task->peek()->has_value();
   }));
-  quil::ui::clear_shown_dialog();
+  ui::clear_shown_dialog();
   tap(page->btn_message);
   EXPECT_TRUE(failure_shown());
   frame();

@@ -58,7 +58,7 @@ TEST_F(UpdateCheck, AnOfferIsShownUnlessTheIgnoredVersionIsNotLower) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.offered + " over " + c.ignored.value_or("nothing"));
-    quil::ui::clear_shown_dialog();
+    ui::clear_shown_dialog();
     tarvo::data::get_data_mut()->ignored_version =
         c.ignored ? std::optional(*support::SemVer::from_text(*c.ignored)) : std::nullopt;
     check({200, offer(c.offered)});
@@ -75,10 +75,10 @@ TEST_F(UpdateCheck, AnOfferIsShownUnlessTheIgnoredVersionIsNotLower) {
 TEST_F(UpdateCheck, NoOfferAndAFailedCheckShowNothing) {
   check({200, "null"});
   EXPECT_FALSE(dialog_title());
-  EXPECT_FALSE(h.log.contains(quil::log::Level::Warn, "fail to check update"));
+  EXPECT_FALSE(h.log.contains(tarvo_log::Level::Warn, "fail to check update"));
   check({500, "down", "text/plain"});
   EXPECT_FALSE(dialog_title());
-  EXPECT_TRUE(h.log.contains(quil::log::Level::Warn, "fail to check update"));
+  EXPECT_TRUE(h.log.contains(tarvo_log::Level::Warn, "fail to check update"));
 }
 
 TEST_F(UpdateCheck, IgnoreStoresTheVersionAndViewOpensTheAddress) {
@@ -125,7 +125,7 @@ TEST_F(UpdateCheck, AutomaticUpdatesRefuseAPackageWithoutDigestAndInstallAChecke
   EXPECT_TRUE(starter.started.empty());
   EXPECT_EQ(exits, 0);
 
-  quil::ui::clear_shown_dialog();
+  ui::clear_shown_dialog();
   check({200, offer("3.0.1", "\"" + support::sha256_hex(package) + "\"", url)});
   answer_dialog(2);
   frame();

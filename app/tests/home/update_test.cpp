@@ -77,7 +77,7 @@ TEST_F(HomeUpdate, RequestsCarryTheirDocumentedBodies) {
   for (const Case& c : {Case{true, R"({"challenge_id":5,"accept":true})", "r5"},
                         Case{false, R"({"challenge_id":5,"accept":false})", std::nullopt}}) {
     SCOPED_TRACE(c.accept);
-    quil::Task<support::Result<std::optional<std::string>>> job(home::respond_challenge(5, c.accept));
+    engine::Task<support::Result<std::optional<std::string>>> job(home::respond_challenge(5, c.accept));
     std::optional<support::Result<std::optional<std::string>>> result;
     ASSERT_TRUE(h.wait_until([&] { return (result = job.take()).has_value(); }));
     ASSERT_TRUE(*result) << result->error().one_line();
@@ -86,14 +86,14 @@ TEST_F(HomeUpdate, RequestsCarryTheirDocumentedBodies) {
   }
   // Accepting needs the challenge in the answer.
   api.route("POST", "/tarvo-api/challenge/respond", tt::FakeAnswer(200, "{}"));
-  quil::Task<support::Result<std::optional<std::string>>> job(home::respond_challenge(5, true));
+  engine::Task<support::Result<std::optional<std::string>>> job(home::respond_challenge(5, true));
   std::optional<support::Result<std::optional<std::string>>> result;
   ASSERT_TRUE(h.wait_until([&] { return (result = job.take()).has_value(); }));
   EXPECT_FALSE(*result);
 }
 
 TEST_F(HomeUpdate, ARefreshWithoutALoginEndsBeforeAskingForTheProfile) {
-  quil::Task<home::MeResult> job(home::refresh_me());
+  engine::Task<home::MeResult> job(home::refresh_me());
   std::optional<home::MeResult> result;
   ASSERT_TRUE(h.wait_until([&] { return (result = job.take()).has_value(); }));
   ASSERT_FALSE(*result);
@@ -165,7 +165,7 @@ TEST_F(HomeUpdate, EachChallengeIsShownOnceInARun) {
     frame();
     take_polls();
     EXPECT_EQ(dialog_message(), steps[i].shown);
-    quil::ui::clear_shown_dialog();
+    ui::clear_shown_dialog();
   }
   EXPECT_EQ(page->shown_accepted, (std::vector<std::int32_t>{4, 5}));
 }
@@ -241,7 +241,7 @@ TEST_F(PendingDeletion, ConfirmRefreshesWithTheDeletionCancelled) {
   start({403, R"({"error":"pending deletion","code":"PENDING_DELETE_REQUEST"})"});
   ASSERT_EQ(dialog_title(), "Pending deletion request");
   // A touch outside changes nothing.
-  quil::ui::with_shown_dialog([](quil::ui::Dialog& d) { EXPECT_TRUE(d.listener(d, -1)); });
+  ui::with_shown_dialog([](ui::Dialog& d) { EXPECT_TRUE(d.listener(d, -1)); });
   frame();
   EXPECT_FALSE(page->me_task);
   answer_dialog(1);

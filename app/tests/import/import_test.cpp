@@ -24,7 +24,7 @@ namespace stdfs = std::filesystem;
 using app_test::read_file;
 using app_test::TempDir;
 using app_test::write_file;
-using quil::testing::ZipEntry;
+using engine::testing::ZipEntry;
 using tarvo::scene::ImportedChart;
 using tarvo::scene::ImportOptions;
 using tarvo::scene::ImportWarnings;
@@ -61,7 +61,7 @@ class ImportTest : public testing::Test {
   ImportTest() { root_.set(dir_.path().string()); }
 
   OwnedFile archive(const std::vector<ZipEntry>& entries) {
-    return archive_bytes(quil::testing::write_zip(entries));
+    return archive_bytes(engine::testing::write_zip(entries));
   }
   OwnedFile archive_bytes(const std::string& bytes) {
     const auto path = dir_ / fmt::format("archive-{}.zip", ++archives_);
@@ -84,9 +84,9 @@ class ImportTest : public testing::Test {
     for (const auto& e : stdfs::directory_iterator(custom(), ec)) out.push_back(e.path().filename().string());
     return out;
   }
-  quil::ChartInfo written_info(const ImportedChart& chart) const {
+  chart::ChartInfo written_info(const ImportedChart& chart) const {
     return support::must(
-        quil::read_chart_info(read_file(dir_ / "data/charts" / chart.chart.local_path / "info.yml")),
+        chart::read_chart_info(read_file(dir_ / "data/charts" / chart.chart.local_path / "info.yml")),
         "written info.yml");
   }
 
@@ -192,7 +192,7 @@ TEST_F(ImportTest, ArchivesImportWithTheirDescriptionCompleted) {
     EXPECT_EQ(got->warn_speed_event, c.warnings.speed_event);
     EXPECT_EQ(got->warn_attach_ui, c.warnings.attach_ui);
     EXPECT_EQ(reader_.texts->size(), c.rpe_reads);
-    const quil::ChartInfo info = written_info(*got);
+    const chart::ChartInfo info = written_info(*got);
     EXPECT_EQ(info.name, c.name);
     EXPECT_EQ(info.use_rpe_170_speed, c.rpe_170_speed);
     EXPECT_EQ(info.use_attach_ui_fix, c.attach_ui_fix);
@@ -296,23 +296,23 @@ TEST_F(ImportTest, TheChartReaderFindsTheWarnings) {
 }
 
 // The chart step of the import over a source of its own, which shows what is read.
-class RecordingFs final : public quil::fs::FileSystem {
+class RecordingFs final : public engine::fs::FileSystem {
  public:
   explicit RecordingFs(std::map<std::string, std::string> files) : files_(std::move(files)) {}
   std::vector<std::string> reads;
 
-  asio::awaitable<support::Result<quil::fs::Bytes>> load_file(std::string path) override {
+  asio::awaitable<support::Result<engine::fs::Bytes>> load_file(std::string path) override {
     reads.push_back(path);
     auto it = files_.find(path);
     if (it == files_.end())
       co_return support::fail("No such file or directory", support::ErrorKind::NotFound);
-    co_return quil::fs::Bytes(it->second.begin(), it->second.end());
+    co_return engine::fs::Bytes(it->second.begin(), it->second.end());
   }
   asio::awaitable<support::Result<bool>> exists(std::string path) override {
     co_return files_.contains(path);
   }
   support::Result<std::vector<std::string>> list_root() override { return std::vector<std::string>{}; }
-  std::unique_ptr<quil::fs::FileSystem> clone_box() const override {
+  std::unique_ptr<engine::fs::FileSystem> clone_box() const override {
     return std::make_unique<RecordingFs>(files_);
   }
 
@@ -323,13 +323,13 @@ class RecordingFs final : public quil::fs::FileSystem {
 TEST(ChartWarnings, TheChartFileAndItsJsonTwin) {
   support::Runtime rt;
   FakeRpeReader reader;
-  auto step = [&](RecordingFs& fs, quil::ChartInfo& info) {
+  auto step = [&](RecordingFs& fs, chart::ChartInfo& info) {
     return run_on(rt, tarvo::scene::chart_warnings(fs, info, reader.scan()));
   };
 
   // A ".pec" name falls back to the ".json" beside it; the case of ".pec" must match.
   RecordingFs twin({{"a.json", rpe("M", "attach")}});
-  quil::ChartInfo info;
+  chart::ChartInfo info;
   info.chart = "a.pec";
   auto found = step(twin, info);
   ASSERT_TRUE(found) << found.error().one_line();
@@ -350,7 +350,7 @@ TEST(ChartWarnings, TheChartFileAndItsJsonTwin) {
   RecordingFs raw({{"c.json", std::string("{\"x\":\"\xff\"}")}});
   info = {};
   info.chart = "c.json";
-  info.format = quil::ChartFormat::Rpe;
+  info.format = chart::ChartFormat::Rpe;
   reader.texts->clear();
   ASSERT_TRUE(step(raw, info));
   ASSERT_EQ(reader.texts->size(), 1u);
@@ -418,31 +418,31 @@ TEST_F(ImportTest, ImportIntoAFolderThatIsNoFolder) {
 
 TEST_F(ImportTest, LocalPathsOpenTheirSources) {
   // A built-in chart reads the song's assets under its own names.
-  quil::fs::set_assets_folder(dir_ / "assets");
+  engine::fs::set_assets_folder(dir_ / "assets");
   write_file(dir_ / "assets/res/song/demo/hard.json", "chart bytes");
   write_file(dir_ / "assets/res/song/demo/music", "music bytes");
   write_file(dir_ / "assets/res/song/demo/cover", "cover bytes");
   write_file(dir_ / "assets/res/song/demo/info.yml", "name: not this");
-  quil::ChartInfo builtin;
+  chart::ChartInfo builtin;
   builtin.name = "Built In";
   tarvo::scene::builtin_chart_info().set(builtin);
 
   auto fs = tarvo::scene::chart_fs(":demo:hard.json", root_);
   ASSERT_TRUE(fs) << fs.error().one_line();
-  auto read = [&](quil::fs::FileSystem& source, const char* name) -> std::string {
+  auto read = [&](engine::fs::FileSystem& source, const char* name) -> std::string {
     auto bytes = run_on(rt_, source.load_file(name));
     return bytes ? std::string(bytes->begin(), bytes->end()) : "error: " + bytes.error().one_line();
   };
   EXPECT_EQ(read(**fs, ":chart"), "chart bytes");
   EXPECT_EQ(read(**fs, ":music"), "music bytes");
   EXPECT_EQ(read(**fs, ":illu"), "cover bytes");
-  EXPECT_EQ(support::must(quil::read_chart_info(read(**fs, ":info")), "info").name, "Built In");
+  EXPECT_EQ(support::must(chart::read_chart_info(read(**fs, ":info")), "info").name, "Built In");
   for (const char* name : {"info.yml", "hard.json", ":cover", ""}) {
     EXPECT_EQ(read(**fs, name), "error: not found") << name;
     EXPECT_FALSE(*run_on(rt_, (*fs)->exists(name))) << name;
   }
   EXPECT_FALSE(*run_on(rt_, (*fs)->exists(":chart")));
-  auto info = run_on(rt_, quil::load_info(**fs));
+  auto info = run_on(rt_, chart::load_info(**fs));
   ASSERT_TRUE(info);
   EXPECT_EQ(info->name, "Built In");
   // The chart file name may hold colons of its own.

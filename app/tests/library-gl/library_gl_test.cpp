@@ -22,7 +22,7 @@ namespace tt = tarvo::testing;
 namespace lib = tarvo::page::library;
 using framework::Color;
 
-const auto* const kNullUiAudio = quil::testing::register_null_ui_audio();
+const auto* const kNullUiAudio = ui::testing::register_null_ui_audio();
 
 constexpr Color kClear{0.2f, 0.4f, 0.6f, 1};
 
@@ -40,7 +40,7 @@ class LibraryGl : public ::testing::Test {
     auto enter = rt.enter();
     tt::in_gl_window([&] {
       const auto white =
-          quil::SharedTexture::from_image(framework::Image::gen_image_color(2, 2, {1, 1, 1, 1}));
+          engine::SharedTexture::from_image(framework::Image::gen_image_color(2, 2, {1, 1, 1, 1}));
       auto icons = std::make_shared<tarvo::icons::Icons>();
       for (auto* t : {&icons->star, &icons->star_outline, &icons->select, &icons->mod, &icons->close,
                       &icons->search, &icons->order, &icons->plus, &icons->filter})
@@ -55,10 +55,9 @@ class LibraryGl : public ::testing::Test {
         e.source = tarvo::charts_view::ChartSource::Local;
         state.chart_items.push_back(std::move(e));
       }
-      auto painter =
-          support::must(quil::ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "painter");
-      quil::ui::install_bold_painter(support::must(
-          quil::ui::TextPainter::create(tt::read_bold_font(), tt::read_ui_font()), "bold painter"));
+      auto painter = support::must(ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "painter");
+      ui::install_bold_painter(
+          support::must(ui::TextPainter::create(tt::read_bold_font(), tt::read_ui_font()), "bold painter"));
       for (const auto& [fill, check] : cases) {
         lib::LibraryPage page(icons, {}, lib::LibraryEnv{});
         state.t = state.rt = 5;
@@ -68,17 +67,17 @@ class LibraryGl : public ::testing::Test {
         state.t = state.rt = 7;
         tt::GlTarget target(2400, 1350, kClear);
         {
-          quil::ui::Ui ui(painter, target.viewport());
+          ui::Ui ui(painter, target.viewport());
           EXPECT_TRUE(page.render(ui, state).has_value());
         }
         check(page, target, target.pixels());
       }
-      quil::ui::bold_painter_slot().clear();
+      ui::bold_painter_slot().clear();
     });
   }
 };
 
-framework::Rect quad_rect(const quil::ui::ShadowButton& b) {
+framework::Rect quad_rect(const ui::ShadowButton& b) {
   const auto& q = *b.inner.quad;
   return {q[0].x, q[0].y, q[2].x - q[0].x, q[2].y - q[0].y};
 }

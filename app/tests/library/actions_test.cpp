@@ -174,7 +174,7 @@ TEST_F(ActionsTest, MovesChangeTheStoredOrderOnlyInTimeOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     reset_record();
-    quil::scene::reset_messages_for_tests();
+    ui::reset_messages_for_tests();
     for (const char* n : {"A", "B", "C", "D"}) add_chart(std::string("custom/") + n, n);
     std::optional<std::size_t> index;
     if (c.in_collection) {
@@ -306,15 +306,15 @@ TEST_F(ActionsTest, CreatingFavouritesNeedsANameAndSelectsTheNewCollection) {
   settle();
   select({"custom/a"});
   choose_action("multi-create-fav");
-  ASSERT_NE(quil::scene::current_input_dialog(), nullptr);
-  EXPECT_EQ(quil::scene::current_input_dialog()->id, "new_fav");
+  ASSERT_NE(ui::current_input_dialog(), nullptr);
+  EXPECT_EQ(ui::current_input_dialog()->id, "new_fav");
 
-  quil::scene::return_input("new_fav", "");
+  ui::return_input("new_fav", "");
   frame();
   EXPECT_THAT(toast_texts(), ElementsAre("Name cannot be empty"));
   EXPECT_FALSE(page->create_fav_task);
 
-  quil::scene::return_input("new_fav", "  ");
+  ui::return_input("new_fav", "  ");
   run_jobs();
   ASSERT_EQ(data::get_data()->collection_uuids.size(), 1u);
   const auto made = collection_at(0);
@@ -420,7 +420,7 @@ TEST_F(ActionsTest, OnlineCollectionEditsToastAfterTheAnswerAndKeepTheNewestChan
   }));
   ASSERT_TRUE(*newest);
   ASSERT_TRUE(tarvo::client::apply_collection_sync(**newest, h.root));
-  quil::scene::reset_messages_for_tests();
+  ui::reset_messages_for_tests();
   page->cloud_update_task.emplace(std::move(*older->job));
   run_jobs();
   EXPECT_THAT(paths_of(collection_at(index).charts), ElementsAre("download/5"));

@@ -2,5 +2,5 @@
 #include "ui/testing/ui_audio.h"
 
 namespace {
-const auto* const kNullUiAudio = quil::testing::register_null_ui_audio();
+const auto* const kNullUiAudio = ui::testing::register_null_ui_audio();
 }  // namespace

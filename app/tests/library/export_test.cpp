@@ -23,18 +23,18 @@
 namespace librarytest {
 namespace {
 
-using quil::ext::DosTime;
+using engine::ext::DosTime;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
 
-using ReadEntry = quil::testing::ZipReadEntry;
+using ReadEntry = engine::testing::ZipReadEntry;
 
-auto read_back(const auto& archive) { return quil::testing::zip_read_back(archive); }
+auto read_back(const auto& archive) { return engine::testing::zip_read_back(archive); }
 
 std::vector<std::string> member_names(const std::string& archive) {
   std::vector<std::string> out;
-  auto reader = quil::ext::ZipReader::open(
+  auto reader = engine::ext::ZipReader::open(
       std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(archive.data()), archive.size()));
   EXPECT_TRUE(reader);
   if (reader)
@@ -61,7 +61,7 @@ class ExportTest : public LibraryTest {
   }
   ~ExportTest() override {
     release_dialog();
-    quil::scene::set_program_runner_for_tests({});
+    ui::set_program_runner_for_tests({});
   }
 
   // The worker on the test thread, writing into `fd`.
@@ -105,12 +105,12 @@ class ExportTest : public LibraryTest {
   void answer_dialog(std::filesystem::path chosen, bool hold = false) {
     std::lock_guard lock(mutex);
     held = hold;
-    quil::scene::set_program_runner_for_tests(
-        [this, chosen](const std::vector<std::string>& argv) -> support::Result<quil::scene::DialogRun> {
+    ui::set_program_runner_for_tests(
+        [this, chosen](const std::vector<std::string>& argv) -> support::Result<ui::DialogRun> {
           std::unique_lock lock(mutex);
           runs.push_back(argv);
           cv.wait_for(lock, std::chrono::seconds(10), [&] { return !held; });
-          return quil::scene::DialogRun{chosen.string() + "\n", 0};
+          return ui::DialogRun{chosen.string() + "\n", 0};
         });
   }
   void release_dialog() {

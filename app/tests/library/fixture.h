@@ -35,7 +35,7 @@ namespace data = tarvo::data;
 using framework::Vec2;
 using lib::LibraryTabKind;
 
-inline Vec2 centre(const quil::ui::RectButton& b) {
+inline Vec2 centre(const ui::RectButton& b) {
   const auto& q = *b.quad;
   return {(q[0].x + q[2].x) / 2, (q[0].y + q[2].y) / 2};
 }
@@ -75,17 +75,17 @@ struct ReplaceCall {
 class LibraryTest : public ::testing::Test {
  public:
   LibraryTest() : scope(api.service_config()), terms(&h.opener, [] { return support::Result<void>{}; }) {
-    quil_l10n::set_preferred_locale(quil_l10n::LanguageIdentifier::parse("en-US"));
+    l10n::set_preferred_locale(l10n::LanguageIdentifier::parse("en-US"));
     reset_record();
     accept_terms();
-    quil::scene::reset_requests_for_tests();
+    ui::reset_requests_for_tests();
     tarvo::charts_view::pick_mode = false;
     tarvo::charts_view::picked_chart.reset();
   }
   ~LibraryTest() override {
     page.reset();
-    quil::ui::clear_shown_dialog();
-    quil::scene::reset_requests_for_tests();
+    ui::clear_shown_dialog();
+    ui::reset_requests_for_tests();
     tarvo::charts_view::pick_mode = false;
     reset_record();
   }
@@ -126,7 +126,7 @@ class LibraryTest : public ::testing::Test {
     e.root = &h.root;
     e.terms = &terms;
     e.clock = [this] { return now; };
-    e.favorites = [this](tarvo::icons::SharedIcons, std::array<quil::SharedTexture, 8>,
+    e.favorites = [this](tarvo::icons::SharedIcons, std::array<engine::SharedTexture, 8>,
                          std::optional<std::size_t> c, std::optional<tarvo::charts_view::PickedChart> picked)
         -> support::Result<std::unique_ptr<tarvo::page::Page>> {
       favorites_opened.emplace_back(c, picked);
@@ -208,7 +208,7 @@ class LibraryTest : public ::testing::Test {
     }
     return taken;
   }
-  bool tap(const quil::ui::ShadowButton& b) {
+  bool tap(const ui::ShadowButton& b) {
     EXPECT_TRUE(b.inner.quad);
     if (!b.inner.quad) return false;
     return tap_at(centre(b.inner));

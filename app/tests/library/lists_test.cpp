@@ -96,7 +96,7 @@ TEST_F(LibraryTest, TheClearIconClearsTheSearchAndAClickOnTheBoxAsksForText) {
   add_chart("custom/b", "Beta");
   build();
   settle();
-  quil::scene::return_input("search", "alp");
+  ui::return_input("search", "alp");
   frame();
   EXPECT_EQ(page->search, "alp");
   EXPECT_THAT(card_names(), ElementsAre("Alpha"));
@@ -104,14 +104,14 @@ TEST_F(LibraryTest, TheClearIconClearsTheSearchAndAClickOnTheBoxAsksForText) {
 
   ASSERT_TRUE(tap_at(centre(page->search_clear_btn)));
   EXPECT_EQ(page->search, "");
-  EXPECT_EQ(quil::scene::current_input_dialog(), nullptr) << "the clear icon opens no input";
+  EXPECT_EQ(ui::current_input_dialog(), nullptr) << "the clear icon opens no input";
   frame();
   EXPECT_THAT(card_names(), ElementsAre("Beta", "Alpha"));
 
   ASSERT_TRUE(tap(page->search_btn));
-  ASSERT_NE(quil::scene::current_input_dialog(), nullptr);
-  EXPECT_EQ(quil::scene::current_input_dialog()->id, "search");
-  EXPECT_EQ(quil::scene::current_input_dialog()->text, "");
+  ASSERT_NE(ui::current_input_dialog(), nullptr);
+  EXPECT_EQ(ui::current_input_dialog()->id, "search");
+  EXPECT_EQ(ui::current_input_dialog()->text, "");
 }
 
 // A tab switch ends multi-select everywhere; in pick mode and while busy a tab title does
@@ -399,9 +399,8 @@ TEST_F(LibraryTest, ThePagerMovesThroughThePagesAndATabSwitchDropsALateAnswer) {
   // not behind a texture of their own made on a worker without a GL context.
   for (const auto& card : *page->grid().cards)
     EXPECT_EQ(card.entry.illustration.texture.id(), tarvo::page::default_illustration().id());
-  EXPECT_EQ(
-      lib::tr("page", quil_l10n::L10nArgs().set("current", page->page + 1).set("total", page->page_count())),
-      "Page: 1 / 2");
+  EXPECT_EQ(lib::tr("page", l10n::L10nArgs().set("current", page->page + 1).set("total", page->page_count())),
+            "Page: 1 / 2");
   EXPECT_TRUE(tap(page->prev_page_btn)) << "taken at page 0";
   EXPECT_EQ(api.requests_to(kChartPath).size(), 1u);
 
@@ -433,13 +432,13 @@ TEST_F(LibraryTest, OnlineLoadsAreRefusedOfflineLoggedOutAndBeforeTheTerms) {
   EXPECT_EQ(dialog_message(), "Please login to view online charts.");
   EXPECT_FALSE(page->query_task);
 
-  quil::ui::clear_shown_dialog();
+  ui::clear_shown_dialog();
   log_in();
   data::get_data_mut()->config.offline_mode = true;
   page->load_online(h.state());
   EXPECT_THAT(toast_texts(),
               ElementsAre("All online functionality is disabled due to Offline Mode (settings)."));
-  EXPECT_EQ(h.toasts()[0].kind, quil::scene::MessageKind::Error);
+  EXPECT_EQ(h.toasts()[0].kind, ui::MessageKind::Error);
   EXPECT_FALSE(page->query_task);
 
   data::get_data_mut()->config.offline_mode = false;
@@ -517,10 +516,10 @@ TEST_F(LibraryTest, ARefusedOrFailedLoadSaysWhyInsteadOfLoading) {
     switch_tab(LibraryTabKind::Ranked);
     until_loaded();
     if (std::string_view(c.name) == "terms denied") {
-      quil::ui::with_shown_dialog([](quil::ui::Dialog& d) { (void)d.listener(d, 0); });  // Deny
+      ui::with_shown_dialog([](ui::Dialog& d) { (void)d.listener(d, 0); });  // Deny
       frame();
     }
-    quil::ui::clear_shown_dialog();
+    ui::clear_shown_dialog();
     EXPECT_FALSE(page->query_task);
     EXPECT_FALSE(page->grid().cards);
     EXPECT_EQ(page->grid().notice, std::optional<std::string>(c.notice));
@@ -563,7 +562,7 @@ TEST_F(LibraryTest, AFailedTermsCheckDropsTheWaitingLoadAndStartsNoOther) {
     EXPECT_EQ(page->grid().notice,
               std::optional<std::string>("Failed to fetch Terms of Service and Privacy Policy."));
     EXPECT_TRUE(api.requests_to(kChartPath).empty());
-    quil::ui::clear_shown_dialog();
+    ui::clear_shown_dialog();
   }
 }
 

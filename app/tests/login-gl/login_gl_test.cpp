@@ -29,18 +29,18 @@ struct NoTerms : tarvo::login::TermsGate {
 
 TEST(LoginGl, PanelAndBackdropAtRest) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
-  quil_l10n::set_preferred_locale(quil_l10n::LanguageIdentifier::parse("en-US"));
+  l10n::set_preferred_locale(l10n::LanguageIdentifier::parse("en-US"));
   tt::in_gl_window([] {
-    auto painter = support::must(quil::ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "painter");
-    quil::ui::install_bold_painter(
-        support::must(quil::ui::TextPainter::create(tt::read_bold_font(), tt::read_ui_font()), "bold"));
+    auto painter = support::must(ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "painter");
+    ui::install_bold_painter(
+        support::must(ui::TextPainter::create(tt::read_bold_font(), tt::read_ui_font()), "bold"));
     {
       // A clear colour of 0.2, 0.4, 0.6: black at 0.7 over it leaves 0.3 of each.
       tt::GlTarget target(800, 600, Color{0.2f, 0.4f, 0.6f, 1});
       tarvo::login::Login login(std::make_shared<NoTerms>());
       login.shown = true;
       {
-        quil::ui::Ui ui(painter, target.viewport());
+        ui::Ui ui(painter, target.viewport());
         login.render(ui, 10);
       }
       const framework::Image img = target.pixels();
@@ -56,7 +56,7 @@ TEST(LoginGl, PanelAndBackdropAtRest) {
       EXPECT_TRUE(tt::near_colour(target.at_ui(img, 0.0f, -0.5f), r, g, b)) << "backdrop above";
       EXPECT_TRUE(tt::near_colour(target.at_ui(img, 0.7f, 0.6f), r, g, b)) << "backdrop below right";
     }
-    quil::ui::bold_painter_slot().clear();
+    ui::bold_painter_slot().clear();
   });
 }
 

@@ -103,10 +103,10 @@ TEST_F(LoginTest, SlideAndRegisterForm) {
   login->reg_name = "a";
   tap(centre(login->register_btn.inner), 3);
   EXPECT_FALSE(login->task);
-  const auto toasts = quil::scene::toasts_for_tests();
+  const auto toasts = ui::toasts_for_tests();
   ASSERT_EQ(toasts.size(), 1u);
   EXPECT_EQ(toasts[0].text, "Username length should be between 2 and 14 characters.");
-  EXPECT_EQ(toasts[0].kind, quil::scene::MessageKind::Error);
+  EXPECT_EQ(toasts[0].kind, ui::MessageKind::Error);
   EXPECT_FLOAT_EQ(toasts[0].end - toasts[0].start, 2.0f);
   tap(centre(login->reg_name_btn.inner), 3);
   EXPECT_EQ(login->focus, 3);

@@ -56,7 +56,7 @@ struct FakeTerms : tarvo::login::TermsGate {
   }
 };
 
-inline Vec2 centre(const quil::ui::RectButton& b) {
+inline Vec2 centre(const ui::RectButton& b) {
   const auto& q = *b.quad;
   return {(q[0].x + q[2].x) / 2, (q[0].y + q[2].y) / 2};
 }
@@ -68,21 +68,21 @@ class LoginTest : public ::testing::Test {
         enter(rt.enter()),
         terms(std::make_shared<FakeTerms>()),
         login(std::make_unique<Login>(terms)) {
-    quil_l10n::set_preferred_locale(quil_l10n::LanguageIdentifier::parse("en-US"));
-    quil::scene::reset_messages_for_tests();
-    quil::ui::clear_shown_dialog();
+    l10n::set_preferred_locale(l10n::LanguageIdentifier::parse("en-US"));
+    ui::reset_messages_for_tests();
+    ui::clear_shown_dialog();
     tarvo::data::get_data_mut()->prefer_reduced_motion = false;
   }
   ~LoginTest() override {
     drain();
     login.reset();
-    quil::ui::clear_shown_dialog();
-    quil::scene::reset_messages_for_tests();
+    ui::clear_shown_dialog();
+    ui::reset_messages_for_tests();
     tarvo::data::get_data_mut()->prefer_reduced_motion = false;
   }
 
   void frame(float t) {
-    quil::ui::Ui ui = ui_host.make_ui();
+    ui::Ui ui = ui_host.make_ui();
     login->render(ui, t);
   }
   // Opens the dialog, lets the opening end and draws it once so the buttons are placed.
@@ -123,7 +123,7 @@ class LoginTest : public ::testing::Test {
   }
   std::optional<std::string> dialog_message() {
     std::optional<std::string> out;
-    quil::ui::with_shown_dialog([&](quil::ui::Dialog& d) { out = d.message; });
+    ui::with_shown_dialog([&](ui::Dialog& d) { out = d.message; });
     return out;
   }
 

@@ -49,10 +49,10 @@ TEST_F(LoginTest, LoginStoresTheUserAndCloses) {
   EXPECT_EQ(login->pwd, "");
   EXPECT_EQ(login->email, "mira@example.org");
   EXPECT_FALSE(login->pending_retry);
-  const auto toasts = quil::scene::toasts_for_tests();
+  const auto toasts = ui::toasts_for_tests();
   ASSERT_EQ(toasts.size(), 1u);
   EXPECT_EQ(toasts[0].text, "Logged in.");
-  EXPECT_EQ(toasts[0].kind, quil::scene::MessageKind::Ok);
+  EXPECT_EQ(toasts[0].kind, ui::MessageKind::Ok);
   EXPECT_FALSE(login->shown);
   EXPECT_TRUE(login->panel_anim.closing);
   EXPECT_EQ(login->panel_anim.start, 3.0f);
@@ -111,7 +111,7 @@ TEST_F(LoginTest, FailuresShowTheErrorDialog) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     login = std::make_unique<Login>(terms);
-    quil::ui::clear_shown_dialog();
+    ui::clear_shown_dialog();
     api.route("POST", std::string("/tarvo-api/") + c.label, tt::FakeAnswer{c.status, c.body});
     login->email = login->reg_email = "mira@example.org";
     login->reg_name = "mira";
@@ -153,7 +153,7 @@ TEST_F(LoginTest, RegisterSendsTheBodyAndSlidesBack) {
   EXPECT_EQ(login->pwd, "");
   EXPECT_EQ(login->form_anim_start, 8.0f);
   EXPECT_FALSE(tarvo::data::get_data()->me);
-  const auto toasts = quil::scene::toasts_for_tests();
+  const auto toasts = ui::toasts_for_tests();
   ASSERT_EQ(toasts.size(), 1u);
   EXPECT_EQ(toasts[0].text, "Registered successfully.");
 }
@@ -165,13 +165,13 @@ TEST_F(LoginTest, AFailedSaveIsUpdatesError) {
   login->pwd = "pw";
   // The job saves the tokens itself; the blocker goes in once it is done, before its
   // result is taken.
-  login->task.emplace("login",
-                      quil::Task<tarvo::login::TaskResult>([]() -> asio::awaitable<tarvo::login::TaskResult> {
-                        tarvo::client::User user;
-                        user.id = 9;
-                        user.name = "nine";
-                        co_return std::optional<tarvo::client::User>(user);
-                      }));
+  login->task.emplace(
+      "login", engine::Task<tarvo::login::TaskResult>([]() -> asio::awaitable<tarvo::login::TaskResult> {
+        tarvo::client::User user;
+        user.id = 9;
+        user.name = "nine";
+        co_return std::optional<tarvo::client::User>(user);
+      }));
   const fs::path blocker = fs::path(tt::test_data_folder()) / "data.json";
   fs::remove(blocker);
   fs::create_directories(blocker / "in-the-way");
@@ -182,7 +182,7 @@ TEST_F(LoginTest, AFailedSaveIsUpdatesError) {
   EXPECT_EQ(tarvo::data::get_data()->me->id, 9);  // the user stays
   EXPECT_EQ(login->pwd, "pw");                    // the rest of the success steps did not run
   EXPECT_TRUE(login->shown);
-  EXPECT_TRUE(quil::scene::toasts_for_tests().empty());
+  EXPECT_TRUE(ui::toasts_for_tests().empty());
 }
 
 TEST_F(LoginTest, PendingActionWaitsForTheTerms) {
@@ -209,7 +209,7 @@ TEST_F(LoginTest, PendingActionWaitsForTheTerms) {
   ASSERT_TRUE(login->update(4).has_value());
   EXPECT_EQ(login->pending_action, PendingAction::None);
   EXPECT_FALSE(login->task);
-  EXPECT_FALSE(quil::scene::toasts_for_tests().empty());
+  EXPECT_FALSE(ui::toasts_for_tests().empty());
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ class OnePage final : public tarvo::page::Page {
   tarvo::page::Label label() override { return tarvo::page::Label(title); }
   support::Result<void> update(tarvo::page::SharedState&) override { return {}; }
   support::Result<bool> touch(const framework::Touch&, tarvo::page::SharedState&) override { return false; }
-  support::Result<void> render(quil::ui::Ui&, tarvo::page::SharedState&) override { return {}; }
+  support::Result<void> render(ui::Ui&, tarvo::page::SharedState&) override { return {}; }
   std::string title;
 };
 
@@ -69,29 +69,28 @@ struct Drawn {
 };
 
 Drawn draw(tarvo::scene::MainScene& scene, double scene_time) {
-  auto painter = support::must(quil::ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "painter");
+  auto painter = support::must(ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "painter");
   tt::GlTarget target(kW, kH, framework::Color{0, 0, 0, 1});
   // The clock starts now, so that at the real time kRealTime its scene time is scene_time.
   double real = kRealTime - scene_time;
-  auto clock = quil::TimeManager::manual([&] { return real; });
+  auto clock = engine::TimeManager::manual([&] { return real; });
   real = kRealTime;
   EXPECT_TRUE(scene.enter(clock, target.rt));
-  quil::ui::Ui ui(painter, target.viewport());
+  ui::Ui ui(painter, target.viewport());
   EXPECT_TRUE(scene.render(clock, ui));
   Drawn out{target.pixels()};
-  out.title_h = ui.text("L").size(1.2f).measure_using(quil::ui::bold_painter_slot()).h;
+  out.title_h = ui.text("L").size(1.2f).measure_using(ui::bold_painter_slot()).h;
   return out;
 }
 
 std::unique_ptr<tarvo::scene::MainScene> make_scene(std::uint8_t arrow) {
-  quil::ui::install_bold_painter(
-      support::must(quil::ui::TextPainter::create(bold_font(), std::nullopt), "bold"));
-  auto grey = quil::SharedTexture::from_image(framework::Image::gen_image_color(
+  ui::install_bold_painter(support::must(ui::TextPainter::create(bold_font(), std::nullopt), "bold"));
+  auto grey = engine::SharedTexture::from_image(framework::Image::gen_image_color(
       4, 4, framework::Color{kGrey / 255.0f, kGrey / 255.0f, kGrey / 255.0f, 1}));
-  auto white = quil::SharedTexture::from_image(framework::Image::gen_image_color(
+  auto white = engine::SharedTexture::from_image(framework::Image::gen_image_color(
       4, 4, framework::Color{arrow / 255.0f, arrow / 255.0f, arrow / 255.0f, 1}));
   auto scene = std::make_unique<tarvo::scene::MainScene>(tarvo::page::SharedState{}, grey, white, nullptr,
-                                                         quil::SharedTexture(), std::array<float, 2>{0, 0});
+                                                         engine::SharedTexture(), std::array<float, 2>{0, 0});
   tarvo::scene::forget_background_material_for_tests();
   return scene;
 }

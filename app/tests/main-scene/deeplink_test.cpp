@@ -34,16 +34,16 @@ std::string encoded(const std::string& url) {
 // Makes the scenes the song scene would be, noting what it was asked for.
 class RecordingOpener final : public tarvo::scene::SongSceneOpener {
  public:
-  std::unique_ptr<quil::scene::Scene> open(tarvo::charts_view::ChartEntry entry,
+  std::unique_ptr<play::scene::Scene> open(tarvo::charts_view::ChartEntry entry,
                                            std::optional<std::string> path,
-                                           quil::config::Mods mods) override {
+                                           engine::config::Mods mods) override {
     opened.push_back({entry.info.name, path, mods});
     return std::make_unique<MarkerScene>("song " + entry.info.name);
   }
   struct Opened {
     std::string name;
     std::optional<std::string> path;
-    quil::config::Mods mods;
+    engine::config::Mods mods;
   };
   std::vector<Opened> opened;
 };
@@ -57,16 +57,16 @@ class MainSceneLinks : public MainSceneTest {
   }
   std::string dialog_text() {
     std::string out;
-    quil::ui::with_shown_dialog([&](quil::ui::Dialog& d) { out = d.title + "|" + d.message; });
+    ui::with_shown_dialog([&](ui::Dialog& d) { out = d.title + "|" + d.message; });
     return out;
   }
   // Presses the shown dialog's button `index` as its listener hears it.
   void answer(int index) {
-    quil::ui::with_shown_dialog([&](quil::ui::Dialog& d) { ASSERT_FALSE(d.listener(d, index)); });
-    quil::ui::clear_shown_dialog();
+    ui::with_shown_dialog([&](ui::Dialog& d) { ASSERT_FALSE(d.listener(d, index)); });
+    ui::clear_shown_dialog();
   }
   std::string served_zip(const std::string& name) {
-    const std::string zip = quil::testing::write_zip(
+    const std::string zip = engine::testing::write_zip(
         {{"info.yml",
           fmt::format("name: {}\nchart: chart.json\nuseRpe170Speed: true\nuseAttachUiFix: true\n", name)},
          {"chart.json", "{}"}});
@@ -112,22 +112,22 @@ TEST_F(MainSceneLinks, AChartLinkOpensTheLocalCopyWithItsMods) {
 }
 
 TEST_F(MainSceneLinks, LinksWaitForADialogAndForAnImport) {
-  quil::ui::Dialog::simple("in the way").show();
+  ui::Dialog::simple("in the way").show();
   tarvo::deeplink::set_pending_deeplink("tarvo://chart?id=71");
   frame();
   EXPECT_FALSE(scene->deeplink_opening);
-  quil::ui::clear_shown_dialog();
+  ui::clear_shown_dialog();
 
   // A running import holds the link back too, until it has finished.
-  quil::scene::return_file("_import", "/nonexistent/archive.zip");
+  ui::return_file("_import", "/nonexistent/archive.zip");
   scene->import_task.emplace(tarvo::scene::import_zip_file("/nonexistent/archive.zip"));
-  while (quil::scene::take_file()) {
+  while (ui::take_file()) {
   }
   advance(0.01);
   api.route("GET", "/tarvo-api/chart/71", FakeAnswer{200, chart_json(71, "Later")});
   ASSERT_TRUE(frames_until([&] { return !scene->import_task; }));
   EXPECT_FALSE(scene->deeplink_opening) << "the frame that ends the import shows its error first";
-  quil::ui::clear_shown_dialog();
+  ui::clear_shown_dialog();
   frame();
   EXPECT_TRUE(scene->deeplink_opening);
 }
@@ -198,7 +198,7 @@ TEST_F(MainSceneLinks, ALinkThatDoesNotParse) {
   tarvo::deeplink::set_pending_deeplink("tarvo://nowhere?id=1");
   frame();
   EXPECT_TRUE(dialog_text().find("Invalid chart file link.") != std::string::npos) << dialog_text();
-  EXPECT_TRUE(harness.log.contains(quil::log::Level::Warn, "show error"));
+  EXPECT_TRUE(harness.log.contains(tarvo_log::Level::Warn, "show error"));
 }
 
 TEST_F(MainSceneLinks, AnEntryFromTheServicesRecord) {

@@ -53,7 +53,7 @@ class FakePage final : public tarvo::page::Page {
     note(fmt::format("touch{}", t.id));
     return consume;
   }
-  support::Result<void> render(quil::ui::Ui&, tarvo::page::SharedState& s) override {
+  support::Result<void> render(ui::Ui&, tarvo::page::SharedState& s) override {
     drawn.push_back({s.fader.distance, s.fader.sub, s.fader.value(s.t)});
     return {};
   }
@@ -63,10 +63,10 @@ class FakePage final : public tarvo::page::Page {
     nexts.pop_front();
     return n;
   }
-  quil::scene::NextScene next_scene(tarvo::page::SharedState&) override {
+  play::scene::NextScene next_scene(tarvo::page::SharedState&) override {
     note("next_scene");
-    if (!scene_to_open) return quil::scene::next::None{};
-    return quil::scene::next::Push{std::move(scene_to_open)};
+    if (!scene_to_open) return play::scene::next::None{};
+    return play::scene::next::Push{std::move(scene_to_open)};
   }
   support::Result<void> on_result(std::any result, tarvo::page::SharedState&) override {
     note("on_result");
@@ -83,7 +83,7 @@ class FakePage final : public tarvo::page::Page {
   std::deque<tarvo::page::NextPage> nexts;
   std::vector<std::any> results;  // every value on_result was given
   std::any result_to_hand;        // what take_result hands down once
-  std::unique_ptr<quil::scene::Scene> scene_to_open;
+  std::unique_ptr<play::scene::Scene> scene_to_open;
   bool consume = false;
   bool handles_back = false;
   bool fail_enter = false;
@@ -103,20 +103,20 @@ class FakePage final : public tarvo::page::Page {
 };
 
 // A scene that only says who it is.
-class MarkerScene final : public quil::scene::Scene {
+class MarkerScene final : public play::scene::Scene {
  public:
   explicit MarkerScene(std::string n) : name(std::move(n)) {}
-  support::Result<void> enter(quil::TimeManager&, std::optional<framework::RenderTarget>) override {
+  support::Result<void> enter(engine::TimeManager&, std::optional<framework::RenderTarget>) override {
     return {};
   }
-  support::Result<void> update(quil::TimeManager&) override { return {}; }
-  support::Result<void> render(quil::TimeManager&, quil::ui::Ui&) override { return {}; }
-  quil::scene::NextScene next_scene(quil::TimeManager&) override { return quil::scene::next::None{}; }
+  support::Result<void> update(engine::TimeManager&) override { return {}; }
+  support::Result<void> render(engine::TimeManager&, ui::Ui&) override { return {}; }
+  play::scene::NextScene next_scene(engine::TimeManager&) override { return play::scene::next::None{}; }
   std::string name;
 };
 
-inline std::string pushed_name(const quil::scene::NextScene& next) {
-  const auto* push = std::get_if<quil::scene::next::Push>(&next);
+inline std::string pushed_name(const play::scene::NextScene& next) {
+  const auto* push = std::get_if<play::scene::next::Push>(&next);
   if (!push) return "";
   const auto* marker = dynamic_cast<const MarkerScene*>(push->scene.get());
   return marker ? marker->name : "?";
@@ -128,14 +128,14 @@ class FakePanel final : public tarvo::scene::MpPanelSlot {
   explicit FakePanel(std::shared_ptr<Trace> trace) : trace_(std::move(trace)) {}
   support::Result<void> update(tarvo::page::SharedState&) override { return {}; }
   bool touch(const framework::Touch&, float) override { return false; }
-  void render(quil::ui::Ui&, tarvo::page::SharedState&) override {}
+  void render(ui::Ui&, tarvo::page::SharedState&) override {}
   void show(float rt) override { trace_->push_back(fmt::format("panel.show {}", rt)); }
   void set_returned() override { trace_->push_back("panel.returned"); }
-  std::optional<quil::scene::NextScene> take_next_scene() override {
+  std::optional<play::scene::NextScene> take_next_scene() override {
     if (!scene) return std::nullopt;
-    return quil::scene::NextScene(quil::scene::next::Push{std::move(scene)});
+    return play::scene::NextScene(play::scene::next::Push{std::move(scene)});
   }
-  std::unique_ptr<quil::scene::Scene> scene;
+  std::unique_ptr<play::scene::Scene> scene;
 
  private:
   std::shared_ptr<Trace> trace_;
@@ -143,7 +143,7 @@ class FakePanel final : public tarvo::scene::MpPanelSlot {
 
 class MainSceneTest : public ::testing::Test {
  public:
-  MainSceneTest() : scope_(api.service_config()), clock(quil::TimeManager::manual([this] { return now; })) {
+  MainSceneTest() : scope_(api.service_config()), clock(engine::TimeManager::manual([this] { return now; })) {
     tarvo::scene::forget_background_material_for_tests();
     {
       auto data = tarvo::data::get_data_mut();
@@ -156,15 +156,15 @@ class MainSceneTest : public ::testing::Test {
     std::filesystem::remove_all(data_folder() / "charts", ec);
     std::filesystem::remove_all(data_folder() / "respack", ec);
     std::filesystem::remove(data_folder() / "mp-pos", ec);
-    while (quil::scene::take_file()) {
+    while (ui::take_file()) {
     }
     while (tarvo::deeplink::take_pending_deeplink()) {
     }
     tarvo::scene::set_mp_panel_factory({});
     tarvo::scene::clear_mp_panel();
-    scene = std::make_unique<tarvo::scene::MainScene>(tarvo::page::SharedState{}, quil::SharedTexture(),
-                                                      quil::SharedTexture(), nullptr, quil::SharedTexture(),
-                                                      std::array<float, 2>{0.5f, 0.25f});
+    scene = std::make_unique<tarvo::scene::MainScene>(
+        tarvo::page::SharedState{}, engine::SharedTexture(), engine::SharedTexture(), nullptr,
+        engine::SharedTexture(), std::array<float, 2>{0.5f, 0.25f});
     live = scene.get();
   }
   ~MainSceneTest() override {
@@ -226,7 +226,7 @@ class MainSceneTest : public ::testing::Test {
   tarvo::testing::FakeService api;
   tarvo::testing::ServiceScope scope_;
   double now = 100;
-  quil::TimeManager clock;
+  engine::TimeManager clock;
   std::shared_ptr<Trace> trace = std::make_shared<Trace>();
   // A local-chart change announced since the test began.
   tarvo::data::ChangeReader local_charts = tarvo::data::change_reader(tarvo::data::Change::LocalCharts);

@@ -16,7 +16,7 @@ namespace main_test {
 namespace {
 
 namespace stdfs = std::filesystem;
-using quil::testing::ZipEntry;
+using engine::testing::ZipEntry;
 using support::testing::read_file;
 using support::testing::write_file;
 using tarvo::scene::BatchItem;
@@ -27,19 +27,19 @@ constexpr const char* kExport = R"({"exported_at":"2024-08-05T17:32:41Z","versio
 constexpr const char* kQuietInfo =
     "name: Quiet\nchart: chart.json\nuseRpe170Speed: true\nuseAttachUiFix: true\n";
 
-std::string as_text(const quil::fs::Bytes& b) { return std::string(b.begin(), b.end()); }
+std::string as_text(const engine::fs::Bytes& b) { return std::string(b.begin(), b.end()); }
 
 class MainSceneImports : public MainSceneTest {
  public:
   std::string archive(const std::vector<ZipEntry>& entries) {
     const auto path = files / fmt::format("archive-{}.zip", ++archives);
-    write_file(path, quil::testing::write_zip(entries));
+    write_file(path, engine::testing::write_zip(entries));
     return path.string();
   }
   // What the player is shown: the dialog's message, or "" without one.
   std::string dialog_text() {
     std::string out;
-    quil::ui::with_shown_dialog([&](quil::ui::Dialog& d) { out = d.title + "|" + d.message; });
+    ui::with_shown_dialog([&](ui::Dialog& d) { out = d.title + "|" + d.message; });
     return out;
   }
   stdfs::path charts() const { return data_folder() / "charts"; }
@@ -83,7 +83,7 @@ TEST_F(MainSceneImports, ArchivesAreToldApart) {
 
 TEST_F(MainSceneImports, AnInvalidBatchFailsBeforeAnyQuestion) {
   add_page("home");
-  quil::scene::return_file("_import", archive({{"export.json", "not json"}, {"a.zip", ""}}));
+  ui::return_file("_import", archive({{"export.json", "not json"}, {"a.zip", ""}}));
   frame();
   EXPECT_FALSE(scene->batch_pending);
   EXPECT_NE(dialog_text().find("Import failed."), std::string::npos) << dialog_text();
@@ -102,7 +102,7 @@ class StandInBatch final : public tarvo::scene::BatchImportStart {
       for (auto& item : items) EXPECT_TRUE(tx.send(std::move(item)));
       co_return result;
     };
-    return tarvo::scene::BatchJob{std::move(rx), quil::Task<support::Result<void>>(std::move(job))};
+    return tarvo::scene::BatchJob{std::move(rx), engine::Task<support::Result<void>>(std::move(job))};
   }
   std::vector<BatchItem> items;
   support::Result<void> result;
@@ -130,12 +130,12 @@ TEST_F(MainSceneImports, ABatchRegistersEveryChartItsJobSent) {
   scene->set_batch_import(start);
   add_page("home");
 
-  quil::scene::return_file("_import", archive({{"export.json", kExport}, {"download/1.zip", ""}}));
+  ui::return_file("_import", archive({{"export.json", kExport}, {"download/1.zip", ""}}));
   frame();
   ASSERT_TRUE(scene->batch_pending);
   EXPECT_EQ(scene->batch_total, 1u);
   EXPECT_NE(dialog_text().find("Import 1 charts?"), std::string::npos) << dialog_text();
-  quil::ui::clear_shown_dialog();
+  ui::clear_shown_dialog();
   scene->batch_confirmed->store(true);
 
   ASSERT_TRUE(frames_until([&] { return !scene->batch_task; }));
@@ -165,10 +165,10 @@ TEST_F(MainSceneImports, ABatchOfNoChartsAndAllSkipped) {
   start->items.emplace_back(std::in_place_type<batch_item::Skipped>, "Known");
   scene->set_batch_import(start);
   add_page("home");
-  quil::scene::return_file("_import", archive({{"export.json", kExport}}));
+  ui::return_file("_import", archive({{"export.json", kExport}}));
   frame();
   EXPECT_NE(dialog_text().find("Import 0 charts?"), std::string::npos) << dialog_text();
-  quil::ui::clear_shown_dialog();
+  ui::clear_shown_dialog();
   scene->batch_confirmed->store(true);
   ASSERT_TRUE(frames_until([&] { return !scene->batch_task; }));
   EXPECT_NE(dialog_text().find("Successfully imported 0 charts\nCharts skipped"), std::string::npos)
@@ -187,9 +187,9 @@ TEST_F(MainSceneImports, AFailedBatchRemovesExactlyTheFoldersItReported) {
   start->result = support::fail("the third chart broke");
   scene->set_batch_import(start);
   add_page("home");
-  quil::scene::return_file("_import", archive({{"export.json", kExport}}));
+  ui::return_file("_import", archive({{"export.json", kExport}}));
   frame();
-  quil::ui::clear_shown_dialog();
+  ui::clear_shown_dialog();
   scene->batch_confirmed->store(true);
   ASSERT_TRUE(frames_until([&] { return !scene->batch_task; }));
 
@@ -204,7 +204,7 @@ TEST_F(MainSceneImports, AFailedBatchRemovesExactlyTheFoldersItReported) {
 
 TEST_F(MainSceneImports, ASingleChartImportRegistersTheChart) {
   add_page("home");
-  quil::scene::return_file("_import", archive({{"info.yml", kQuietInfo}, {"chart.json", "{}"}}));
+  ui::return_file("_import", archive({{"info.yml", kQuietInfo}, {"chart.json", "{}"}}));
   frame();
   ASSERT_TRUE(scene->import_task);
   // Touches are swallowed while it runs.
@@ -223,16 +223,16 @@ TEST_F(MainSceneImports, ASingleChartImportRegistersTheChart) {
 
 TEST_F(MainSceneImports, AnArchiveThatIsNoChartFailsAndAnotherRequestGoesBack) {
   add_page("home");
-  quil::scene::return_file("_import", archive({{"readme.txt", "nothing here"}}));
+  ui::return_file("_import", archive({{"readme.txt", "nothing here"}}));
   frame();
   ASSERT_TRUE(frames_until([&] { return !scene->import_task; }));
   EXPECT_NE(dialog_text().find("Import failed."), std::string::npos) << dialog_text();
   EXPECT_TRUE(tarvo::data::get_data()->charts.empty());
   EXPECT_TRUE(stdfs::is_empty(charts() / "custom")) << "the failed import's folder is gone";
 
-  quil::scene::return_file("_avatar", "/some/picture.png");
+  ui::return_file("_avatar", "/some/picture.png");
   frame();
-  EXPECT_EQ(quil::scene::take_file(), (quil::scene::FileAnswer{"_avatar", "/some/picture.png"}));
+  EXPECT_EQ(ui::take_file(), (ui::FileAnswer{"_avatar", "/some/picture.png"}));
 }
 
 // ---- resource packs ----
@@ -274,7 +274,7 @@ TEST_F(MainSceneImports, ResourcePacks) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     support::testing::TempDir packs;
-    auto dir = quil::fs::Dir::open(packs.path());
+    auto dir = engine::fs::Dir::open(packs.path());
     ASSERT_TRUE(dir);
     std::optional<std::string> created;
     std::vector<std::string> registered;
@@ -304,7 +304,7 @@ TEST_F(MainSceneImports, ResourcePacks) {
 
 TEST_F(MainSceneImports, APickedPackReachesThePackPage) {
   FakePage& packs_page = add_page("packs");
-  quil::scene::return_file("_import_respack", archive(pack_entries()));
+  ui::return_file("_import_respack", archive(pack_entries()));
   ASSERT_TRUE(frames_until([&] { return !scene->respack_task; }));
   ASSERT_EQ(packs_page.results.size(), 1u) << "handed to the top page";
   const auto* pack = std::any_cast<tarvo::page::respack::ImportedRespack>(&packs_page.results[0]);
@@ -317,7 +317,7 @@ TEST_F(MainSceneImports, APickedPackReachesThePackPage) {
   ASSERT_EQ(harness.toasts().size(), 1u);
 
   // A broken pack shows the error, and its folder (had it been made) does not stay.
-  quil::scene::return_file("_import_respack", archive({{"info.yml", "name: x"}}));
+  ui::return_file("_import_respack", archive({{"info.yml", "name: x"}}));
   ASSERT_TRUE(frames_until([&] { return !scene->respack_task; }));
   EXPECT_NE(dialog_text().find("Failed to import respack."), std::string::npos) << dialog_text();
   EXPECT_EQ(tarvo::data::get_data()->respacks.size(), 1u);

@@ -36,13 +36,13 @@ class MainSceneResources : public MainSceneTest {
     };
     for (std::string_view icon : tarvo::icons::kIconFiles)
       if (!icon.empty()) png(std::string(icon));
-    for (const char* rank : quil::core::RANK_ICON_FILES) png(rank);
+    for (const char* rank : chart::core::RANK_ICON_FILES) png(rank);
     png("user.png");
     png("multiplayer.png");
     write_file(assets / "bold.ttf", read_file(kBuiltinBold));
     framework::set_assets_folder(assets.path().string());
-    tarvo::scene::set_background_texture(quil::SharedTexture());
-    tarvo::scene::set_back_icon_texture(quil::SharedTexture());
+    tarvo::scene::set_background_texture(engine::SharedTexture());
+    tarvo::scene::set_back_icon_texture(engine::SharedTexture());
     tarvo::page::reset_font_slots_for_tests();
     std::error_code ec;
     stdfs::remove(data_folder() / "bold.ttf", ec);
@@ -90,7 +90,7 @@ TEST_F(MainSceneResources, TheBoldFontIsTheDownloadedOneWhenItParses) {
     ASSERT_TRUE(made) << made.error().one_line();
     EXPECT_EQ(tarvo::page::bold_font_cksum(), c.checksum);
     for (const auto& record : harness.log.records())
-      EXPECT_LT(record.level, quil::log::Level::Warn)
+      EXPECT_LT(record.level, tarvo_log::Level::Warn)
           << "a font passed over is not mentioned: " << record.message.value_or("");
     // The record is ready for its first page: nothing runs, nothing waits.
     const auto& scene = **made;

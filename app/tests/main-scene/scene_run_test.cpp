@@ -18,18 +18,18 @@ namespace {
 using tarvo::testing::FakeAnswer;
 
 // A song scene stand-in: pops itself when asked.
-class PoppingScene final : public quil::scene::Scene {
+class PoppingScene final : public play::scene::Scene {
  public:
-  support::Result<void> enter(quil::TimeManager&, std::optional<framework::RenderTarget>) override {
+  support::Result<void> enter(engine::TimeManager&, std::optional<framework::RenderTarget>) override {
     ++entered;
     return {};
   }
-  support::Result<void> update(quil::TimeManager&) override { return {}; }
-  support::Result<void> render(quil::TimeManager&, quil::ui::Ui&) override { return {}; }
-  quil::scene::NextScene next_scene(quil::TimeManager&) override {
-    if (!pop) return quil::scene::next::None{};
+  support::Result<void> update(engine::TimeManager&) override { return {}; }
+  support::Result<void> render(engine::TimeManager&, ui::Ui&) override { return {}; }
+  play::scene::NextScene next_scene(engine::TimeManager&) override {
+    if (!pop) return play::scene::next::None{};
     pop = false;
-    return quil::scene::next::Pop{};
+    return play::scene::next::Pop{};
   }
   bool pop = false;
   int entered = 0;
@@ -37,8 +37,8 @@ class PoppingScene final : public quil::scene::Scene {
 
 class Opener final : public tarvo::scene::SongSceneOpener {
  public:
-  std::unique_ptr<quil::scene::Scene> open(tarvo::charts_view::ChartEntry, std::optional<std::string> path,
-                                           quil::config::Mods mods) override {
+  std::unique_ptr<play::scene::Scene> open(tarvo::charts_view::ChartEntry, std::optional<std::string> path,
+                                           engine::config::Mods mods) override {
     paths.push_back(path);
     mod_bits.push_back(mods.bits);
     auto s = std::make_unique<PoppingScene>();
@@ -59,8 +59,8 @@ class MainSceneRun : public MainSceneTest {
     main = scene.get();
     main->set_song_scene_opener(opener);
     home = &add_page("home");
-    stack = std::make_unique<quil::scene::SceneStack>(std::move(scene),
-                                                      quil::TimeManager::manual([this] { return now; }));
+    stack = std::make_unique<play::scene::SceneStack>(std::move(scene),
+                                                      engine::TimeManager::manual([this] { return now; }));
     EXPECT_TRUE(stack->scenes.front()->enter(stack->clock, std::nullopt));
   }
   void step(double dt = 1.0 / 60) {
@@ -89,7 +89,7 @@ class MainSceneRun : public MainSceneTest {
   tarvo::scene::MainScene* main = nullptr;
   FakePage* home = nullptr;
   std::shared_ptr<Opener> opener = std::make_shared<Opener>();
-  std::unique_ptr<quil::scene::SceneStack> stack;
+  std::unique_ptr<play::scene::SceneStack> stack;
 };
 
 TEST_F(MainSceneRun, APushedPageSlidesInAndTheBackArrowPopsIt) {
@@ -128,14 +128,14 @@ TEST_F(MainSceneRun, AChartLinkPushesTheSongSceneOfTheLocalCopy) {
     tarvo::data::LocalChart local;
     local.info.id = 81;
     local.local_path = "download/81";
-    local.mods.bits = quil::config::Mods::FADE_IN;
+    local.mods.bits = engine::config::Mods::FADE_IN;
     tarvo::data::get_data_mut()->charts = {local};
   }
   tarvo::deeplink::set_pending_deeplink("tarvo://chart?id=81");
   ASSERT_TRUE(steps_until([&] { return stack->size() == 2; }));
   ASSERT_EQ(opener->paths.size(), 1u);
   EXPECT_EQ(opener->paths[0], "download/81");
-  EXPECT_EQ(opener->mod_bits[0], quil::config::Mods::FADE_IN);
+  EXPECT_EQ(opener->mod_bits[0], engine::config::Mods::FADE_IN);
 
   trace->clear();
   opener->last->pop = true;
@@ -148,10 +148,10 @@ TEST_F(MainSceneRun, AHandedOverArchiveIsImportedBehindTheOverlay) {
   support::testing::TempDir tmp;
   const auto path = tmp / "handed.zip";
   support::testing::write_file(
-      path, quil::testing::write_zip({{"info.yml",
-                                       "name: Handed\nchart: chart.json\nuseRpe170Speed: true\n"
-                                       "useAttachUiFix: true\n"},
-                                      {"chart.json", "{}"}}));
+      path, engine::testing::write_zip({{"info.yml",
+                                         "name: Handed\nchart: chart.json\nuseRpe170Speed: true\n"
+                                         "useAttachUiFix: true\n"},
+                                        {"chart.json", "{}"}}));
   tarvo::deeplink::set_pending_import(path.string());
   step();
   ASSERT_TRUE(main->import_task);
@@ -167,10 +167,10 @@ TEST_F(MainSceneRun, AHandedOverArchiveIsImportedBehindTheOverlay) {
 
 TEST_F(MainSceneRun, AConfirmedImportLinkDownloadsAndImports) {
   api.route("GET", "/files/linked.zip",
-            FakeAnswer{200, quil::testing::write_zip({{"info.yml",
-                                                       "name: Linked\nchart: chart.json\n"
-                                                       "useRpe170Speed: true\nuseAttachUiFix: true\n"},
-                                                      {"chart.json", "{}"}})});
+            FakeAnswer{200, engine::testing::write_zip({{"info.yml",
+                                                         "name: Linked\nchart: chart.json\n"
+                                                         "useRpe170Speed: true\nuseAttachUiFix: true\n"},
+                                                        {"chart.json", "{}"}})});
   std::string src;
   for (char c : api.origin() + "/files/linked.zip")
     src += (c == ':' || c == '/') ? fmt::format("%{:02X}", static_cast<unsigned char>(c)) : std::string(1, c);
@@ -178,8 +178,8 @@ TEST_F(MainSceneRun, AConfirmedImportLinkDownloadsAndImports) {
   step();
   ASSERT_TRUE(harness.dialog());
   // The dialog's second button, as its listener hears it.
-  quil::ui::with_shown_dialog([](quil::ui::Dialog& d) { d.listener(d, 1); });
-  quil::ui::clear_shown_dialog();
+  ui::with_shown_dialog([](ui::Dialog& d) { d.listener(d, 1); });
+  ui::clear_shown_dialog();
   ASSERT_TRUE(steps_until([&] { return !tarvo::data::get_data()->charts.empty(); }));
   EXPECT_EQ(api.requests_to("/files/linked.zip").size(), 1u);
   EXPECT_EQ(tarvo::data::get_data()->charts[0].info.name, "Linked");

@@ -96,7 +96,7 @@ TEST(SharedPieces, FolderOperationsStayInside) {
   stdfs::create_directories(packs);
   stdfs::create_directories(canary / "inner");
   support::testing::write_file(canary / "inner/keep.txt", "keep");
-  auto dir = quil::fs::Dir::open(packs);
+  auto dir = engine::fs::Dir::open(packs);
   ASSERT_TRUE(dir);
 
   struct Case {

@@ -51,7 +51,7 @@ TEST(MainScenePageStack, TheStackAndTheButtonBehave) {
        }},
       {"under reduced motion a push is in place at the next frame and a pop ends at the next",
        [](Scenario& f) {
-         quil::ui::REDUCED_MOTION = true;
+         ui::REDUCED_MOTION = true;
          f.add_page("home");
          f.push_page("next");
          f.frame();  // the push starts
@@ -82,8 +82,8 @@ TEST(MainScenePageStack, TheStackAndTheButtonBehave) {
        [](Scenario& f) {
          tarvo::data::get_data_mut()->config.mp_enabled = true;
          tarvo::scene::set_mp_panel_factory(
-             [trace = f.trace](quil::SharedTexture) { return std::make_unique<FakePanel>(trace); });
-         tarvo::scene::set_mp_panel(quil::SharedTexture());
+             [trace = f.trace](engine::SharedTexture) { return std::make_unique<FakePanel>(trace); });
+         tarvo::scene::set_mp_panel(engine::SharedTexture());
          f.add_page("home");
          f.frame();
          const framework::Vec2 at{0.5f, 0.25f};
@@ -122,21 +122,21 @@ TEST(MainScenePageStack, TheStackAndTheButtonBehave) {
          home.scene_to_open = std::make_unique<MarkerScene>("page");
          EXPECT_EQ(pushed_name(f.scene->next_scene(f.clock)), "page");
 
-         tarvo::scene::set_mp_panel_factory([trace = f.trace](quil::SharedTexture) {
+         tarvo::scene::set_mp_panel_factory([trace = f.trace](engine::SharedTexture) {
            auto panel = std::make_unique<FakePanel>(trace);
            panel->scene = std::make_unique<MarkerScene>("panel");
            return panel;
          });
-         tarvo::scene::set_mp_panel(quil::SharedTexture());
+         tarvo::scene::set_mp_panel(engine::SharedTexture());
          home.scene_to_open = std::make_unique<MarkerScene>("page");
          f.trace->clear();
          EXPECT_EQ(pushed_name(f.scene->next_scene(f.clock)), "panel");
          EXPECT_TRUE(contains(*f.trace, "home.next_scene"));
          EXPECT_FALSE(home.scene_to_open) << "the page's scene was taken and dropped";
 
-         tarvo::scene::set_mp_panel(quil::SharedTexture());
+         tarvo::scene::set_mp_panel(engine::SharedTexture());
          home.scene_to_open = std::make_unique<MarkerScene>("page");
-         f.scene->pending_scene.emplace(quil::scene::next::Push{std::make_unique<MarkerScene>("link")});
+         f.scene->pending_scene.emplace(play::scene::next::Push{std::make_unique<MarkerScene>("link")});
          EXPECT_EQ(pushed_name(f.scene->next_scene(f.clock)), "link");
          EXPECT_EQ(pushed_name(f.scene->next_scene(f.clock)), "panel");
        }},
@@ -272,7 +272,7 @@ TEST_F(MainScenePages, AButtonPositionIsWrittenInItsShortestForm) {
 TEST_F(MainScenePages, TheTitleAdvancesCharacterByCharacter) {
   // Each character is drawn on its own, the next one its drawn width plus 0.012 further.
   const tarvo::popup::Fader rest = tarvo::popup::Fader::make(0.2f, 0.7f);
-  auto& bold = quil::ui::bold_painter_slot();
+  auto& bold = ui::bold_painter_slot();
   auto glyph_left = [&](auto draw) {
     harness.reset_batch();
     draw();

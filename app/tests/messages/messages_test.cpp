@@ -30,13 +30,13 @@ using tarvo::page::message::MessagePage;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
-const auto* const kNullUiAudio = quil::testing::register_null_ui_audio();
+const auto* const kNullUiAudio = ui::testing::register_null_ui_audio();
 
 struct RecordingSongs final : tarvo::scene::SongSceneOpener {
   std::vector<std::string> opened;
-  std::unique_ptr<quil::scene::Scene> open(tarvo::charts_view::ChartEntry entry,
+  std::unique_ptr<play::scene::Scene> open(tarvo::charts_view::ChartEntry entry,
                                            std::optional<std::string> path,
-                                           quil::config::Mods mods) override {
+                                           engine::config::Mods mods) override {
     opened.push_back(fmt::format("{} {} {} {}", entry.info.name, path.value_or("-"), mods.bits,
                                  entry.local_path ? "entry-path" : "no-entry-path"));
     return std::make_unique<tt::StubScene>();
@@ -63,7 +63,7 @@ std::string decoded(const std::string& q) {
   return out;
 }
 
-bool pushed(quil::scene::NextScene next) { return std::holds_alternative<quil::scene::next::Push>(next); }
+bool pushed(play::scene::NextScene next) { return std::holds_alternative<play::scene::next::Push>(next); }
 
 class MessagesTest : public testing::Test {
  protected:
@@ -95,7 +95,7 @@ class MessagesTest : public testing::Test {
     settle();
     draw();
   }
-  support::Result<bool> tap(const quil::ui::ShadowButton& b) {
+  support::Result<bool> tap(const ui::ShadowButton& b) {
     EXPECT_TRUE(b.inner.quad);
     const auto& q = *b.inner.quad;
     support::Result<bool> taken = false;
@@ -268,7 +268,7 @@ TEST_F(MessagesTest, AChartActionHandsUpTheSongSceneWithTheLocalChart) {
     other.info.id = 99;
     mine.local_path = "custom/twelve";
     mine.info.id = 12;
-    mine.mods.bits = quil::config::Mods::FLIP_X;
+    mine.mods.bits = engine::config::Mods::FLIP_X;
     d->charts = {other, mine};
   }
   auto gate = std::make_shared<tt::Gate>();

@@ -23,7 +23,7 @@
 
 namespace {
 
-const auto* const kNullUiAudio = quil::testing::register_null_ui_audio();
+const auto* const kNullUiAudio = ui::testing::register_null_ui_audio();
 
 namespace tt = tarvo::testing;
 namespace mp = tarvo::mp;
@@ -35,7 +35,7 @@ constexpr Color kClear{0.2f, 0.4f, 0.6f, 1};
 constexpr int kW = 1280, kH = 720;
 
 // A point just inside the top-left corner of a button as last drawn.
-framework::Vec2 inside(const quil::ui::ShadowButton& b) {
+framework::Vec2 inside(const ui::ShadowButton& b) {
   const auto& q = *b.inner.quad;
   return {q[0].x + 0.012f, q[0].y + 0.012f};
 }
@@ -46,7 +46,7 @@ class MpPanelGl : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
-    quil_l10n::set_preferred_locale(quil_l10n::LanguageIdentifier::parse("en-US"));
+    l10n::set_preferred_locale(l10n::LanguageIdentifier::parse("en-US"));
   }
 
   // A client signed in and in a room of `members`, on a scripted server.
@@ -84,9 +84,9 @@ class MpPanelGl : public ::testing::Test {
 TEST_F(MpPanelGl, ThePanelInARoomOfThree) {
   connect(3);
   tt::in_gl_window([&] {
-    auto painter = support::must(quil::ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "painter");
+    auto painter = support::must(ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "painter");
     tt::GlTarget target(kW, kH, kClear);
-    mp::MpPanel panel(quil::SharedTexture(), {});
+    mp::MpPanel panel(engine::SharedTexture(), {});
     panel.set_client_for_tests(client);
     tarvo::page::SharedState shared;
     shared.t = shared.rt = 10;
@@ -94,7 +94,7 @@ TEST_F(MpPanelGl, ThePanelInARoomOfThree) {
     shared.t = shared.rt = 11;  // fully in
     ASSERT_TRUE(panel.update(shared));
     {
-      quil::ui::Ui ui(painter, target.viewport());
+      ui::Ui ui(painter, target.viewport());
       panel.render(ui, shared);
     }
     const framework::Image img = target.pixels();
@@ -118,7 +118,7 @@ TEST_F(MpPanelGl, ThePanelInARoomOfThree) {
 TEST_F(MpPanelGl, TheUserListPlacesEachMemberInItsCell) {
   connect(5);
   tt::in_gl_window([&] {
-    auto painter = support::must(quil::ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "painter");
+    auto painter = support::must(ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "painter");
     // 1 member: 2 columns, alone in the first row; 3: 3 columns; 5: 4 columns in 2 rows,
     // the fifth centred in the second.
     for (int n : {1, 3, 5}) {
@@ -128,7 +128,7 @@ TEST_F(MpPanelGl, TheUserListPlacesEachMemberInItsCell) {
       for (int i = 0; i < n; ++i) room.users[i + 1] = {i + 1, "player" + std::to_string(i + 1), false};
       client->state()->set_room(room);
       tt::GlTarget target(kW, kH, kClear);
-      mp::MpPanel panel(quil::SharedTexture(), {});
+      mp::MpPanel panel(engine::SharedTexture(), {});
       panel.set_client_for_tests(client);
       tarvo::page::SharedState shared;
       shared.t = shared.rt = 10;
@@ -138,7 +138,7 @@ TEST_F(MpPanelGl, TheUserListPlacesEachMemberInItsCell) {
       shared.t = shared.rt = 11;  // the list is open
       ASSERT_TRUE(panel.update(shared));
       {
-        quil::ui::Ui ui(painter, target.viewport());
+        ui::Ui ui(painter, target.viewport());
         panel.render(ui, shared);
       }
       const framework::Image img = target.pixels();

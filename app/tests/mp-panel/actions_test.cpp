@@ -5,9 +5,11 @@
 #include "app/charts_view.h"
 #include "ui/testing/ui_audio.h"
 
+namespace wire = tarvo_mp_common;
+
 namespace {
 
-const auto* const kNullUiAudio = quil::testing::register_null_ui_audio();
+const auto* const kNullUiAudio = ui::testing::register_null_ui_audio();
 
 using namespace panel_test;
 using Actions = PanelTest;
@@ -41,7 +43,7 @@ TEST_F(Actions, RefusalsAndFailuresShowTheirToastsAndDialogs) {
       {"chat without text", [&] { tap(PanelButton::ChatSend); }, "Message is empty.", std::nullopt},
       {"chat over 200 bytes",
        [&] {
-         quil::scene::return_input("chat", long_chat);
+         ui::return_input("chat", long_chat);
          frame();
          tap(PanelButton::ChatSend);
        },
@@ -58,7 +60,7 @@ TEST_F(Actions, RefusalsAndFailuresShowTheirToastsAndDialogs) {
     if (row.toast) {
       ASSERT_EQ(h.toasts().size(), toasts + 1);
       EXPECT_EQ(h.toasts().back().text, *row.toast);
-      EXPECT_EQ(h.toasts().back().kind, quil::scene::MessageKind::Error);
+      EXPECT_EQ(h.toasts().back().kind, ui::MessageKind::Error);
     }
     if (row.dialog) {
       ASSERT_EQ(shown_errors().size(), dialogs + 1);
@@ -99,7 +101,7 @@ TEST_F(Actions, RoomNamesFromTheInputsAreCheckedUntrimmed) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);
     const std::size_t dialogs = shown_errors().size();
-    quil::scene::return_input(row.input, row.text);
+    ui::return_input(row.input, row.text);
     // The update goes on: an error here would end the frame.
     frame();
     if (row.toast) {
@@ -156,7 +158,7 @@ TEST_F(Actions, JoiningSetsTheChosenChartFromTheRoomsPhase) {
   };
   const Row rows[] = {{choosing(42), 42}, {wire::RoomState::WaitingForReady{}, std::nullopt}};
   for (const auto& row : rows) {
-    quil::scene::return_input("join_room", "lobby");
+    ui::return_input("join_room", "lobby");
     frame();
     auto sent = request_while_framing();
     ASSERT_TRUE(sent);
@@ -244,7 +246,7 @@ TEST_F(Actions, StartersWithoutAClientStartNothing) {
   panel->prepare_ready();
   frame();
   EXPECT_FALSE(panel->busy());
-  EXPECT_TRUE(h.log.contains(quil::log::Level::Warn, "select chart without a connection"));
+  EXPECT_TRUE(h.log.contains(tarvo_log::Level::Warn, "select chart without a connection"));
 }
 
 TEST_F(Actions, TheChartsGridPicksThroughThePanelSeam) {

@@ -46,7 +46,7 @@ inline const wire::UserInfo kMeInfo{7, "mira", false};
 inline wire::RoomId room_id(const char* text) { return *wire::RoomId::try_from(text); }
 
 inline scene::PlayFuture stub_play() {
-  co_return std::unique_ptr<quil::scene::Scene>(std::make_unique<tt::StubScene>());
+  co_return std::unique_ptr<play::scene::Scene>(std::make_unique<tt::StubScene>());
 }
 
 class FakeSongs final : public mp::SongRoomServices {
@@ -55,7 +55,7 @@ class FakeSongs final : public mp::SongRoomServices {
     std::int32_t id;
     std::string path;
     std::uint32_t mods;
-    quil::scene::GameMode mode;
+    play::scene::GameMode mode;
     std::shared_ptr<mpc::MpClient> client;
     std::shared_ptr<scene::PlayOutcomeSlot> outcome;
   };
@@ -88,9 +88,9 @@ class FakeSongs final : public mp::SongRoomServices {
   support::Result<scene::DownloadPoll> poll_download(scene::ChartDownload&) override {
     return scene::DownloadPoll{poll_state, std::nullopt};
   }
-  void render_download(scene::ChartDownload&, quil::ui::Ui&, float) override { ++overlays; }
+  void render_download(scene::ChartDownload&, ui::Ui&, float) override { ++overlays; }
   support::Result<scene::PlayFuture> load_game(std::int32_t id, std::string local_path, std::uint32_t mods,
-                                               quil::scene::GameMode mode,
+                                               play::scene::GameMode mode,
                                                std::shared_ptr<mpc::MpClient> client,
                                                std::shared_ptr<scene::PlayOutcomeSlot> outcome) override {
     loads.push_back({id, local_path, mods, mode, client, outcome});
@@ -116,7 +116,7 @@ class PanelTest : public ::testing::Test {
   void TearDown() override {
     panel.reset();
     peer.reset();
-    quil::scene::take_input();
+    ui::take_input();
     sign_in(false);
   }
 
@@ -152,7 +152,7 @@ class PanelTest : public ::testing::Test {
     env.songs = songs;
     env.client_options = options();
     env.address = "127.0.0.1:" + std::to_string(server.port());
-    panel = std::make_unique<mp::MpPanel>(quil::SharedTexture(), std::move(env));
+    panel = std::make_unique<mp::MpPanel>(engine::SharedTexture(), std::move(env));
   }
 
   // One frame: the update, then the drawing.
@@ -189,7 +189,7 @@ class PanelTest : public ::testing::Test {
       consumed = panel->touch(touch, h.clock.rt) && consumed;
     return consumed;
   }
-  static framework::Vec2 centre(const quil::ui::ShadowButton& button) {
+  static framework::Vec2 centre(const ui::ShadowButton& button) {
     const auto& q = *button.inner.quad;
     return {(q[0].x + q[2].x) / 2, (q[0].y + q[2].y) / 2};
   }

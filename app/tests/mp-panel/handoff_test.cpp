@@ -4,9 +4,11 @@
 
 #include "ui/testing/ui_audio.h"
 
+namespace wire = tarvo_mp_common;
+
 namespace {
 
-const auto* const kNullUiAudio = quil::testing::register_null_ui_audio();
+const auto* const kNullUiAudio = ui::testing::register_null_ui_audio();
 
 using namespace panel_test;
 
@@ -84,7 +86,7 @@ TEST_F(Handoff, TheLocalDescriptionDecidesBetweenStartingAndDownloading) {
     }
     answer_start();
   }
-  EXPECT_TRUE(h.log.contains(quil::log::Level::Warn, "cannot read the description of download/45"));
+  EXPECT_TRUE(h.log.contains(tarvo_log::Level::Warn, "cannot read the description of download/45"));
   EXPECT_TRUE(shown_errors().empty());
 }
 
@@ -123,13 +125,13 @@ TEST_F(Handoff, OneLaunchPerPhaseAndTheUploadedIdIsReportedOnce) {
   EXPECT_EQ(load.id, 42);
   EXPECT_EQ(load.path, "download/42");
   EXPECT_EQ(load.mods, 0u);
-  EXPECT_EQ(load.mode, quil::scene::GameMode::SingleAttempt);
+  EXPECT_EQ(load.mode, play::scene::GameMode::SingleAttempt);
   EXPECT_EQ(load.client, panel->connection());
   ASSERT_TRUE(load.outcome);
   EXPECT_EQ(load.outcome->get().state, scene::PlayOutcomeSlot::State::None);
   auto next = panel->take_next_scene();
   ASSERT_TRUE(next);
-  EXPECT_TRUE(std::holds_alternative<quil::scene::next::Push>(*next));
+  EXPECT_TRUE(std::holds_alternative<play::scene::next::Push>(*next));
   EXPECT_FALSE(panel->take_next_scene());
 
   // Still playing, and back before the upload ended: nothing yet.
@@ -193,5 +195,5 @@ TEST_F(Handoff, AGameWithoutAKnownChartIsAbortedOncePerPhase) {
   for (int i = 0; i < 10; ++i) frame();
   EXPECT_TRUE(peer->silent_for(50ms));
   EXPECT_TRUE(songs->loads.empty());
-  EXPECT_TRUE(h.log.contains(quil::log::Level::Warn, "without a chart"));
+  EXPECT_TRUE(h.log.contains(tarvo_log::Level::Warn, "without a chart"));
 }

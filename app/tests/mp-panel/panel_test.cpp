@@ -5,9 +5,11 @@
 #include "app/testing/screen_dims.h"
 #include "ui/testing/ui_audio.h"
 
+namespace wire = tarvo_mp_common;
+
 namespace {
 
-const auto* const kNullUiAudio = quil::testing::register_null_ui_audio();
+const auto* const kNullUiAudio = ui::testing::register_null_ui_audio();
 
 using namespace panel_test;
 using Panel = PanelTest;
@@ -47,7 +49,7 @@ TEST_F(Panel, ConnectWithoutAnAccountShowsTheToastAndStartsNothing) {
   EXPECT_FALSE(panel->busy());
   ASSERT_EQ(h.toasts().size(), 1u);
   EXPECT_EQ(h.toasts()[0].text, "You must login to access multiplayer functionality.");
-  EXPECT_EQ(h.toasts()[0].kind, quil::scene::MessageKind::Error);
+  EXPECT_EQ(h.toasts()[0].kind, ui::MessageKind::Error);
   EXPECT_EQ(server.accept(100ms), nullptr);
 }
 
@@ -165,15 +167,15 @@ TEST_F(Panel, ButtonsFollowTheRoomAndTheChatFieldTakesText) {
   connect(room(choosing(42)));
   tap(PanelButton::ChatInput);
   // The answer as the input dialog delivers it.
-  quil::scene::return_input("chat", "hello room");
+  ui::return_input("chat", "hello room");
   frame();
   EXPECT_EQ(panel->typed_chat(), "hello room");
   // An answer for another screen is put back as it was.
-  quil::scene::return_input("nickname", "abc");
+  ui::return_input("nickname", "abc");
   frame();
-  auto back = quil::scene::take_input();
+  auto back = ui::take_input();
   ASSERT_TRUE(back);
-  EXPECT_EQ(*back, (quil::scene::InputAnswer{"nickname", "abc"}));
+  EXPECT_EQ(*back, (ui::InputAnswer{"nickname", "abc"}));
 
   tap(PanelButton::ChatSend);
   auto sent = request_while_framing();
@@ -194,7 +196,7 @@ TEST_F(Panel, AJoinStillRunningBlocksNothingWhileOtherActionsDo) {
   };
   connect();
   EXPECT_EQ(dims(), std::vector<float>{0.6f});
-  quil::scene::return_input("join_room", "lobby");
+  ui::return_input("join_room", "lobby");
   frame();
   auto join = request_while_framing();
   ASSERT_TRUE(join && std::holds_alternative<CC::JoinRoom>(join->value));
@@ -202,7 +204,7 @@ TEST_F(Panel, AJoinStillRunningBlocksNothingWhileOtherActionsDo) {
   EXPECT_EQ(dims(), std::vector<float>{0.6f}) << "a join draws no loading overlay";
   // Not answered: the buttons still work.
   tap(PanelButton::CreateRoom);
-  quil::scene::return_input("room_id", "mine");
+  ui::return_input("room_id", "mine");
   frame();
   auto create = request_while_framing();
   ASSERT_TRUE(create && std::holds_alternative<CC::CreateRoom>(create->value));
@@ -223,7 +225,7 @@ TEST_F(Panel, ALostConnectionReconnectsOnlyFromATouchThatReachesTheCheck) {
   env.client_options = options();
   env.client_options.heartbeat_interval = 3s;
   env.address = "127.0.0.1:" + std::to_string(server.port());
-  panel = std::make_unique<mp::MpPanel>(quil::SharedTexture(), std::move(env));
+  panel = std::make_unique<mp::MpPanel>(engine::SharedTexture(), std::move(env));
   connect(room(wire::RoomState::WaitingForReady{}, false));
   for (int miss = 0; miss < 2; ++miss) {
     ASSERT_TRUE(clock->wait_for_sleepers(1));
@@ -241,11 +243,11 @@ TEST_F(Panel, ALostConnectionReconnectsOnlyFromATouchThatReachesTheCheck) {
   tap(PanelButton::Ready);
   frame();
   EXPECT_FALSE(panel->busy());
-  EXPECT_FALSE(h.log.contains(quil::log::Level::Warn, "lost connection, reconnecting…"));
+  EXPECT_FALSE(h.log.contains(tarvo_log::Level::Warn, "lost connection, reconnecting…"));
   touch_at({-0.9f, -0.4f});  // over the panel, on nothing
   EXPECT_TRUE(panel->busy());
-  EXPECT_TRUE(h.log.contains(quil::log::Level::Warn, "lost connection, reconnecting…"));
+  EXPECT_TRUE(h.log.contains(tarvo_log::Level::Warn, "lost connection, reconnecting…"));
   EXPECT_EQ(toast_texts().back(), "Reconnecting…");
-  EXPECT_EQ(h.toasts().back().kind, quil::scene::MessageKind::Warn);
+  EXPECT_EQ(h.toasts().back().kind, ui::MessageKind::Warn);
   EXPECT_TRUE(server.accept(10s));
 }

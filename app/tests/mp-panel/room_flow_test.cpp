@@ -10,9 +10,12 @@
 #include "mp-common/testing/room_server.h"
 #include "ui/testing/ui_audio.h"
 
+namespace mpc = tarvo_mp_client;
+namespace wire = tarvo_mp_common;
+
 namespace {
 
-const auto* const kNullUiAudio = quil::testing::register_null_ui_audio();
+const auto* const kNullUiAudio = ui::testing::register_null_ui_audio();
 
 using namespace panel_test;
 
@@ -27,7 +30,7 @@ class RoomFlow : public PanelTest {
     env.songs = songs;
     env.client_options = options();
     env.address = "127.0.0.1:" + std::to_string(rooms->port());
-    panel = std::make_unique<mp::MpPanel>(quil::SharedTexture(), std::move(env));
+    panel = std::make_unique<mp::MpPanel>(engine::SharedTexture(), std::move(env));
   }
   void TearDown() override {
     other.reset();
@@ -63,7 +66,7 @@ TEST_F(RoomFlow, ARoundFromConnectToTheReportedPlay) {
   tap(PanelButton::Connect);
   ASSERT_TRUE(frames_until([&] { return panel->connection() != nullptr; }));
   tap(PanelButton::CreateRoom);
-  quil::scene::return_input("room_id", "room1");
+  ui::return_input("room_id", "room1");
   ASSERT_TRUE(frames_until([&] { return panel->connection()->blocking_room_id() == room_id("room1"); }));
   ASSERT_TRUE(frames_until([&] { return !panel->busy(); }));
   EXPECT_EQ(toast_texts().back(), "Room created.");
@@ -97,11 +100,11 @@ TEST_F(RoomFlow, ARoundFromConnectToTheReportedPlay) {
   EXPECT_EQ(load.id, 42);
   EXPECT_EQ(load.path, "download/42");
   EXPECT_EQ(load.mods, 0u);
-  EXPECT_EQ(load.mode, quil::scene::GameMode::SingleAttempt);
+  EXPECT_EQ(load.mode, play::scene::GameMode::SingleAttempt);
   EXPECT_EQ(load.client, panel->connection());
   ASSERT_TRUE(load.outcome);
   auto next = panel->take_next_scene();
-  ASSERT_TRUE(next && std::holds_alternative<quil::scene::next::Push>(*next));
+  ASSERT_TRUE(next && std::holds_alternative<play::scene::next::Push>(*next));
 
   // Back from the game with its record uploaded as 1234.
   load.outcome->set_uploaded(1234);

@@ -110,7 +110,7 @@ struct Instance {
 class MpRooms : public ::testing::Test {
  protected:
   // The built-in "welcome" song's easy chart of the built assets, as a chart folder.
-  static std::vector<quil::testing::ZipEntry> welcome_files() {
+  static std::vector<engine::testing::ZipEntry> welcome_files() {
     const fs::path song = fs::path(TARVO_ASSETS_DIR) / "res" / "song" / "welcome";
     return {{"info.yml",
              "id: 42\nname: Welcome\nlevel: Lv.2\ncharter: Tarvo Team\nchart: ez\nmusic: music\n"
@@ -174,7 +174,7 @@ class MpRooms : public ::testing::Test {
 TEST_F(MpRooms, TwoInstancesPlayARoundAndSeeEachOthersResults) {
   Instance a{"tok-a", 11, "ana", "host"};
   Instance b{"tok-b", 12, "ben", "guest"};
-  const std::string zip = quil::testing::write_zip(welcome_files());
+  const std::string zip = engine::testing::write_zip(welcome_files());
 
   // Who asks, by the bearer token of the request.
   const auto token_of = [](const tt::RecordedRequest& r) {

@@ -27,7 +27,7 @@ namespace op = tarvo::page::offset;
 using op::OffsetPage;
 using testing::HasSubstr;
 
-const auto* const kNullUiAudio = quil::testing::register_null_ui_audio();
+const auto* const kNullUiAudio = ui::testing::register_null_ui_audio();
 
 TEST(OffsetPhase, NoteLandsAtOneOfItsCycleShiftedByTheOffset) {
   struct Case {
@@ -76,7 +76,7 @@ TEST(OffsetSlider, TextIsTheShortestDecimalThenMs) {
 
 TEST(OffsetClock, WrapsAtTwoSecondsAndCorrectsAtOnce) {
   double now = 10;
-  quil::TimeManager tm = quil::TimeManager::manual([&] { return now; });
+  engine::TimeManager tm = engine::TimeManager::manual([&] { return now; });
   tm.adjust = true;
   tm.adjust_gain = 0.03;
   tm.reset();

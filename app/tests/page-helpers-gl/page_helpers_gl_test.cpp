@@ -39,18 +39,18 @@ class PageHelpersGl : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
-    quil_l10n::set_preferred_locale(quil_l10n::LanguageIdentifier::parse("en-US"));
+    l10n::set_preferred_locale(l10n::LanguageIdentifier::parse("en-US"));
   }
 };
 
 TEST_F(PageHelpersGl, OpenPopupPanel) {
   tt::in_gl_window([] {
-    auto painter = support::must(quil::ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "painter");
+    auto painter = support::must(ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "painter");
     tt::GlTarget target(800, 600, kClear);
     tarvo::popup::Popup popup;
     popup.set_options({"One", "Two"});
     {
-      quil::ui::Ui ui(painter, target.viewport());
+      ui::Ui ui(painter, target.viewport());
       popup.show(ui, 0, {-0.5f, -0.2f, 0.6f, 0.4f});
       popup.render(ui, 1, 1.0f);  // the opening is over
     }
@@ -63,14 +63,14 @@ TEST_F(PageHelpersGl, OpenPopupPanel) {
 
 TEST_F(PageHelpersGl, TitleUnderTheHighlightIsBlackOnWhite) {
   tt::in_gl_window([] {
-    auto painter = support::must(quil::ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "painter");
+    auto painter = support::must(ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "painter");
     tt::GlTarget target(800, 600, kClear);
     tarvo::tabs::Tabs<int> tabs({{first_title, 0}, {second_title, 1}});
     const framework::Rect panel{-0.7f, -0.5f, 1.6f, 1.0f};
-    auto nothing = [](quil::ui::Ui&, int&) {};
+    auto nothing = [](ui::Ui&, int&) {};
     float aspect = 0;
     {
-      quil::ui::Ui ui(painter, target.viewport());
+      ui::Ui ui(painter, target.viewport());
       aspect = ui.aspect;
       tabs.render(ui, 0, panel, nothing);
     }
@@ -79,7 +79,7 @@ TEST_F(PageHelpersGl, TitleUnderTheHighlightIsBlackOnWhite) {
     ASSERT_EQ(tabs.selected, 1u);
     tt::GlTarget again(800, 600, kClear);
     {
-      quil::ui::Ui ui(painter, again.viewport());
+      ui::Ui ui(painter, again.viewport());
       tabs.render(ui, 0.12f, panel, nothing);
     }
     const framework::Image img = again.pixels();
@@ -110,18 +110,19 @@ TEST_F(PageHelpersGl, TitleUnderTheHighlightIsBlackOnWhite) {
 
 TEST_F(PageHelpersGl, IllustrationHalfwayThroughItsFade) {
   tt::in_gl_window([] {
-    auto painter = support::must(quil::ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "painter");
+    auto painter = support::must(ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "painter");
     tt::GlTarget target(800, 600, kClear);
-    const auto white = quil::SharedTexture::from_image(framework::Image::gen_image_color(4, 4, {1, 1, 1, 1}));
+    const auto white =
+        engine::SharedTexture::from_image(framework::Image::gen_image_color(4, 4, {1, 1, 1, 1}));
     auto ill = tarvo::page::Illustration::from_texture(white);
     ill.settle(3);
     const float alpha = ill.alpha(3.2f);
     EXPECT_NEAR(alpha, 0.5f, 1e-5f);
     const framework::Rect r{-0.4f, -0.3f, 0.8f, 0.6f};
     {
-      quil::ui::Ui ui(painter, target.viewport());
+      ui::Ui ui(painter, target.viewport());
       ui.fill_rect(
-          r, quil::ui::Shading(ill.texture.texture(), r, quil::ScaleType::CropCenter, Color{1, 1, 1, alpha}));
+          r, ui::Shading(ill.texture.texture(), r, engine::ScaleType::CropCenter, Color{1, 1, 1, alpha}));
     }
     const framework::Image img = target.pixels();
     const int r8 = static_cast<int>(std::lround(0.5 * 255 + 0.5 * 0.2 * 255));

@@ -33,27 +33,27 @@ struct ReadCounts {
   }
 };
 
-class CountingSource final : public quil::fs::FileSystem {
+class CountingSource final : public engine::fs::FileSystem {
  public:
-  CountingSource(std::unique_ptr<quil::fs::FileSystem> inner, std::shared_ptr<ReadCounts> counts)
+  CountingSource(std::unique_ptr<engine::fs::FileSystem> inner, std::shared_ptr<ReadCounts> counts)
       : inner_(std::move(inner)), counts_(std::move(counts)) {}
-  asio::awaitable<quil::fs::Result<quil::fs::Bytes>> load_file(std::string path) override {
+  asio::awaitable<engine::fs::Result<engine::fs::Bytes>> load_file(std::string path) override {
     {
       std::lock_guard lock(counts_->mutex);
       ++counts_->reads[path];
     }
     co_return co_await inner_->load_file(std::move(path));
   }
-  asio::awaitable<quil::fs::Result<bool>> exists(std::string path) override {
+  asio::awaitable<engine::fs::Result<bool>> exists(std::string path) override {
     co_return co_await inner_->exists(std::move(path));
   }
-  quil::fs::Result<std::vector<std::string>> list_root() override { return inner_->list_root(); }
-  std::unique_ptr<quil::fs::FileSystem> clone_box() const override {
+  engine::fs::Result<std::vector<std::string>> list_root() override { return inner_->list_root(); }
+  std::unique_ptr<engine::fs::FileSystem> clone_box() const override {
     return std::make_unique<CountingSource>(inner_->clone_box(), counts_);
   }
 
  private:
-  std::unique_ptr<quil::fs::FileSystem> inner_;
+  std::unique_ptr<engine::fs::FileSystem> inner_;
   std::shared_ptr<ReadCounts> counts_;
 };
 
@@ -80,9 +80,9 @@ inline tarvo::page::LocalChartEnv counting_env(const tarvo::DataRoot& root, std:
   env.root = &root;
   env.open_chart =
       [root_dir,
-       counts](std::string_view local_path) -> support::Result<std::unique_ptr<quil::fs::FileSystem>> {
-    auto dir = TRY(quil::fs::DirFileSystem::open(root_dir / "data/charts" / std::string(local_path)));
-    return std::make_unique<CountingSource>(std::make_unique<quil::fs::DirFileSystem>(std::move(dir)),
+       counts](std::string_view local_path) -> support::Result<std::unique_ptr<engine::fs::FileSystem>> {
+    auto dir = TRY(engine::fs::DirFileSystem::open(root_dir / "data/charts" / std::string(local_path)));
+    return std::make_unique<CountingSource>(std::make_unique<engine::fs::DirFileSystem>(std::move(dir)),
                                             counts);
   };
   return env;

@@ -57,8 +57,8 @@ TEST_F(HelpersTest, FontCheckAgreesWithThePainter) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto checked = quil::ui::check_font(c.bytes);
-    auto painter = quil::ui::TextPainter::create(c.bytes, std::nullopt);
+    auto checked = ui::check_font(c.bytes);
+    auto painter = ui::TextPainter::create(c.bytes, std::nullopt);
     EXPECT_EQ(checked.has_value(), c.usable);
     ASSERT_EQ(checked.has_value(), painter.has_value());
     if (!checked) {
@@ -84,7 +84,7 @@ TEST_F(HelpersTest, ChecksumIsStableAndBadBytesLeaveTheSlots) {
   auto bad = tarvo::page::parse_font_with_cksum(text_bytes("not a font"));
   EXPECT_FALSE(bad.has_value());
   EXPECT_EQ(tarvo::page::bold_font_cksum(), first->second);
-  EXPECT_FALSE(quil::ui::bold_painter_slot().empty());
+  EXPECT_FALSE(ui::bold_painter_slot().empty());
 }
 
 TEST_F(HelpersTest, BoldPainterFallsBackOnTheMainFont) {
@@ -93,12 +93,12 @@ TEST_F(HelpersTest, BoldPainterFallsBackOnTheMainFont) {
   ASSERT_TRUE(bold && main);
   ASSERT_TRUE(tarvo::page::set_bold_font(bold->first).has_value());
   {
-    auto borrow = quil::ui::bold_painter_slot().borrow();
+    auto borrow = ui::bold_painter_slot().borrow();
     EXPECT_FALSE(borrow.get()->has_fallback());
   }
   tarvo::page::set_fallback_font(main->first);
   ASSERT_TRUE(tarvo::page::set_bold_font(bold->first).has_value());
-  auto borrow = quil::ui::bold_painter_slot().borrow();
+  auto borrow = ui::bold_painter_slot().borrow();
   EXPECT_TRUE(borrow.get()->has_fallback());
 }
 
@@ -108,12 +108,12 @@ class FakeUsers final : public tarvo::page::UserLookup {
     if (id == 1) return std::pair{std::string("mira"), framework::Color{1, 0.5f, 0, 1}};
     return std::nullopt;
   }
-  std::optional<std::optional<quil::SharedTexture>> avatar(std::int32_t) override { return std::nullopt; }
+  std::optional<std::optional<engine::SharedTexture>> avatar(std::int32_t) override { return std::nullopt; }
 };
 
 TEST_F(HelpersTest, LeaderboardRows) {
   FakeUsers users;
-  quil::ui::RectButton avatar;
+  ui::RectButton avatar;
   tarvo::popup::Fader idle = tarvo::popup::Fader::make(0.2f, 0.7f);
   // The highlight's presence and the right edge of what the row drew.
   auto draw = [&](std::optional<std::int32_t> me, std::optional<std::string> extra) {
@@ -128,7 +128,7 @@ TEST_F(HelpersTest, LeaderboardRows) {
     row.h = 0.16f;
     h.reset_batch();
     {
-      quil::ui::Ui ui = h.ui();
+      ui::Ui ui = h.ui();
       idle.counter = 0;
       tarvo::page::render_ldb_row(idle, ui, 0, row, users);
     }
@@ -157,7 +157,7 @@ TEST_F(HelpersTest, LeaderboardRows) {
 }
 
 TEST_F(HelpersTest, CaptionBlocksStack) {
-  quil::ui::Ui ui = h.ui();
+  ui::Ui ui = h.ui();
   float height = 0;
   const float y0 = ui.transform.at(1, 2);
   tarvo::page::render_caption_block(ui, height, "Charter", "someone", 0, 1.0f);

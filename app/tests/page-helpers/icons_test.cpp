@@ -41,13 +41,13 @@ support::Result<Icons> run(support::FrameTask<support::Result<Icons>> task) {
 class IconsTest : public ::testing::Test {
  protected:
   IconsTest() {
-    back = quil::SharedTexture::from_image(framework::Image::gen_image_color(4, 4, {1, 1, 1, 1}));
+    back = engine::SharedTexture::from_image(framework::Image::gen_image_color(4, 4, {1, 1, 1, 1}));
     tarvo::scene::set_back_icon_texture(back);
-    quil::delete_pending_textures();
+    engine::delete_pending_textures();
   }
   ~IconsTest() override {
     tarvo::scene::clear_texture_slots();
-    quil::delete_pending_textures();
+    engine::delete_pending_textures();
   }
   Icons::TextureLoader loader() {
     return [this](std::string name) { return fake_load(&assets, std::move(name)); };
@@ -55,7 +55,7 @@ class IconsTest : public ::testing::Test {
 
   PageHarness h;
   FakeAssets assets;
-  quil::SharedTexture back;
+  engine::SharedTexture back;
 };
 
 TEST_F(IconsTest, LoadsInOrderAndSharesTheBackArrow) {
@@ -69,21 +69,21 @@ TEST_F(IconsTest, LoadsInOrderAndSharesTheBackArrow) {
   EXPECT_NE(icons->heart.id(), icons->heart_outline.id());
   // Replacing the slot later leaves the set's arrow as it was.
   tarvo::scene::set_back_icon_texture(
-      quil::SharedTexture::from_image(framework::Image::gen_image_color(1, 1, {})));
+      engine::SharedTexture::from_image(framework::Image::gen_image_color(1, 1, {})));
   EXPECT_EQ(icons->back.id(), back.id());
   EXPECT_EQ(tarvo::scene::back_icon_texture()->id() == back.id(), false);
 }
 
 TEST_F(IconsTest, AMissingFileStopsTheLoadAndReleasesWhatWasLoaded) {
   assets.missing = "heart_outline.png";
-  ASSERT_EQ(quil::pending_texture_count(), 0u);
+  ASSERT_EQ(engine::pending_texture_count(), 0u);
   auto icons = run(Icons::load(loader()));
   ASSERT_FALSE(icons.has_value());
   EXPECT_EQ(icons.error().message(), "heart_outline.png: file not found");
   EXPECT_EQ(assets.requested.size(), 23u);  // entries 1 to 24, entry 8 not read
   EXPECT_EQ(assets.requested.back(), "heart_outline.png");
   // The 22 loaded textures wait for deletion; the back arrow only gave back its reference.
-  EXPECT_EQ(quil::pending_texture_count(), 22u);
+  EXPECT_EQ(engine::pending_texture_count(), 22u);
   ASSERT_TRUE(tarvo::scene::back_icon_texture());
   EXPECT_EQ(tarvo::scene::back_icon_texture()->id(), back.id());
 }
@@ -113,13 +113,13 @@ TEST(ResourceCatalog, ChapterTextsAndTheirFallback) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.locale);
-    quil_l10n::set_preferred_locale(quil_l10n::LanguageIdentifier::parse(c.locale));
+    l10n::set_preferred_locale(l10n::LanguageIdentifier::parse(c.locale));
     EXPECT_EQ(tarvo::resource::module_l10n().format("chap-c1").str(), c.title);
     const std::string intro = tarvo::resource::module_l10n().format("chap-c1-intro").str();
     EXPECT_TRUE(intro.starts_with(c.intro_starts)) << intro;
     EXPECT_EQ(std::count(intro.begin(), intro.end(), '\n'), 4);  // three paragraphs
   }
-  quil_l10n::set_preferred_locale(quil_l10n::LanguageIdentifier::parse("en-US"));
+  l10n::set_preferred_locale(l10n::LanguageIdentifier::parse("en-US"));
 }
 
 }  // namespace

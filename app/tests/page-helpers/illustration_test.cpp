@@ -112,9 +112,9 @@ TEST_F(IllustrationTest, FadesInOverFourTenthsUnlessMotionIsReduced) {
   EXPECT_FLOAT_EQ(ill.alpha(5), 0.0f);
   EXPECT_NEAR(ill.alpha(5.2f), 0.5f, 1e-5f);
   EXPECT_FLOAT_EQ(ill.alpha(6), 1.0f);
-  quil::ui::REDUCED_MOTION = true;
+  ui::REDUCED_MOTION = true;
   EXPECT_FLOAT_EQ(ill.alpha(5), 1.0f);
-  quil::ui::REDUCED_MOTION = false;
+  ui::REDUCED_MOTION = false;
 }
 
 TEST_F(IllustrationTest, AFailedLoadKeepsThePlaceholderAndFadesIn) {
@@ -125,7 +125,7 @@ TEST_F(IllustrationTest, AFailedLoadKeepsThePlaceholderAndFadesIn) {
   EXPECT_TRUE(ill.loaded());
   EXPECT_EQ(ill.texture.id(), placeholder);
   EXPECT_FALSE(ill.task);
-  EXPECT_TRUE(h.log.contains(quil::log::Level::Warn, "failed to load illustration"));
+  EXPECT_TRUE(h.log.contains(tarvo_log::Level::Warn, "failed to load illustration"));
 }
 
 TEST_F(IllustrationTest, ThumbnailSizes) {
@@ -214,7 +214,7 @@ TEST_F(IllustrationTest, BrokenCacheIsMadeAgainOnce) {
   auto result = run_local("custom/b", false);
   ASSERT_TRUE(result.has_value()) << result.error().one_line();
   EXPECT_EQ(result->primary.width, 600);
-  EXPECT_TRUE(h.log.contains(quil::log::Level::Warn, "does not decode"));
+  EXPECT_TRUE(h.log.contains(tarvo_log::Level::Warn, "does not decode"));
   EXPECT_EQ(framework::sniff_image_format(read_bytes(cache)), framework::ImageFormat::Jpeg);
   EXPECT_EQ(counts->of("bg.png"), 1);
 

@@ -15,11 +15,11 @@
 
 namespace {
 
-using quil_l10n::L10nGlobal;
+using l10n::L10nGlobal;
 
 std::size_t index_of(std::string_view locale) {
-  for (std::size_t i = 0; i < quil_l10n::LANGS.size(); ++i)
-    if (quil_l10n::LANGS[i] == locale) return i;
+  for (std::size_t i = 0; i < l10n::LANGS.size(); ++i)
+    if (l10n::LANGS[i] == locale) return i;
   return 99;
 }
 
@@ -82,7 +82,7 @@ TEST_F(ApplyLanguage, StoredLanguages) {
     SCOPED_TRACE(c.name);
     // The system language as the environment's LANG gives it.
     L10nGlobal l10n([system = std::string(c.system)] {
-      return quil_l10n::system_ui_language([&](const char* name) {
+      return l10n::system_ui_language([&](const char* name) {
         return std::string_view(name) == "LANG" ? std::optional<std::string>(system) : std::nullopt;
       });
     });

@@ -16,7 +16,7 @@ using tarvo::page::NextPage;
 using tarvo::page::PendingScene;
 using tarvo::page::SharedState;
 using tarvo::testing::PageHarness;
-namespace next = quil::scene::next;
+namespace next = play::scene::next;
 
 // A page with the required operations only.
 class BarePage final : public tarvo::page::Page {
@@ -24,25 +24,25 @@ class BarePage final : public tarvo::page::Page {
   tarvo::page::Label label() override { return "Bare"; }
   support::Result<void> update(SharedState&) override { return {}; }
   support::Result<bool> touch(const framework::Touch&, SharedState&) override { return false; }
-  support::Result<void> render(quil::ui::Ui&, SharedState&) override { return {}; }
+  support::Result<void> render(ui::Ui&, SharedState&) override { return {}; }
 };
 
 // A scene that counts how many of its kind are alive.
-class CountedScene final : public quil::scene::Scene {
+class CountedScene final : public play::scene::Scene {
  public:
   explicit CountedScene(int id) : id(id) { ++alive; }
   ~CountedScene() override { --alive; }
-  support::Result<void> enter(quil::TimeManager&, std::optional<framework::RenderTarget>) override {
+  support::Result<void> enter(engine::TimeManager&, std::optional<framework::RenderTarget>) override {
     return {};
   }
-  support::Result<void> update(quil::TimeManager&) override { return {}; }
-  support::Result<void> render(quil::TimeManager&, quil::ui::Ui&) override { return {}; }
-  quil::scene::NextScene next_scene(quil::TimeManager&) override { return next::None{}; }
+  support::Result<void> update(engine::TimeManager&) override { return {}; }
+  support::Result<void> render(engine::TimeManager&, ui::Ui&) override { return {}; }
+  play::scene::NextScene next_scene(engine::TimeManager&) override { return next::None{}; }
   int id;
   static inline int alive = 0;
 };
 
-int pushed_id(const quil::scene::NextScene& n) {
+int pushed_id(const play::scene::NextScene& n) {
   const auto* push = std::get_if<next::Push>(&n);
   if (!push) return -1;
   return static_cast<const CountedScene*>(push->scene.get())->id;
@@ -55,7 +55,7 @@ class PageTest : public ::testing::Test {
   std::optional<float> fade_alpha(PendingScene& slot, float t) {
     h.reset_batch();
     {
-      quil::ui::Ui ui = h.ui();
+      ui::Ui ui = h.ui();
       slot.render(ui, t);
     }
     const auto vertices = h.batched();
@@ -92,7 +92,7 @@ TEST_F(PageTest, RequiredOnlyPageKeepsTheDefaults) {
   EXPECT_TRUE(std::holds_alternative<next::None>(page.next_scene(state)));
   h.reset_batch();
   {
-    quil::ui::Ui ui = h.ui();
+    ui::Ui ui = h.ui();
     EXPECT_TRUE(page.render_top(ui, state).has_value());
   }
   EXPECT_TRUE(h.batched().empty());
@@ -136,7 +136,7 @@ TEST_F(PageTest, FadeToBlackThenBackIn) {
   };
   for (const Case& c : waiting) {
     SCOPED_TRACE(c.name);
-    quil::ui::REDUCED_MOTION = c.reduced;
+    ui::REDUCED_MOTION = c.reduced;
     PendingScene slot;
     slot.set_next_scene(1.0f, std::make_unique<CountedScene>(1));
     auto alpha = fade_alpha(slot, 1.0f + c.dt);
@@ -146,7 +146,7 @@ TEST_F(PageTest, FadeToBlackThenBackIn) {
     EXPECT_TRUE(std::holds_alternative<next::None>(slot.take(at(1.34f))));
     EXPECT_EQ(pushed_id(slot.take(at(1.35f))), 1);
   }
-  quil::ui::REDUCED_MOTION = false;
+  ui::REDUCED_MOTION = false;
 
   // Entered again after the scene was popped: black at first, gone 0.35 s later.
   PendingScene slot;
@@ -174,10 +174,10 @@ TEST_F(PageTest, ListItemsComeInOneAfterAnother) {
   // The alpha and the vertical shift each of 20 items gets at time t.
   auto items = [&](float t) {
     std::vector<std::pair<float, float>> out;
-    quil::ui::Ui ui = h.ui();
+    ui::Ui ui = h.ui();
     fader.counter = 0;
     for (int i = 0; i < 20; ++i)
-      fader.apply(ui, t, [&](quil::ui::Ui& u) { out.emplace_back(u.alpha, u.transform.at(1, 2)); });
+      fader.apply(ui, t, [&](ui::Ui& u) { out.emplace_back(u.alpha, u.transform.at(1, 2)); });
     EXPECT_EQ(ui.alpha, 1.0f);
     EXPECT_EQ(ui.transform.at(1, 2), 0.0f);
     return out;
@@ -192,7 +192,7 @@ TEST_F(PageTest, ListItemsComeInOneAfterAnother) {
   EXPECT_FLOAT_EQ(done[19].second, 0.0f);
 
   // Reduced motion: every item in place and opaque at once; the next update ends it.
-  quil::ui::REDUCED_MOTION = true;
+  ui::REDUCED_MOTION = true;
   fader.start_at(10, false);
   for (const auto& [alpha, dy] : items(10)) {
     EXPECT_FLOAT_EQ(alpha, 1.0f);
@@ -200,7 +200,7 @@ TEST_F(PageTest, ListItemsComeInOneAfterAnother) {
   }
   EXPECT_EQ(fader.update(10), std::optional<bool>(false));
   EXPECT_FALSE(fader.running());
-  quil::ui::REDUCED_MOTION = false;
+  ui::REDUCED_MOTION = false;
 }
 
 }  // namespace

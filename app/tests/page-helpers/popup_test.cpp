@@ -25,7 +25,7 @@ class PopupTest : public ::testing::Test {
     p.update(t);
     h.reset_batch();
     {
-      quil::ui::Ui ui = h.ui();
+      ui::Ui ui = h.ui();
       p.render(ui, t, 1.0f);
     }
     std::optional<float> alpha;
@@ -36,7 +36,7 @@ class PopupTest : public ::testing::Test {
   }
   // Opens `p` at `r` and lets the opening end.
   void open(Popup& p, Rect r, float t = 0) {
-    quil::ui::Ui ui = h.ui();
+    ui::Ui ui = h.ui();
     p.show(ui, t, r);
     (void)frame(p, t + 0.5f);
   }
@@ -149,7 +149,7 @@ TEST_F(PopupTest, BoundsHoldThePanel) {
     SCOPED_TRACE(c.name);
     Popup p = with_options(2);
     p.bounds = c.bounds;
-    quil::ui::Ui ui = h.ui();
+    ui::Ui ui = h.ui();
     p.show(ui, 0, c.shown_at);
     EXPECT_NEAR(p.rect.x, c.placed.x, 1e-5f);
     EXPECT_NEAR(p.rect.y, c.placed.y, 1e-5f);
@@ -159,9 +159,9 @@ TEST_F(PopupTest, BoundsHoldThePanel) {
 }
 
 TEST_F(PopupTest, ReducedMotionShowsAndHidesAtOnce) {
-  quil::ui::REDUCED_MOTION = true;
+  ui::REDUCED_MOTION = true;
   Popup p = with_options(3);
-  quil::ui::Ui ui = h.ui();
+  ui::Ui ui = h.ui();
   p.show(ui, 0, {0, 0, 0.5f, 0.34f});
   auto alpha = frame(p, 0);
   ASSERT_TRUE(alpha.has_value());
@@ -186,14 +186,14 @@ TEST_F(PopupTest, ButtonOpensUnderItselfAndSwallowsTheClosingSlide) {
   b.popup.set_options({"English", "Deutsch"});
   b.popup.selected = 7;  // stale: the face stays empty rather than reading past the list
   {
-    quil::ui::Ui ui = h.ui();
+    ui::Ui ui = h.ui();
     b.render(ui, {0.2f, 0.1f, 0.3f, 0.08f}, 0);
   }
   EXPECT_FALSE(b.popup.shown);
   b.popup.selected = 0;
   b.clicked = true;
   {
-    quil::ui::Ui ui = h.ui();
+    ui::Ui ui = h.ui();
     b.render(ui, {0.2f, 0.1f, 0.3f, 0.08f}, 0);
   }
   EXPECT_FALSE(b.clicked);

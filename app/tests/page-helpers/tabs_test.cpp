@@ -31,11 +31,10 @@ class TabsTest : public ::testing::Test {
   // One frame at t: which contents were drawn, with their alpha and shift.
   std::vector<Drawn> frame(float t) {
     std::vector<Drawn> out;
-    quil::ui::Ui ui = h.ui();
+    ui::Ui ui = h.ui();
     aspect = ui.aspect;
-    tabs.render(ui, t, {-0.7f, -0.5f, 1.6f, 1.0f}, [&](quil::ui::Ui& u, int& content) {
-      out.push_back({content, u.alpha, u.transform.at(1, 2)});
-    });
+    tabs.render(ui, t, {-0.7f, -0.5f, 1.6f, 1.0f},
+                [&](ui::Ui& u, int& content) { out.push_back({content, u.alpha, u.transform.at(1, 2)}); });
     return out;
   }
   float title_y(int i) const { return -aspect + 0.16f + 0.125f * static_cast<float>(i); }
@@ -106,7 +105,7 @@ TEST_F(TabsTest, SwitchDuringASlideGoesOnFromWhereTheHighlightIs) {
 }
 
 TEST_F(TabsTest, ReducedMotionJumps) {
-  quil::ui::REDUCED_MOTION = true;
+  ui::REDUCED_MOTION = true;
   (void)frame(0);
   ASSERT_TRUE(click(2, 1));
   const auto drawn = frame(1);

@@ -40,7 +40,7 @@ using framework::testing::near_rgb;
 using framework::testing::Pixel;
 using framework::testing::rgb_text;
 
-const auto* const kNullUiAudio = quil::testing::register_null_ui_audio();
+const auto* const kNullUiAudio = ui::testing::register_null_ui_audio();
 
 constexpr int kWidth = 1280, kHeight = 720;
 constexpr float kAspect = static_cast<float>(kHeight) / kWidth;
@@ -56,8 +56,8 @@ Pixel rgb(framework::Color c, float scale = 1) {
   const auto ch = [&](float v) { return static_cast<int>(std::lround(v * scale * 255)); };
   return {ch(c.r), ch(c.g), ch(c.b), 255};
 }
-quil::SharedTexture solid(framework::Color c) {
-  return quil::SharedTexture::from_image(framework::Image::gen_image_color(4, 4, c));
+engine::SharedTexture solid(framework::Color c) {
+  return engine::SharedTexture::from_image(framework::Image::gen_image_color(4, 4, c));
 }
 
 // Whether any pixel of the UI rect's inside has the colour (±3).
@@ -87,10 +87,10 @@ void check(std::vector<std::string>& errors, const support::Result<void>& r) {
   if (!r) errors.push_back(r.error().one_line());
 }
 
-support::FrameTask<void> show_profile(quil::ui::TextPainter& painter, std::int32_t id, ProfileReadings* out,
+support::FrameTask<void> show_profile(ui::TextPainter& painter, std::int32_t id, ProfileReadings* out,
                                       std::vector<std::string>* errors) {
   double now = 10;
-  quil::TimeManager clock = quil::TimeManager::manual([&now] { return now; });
+  engine::TimeManager clock = engine::TimeManager::manual([&now] { return now; });
   tarvo::scene::ProfileScene scene(id, nullptr,
                                    {solid(kPicture), solid(kPicture), solid(kPicture), solid(kPicture),
                                     solid(kPicture), solid(kPicture), solid(kPicture), solid(kPicture)});
@@ -98,7 +98,7 @@ support::FrameTask<void> show_profile(quil::ui::TextPainter& painter, std::int32
   for (int i = 0; i < 600 && (!scene.jobs.user || scene.fading() || scene.jobs.user_job); ++i) {
     now += 1.0 / 60;
     check(*errors, scene.update(clock));
-    quil::ui::Ui ui(painter);
+    ui::Ui ui(painter);
     check(*errors, scene.render(clock, ui));
     framework::get_internal_gl().flush();
     co_await support::next_frame();
@@ -106,7 +106,7 @@ support::FrameTask<void> show_profile(quil::ui::TextPainter& painter, std::int32
   }
   out->loaded = scene.jobs.user != nullptr;
   {
-    quil::ui::Ui ui(painter);
+    ui::Ui ui(painter);
     check(*errors, scene.render(clock, ui));
     framework::get_internal_gl().flush();
   }
@@ -117,8 +117,8 @@ support::FrameTask<void> show_profile(quil::ui::TextPainter& painter, std::int32
 }
 
 support::FrameTask<void> show(Readings* out) {
-  quil::ui::TextPainter painter = support::must(
-      quil::ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "font");
+  ui::TextPainter painter =
+      support::must(ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "font");
   tarvo::scene::set_background_texture(solid(kBackground));
   co_await show_profile(painter, 7, &out->admin, &out->errors);
   co_await show_profile(painter, 8, &out->plain, &out->errors);
@@ -126,11 +126,11 @@ support::FrameTask<void> show(Readings* out) {
   // The difficulty switch: orange at first, red 0.4 s after a tap.
   {
     double now = 0;
-    quil::TimeManager clock = quil::TimeManager::manual([&now] { return now; });
+    engine::TimeManager clock = engine::TimeManager::manual([&now] { return now; });
     tarvo::scene::ChapterScene chapter("c9", {}, nullptr, {}, solid(kBackground), nullptr);
     check(out->errors, chapter.enter(clock, std::nullopt));
     const auto draw = [&] {
-      quil::ui::Ui ui(painter);
+      ui::Ui ui(painter);
       check(out->errors, chapter.render(clock, ui));
       framework::get_internal_gl().flush();
     };
@@ -158,7 +158,7 @@ support::FrameTask<void> show(Readings* out) {
     const float rt = 5.05f;
     const auto frame = tarvo::page::coll::transition_frame(*page.transition, rt, kAspect);
     {
-      quil::ui::Ui ui(painter);
+      ui::Ui ui(painter);
       page.render_card_transition(ui, rt);
       framework::get_internal_gl().flush();
     }
@@ -189,7 +189,7 @@ support::FrameTask<void> show(Readings* out) {
         card.illustration.blurred_texture, {-0.25f, -0.315f, 0.5f, 0.63f}, {-0.65f, -0.515f, 1.3f, 1.03f}, 5};
     framework::clear_background(framework::BLACK);
     {
-      quil::ui::Ui ui(painter);
+      ui::Ui ui(painter);
       page.render_card_transition(ui, 6);
       framework::get_internal_gl().flush();
     }
@@ -203,7 +203,7 @@ support::FrameTask<void> show(Readings* out) {
 TEST(ProfileChapterGl, ProfileSwitchAndCardReadBack) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
   platform::testing::XServerHold keeper;
-  quil_l10n::set_preferred_locale(quil_l10n::LanguageIdentifier::parse("en-US"));
+  l10n::set_preferred_locale(l10n::LanguageIdentifier::parse("en-US"));
   tarvo::testing::FakeService api;
   api.route("GET", "/tarvo-api/user/7",
             pc_test::closing(200, R"({"id":7,"name":"MMMM HHHH","badges":["admin"]})"));
@@ -224,7 +224,7 @@ TEST(ProfileChapterGl, ProfileSwitchAndCardReadBack) {
   conf.hidden = true;
   Readings got;
   framework::run_main_window(conf, show(&got));
-  quil::ui::forget_materials_for_tests();
+  ui::forget_materials_for_tests();
   framework::reset_global_context_for_tests();
   for (int id : {7, 8}) tarvo::client::clear_cache<tarvo::client::User>(id);
 
@@ -264,7 +264,7 @@ TEST(ProfileChapterGl, ProfileSwitchAndCardReadBack) {
 TEST(CollectionsGl, ACardCutByTheWindowsEdgeShowsItsPicture) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
   platform::testing::XServerHold keeper;
-  quil::ui::REDUCED_MOTION = false;
+  ui::REDUCED_MOTION = false;
   support::Runtime runtime;  // the page starts its picture loads
   auto entered = runtime.enter();
   struct Case {
@@ -279,8 +279,8 @@ TEST(CollectionsGl, ACardCutByTheWindowsEdgeShowsItsPicture) {
     std::vector<Pixel> seen;
     std::vector<std::string> errors;
     tarvo::testing::in_gl_window([&] {
-      auto painter = support::must(
-          quil::ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "font");
+      auto painter =
+          support::must(ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "font");
       tarvo::testing::GlTarget target(kWidth, kHeight, framework::BLACK);
       tarvo::page::coll::CollectionsPage page(nullptr, {});
       for (auto& card : page.cards)
@@ -291,7 +291,7 @@ TEST(CollectionsGl, ACardCutByTheWindowsEdgeShowsItsPicture) {
       for (auto& card : page.cards) card.illustration.settle(state.t);
       state.t = state.rt = 10.5f;  // past the 0.4 s fade-in
       {
-        quil::ui::Ui ui(painter, target.viewport());
+        ui::Ui ui(painter, target.viewport());
         check(errors, page.render(ui, state));
       }
       const framework::Image img = target.pixels();

@@ -29,7 +29,7 @@ using tarvo::scene::ChapterScene;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
-const auto* const kNullUiAudio = quil::testing::register_null_ui_audio();
+const auto* const kNullUiAudio = ui::testing::register_null_ui_audio();
 
 framework::Color rgb(int r, int g, int b) { return {r / 255.0f, g / 255.0f, b / 255.0f, 1}; }
 
@@ -75,7 +75,7 @@ class ChapterTest : public testing::Test {
     ASSERT_TRUE(scene.render(clock, ui));
   }
   // Started and Ended on the button's centre; whether the end was taken.
-  bool tap(ChapterScene& scene, const quil::ui::RectButton& button) {
+  bool tap(ChapterScene& scene, const ui::RectButton& button) {
     const framework::Vec2 p = pc_test::centre(button);
     auto down = scene.touch(clock, framework::Touch{1, framework::TouchPhase::Started, p, 0});
     auto up = scene.touch(clock, framework::Touch{1, framework::TouchPhase::Ended, p, 0});
@@ -86,7 +86,7 @@ class ChapterTest : public testing::Test {
 
   tt::PageHarness h;
   double now = 0;
-  quil::TimeManager clock = quil::TimeManager::manual([this] { return now; });
+  engine::TimeManager clock = engine::TimeManager::manual([this] { return now; });
   std::shared_ptr<RecordingSongs> songs = std::make_shared<RecordingSongs>();
   pc_test::AssetsAt assets_at_{TARVO_ASSETS_DIR};
 };
@@ -140,7 +140,7 @@ TEST_F(ChapterTest, WelcomeOnHardOpensItsBuiltInChart) {
   EXPECT_EQ(opened.entry.info.level, song.levels[1].level);
   EXPECT_FALSE(opened.entry.info.id);
 
-  const quil::ChartInfo info = tarvo::scene::builtin_chart_info().get();
+  const chart::ChartInfo info = tarvo::scene::builtin_chart_info().get();
   EXPECT_EQ(info.name, song.name);
   EXPECT_EQ(info.level, song.levels[1].level);
   EXPECT_EQ(info.charter, song.levels[1].charter);
@@ -155,9 +155,9 @@ TEST_F(ChapterTest, WelcomeOnHardOpensItsBuiltInChart) {
 
   // The song scene comes after the fade.
   now = 2.3;
-  EXPECT_TRUE(std::holds_alternative<quil::scene::next::None>(scene->next_scene(clock)));
+  EXPECT_TRUE(std::holds_alternative<play::scene::next::None>(scene->next_scene(clock)));
   now = 2.36;
-  EXPECT_TRUE(std::holds_alternative<quil::scene::next::Push>(scene->next_scene(clock)));
+  EXPECT_TRUE(std::holds_alternative<play::scene::next::Push>(scene->next_scene(clock)));
 }
 
 TEST_F(ChapterTest, TheSavedOffsetIsRead) {
@@ -196,9 +196,9 @@ TEST_F(ChapterTest, BackDuringTheFadeDropsThePendingSong) {
   ASSERT_TRUE(scene->pending_scene);
   now = 1.1;
   ASSERT_TRUE(tap(*scene, scene->back_button));
-  EXPECT_TRUE(std::holds_alternative<quil::scene::next::Pop>(scene->next_scene(clock)));
+  EXPECT_TRUE(std::holds_alternative<play::scene::next::Pop>(scene->next_scene(clock)));
   now = 2;
-  EXPECT_TRUE(std::holds_alternative<quil::scene::next::None>(scene->next_scene(clock)));
+  EXPECT_TRUE(std::holds_alternative<play::scene::next::None>(scene->next_scene(clock)));
 }
 
 TEST_F(ChapterTest, AnotherChapterHasNoCardsButItsButtonsWork) {
@@ -209,14 +209,14 @@ TEST_F(ChapterTest, AnotherChapterHasNoCardsButItsButtonsWork) {
   ASSERT_TRUE(tap(*scene, scene->difficulty_button.inner));
   EXPECT_EQ(scene->difficulty, 2u);
   ASSERT_TRUE(tap(*scene, scene->back_button));
-  EXPECT_TRUE(std::holds_alternative<quil::scene::next::Pop>(scene->next_scene(clock)));
+  EXPECT_TRUE(std::holds_alternative<play::scene::next::Pop>(scene->next_scene(clock)));
 }
 
 TEST_F(ChapterTest, WithReducedMotionTheTapTurnsTheScreenBlack) {
   auto scene = make();
   ASSERT_TRUE(scene);
   draw(*scene);
-  quil::ui::REDUCED_MOTION = true;
+  ui::REDUCED_MOTION = true;
   now = 1;
   ASSERT_TRUE(tap(*scene, scene->song_buttons[0].inner));
   h.reset_batch();
@@ -228,9 +228,9 @@ TEST_F(ChapterTest, WithReducedMotionTheTapTurnsTheScreenBlack) {
   EXPECT_EQ(last.color[0], 0);
   EXPECT_EQ(last.color[3], 255);
   now = 1.2;
-  EXPECT_TRUE(std::holds_alternative<quil::scene::next::None>(scene->next_scene(clock)));
+  EXPECT_TRUE(std::holds_alternative<play::scene::next::None>(scene->next_scene(clock)));
   now = 1.36;
-  EXPECT_TRUE(std::holds_alternative<quil::scene::next::Push>(scene->next_scene(clock)));
+  EXPECT_TRUE(std::holds_alternative<play::scene::next::Push>(scene->next_scene(clock)));
 }
 
 // Songs of a fixture folder, one of them with a single level.
@@ -263,7 +263,7 @@ TEST_F(ChapterFixtureSongs, ASongWithoutTheChosenLevelOpensNothing) {
   EXPECT_FALSE(scene->pending_scene);
   std::size_t warnings = 0;
   for (const auto& r : h.log.records())
-    if (r.level == quil::log::Level::Warn && r.message && r.message->find("second") != std::string::npos)
+    if (r.level == tarvo_log::Level::Warn && r.message && r.message->find("second") != std::string::npos)
       ++warnings;
   EXPECT_EQ(warnings, 1u);
   // The easy level is there.

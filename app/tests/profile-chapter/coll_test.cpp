@@ -28,7 +28,7 @@ namespace coll = tarvo::page::coll;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
-const auto* const kNullUiAudio = quil::testing::register_null_ui_audio();
+const auto* const kNullUiAudio = ui::testing::register_null_ui_audio();
 
 TEST(CollectionCards, NameShrinksAndFadesAwayFromTheMiddle) {
   struct Case {
@@ -66,7 +66,7 @@ TEST(CollectionCards, ThePictureDriftsAndAlwaysCoversItsCard) {
 TEST(CollectionCards, TheTransitionGrowsHeightFirstAndShrinksBack) {
   const float top = 0.5625f;
   coll::CardTransition grow{
-      quil::SharedTexture(), {-0.25f, -0.315f, 0.5f, 0.63f}, {-0.65f, -0.515f, 1.3f, 1.03f}, 10};
+      engine::SharedTexture(), {-0.25f, -0.315f, 0.5f, 0.63f}, {-0.65f, -0.515f, 1.3f, 1.03f}, 10};
   // Half of the 0.5 s: c = 1 - 0.5³; the height is already whole (c / 0.45 ≥ 1).
   auto mid = coll::transition_frame(grow, 10.25f, top);
   EXPECT_TRUE(mid.growing);
@@ -200,11 +200,11 @@ TEST_F(CollectionsTest, TheCardGrowsIntoItsBlurredPictureAndTheChapterShowsIt) {
   ASSERT_TRUE(page->transition);
   EXPECT_EQ(page->transition->picture.id(), chapter.blurred_texture.id());
 
-  std::unique_ptr<quil::scene::Scene> opened;
+  std::unique_ptr<play::scene::Scene> opened;
   ASSERT_TRUE(tt::PageHarness::wait_until([&] {
     frame(*page, 0.1f);
     auto next = page->next_scene(h.state());
-    if (auto* push = std::get_if<quil::scene::next::Push>(&next)) opened = std::move(push->scene);
+    if (auto* push = std::get_if<play::scene::next::Push>(&next)) opened = std::move(push->scene);
     return opened != nullptr;
   }));
   auto* scene = dynamic_cast<tarvo::scene::ChapterScene*>(opened.get());
@@ -254,7 +254,7 @@ TEST_F(CollectionsTest, AChapterThatFailsToLoadLeavesThePageWorking) {
   ASSERT_TRUE(failed);
   EXPECT_THAT(failed->one_line(), HasSubstr("info.yml"));
   EXPECT_FALSE(page->loading);
-  EXPECT_TRUE(std::holds_alternative<quil::scene::next::None>(page->next_scene(h.state())));
+  EXPECT_TRUE(std::holds_alternative<play::scene::next::None>(page->next_scene(h.state())));
   // The picture shrinks back into its card and the card can be tapped again.
   for (int i = 0; i < 40; ++i) frame(*page);
   EXPECT_FALSE(page->transition);

@@ -37,13 +37,13 @@ inline tarvo::testing::FakeAnswer closing(int status, std::string body,
 class AssetsAt {
  public:
   explicit AssetsAt(const std::string& folder)
-      : frame_(framework::current_assets_folder()), runtime_(quil::fs::assets_folder()) {
+      : frame_(framework::current_assets_folder()), runtime_(engine::fs::assets_folder()) {
     framework::set_assets_folder(folder);
-    quil::fs::set_assets_folder(folder);
+    engine::fs::set_assets_folder(folder);
   }
   ~AssetsAt() {
     framework::set_assets_folder(frame_.value_or(""));
-    quil::fs::set_assets_folder(runtime_);
+    engine::fs::set_assets_folder(runtime_);
   }
   AssetsAt(const AssetsAt&) = delete;
   AssetsAt& operator=(const AssetsAt&) = delete;
@@ -66,17 +66,17 @@ inline void write_edge_picture(const std::filesystem::path& path) {
       .write(reinterpret_cast<const char*>(jpeg->data()), static_cast<std::streamsize>(jpeg->size()));
 }
 
-inline void use_english() { quil_l10n::set_preferred_locale(quil_l10n::LanguageIdentifier::parse("en-US")); }
+inline void use_english() { l10n::set_preferred_locale(l10n::LanguageIdentifier::parse("en-US")); }
 
 // A texture handle without a GL object.
-inline quil::SharedTexture fake_texture(std::uint32_t id) {
+inline engine::SharedTexture fake_texture(std::uint32_t id) {
   framework::Texture2D t = framework::Texture2D::empty();
   t.raw.texture = id;
-  return quil::SharedTexture::unowned(t);
+  return engine::SharedTexture::unowned(t);
 }
 
-inline std::array<quil::SharedTexture, 8> fake_ranks() {
-  std::array<quil::SharedTexture, 8> out;
+inline std::array<engine::SharedTexture, 8> fake_ranks() {
+  std::array<engine::SharedTexture, 8> out;
   for (std::uint32_t i = 0; i < out.size(); ++i) out[i] = fake_texture(200 + i);
   return out;
 }
@@ -88,23 +88,23 @@ inline tarvo::icons::SharedIcons fake_icons() {
   return icons;
 }
 
-inline framework::Vec2 centre(const quil::ui::RectButton& b) {
+inline framework::Vec2 centre(const ui::RectButton& b) {
   const auto& q = *b.quad;
   return {(q[0].x + q[2].x) / 2, (q[0].y + q[2].y) / 2};
 }
 
 // A song scene stand-in that pops itself when asked.
-class PoppingScene final : public quil::scene::Scene {
+class PoppingScene final : public play::scene::Scene {
  public:
-  support::Result<void> enter(quil::TimeManager&, std::optional<framework::RenderTarget>) override {
+  support::Result<void> enter(engine::TimeManager&, std::optional<framework::RenderTarget>) override {
     return {};
   }
-  support::Result<void> update(quil::TimeManager&) override { return {}; }
-  support::Result<void> render(quil::TimeManager&, quil::ui::Ui&) override { return {}; }
-  quil::scene::NextScene next_scene(quil::TimeManager&) override {
-    if (!pop) return quil::scene::next::None{};
+  support::Result<void> update(engine::TimeManager&) override { return {}; }
+  support::Result<void> render(engine::TimeManager&, ui::Ui&) override { return {}; }
+  play::scene::NextScene next_scene(engine::TimeManager&) override {
+    if (!pop) return play::scene::next::None{};
     pop = false;
-    return quil::scene::next::Pop{};
+    return play::scene::next::Pop{};
   }
   bool pop = false;
 };
@@ -116,9 +116,9 @@ class RecordingSongs final : public tarvo::scene::SongSceneOpener {
     std::optional<std::string> path;
     std::int32_t mods = 0;
   };
-  std::unique_ptr<quil::scene::Scene> open(tarvo::charts_view::ChartEntry entry,
+  std::unique_ptr<play::scene::Scene> open(tarvo::charts_view::ChartEntry entry,
                                            std::optional<std::string> path,
-                                           quil::config::Mods mods) override {
+                                           engine::config::Mods mods) override {
     opened.push_back({std::move(entry), std::move(path), mods.bits});
     auto scene = std::make_unique<PoppingScene>();
     last = scene.get();

@@ -36,7 +36,7 @@ using tarvo::scene::ProfileScene;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
-const auto* const kNullUiAudio = quil::testing::register_null_ui_audio();
+const auto* const kNullUiAudio = ui::testing::register_null_ui_audio();
 
 constexpr int kUser = 7;
 
@@ -125,16 +125,16 @@ class ProfileSceneTest : public testing::Test {
     for (const char* path : {"/tarvo-api/me/edit-profile", "/tarvo-api/friend/request",
                              "/tarvo-api/friend/remove", "/tarvo-api/dm/send", "/tarvo-api/challenge/create"})
       api.route("POST", path, pc_test::closing(200, "{}"));
-    while (quil::scene::take_file()) {
+    while (ui::take_file()) {
     }
-    while (quil::scene::take_input()) {
+    while (ui::take_input()) {
     }
   }
   ~ProfileSceneTest() override {
     scene.reset();
     tarvo::client::clear_cache<tarvo::client::User>(kUser);
     reset_record();
-    quil::ui::REDUCED_MOTION = false;
+    ui::REDUCED_MOTION = false;
   }
   static void reset_record() {
     auto d = tarvo::data::get_data_mut();
@@ -184,13 +184,13 @@ class ProfileSceneTest : public testing::Test {
     }));
   }
   // Started and Ended on the button; the end's result.
-  support::Result<bool> tap(const quil::ui::RectButton& button) {
+  support::Result<bool> tap(const ui::RectButton& button) {
     const framework::Vec2 p = pc_test::centre(button);
     auto down = scene->touch(clock, framework::Touch{1, framework::TouchPhase::Started, p, 0});
     if (!down) return down;
     return scene->touch(clock, framework::Touch{1, framework::TouchPhase::Ended, p, 0});
   }
-  bool tapped(const quil::ui::RectButton& button) {
+  bool tapped(const ui::RectButton& button) {
     auto r = tap(button);
     EXPECT_TRUE(r) << r.error().one_line();
     return r && *r;
@@ -205,7 +205,7 @@ class ProfileSceneTest : public testing::Test {
     for (const auto& t : h.toasts()) out.push_back(t.text);
     return out;
   }
-  float button_y(const quil::ui::ShadowButton& b) { return (*b.inner.quad)[0].y; }
+  float button_y(const ui::ShadowButton& b) { return (*b.inner.quad)[0].y; }
 
   // Before the fake: it outlives the server's threads that wait at it.
   tt::Gate gate;
@@ -213,7 +213,7 @@ class ProfileSceneTest : public testing::Test {
   tt::ServiceScope scope_;
   tt::PageHarness h;
   double now = 50;
-  quil::TimeManager clock = quil::TimeManager::manual([this] { return now; });
+  engine::TimeManager clock = engine::TimeManager::manual([this] { return now; });
   std::shared_ptr<pc_test::RecordingSongs> songs = std::make_shared<pc_test::RecordingSongs>();
   std::unique_ptr<ProfileScene> scene;
 };
@@ -273,9 +273,9 @@ TEST_F(ProfileSceneTest, NobodyLoggedInGetsTheOtherProfilesButtons) {
   ASSERT_TRUE(h.dialog());
   EXPECT_THAT((*h.dialog())->message, HasSubstr("login first"));
 
-  quil::ui::clear_shown_dialog();
+  ui::clear_shown_dialog();
   ASSERT_TRUE(tapped(scene->message_button.inner));
-  quil::scene::return_input(tarvo::scene::kDmSendRequest, "hello");
+  ui::return_input(tarvo::scene::kDmSendRequest, "hello");
   settle();
   EXPECT_THAT(bodies("/tarvo-api/dm/send"), ElementsAre(R"({"to_id":7,"content":"hello"})"));
 }
@@ -329,7 +329,7 @@ TEST_F(ProfileSceneTest, EditBioSendsWhatWasEntered) {
   make();
   ASSERT_TRUE(tapped(scene->edit_bio_button.inner));
   // The input dialog answers for the request it was opened for.
-  quil::scene::return_input(tarvo::scene::kEditBioRequest, "new bio");
+  ui::return_input(tarvo::scene::kEditBioRequest, "new bio");
   settle();
   EXPECT_THAT(bodies("/tarvo-api/me/edit-profile"), ElementsAre(R"({"bio":"new bio"})"));
 }
@@ -348,9 +348,9 @@ TEST_F(ProfileSceneTest, LogoutForgetsTheTokensAndLeaves) {
   EXPECT_THAT(text, testing::Not(HasSubstr("ref-456")));
   EXPECT_THAT(toasts(), ElementsAre("Logged out."));
   now += 0.2;
-  EXPECT_TRUE(std::holds_alternative<quil::scene::next::None>(scene->next_scene(clock)));
+  EXPECT_TRUE(std::holds_alternative<play::scene::next::None>(scene->next_scene(clock)));
   now += 0.2;
-  EXPECT_TRUE(std::holds_alternative<quil::scene::next::Pop>(scene->next_scene(clock)));
+  EXPECT_TRUE(std::holds_alternative<play::scene::next::Pop>(scene->next_scene(clock)));
 }
 
 TEST_F(ProfileSceneTest, ARecordCardOpensTheLocalCopyAndTheWayBackFadesIn) {
@@ -361,7 +361,7 @@ TEST_F(ProfileSceneTest, ARecordCardOpensTheLocalCopyAndTheWayBackFadesIn) {
     tarvo::data::LocalChart local;
     local.info.id = 81;
     local.local_path = "download/81";
-    local.mods.bits = quil::config::Mods::FADE_IN;
+    local.mods.bits = engine::config::Mods::FADE_IN;
     tarvo::data::get_data_mut()->charts = {local};
   }
   api.route("GET", "/img/81.png", pc_test::closing(404, "", "text/plain"));
@@ -375,9 +375,9 @@ TEST_F(ProfileSceneTest, ARecordCardOpensTheLocalCopyAndTheWayBackFadesIn) {
   }));
   ASSERT_EQ(songs->opened.size(), 1u);
   EXPECT_EQ(songs->opened[0].path, "download/81");
-  EXPECT_EQ(songs->opened[0].mods, quil::config::Mods::FADE_IN);
+  EXPECT_EQ(songs->opened[0].mods, engine::config::Mods::FADE_IN);
   now += 0.36;
-  EXPECT_TRUE(std::holds_alternative<quil::scene::next::Push>(scene->next_scene(clock)));
+  EXPECT_TRUE(std::holds_alternative<play::scene::next::Push>(scene->next_scene(clock)));
 
   // Back from the song scene: the overlay is gone and the screen fades in.
   ASSERT_TRUE(scene->enter(clock, std::nullopt));
@@ -427,7 +427,7 @@ class ProfileContentTest : public ProfileSceneTest {
     api.route("GET", "/tarvo-api/user/7", pc_test::closing(200, user));
     api.route("GET", "/tarvo-api/record", records);
     make();
-    quil::ui::clear_shown_dialog();
+    ui::clear_shown_dialog();
     auto ui = h.ui();
     Content out;
     out.height = scene->render_content(ui, static_cast<float>(now));

@@ -28,8 +28,8 @@ class CollectionsRun : public main_test::MainSceneTest {
         std::make_unique<coll::CollectionsPage>(pc_test::fake_icons(), dest.only({"library"}).library, songs);
     collections = page.get();
     main->push_page(std::move(page));
-    stack = std::make_unique<quil::scene::SceneStack>(std::move(scene),
-                                                      quil::TimeManager::manual([this] { return now; }));
+    stack = std::make_unique<play::scene::SceneStack>(std::move(scene),
+                                                      engine::TimeManager::manual([this] { return now; }));
     EXPECT_TRUE(stack->scenes.front()->enter(stack->clock, std::nullopt));
     step();
   }
@@ -45,7 +45,7 @@ class CollectionsRun : public main_test::MainSceneTest {
       return done();
     });
   }
-  void tap_top(const quil::ui::RectButton& button) {
+  void tap_top(const ui::RectButton& button) {
     const framework::Vec2 p = pc_test::centre(button);
     for (auto phase : {framework::TouchPhase::Started, framework::TouchPhase::Ended})
       ASSERT_TRUE(stack->top().touch(stack->clock, framework::Touch{1, phase, p, now}));
@@ -55,7 +55,7 @@ class CollectionsRun : public main_test::MainSceneTest {
   coll::CollectionsPage* collections = nullptr;
   tarvo::testing::RecordingDestinations dest;
   std::shared_ptr<pc_test::RecordingSongs> songs = std::make_shared<pc_test::RecordingSongs>();
-  std::unique_ptr<quil::scene::SceneStack> stack;
+  std::unique_ptr<play::scene::SceneStack> stack;
   pc_test::AssetsAt assets_at_{TARVO_ASSETS_DIR};
 };
 

@@ -85,12 +85,12 @@ TEST_F(SongBoardProfile, ABoardRowOpensThatPlayersProfileAfterTheFade) {
   ASSERT_TRUE(scene->delayed_scene.scene) << "the real opener made a scene";
 
   // Nothing is handed out while the song scene fades.
-  EXPECT_TRUE(std::holds_alternative<quil::scene::next::None>(scene->next_scene(clock)));
+  EXPECT_TRUE(std::holds_alternative<play::scene::next::None>(scene->next_scene(clock)));
   now += tarvo::page::kSceneFade / 2;
-  EXPECT_TRUE(std::holds_alternative<quil::scene::next::None>(scene->next_scene(clock)));
+  EXPECT_TRUE(std::holds_alternative<play::scene::next::None>(scene->next_scene(clock)));
   now += tarvo::page::kSceneFade / 2 + 0.01;
-  quil::scene::NextScene next = scene->next_scene(clock);
-  auto* push = std::get_if<quil::scene::next::Push>(&next);
+  play::scene::NextScene next = scene->next_scene(clock);
+  auto* push = std::get_if<play::scene::next::Push>(&next);
   ASSERT_NE(push, nullptr) << "handed out after the fade";
   auto* profile = dynamic_cast<ProfileScene*>(push->scene.get());
   ASSERT_NE(profile, nullptr) << "the profile scene, not a stand-in";

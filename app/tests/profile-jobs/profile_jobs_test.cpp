@@ -11,7 +11,7 @@
 #include "service/client/model/chart.h"
 #include "service/client/session.h"
 #include "service/data/data.h"
-#include "app/scene/profile_jobs.h"
+#include "app/scene/profile/jobs.h"
 #include "service/testing/chart_record.h"
 #include "service/testing/fake_service.h"
 #include "app/testing/page_harness.h"
@@ -28,7 +28,7 @@ using tarvo::scene::ProfileJobs;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
-const auto* const kNullUiAudio = quil::testing::register_null_ui_audio();
+const auto* const kNullUiAudio = ui::testing::register_null_ui_audio();
 
 constexpr int kUser = 7;
 
@@ -280,7 +280,7 @@ TEST_F(ProfileJobsTest, ChallengeToastOnlyWhenTheServiceTookIt) {
   EXPECT_THAT(toasts(), testing::Not(testing::Contains("1v1 challenge sent!")));
   EXPECT_THAT(dialog_text(), HasSubstr("busy"));
 
-  quil::ui::clear_shown_dialog();
+  ui::clear_shown_dialog();
   api_.route("POST", "/tarvo-api/challenge/create", {200, "{}"});
   jobs->start_challenge();
   settle(*jobs);
@@ -326,16 +326,16 @@ TEST_F(ProfileJobsTest, PickedAvatarIsCheckedBeforeAnythingIsSent) {
   }
   for (const std::string& path : {(dir / "missing.png").string(), text, big}) {
     SCOPED_TRACE(path);
-    quil::ui::clear_shown_dialog();
-    quil::scene::return_file(tarvo::scene::kAvatarRequest, path);
+    ui::clear_shown_dialog();
+    ui::return_file(tarvo::scene::kAvatarRequest, path);
     settle(*jobs);
     EXPECT_THAT(dialog_text(), HasSubstr("Failed to update avatar."));
   }
   EXPECT_TRUE(api_.requests_to("/tarvo-api/upload/avatar").empty());
   EXPECT_TRUE(api_.requests_to("/tarvo-api/edit/avatar").empty());
 
-  quil::ui::clear_shown_dialog();
-  quil::scene::return_file(tarvo::scene::kAvatarRequest, png);
+  ui::clear_shown_dialog();
+  ui::return_file(tarvo::scene::kAvatarRequest, png);
   settle(*jobs);
   ASSERT_EQ(api_.requests_to("/tarvo-api/upload/avatar").size(), 1u);
   EXPECT_THAT(bodies("/tarvo-api/edit/avatar"), ElementsAre(R"({"file":"f1"})"));
@@ -345,11 +345,11 @@ TEST_F(ProfileJobsTest, PickedAvatarIsCheckedBeforeAnythingIsSent) {
 
 TEST_F(ProfileJobsTest, OtherRequestIdsGoBackForTheirOwner) {
   auto jobs = make();
-  quil::scene::return_file("someone_else", "/x");
-  quil::scene::return_input("other_input", "t");
+  ui::return_file("someone_else", "/x");
+  ui::return_input("other_input", "t");
   ASSERT_TRUE(jobs->poll(0));
-  EXPECT_EQ(quil::scene::take_file(), (quil::scene::FileAnswer{"someone_else", "/x"}));
-  EXPECT_EQ(quil::scene::take_input(), (quil::scene::InputAnswer{"other_input", "t"}));
+  EXPECT_EQ(ui::take_file(), (ui::FileAnswer{"someone_else", "/x"}));
+  EXPECT_EQ(ui::take_input(), (ui::InputAnswer{"other_input", "t"}));
   EXPECT_FALSE(jobs->edit_job);
   EXPECT_FALSE(jobs->avatar_job);
 }
@@ -383,7 +383,7 @@ TEST_F(ProfileJobsTest, DeletionOnlyAfterConfirm) {
 
   api_.route("POST", "/tarvo-api/delete-account", {403, R"({"error":"no"})"});
   jobs->show_delete_dialog();
-  quil::ui::with_shown_dialog([](quil::ui::Dialog& d) { d.listener(d, 1); });
+  ui::with_shown_dialog([](ui::Dialog& d) { d.listener(d, 1); });
   settle(*jobs);
   EXPECT_THAT(dialog_text(), HasSubstr("Failed to delete account."));
 }

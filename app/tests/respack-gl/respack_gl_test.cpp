@@ -33,7 +33,7 @@ class RespackGl : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
-    quil_l10n::set_preferred_locale(quil_l10n::LanguageIdentifier::parse("en-US"));
+    l10n::set_preferred_locale(l10n::LanguageIdentifier::parse("en-US"));
     (void)tt::test_data_folder();
     auto d = tarvo::data::get_data_mut();
     d->respacks.clear();
@@ -45,10 +45,9 @@ class RespackGl : public ::testing::Test {
     support::Runtime rt;
     auto enter = rt.enter();
     tt::in_gl_window([&] {
-      quil::fs::set_assets_folder(TARVO_ASSETS_DIR);
+      engine::fs::set_assets_folder(TARVO_ASSETS_DIR);
       framework::set_assets_folder(TARVO_ASSETS_DIR);
-      auto painter =
-          support::must(quil::ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "painter");
+      auto painter = support::must(ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "painter");
       body(painter);
     });
   }
@@ -56,7 +55,7 @@ class RespackGl : public ::testing::Test {
 };
 
 TEST_F(RespackGl, PreviewJudgeLineIsWhiteOverTheDarkListPanel) {
-  in_window([&](quil::ui::TextPainter& painter) {
+  in_window([&](ui::TextPainter& painter) {
     auto made = rp::ResPackPage::create(std::make_shared<tarvo::icons::Icons>(), {packtest::dummy_audio});
     ASSERT_TRUE(made) << made.error().one_line();
     auto& page = **made;
@@ -69,7 +68,7 @@ TEST_F(RespackGl, PreviewJudgeLineIsWhiteOverTheDarkListPanel) {
     tt::GlTarget target(800, 450, kClear);
     state.t = state.rt = 5;
     {
-      quil::ui::Ui ui(painter, target.viewport());
+      ui::Ui ui(painter, target.viewport());
       ASSERT_TRUE(page.render(ui, state));
     }
     const auto img = target.pixels();
@@ -82,7 +81,7 @@ TEST_F(RespackGl, PreviewJudgeLineIsWhiteOverTheDarkListPanel) {
 }
 
 TEST_F(RespackGl, CalibrationJudgeLineIsWhiteAndFiveSecondsRunClean) {
-  in_window([&](quil::ui::TextPainter& painter) {
+  in_window([&](ui::TextPainter& painter) {
     double now = 0;
     op::OffsetEnv env;
     env.audio = packtest::dummy_audio;
@@ -104,7 +103,7 @@ TEST_F(RespackGl, CalibrationJudgeLineIsWhiteAndFiveSecondsRunClean) {
       ASSERT_TRUE(page.update(state));
       // Every update runs; every fourth frame is drawn, the software rasteriser is slow.
       if (frame % 4 != 3) continue;
-      quil::ui::Ui ui(painter, target.viewport());
+      ui::Ui ui(painter, target.viewport());
       ASSERT_TRUE(page.render(ui, state));
     }
     const auto img = target.pixels();

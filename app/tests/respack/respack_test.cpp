@@ -32,7 +32,7 @@ using rp::ResPackPage;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
-const auto* const kNullUiAudio = quil::testing::register_null_ui_audio();
+const auto* const kNullUiAudio = ui::testing::register_null_ui_audio();
 
 std::vector<std::string> names(const ResPackPage& page) {
   std::vector<std::string> out;
@@ -52,7 +52,7 @@ class ResPackTest : public testing::Test {
     d->respack_id = 0;
     d->prefer_reduced_motion = false;
   }
-  ~ResPackTest() override { quil::scene::set_program_runner_for_tests({}); }
+  ~ResPackTest() override { ui::set_program_runner_for_tests({}); }
 
   void install(const std::string& folder, const std::string& name, std::uint16_t click_w = 8) {
     packtest::write_pack(packs / folder, packtest::info_yml(name), click_w);
@@ -79,7 +79,7 @@ class ResPackTest : public testing::Test {
     }));
     draw(page);
   }
-  bool tap(ResPackPage& page, const quil::ui::ShadowButton& b) {
+  bool tap(ResPackPage& page, const ui::ShadowButton& b) {
     EXPECT_TRUE(b.inner.quad);
     if (!b.inner.quad) return false;
     const auto& q = *b.inner.quad;
@@ -190,7 +190,7 @@ TEST_F(ResPackTest, AnImportedPackHandedToThePageIsAppendedOnce) {
   EXPECT_THAT(names(*page), ElementsAre("Default", "Pack A"));
 
   install("c", "Pack C");
-  auto info = quil::testing::test_pack_info();
+  auto info = chart::testing::test_pack_info();
   info.name = "Pack C";
   ASSERT_TRUE(page->on_result(rp::ImportedRespack{(packs / "c").string(), info}, h.state()));
   ASSERT_TRUE(page->on_result(std::string("another page's value"), h.state()));
@@ -364,8 +364,8 @@ TEST(PackPreview, OneHitPerCycleAtAnyFrameRate) {
 }
 
 TEST(PackHolds, SlicesAndBodyOfThePlainCompactAndRepeatForms) {
-  auto pack = quil::testing::test_pack();  // hold 256 × 512, atlas [10, 10]
-  pack.note_skin.hold_body = quil::testing::fake_texture(130, 256, 64);
+  auto pack = chart::testing::test_pack();  // hold 256 × 512, atlas [10, 10]
+  pack.note_skin.hold_body = chart::testing::fake_texture(130, 256, 64);
   const framework::Rect r{0.1f, 0.2f, 0.16f, 0.5f};
   const float h1 = 0.16f * 10 / 256;
   struct Case {
@@ -419,7 +419,7 @@ TEST(PackHolds, SlicesAndBodyOfThePlainCompactAndRepeatForms) {
 
 TEST(PackHolds, DrawnThroughTheTransformAsTexturedQuads) {
   tt::PageHarness h;
-  auto pack = quil::testing::test_pack();
+  auto pack = chart::testing::test_pack();
   auto ui = h.ui();
   ui.dx(0.5f);
   h.reset_batch();
@@ -447,10 +447,10 @@ class ResPackExportTest : public ResPackTest {
  protected:
   // The save dialog answers `chosen` at once.
   void answer_dialog_with(const std::filesystem::path& chosen) {
-    quil::scene::set_program_runner_for_tests(
-        [chosen](const std::vector<std::string>& argv) -> support::Result<quil::scene::DialogRun> {
+    ui::set_program_runner_for_tests(
+        [chosen](const std::vector<std::string>& argv) -> support::Result<ui::DialogRun> {
           asked.push_back(argv.back());
-          return quil::scene::DialogRun{chosen.string() + "\n", 0};
+          return ui::DialogRun{chosen.string() + "\n", 0};
         });
   }
   std::unique_ptr<ResPackPage> open_on_pack() {
@@ -482,7 +482,7 @@ TEST_F(ResPackExportTest, ArchiveHoldsThePackAtItsRootAndTheToastSaysSo) {
 
   const std::string bytes = support::testing::read_file(chosen);
   const std::vector<std::uint8_t> archive(bytes.begin(), bytes.end());
-  auto zip = quil::ext::ZipReader::open(archive);
+  auto zip = engine::ext::ZipReader::open(archive);
   ASSERT_TRUE(zip);
   std::vector<std::string> members;
   for (const auto& m : zip->members()) members.push_back(m.name);
@@ -505,10 +505,10 @@ TEST_F(ResPackExportTest, PackGoneBeforeTheFileIsChosenIsAnErrorAndLeavesNoFile)
   // The dialog stays open until the folder is gone.
   std::promise<void> removed;
   auto gone = removed.get_future().share();
-  quil::scene::set_program_runner_for_tests(
-      [chosen, gone](const std::vector<std::string>&) -> support::Result<quil::scene::DialogRun> {
+  ui::set_program_runner_for_tests(
+      [chosen, gone](const std::vector<std::string>&) -> support::Result<ui::DialogRun> {
         gone.wait();
-        return quil::scene::DialogRun{chosen.string() + "\n", 0};
+        return ui::DialogRun{chosen.string() + "\n", 0};
       });
   ASSERT_TRUE(tap(*page, page->export_button));
   std::filesystem::remove_all(packs / "a");

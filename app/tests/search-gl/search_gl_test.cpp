@@ -29,7 +29,7 @@ tarvo::client::User user(std::int32_t id, const char* name, std::vector<std::str
   return u;
 }
 
-search::ChartResult chart(std::int32_t id, const char* name, const quil::SharedTexture& picture) {
+search::ChartResult chart(std::int32_t id, const char* name, const engine::SharedTexture& picture) {
   search::ChartResult c{{}, {}, tarvo::page::Illustration::from_texture(picture)};
   c.chart.id = id;
   c.chart.name = name;
@@ -44,23 +44,22 @@ class SearchGl : public ::testing::Test {
   // Builds a page in the GL frame (it makes textures), draws it once at 2400 × 1350 (thick enough strokes for a pixel of the full colour) and hands
   // the pixels and the page to `check`.
   void with_drawn(
-      const std::function<void(search::SearchPage&, const quil::SharedTexture&)>& fill,
+      const std::function<void(search::SearchPage&, const engine::SharedTexture&)>& fill,
       const std::function<void(search::SearchPage&, tt::GlTarget&, const framework::Image&)>& check) {
     support::Runtime rt;
     auto enter = rt.enter();
     tt::in_gl_window([&] {
       const auto black =
-          quil::SharedTexture::from_image(framework::Image::gen_image_color(2, 2, {0, 0, 0, 1}));
+          engine::SharedTexture::from_image(framework::Image::gen_image_color(2, 2, {0, 0, 0, 1}));
       search::SearchPage page(std::make_shared<tarvo::icons::Icons>(), {});
       page.query = "a";
       fill(page, black);
-      auto painter =
-          support::must(quil::ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "painter");
+      auto painter = support::must(ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "painter");
       tt::GlTarget target(2400, 1350, kClear);
       tarvo::page::SharedState state;
       state.t = state.rt = 5;
       {
-        quil::ui::Ui ui(painter, target.viewport());
+        ui::Ui ui(painter, target.viewport());
         EXPECT_TRUE(page.render(ui, state).has_value());
       }
       check(page, target, target.pixels());
@@ -70,7 +69,7 @@ class SearchGl : public ::testing::Test {
 
 TEST_F(SearchGl, AnAdminsNameIsDrawnInTheAdminColour) {
   with_drawn(
-      [](search::SearchPage& page, const quil::SharedTexture& black) {
+      [](search::SearchPage& page, const engine::SharedTexture& black) {
         page.users.push_back({user(1, "WWWW", {"admin"}), {}});
         page.users.push_back({user(2, "WWWW", {}), {}});
         page.charts.push_back(chart(10, "One", black));
@@ -79,7 +78,7 @@ TEST_F(SearchGl, AnAdminsNameIsDrawnInTheAdminColour) {
       [](search::SearchPage& page, tt::GlTarget& target, const framework::Image& img) {
         // Where the name line of each card lies: from 0.2 to 0.4 right of the card's left
         // edge, 0.045 above its middle.
-        const auto count_in = [&](const quil::ui::ShadowButton& b, int r, int g, int bl) {
+        const auto count_in = [&](const ui::ShadowButton& b, int r, int g, int bl) {
           const auto& q = *b.inner.quad;
           const float cy = (q[0].y + q[2].y) / 2 - 0.045f;
           int hits = 0;
@@ -111,7 +110,7 @@ TEST_F(SearchGl, TheChartHeadingStartsTheListWhenNoPlayerCame) {
     return hits;
   };
   with_drawn([](search::SearchPage& page,
-                const quil::SharedTexture& black) { page.charts.push_back(chart(10, "One", black)); },
+                const engine::SharedTexture& black) { page.charts.push_back(chart(10, "One", black)); },
              [&](search::SearchPage& page, tt::GlTarget& target, const framework::Image& img) {
                EXPECT_EQ(bright_in(page, target, img, 0, 0.018f), 0) << "nothing above 0.02";
                EXPECT_GT(bright_in(page, target, img, 0.02f, 0.07f), 0) << "the heading";
@@ -120,7 +119,7 @@ TEST_F(SearchGl, TheChartHeadingStartsTheListWhenNoPlayerCame) {
              });
   // With players, their heading takes the top.
   with_drawn([](search::SearchPage& page,
-                const quil::SharedTexture&) { page.users.push_back({user(1, "A", {}), {}}); },
+                const engine::SharedTexture&) { page.users.push_back({user(1, "A", {}), {}}); },
              [&](search::SearchPage& page, tt::GlTarget& target, const framework::Image& img) {
                EXPECT_GT(bright_in(page, target, img, 0, 0.018f), 0);
              });
@@ -139,18 +138,17 @@ TEST_F(SearchGl, AFailedSearchSaysSoWhereAnEmptyResultWouldSayNothingFound) {
        {Case{true, "Search failed", "Nothing found"}, Case{false, "Nothing found", "Search failed"}}) {
     SCOPED_TRACE(c.shown);
     with_drawn(
-        [&](search::SearchPage& page, const quil::SharedTexture&) { page.search_failed = c.failed; },
+        [&](search::SearchPage& page, const engine::SharedTexture&) { page.search_failed = c.failed; },
         [&](search::SearchPage& page, tt::GlTarget& target, const framework::Image& img) {
           const auto& bar = *page.search_btn.inner.quad;
           const float x0 = bar[0].x, y0 = bar[0].y + 0.13f;
-          auto painter =
-              support::must(quil::ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "painter");
+          auto painter = support::must(ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "painter");
           // Pixels of the first row where one of the two differs from the page.
           const auto differing = [&](const char* text) {
             // Over the panel's colour: the clear colour under black at 0.4.
             tt::GlTarget alone(target.w, target.h, {kClear.r * 0.6f, kClear.g * 0.6f, kClear.b * 0.6f, 1});
             {
-              quil::ui::Ui ui(painter, alone.viewport());
+              ui::Ui ui(painter, alone.viewport());
               ui.text(text).pos(x0, y0).size(0.5f).color({1, 1, 1, 0.7f}).draw();
             }
             const framework::Image ref = alone.pixels();

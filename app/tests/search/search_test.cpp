@@ -25,21 +25,21 @@ using tarvo::page::search::SearchPage;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
-const auto* const kNullUiAudio = quil::testing::register_null_ui_audio();
+const auto* const kNullUiAudio = ui::testing::register_null_ui_audio();
 
 using StandInScene = tarvo::testing::StubScene;
 
 // Notes what each song scene was opened with: "<chart name> <path>".
 struct RecordingOpener final : tarvo::scene::SongSceneOpener {
   std::vector<std::string> opened;
-  std::unique_ptr<quil::scene::Scene> open(tarvo::charts_view::ChartEntry entry,
-                                           std::optional<std::string> path, quil::config::Mods) override {
+  std::unique_ptr<play::scene::Scene> open(tarvo::charts_view::ChartEntry entry,
+                                           std::optional<std::string> path, engine::config::Mods) override {
     opened.push_back(entry.info.name + " " + path.value_or("-") + (entry.local_path ? " local" : ""));
     return std::make_unique<StandInScene>();
   }
 };
 
-bool pushed(quil::scene::NextScene next) { return std::holds_alternative<quil::scene::next::Push>(next); }
+bool pushed(play::scene::NextScene next) { return std::holds_alternative<play::scene::next::Push>(next); }
 
 class SearchTest : public testing::Test {
  protected:
@@ -61,7 +61,7 @@ class SearchTest : public testing::Test {
     api_.route("GET", "/tarvo-api/chart", {200, R"({"count":9,"results":[)" + charts + "]}"});
   }
   void search(const std::string& text) {
-    quil::scene::return_input(tarvo::page::search::kQueryRequest, text);
+    ui::return_input(tarvo::page::search::kQueryRequest, text);
     ASSERT_TRUE(page_->update(h_.state()));
     ASSERT_TRUE(page_->search_task.has_value());
     settle();
@@ -77,7 +77,7 @@ class SearchTest : public testing::Test {
     auto ui = h_.ui();
     ASSERT_TRUE(page_->render(ui, h_.state()));
   }
-  bool tap(const quil::ui::ShadowButton& b) {
+  bool tap(const ui::ShadowButton& b) {
     const auto& q = *b.inner.quad;
     bool taken = false;
     for (auto& touch : h_.tap({(q[0].x + q[2].x) / 2, (q[0].y + q[2].y) / 2})) {
@@ -161,7 +161,7 @@ TEST_F(SearchTest, AFailedSearchIsToldInPlainWordsAndIsNoEmptyResult) {
     const std::string& message = (*d)->message;
     EXPECT_TRUE(message.starts_with(told)) << message;
     for (const std::string& cause : causes) EXPECT_THAT(message, HasSubstr(cause));
-    quil::ui::clear_shown_dialog();
+    ui::clear_shown_dialog();
   };
   api_.route("GET", "/tarvo-api/user", {200, R"({"count":0,"results":[]})"});
   api_.route("GET", "/tarvo-api/chart", {500, R"({"error":"down"})"});
@@ -179,10 +179,10 @@ TEST_F(SearchTest, AFailedSearchIsToldInPlainWordsAndIsNoEmptyResult) {
 }
 
 TEST_F(SearchTest, AnotherPagesInputIsPutBack) {
-  quil::scene::return_input("other_page", "text");
+  ui::return_input("other_page", "text");
   ASSERT_TRUE(page_->update(h_.state()));
   EXPECT_FALSE(page_->search_task);
-  auto back = quil::scene::take_input();
+  auto back = ui::take_input();
   ASSERT_TRUE(back);
   EXPECT_EQ(back->first, "other_page");
   EXPECT_EQ(back->second, "text");
@@ -236,14 +236,13 @@ TEST_F(SearchTest, TouchesAreTakenButIgnoredWhileAJobOrAFadeRuns) {
   ASSERT_TRUE(page_->enter(h_.state()));
   draw();
   h_.advance(0.1f);
-  ASSERT_EQ(quil::scene::current_input_dialog(), nullptr);
+  ASSERT_EQ(ui::current_input_dialog(), nullptr);
   EXPECT_TRUE(tap(page_->search_btn));
-  EXPECT_EQ(quil::scene::current_input_dialog(), nullptr);
+  EXPECT_EQ(ui::current_input_dialog(), nullptr);
   h_.advance(0.3f);
   draw();
   EXPECT_TRUE(tap(page_->search_btn));
-  EXPECT_NE(quil::scene::current_input_dialog(), nullptr)
-      << "the bar asks for the query once the fade is over";
+  EXPECT_NE(ui::current_input_dialog(), nullptr) << "the bar asks for the query once the fade is over";
   search("x");
   draw();
 
@@ -253,7 +252,7 @@ TEST_F(SearchTest, TouchesAreTakenButIgnoredWhileAJobOrAFadeRuns) {
     gate->hold();
     return tt::FakeAnswer{200, R"({"count":0,"results":[]})"};
   });
-  quil::scene::return_input(tarvo::page::search::kQueryRequest, "y");
+  ui::return_input(tarvo::page::search::kQueryRequest, "y");
   ASSERT_TRUE(page_->update(h_.state()));
   ASSERT_TRUE(gate->wait_for_arrivals(1));
   EXPECT_TRUE(tap(page_->users[0].button));
@@ -269,7 +268,7 @@ TEST_F(SearchTest, AChartCardImportsOnceThenOpensItsSongScene) {
   auto gate = std::make_shared<tt::Gate>();
   api_.route("GET", "/files/10.zip", [gate](const tt::RecordedRequest&) {
     gate->hold();
-    return tt::FakeAnswer{200, quil::testing::write_zip({{"info.yml", "name: Song\n"}}), "application/zip"};
+    return tt::FakeAnswer{200, engine::testing::write_zip({{"info.yml", "name: Song\n"}}), "application/zip"};
   });
   entered();
   search("s");
@@ -308,7 +307,7 @@ TEST_F(SearchTest, ReducedMotionKeepsTheHandOutTime) {
   entered();
   search("x");
   draw();
-  quil::ui::REDUCED_MOTION = true;
+  ui::REDUCED_MOTION = true;
   ASSERT_TRUE(tap(page_->users[0].button));
   h_.advance(0.2f);
   h_.reset_batch();

@@ -48,7 +48,7 @@ class SettingsGl : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
-    quil_l10n::set_preferred_locale(quil_l10n::LanguageIdentifier::parse("en-US"));
+    l10n::set_preferred_locale(l10n::LanguageIdentifier::parse("en-US"));
     if (!tarvo::data::DATA.installed()) tarvo::data::install_data(tarvo::data::Data{});
     *tarvo::data::get_data_mut() = tarvo::data::Data{};
   }
@@ -65,20 +65,21 @@ TEST_F(SettingsGl, SwitchesOnAndOffInTheirLooks) {
     env.root = &root;
     env.shell = std::make_shared<platform::testing::FakeShellIntegration>();
     env.executable = [] { return std::optional<std::filesystem::path>("/opt/tarvo/tarvo"); };
-    static const std::vector<quil::ui::DisplayInfo> no_displays;
-    env.displays = []() -> const std::vector<quil::ui::DisplayInfo>& { return no_displays; };
+    static const std::vector<ui::DisplayInfo> no_displays;
+    env.displays = []() -> const std::vector<ui::DisplayInfo>& { return no_displays; };
     {
       auto data = tarvo::data::get_data_mut();
       data->config.fullscreen_mode = false;  // row 2: Off
       data->config.keep_awake = true;        // row 7: On
     }
-    tarvo::page::settings::SettingsPage page(quil::SharedTexture(), quil::SharedTexture(), std::move(env));
-    auto painter = support::must(quil::ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "painter");
+    tarvo::page::settings::SettingsPage page(engine::SharedTexture(), engine::SharedTexture(),
+                                             std::move(env));
+    auto painter = support::must(ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "painter");
     tt::GlTarget target(1600, 1200, kClear);
     const float x0 = -0.8f, y0 = -0.7f, w = 1.6f;
     {
-      quil::ui::Ui ui(painter, target.viewport());
-      ui.with(quil::ui::Mat3::translation(x0, y0), [&](quil::ui::Ui& u) { page.render_general(u, w, 0); });
+      ui::Ui ui(painter, target.viewport());
+      ui.with(ui::Mat3::translation(x0, y0), [&](ui::Ui& u) { page.render_general(u, w, 0); });
     }
     const framework::Image img = target.pixels();
     const auto widget = [&](int row) {

@@ -95,9 +95,9 @@ TEST_F(SettingsActionsTest, TextAnswersAreCheckedStoredOrRefused) {
   };
   for (const Answer& a : answers) {
     SCOPED_TRACE(a.text);
-    quil::ui::clear_shown_dialog();
-    quil::scene::request_input(a.id, {});
-    quil::scene::return_input(std::string(a.id), a.text);
+    ui::clear_shown_dialog();
+    ui::request_input(a.id, {});
+    ui::return_input(std::string(a.id), a.text);
     update();
     if (a.refusal)
       EXPECT_THAT(dialog_text(), HasSubstr(a.refusal));
@@ -110,15 +110,15 @@ TEST_F(SettingsActionsTest, TextAnswersAreCheckedStoredOrRefused) {
   EXPECT_THAT(calls, testing::ElementsAre("discord id 123456789012345678"));
 
   // Another reader's answer is put back; off the General tab nothing is taken.
-  quil::scene::request_input("dm_send", {});
-  quil::scene::return_input("dm_send", "hello");
+  ui::request_input("dm_send", {});
+  ui::return_input("dm_send", "hello");
   update();
-  auto kept = quil::scene::take_input();
+  auto kept = ui::take_input();
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept->second, "hello");
   select(Tab::Chart);
-  quil::scene::request_input(kMpAddrInput, {});
-  quil::scene::return_input(std::string(kMpAddrInput), "other.example.org");
+  ui::request_input(kMpAddrInput, {});
+  ui::return_input(std::string(kMpAddrInput), "other.example.org");
   update();
   EXPECT_EQ(config().mp_address, "mp.example.org:7000");
 }
@@ -142,11 +142,11 @@ TEST(SettingsShownValues, CacheSizeInBinaryUnits) {
 }
 
 TEST(SettingsShownValues, StreamLineFromTheDeviceSettingsWithoutMakingTheUiAudio) {
-  quil::ui::reset_ui_audio_for_tests();
-  quil::config::Config c;
-  EXPECT_EQ(stream_line(c, quil::ui::ui_audio_latency()), "System Default Hz · System Default · 0.0 ms");
-  EXPECT_FALSE(quil::ui::ui_audio_latency()) << "asking made no UI audio manager";
-  c.audio_mode = quil::config::AudioMode::LowLatency;
+  ui::reset_ui_audio_for_tests();
+  engine::config::Config c;
+  EXPECT_EQ(stream_line(c, ui::ui_audio_latency()), "System Default Hz · System Default · 0.0 ms");
+  EXPECT_FALSE(ui::ui_audio_latency()) << "asking made no UI audio manager";
+  c.audio_mode = engine::config::AudioMode::LowLatency;
   EXPECT_EQ(stream_line(c, 0.0213f), "48000 Hz · 256 · 21.3 ms");
   c.audio_buffer_size = 1024;
   EXPECT_THAT(stream_line(c, std::nullopt), testing::StartsWith("48000 Hz · 1024 · "));
@@ -278,13 +278,13 @@ class SettingsExportTest : public SettingsFixture {
 
 TEST_F(SettingsExportTest, TheArchiveHoldsTheWeeksLogsTheTailAndTheReport) {
   TempDir logs;
-  auto opened = quil::log::LogWriter::open(logs.path());
+  auto opened = tarvo_log::LogWriter::open(logs.path());
   ASSERT_TRUE(opened);
   writer = *opened;
   using namespace std::chrono;
-  const year_month_day today = quil::log::local_today();
+  const year_month_day today = tarvo_log::local_today();
   for (int d = -8; d <= 2; ++d)
-    write_file(logs.path() / quil::log::day_file_name(year_month_day(sys_days(today) + days(d))),
+    write_file(logs.path() / tarvo_log::day_file_name(year_month_day(sys_days(today) + days(d))),
                fmt::format("day {}\n", d));
   ASSERT_TRUE(writer->write("tail line"));
   start();
@@ -301,7 +301,7 @@ TEST_F(SettingsExportTest, TheArchiveHoldsTheWeeksLogsTheTailAndTheReport) {
   EXPECT_THAT(folder_entries(), testing::ElementsAre("logs.zip"));
 
   platform::UniqueFd fd(::open(chosen().c_str(), O_RDONLY | O_CLOEXEC));
-  auto zip = quil::ext::ZipReader::open(fd.get());
+  auto zip = engine::ext::ZipReader::open(fd.get());
   ASSERT_TRUE(zip) << zip.error().one_line();
   std::vector<std::string> names;
   std::string crash;
@@ -315,7 +315,7 @@ TEST_F(SettingsExportTest, TheArchiveHoldsTheWeeksLogsTheTailAndTheReport) {
   }
   std::vector<std::string> expected;
   for (int d = -6; d <= 1; ++d)
-    expected.push_back(quil::log::day_file_name(year_month_day(sys_days(today) + days(d))));
+    expected.push_back(tarvo_log::day_file_name(year_month_day(sys_days(today) + days(d))));
   expected.push_back("log-tail.txt");
   expected.push_back("crash.txt");
   EXPECT_THAT(names, testing::UnorderedElementsAreArray(expected));
@@ -348,7 +348,7 @@ TEST_F(SettingsExportTest, FailuresAreShownAndLeaveNoFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    quil::ui::clear_shown_dialog();
+    ui::clear_shown_dialog();
     writer = nullptr;
     auto e = env();
     c.arrange(*this, e);
@@ -419,7 +419,7 @@ TEST_F(SettingsActionsTest, RegisteringFlipsTheLabelOnlyWhenItWorked) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    quil::ui::clear_shown_dialog();
+    ui::clear_shown_dialog();
     shell = std::make_shared<platform::testing::FakeShellIntegration>();
     if (c.registered_before) {
       ASSERT_TRUE(tarvo::shell::register_shell_integration(true, *shell, exe));
@@ -444,7 +444,7 @@ TEST_F(SettingsActionsTest, RegisteringFlipsTheLabelOnlyWhenItWorked) {
 }
 
 TEST_F(SettingsActionsTest, TheRegistrationRowTakesNoTapBeforeTheFirstAnswer) {
-  page = std::make_unique<SettingsPage>(quil::SharedTexture(), quil::SharedTexture(), env());
+  page = std::make_unique<SettingsPage>(engine::SharedTexture(), engine::SharedTexture(), env());
   page->tabs.selected = static_cast<std::uint64_t>(Tab::Debug);
   draw();
   EXPECT_FALSE(page->shell_registered);

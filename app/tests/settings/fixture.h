@@ -58,7 +58,7 @@ class SettingsFixture : public testing::Test {
   SettingsFixture() {
     if (!tarvo::data::DATA.installed()) tarvo::data::install_data(tarvo::data::Data{});
     *tarvo::data::get_data_mut() = tarvo::data::Data{};
-    while (quil::scene::take_input()) {
+    while (ui::take_input()) {
     }
   }
   ~SettingsFixture() override { *tarvo::data::get_data_mut() = tarvo::data::Data{}; }
@@ -70,7 +70,7 @@ class SettingsFixture : public testing::Test {
     e.opener = &h.opener;
     e.shell = shell;
     e.executable = [this] { return exe; };
-    e.displays = [this]() -> const std::vector<quil::ui::DisplayInfo>& { return displays; };
+    e.displays = [this]() -> const std::vector<ui::DisplayInfo>& { return displays; };
     e.devices = [this]() -> const std::vector<std::string>& { return devices; };
     e.save = [this]() -> support::Result<void> {
       ++saves;
@@ -90,7 +90,7 @@ class SettingsFixture : public testing::Test {
   }
 
   void make(std::optional<tarvo::page::settings::SettingsEnv> e = std::nullopt) {
-    page = std::make_unique<SettingsPage>(quil::SharedTexture(), quil::SharedTexture(),
+    page = std::make_unique<SettingsPage>(engine::SharedTexture(), engine::SharedTexture(),
                                           e ? std::move(*e) : env());
     settle();
     draw();
@@ -117,11 +117,11 @@ class SettingsFixture : public testing::Test {
     }
     return taken;
   }
-  bool tap(const quil::ui::RectButton& b) {
+  bool tap(const ui::RectButton& b) {
     EXPECT_TRUE(b.quad);
     return b.quad && tap_at(centre(*b.quad));
   }
-  bool tap(const quil::ui::ShadowButton& b) { return tap(b.inner); }
+  bool tap(const ui::ShadowButton& b) { return tap(b.inner); }
   // Selects a tab through its title and draws it at rest.
   void select(Tab tab) {
     if (page->selected_tab() != tab) {
@@ -135,17 +135,17 @@ class SettingsFixture : public testing::Test {
     if (!d) return "";
     return (*d)->title + "\n" + (*d)->message;
   }
-  quil::config::Config config() { return tarvo::data::get_data()->config; }
+  engine::config::Config config() { return tarvo::data::get_data()->config; }
 
   tt::PageHarness h;
   std::shared_ptr<platform::testing::FakeShellIntegration> shell =
       std::make_shared<platform::testing::FakeShellIntegration>();
   std::optional<std::filesystem::path> exe = std::filesystem::path("/opt/tarvo/tarvo");
-  std::vector<quil::ui::DisplayInfo> displays;
+  std::vector<ui::DisplayInfo> displays;
   std::vector<std::string> devices;
   int saves = 0;
   bool fail_save = false;
-  std::shared_ptr<quil::log::LogWriter> writer;
+  std::shared_ptr<tarvo_log::LogWriter> writer;
   FakeExports exports;
   std::vector<std::string> calls;
   std::unique_ptr<SettingsPage> page;

@@ -16,10 +16,10 @@ namespace {
 
 using testing::HasSubstr;
 
-const auto* const kNullUiAudio = quil::testing::register_null_ui_audio();
+const auto* const kNullUiAudio = ui::testing::register_null_ui_audio();
 
 using tarvo::data::Data;
-using Config = quil::config::Config;
+using Config = engine::config::Config;
 
 class SettingsPageTest : public SettingsFixture {};
 
@@ -27,7 +27,7 @@ class SettingsPageTest : public SettingsFixture {};
 struct CycleCase {
   const char* name;
   Tab tab;
-  std::function<quil::ui::ShadowButton&(SettingsPage&)> button;
+  std::function<ui::ShadowButton&(SettingsPage&)> button;
   std::function<void(Data&)> before;
   std::function<void(const Data&)> check;
   std::size_t monitors = 0;
@@ -36,7 +36,7 @@ struct CycleCase {
 TEST_F(SettingsPageTest, EachTapMovesItsValueToTheNextOption) {
   using tarvo::page::settings::GeneralTab;
   const auto general = [](std::size_t i) {
-    return [i](SettingsPage& p) -> quil::ui::ShadowButton& { return p.general.buttons[i]; };
+    return [i](SettingsPage& p) -> ui::ShadowButton& { return p.general.buttons[i]; };
   };
   const std::vector<CycleCase> cases = {
       {"22050 Hz is off the list", Tab::Audio,
@@ -54,8 +54,8 @@ TEST_F(SettingsPageTest, EachTapMovesItsValueToTheNextOption) {
        [](Data& d) { d.config.audio_buffer_size = 64; },
        [](const Data& d) { EXPECT_EQ(d.config.audio_buffer_size, 128u); }},
       {"audio mode wraps", Tab::Audio, [](SettingsPage& p) -> auto& { return p.audio.audio_mode_button; },
-       [](Data& d) { d.config.audio_mode = quil::config::AudioMode::HighQuality; },
-       [](const Data& d) { EXPECT_EQ(d.config.audio_mode, quil::config::AudioMode::Default); }},
+       [](Data& d) { d.config.audio_mode = engine::config::AudioMode::HighQuality; },
+       [](const Data& d) { EXPECT_EQ(d.config.audio_mode, engine::config::AudioMode::Default); }},
       {"1280x721 counts as Auto", Tab::General, general(2),
        [](Data& d) {
          d.config.display_width = 1280;
@@ -90,8 +90,8 @@ TEST_F(SettingsPageTest, EachTapMovesItsValueToTheNextOption) {
       {"no monitor listed stores 0", Tab::General, general(4), [](Data& d) { d.config.display_monitor = 5; },
        [](const Data& d) { EXPECT_EQ(d.config.display_monitor, 0u); }},
       {"key preset eight to any", Tab::Chart, [](SettingsPage& p) -> auto& { return p.chart.buttons[7]; },
-       [](Data& d) { d.config.key_preset = quil::config::KeyPreset::Eight; },
-       [](const Data& d) { EXPECT_EQ(d.config.key_preset, quil::config::KeyPreset::Any); }},
+       [](Data& d) { d.config.key_preset = engine::config::KeyPreset::Eight; },
+       [](const Data& d) { EXPECT_EQ(d.config.key_preset, engine::config::KeyPreset::Any); }},
       {"touch debug leaves chart debug", Tab::Debug,
        [](SettingsPage& p) -> auto& { return p.debug.buttons[1]; }, [](Data&) {},
        [](const Data& d) {
@@ -103,7 +103,7 @@ TEST_F(SettingsPageTest, EachTapMovesItsValueToTheNextOption) {
     SCOPED_TRACE(c.name);
     *tarvo::data::get_data_mut() = Data{};
     c.before(*tarvo::data::get_data_mut());
-    displays.assign(c.monitors, quil::ui::DisplayInfo{"DISPLAY", 1920, 1080, 60, false});
+    displays.assign(c.monitors, ui::DisplayInfo{"DISPLAY", 1920, 1080, 60, false});
     make();
     select(c.tab);
     ASSERT_TRUE(tap(c.button(*page)));
@@ -139,7 +139,7 @@ TEST_F(SettingsPageTest, SlidersSetTheirValuesAndTheBgmOneAnnouncesTheChange) {
 
   tap(page->audio.sfx_slider.minus);
   EXPECT_FLOAT_EQ(config().volume_sfx, 0.95f);
-  EXPECT_FLOAT_EQ(quil::ui::ui_sound_volume(), 0.95f);
+  EXPECT_FLOAT_EQ(ui::ui_sound_volume(), 0.95f);
 
   tap(page->audio.bgm_slider.plus);
   EXPECT_FLOAT_EQ(config().volume_bgm, 1.05f);
@@ -159,7 +159,7 @@ TEST_F(SettingsPageTest, SlidersSetTheirValuesAndTheBgmOneAnnouncesTheChange) {
   EXPECT_TRUE(tap(page->audio.bgm_slider.plus));
   EXPECT_FLOAT_EQ(config().volume_bgm, 2.0f);
   EXPECT_FALSE(music_volume.pending());
-  quil::ui::set_ui_sound_volume(1);
+  ui::set_ui_sound_volume(1);
 }
 
 TEST_F(SettingsPageTest, NoteSizeMovesByItsStep) {
@@ -175,12 +175,12 @@ TEST_F(SettingsPageTest, NoteSizeMovesByItsStep) {
 
 TEST_F(SettingsPageTest, ReducedMotionFlipsTheWindowThreadsSwitchAtOnce) {
   make();
-  ASSERT_FALSE(quil::ui::REDUCED_MOTION);
+  ASSERT_FALSE(ui::REDUCED_MOTION);
   tap(page->general.buttons[13]);
   EXPECT_TRUE(tarvo::data::get_data()->prefer_reduced_motion);
-  EXPECT_TRUE(quil::ui::REDUCED_MOTION);
+  EXPECT_TRUE(ui::REDUCED_MOTION);
   tap(page->general.buttons[13]);
-  EXPECT_FALSE(quil::ui::REDUCED_MOTION);
+  EXPECT_FALSE(ui::REDUCED_MOTION);
 }
 
 TEST_F(SettingsPageTest, SwitchesThatActAtOnceCallTheirService) {
@@ -275,7 +275,7 @@ TEST_F(SettingsPageTest, TheCalibrationPageIsHandedOutOnlyOnTheAudioTab) {
 TEST_F(SettingsPageTest, ACalibrationPageThatCannotBeBuiltShowsItsError) {
   for (bool with_maker : {false, true}) {
     SCOPED_TRACE(with_maker);
-    quil::ui::clear_shown_dialog();
+    ui::clear_shown_dialog();
     auto e = env();
     if (with_maker)
       e.offset_page = []() -> support::FrameTask<support::Result<std::unique_ptr<tarvo::page::Page>>> {
@@ -334,15 +334,15 @@ TEST_F(SettingsPageTest, EachWidgetReadsItsStoredValue) {
       {"no offset", Tab::Audio, none, 4, "0ms"},
       {"rate unset", Tab::Audio, none, 5, "System Default"},
       {"a rate", Tab::Audio, [](Data& d) { d.config.preferred_sample_rate = 48000; }, 5, "48000 Hz"},
-      {"a preset", Tab::Audio, [](Data& d) { d.config.audio_mode = quil::config::AudioMode::LowLatency; }, 6,
-       "Low Latency"},
+      {"a preset", Tab::Audio, [](Data& d) { d.config.audio_mode = engine::config::AudioMode::LowLatency; },
+       6, "Low Latency"},
       {"a buffer", Tab::Audio, [](Data& d) { d.config.audio_buffer_size = 1024; }, 7, "1024"},
       {"device unset", Tab::Audio, none, 8, "System Default"},
       {"a device no longer listed", Tab::Audio, [](Data& d) { d.config.audio_output_device = "Gone"; }, 8,
        "Gone"},
       {"full volume", Tab::Audio, [](Data& d) { d.config.volume_bgm = 2; }, 3, "2.00"},
       {"stream line", Tab::Audio, none, 9, "System Default Hz · System Default · 0.0 ms"},
-      {"eight keys", Tab::Chart, [](Data& d) { d.config.key_preset = quil::config::KeyPreset::Eight; }, 7,
+      {"eight keys", Tab::Chart, [](Data& d) { d.config.key_preset = engine::config::KeyPreset::Eight; }, 7,
        "8K (A S D F J K L ;)"},
       {"note size", Tab::Chart, none, 12, "1.000"},
       {"slowest speed", Tab::Chart, [](Data& d) { d.config.speed = 0.5f; }, 11, "0.50"},
@@ -355,7 +355,7 @@ TEST_F(SettingsPageTest, EachWidgetReadsItsStoredValue) {
     SCOPED_TRACE(c.name);
     *tarvo::data::get_data_mut() = Data{};
     c.before(*tarvo::data::get_data_mut());
-    quil::ui::reset_ui_audio_for_tests();
+    ui::reset_ui_audio_for_tests();
     make();
     select(c.tab);
     ASSERT_GT(page->drawn_labels.size(), c.row);
@@ -363,12 +363,12 @@ TEST_F(SettingsPageTest, EachWidgetReadsItsStoredValue) {
   }
   // Without a UI audio manager (no click made one) drawing the line makes none.
   *tarvo::data::get_data_mut() = Data{};
-  quil::ui::reset_ui_audio_for_tests();
+  ui::reset_ui_audio_for_tests();
   make();
   page->tabs.selected = static_cast<std::uint64_t>(Tab::Audio);
   draw();
   EXPECT_EQ(page->drawn_labels[9], "System Default Hz · System Default · 0.0 ms");
-  EXPECT_FALSE(quil::ui::ui_audio_latency());
+  EXPECT_FALSE(ui::ui_audio_latency());
 }
 
 TEST_F(SettingsPageTest, ATapShowsItsNewValueOnTheNextFrame) {

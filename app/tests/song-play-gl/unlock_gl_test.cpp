@@ -27,7 +27,7 @@ namespace {
 using framework::testing::Pixel;
 using State = tarvo::scene::UnlockScene::State;
 
-const auto* const kNullUiAudio = quil::testing::register_null_ui_audio();
+const auto* const kNullUiAudio = ui::testing::register_null_ui_audio();
 
 constexpr int kWidth = 640, kHeight = 360;
 
@@ -42,17 +42,17 @@ struct Readings {
 };
 
 support::FrameTask<void> play(Readings* out) {
-  quil::ui::TextPainter painter = support::must(
-      quil::ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "font");
-  quil::config::Config config;
+  ui::TextPainter painter =
+      support::must(ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "font");
+  engine::config::Config config;
   config.adjust_time_new = false;
   roadtest::Road::Options options;
   options.config = config;
   std::shared_ptr<audio::testing::FakeHost> host =
       std::make_shared<audio::testing::FakeHost>(std::make_shared<audio::testing::FakeDevice>(
           std::vector<audio::ConfigRange>{{2, 8000, 192000, audio::SampleFormat::F32}}));
-  options.root = [host]() -> std::unique_ptr<quil::scene::Scene> {
-    quil::scene::GameEnv env;
+  options.root = [host]() -> std::unique_ptr<play::scene::Scene> {
+    play::scene::GameEnv env;
     env.audio_host = host;
     env.judge_poller = false;
     auto future =
@@ -76,7 +76,7 @@ support::FrameTask<void> play(Readings* out) {
         out->blank3 = window_pixel(kWidth / 4, kHeight / 4);
       }
     }
-    if (road.top_as<quil::scene::GameScene>() != nullptr) {
+    if (road.top_as<play::scene::GameScene>() != nullptr) {
       out->handed_over = true;
       break;
     }
@@ -107,10 +107,10 @@ TEST(UnlockGl, TheVideoAndTheDimmedIllustration) {
   conf.height = kHeight;
   conf.hidden = true;
   Readings got;
-  quil::ui::REDUCED_MOTION = true;
+  ui::REDUCED_MOTION = true;
   framework::run_main_window(conf, play(&got));
-  quil::ui::REDUCED_MOTION = false;
-  quil::ui::forget_materials_for_tests();
+  ui::REDUCED_MOTION = false;
+  ui::forget_materials_for_tests();
   framework::reset_global_context_for_tests();
 
   EXPECT_TRUE(got.errors.empty()) << got.errors.front();

@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace quil_l10n;
+using namespace l10n;
 
 constexpr std::size_t kPl = 7;
 

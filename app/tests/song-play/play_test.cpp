@@ -18,7 +18,7 @@
 namespace {
 
 using namespace tarvo;
-using quil::scene::PlayRecord;
+using play::scene::PlayRecord;
 using scene::PlayMode;
 using tarvo::testing::FakeAnswer;
 using State = scene::PlayOutcomeSlot::State;
@@ -86,13 +86,13 @@ TEST_F(PlayStart, SettingsCarryThePlayerThePackAndTheMods) {
   const auto packs = *respack_dir();
   for (const Row& r : {Row{0, std::nullopt, false}, Row{2, "pack-b", false}, Row{3, std::nullopt, true}}) {
     data::get_data_mut()->respack_id = r.respack_id;
-    quil::log::LogCapture capture;
-    auto settings = scene::play_settings(quil::config::Mods::FLIP_X);
+    tarvo_log::LogCapture capture;
+    auto settings = scene::play_settings(engine::config::Mods::FLIP_X);
     ASSERT_TRUE(settings) << settings.error().one_line();
     EXPECT_EQ(settings->res_pack_path, r.pack ? std::optional(packs + "/" + *r.pack) : std::nullopt)
         << r.respack_id;
-    EXPECT_EQ(capture.contains(quil::log::Level::Warn, "resource pack"), r.warns) << r.respack_id;
-    EXPECT_EQ(settings->mods.bits, quil::config::Mods::FLIP_X);
+    EXPECT_EQ(capture.contains(tarvo_log::Level::Warn, "resource pack"), r.warns) << r.respack_id;
+    EXPECT_EQ(settings->mods.bits, engine::config::Mods::FLIP_X);
     EXPECT_EQ(settings->volume_music, 0.25f) << "the rest is the data record's";
     EXPECT_EQ(settings->player_name, "Guest") << "logged out";
   }
@@ -184,7 +184,7 @@ TEST_F(PlayStart, OutcomeSlotGoesPendingThenUploadedOrBackToNone) {
   EXPECT_EQ(slot->get().state, State::Pending);
   ASSERT_TRUE(gate->wait_for_arrivals(1));
   gate->release();
-  std::optional<support::Result<quil::scene::UploadOutcome>> result;
+  std::optional<support::Result<play::scene::UploadOutcome>> result;
   ASSERT_TRUE(songtest::eventually([&] { return (result = task->take()).has_value(); }));
   ASSERT_TRUE(*result);
   EXPECT_EQ(slot->get(), (scene::PlayOutcomeSlot::Value{State::Uploaded, 90}));
@@ -203,7 +203,7 @@ TEST_F(PlayStart, UnratedWarningOnlyForNormalPlaysThatAreNotCounted) {
     float speed;
     bool want;
   };
-  using M = quil::config::Mods;
+  using M = engine::config::Mods;
   const Row rows[] = {
       {PlayMode::Normal, 0, 1.0f, false},
       {PlayMode::Normal, M::FLIP_X, 1.0f, false},
@@ -215,7 +215,7 @@ TEST_F(PlayStart, UnratedWarningOnlyForNormalPlaysThatAreNotCounted) {
       {PlayMode::SingleAttempt, M::AUTOPLAY, 1.0f, false},
   };
   for (const auto& r : rows) {
-    quil::config::Config settings;
+    engine::config::Config settings;
     settings.mods.bits = r.mods;
     settings.speed = r.speed;
     EXPECT_EQ(scene::warns_unrated(r.mode, settings), r.want) << static_cast<int>(r.mode) << " " << r.mods;
@@ -223,13 +223,13 @@ TEST_F(PlayStart, UnratedWarningOnlyForNormalPlaysThatAreNotCounted) {
 }
 
 TEST_F(PlayStart, SwitchToOfflineSetsTheModeAndSaves) {
-  quil::scene::reset_messages_for_tests();
+  ui::reset_messages_for_tests();
   scene::switch_to_offline(0);
   EXPECT_FALSE(data::get_data()->config.offline_mode);
   scene::switch_to_offline(1);
   EXPECT_TRUE(data::get_data()->config.offline_mode);
   EXPECT_NE(data_file().find(R"("offlineMode":true)"), std::string::npos);
-  const auto toasts = quil::scene::toasts_for_tests();
+  const auto toasts = ui::toasts_for_tests();
   ASSERT_EQ(toasts.size(), 1u);
   EXPECT_EQ(toasts[0].text, "Switched to offline mode.");
 }

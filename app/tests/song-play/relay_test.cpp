@@ -30,9 +30,9 @@ namespace mpt = tarvo_mp_common::testing;
 using CC = mp::ClientCommand;
 using SC = mp::ServerCommand;
 using framework::TouchPhase;
-using quil::judge::HoldStart;
-using quil::judge::JudgeLogEntry;
-using quil::judge::Judgement;
+using play::judge::HoldStart;
+using play::judge::JudgeLogEntry;
+using play::judge::Judgement;
 using tarvo::scene::LiveRelay;
 
 framework::Touch touch(std::uint64_t id, TouchPhase phase, float x = 0.5f, float y = 0.25f) {
@@ -236,8 +236,8 @@ TEST_F(Relay, ADroppedRelaySendsWhatItHolds) {
 TEST_F(Relay, AFullQueueDropsBatchesWithoutWaiting) {
   make();
   std::atomic<std::size_t> dropped{0};
-  quil::log::LogCapture capture([&](const quil::log::LogRecord& r) {
-    if (r.level == quil::log::Level::Warn && r.message && r.message->find("dropped") != std::string::npos)
+  tarvo_log::LogCapture capture([&](const tarvo_log::LogRecord& r) {
+    if (r.level == tarvo_log::Level::Warn && r.message && r.message->find("dropped") != std::string::npos)
       ++dropped;
   });
   peer->stall();
@@ -259,7 +259,7 @@ TEST_F(Relay, AFullQueueDropsBatchesWithoutWaiting) {
 TEST_F(Relay, ALostClientIsReplacedThroughTheReconnection) {
   api.route("GET", "/tarvo-api/me", tarvo::testing::FakeAnswer{200, R"({"id":7,"name":"mira"})"});
   log_in("tok");
-  quil::log::LogCapture capture;
+  tarvo_log::LogCapture capture;
   std::vector<std::string> attempts;
   bool fail_first = true;
   make([&](std::string address) {
@@ -287,11 +287,11 @@ TEST_F(Relay, ALostClientIsReplacedThroughTheReconnection) {
 
   double t = 1.0;
   frame(t);
-  EXPECT_TRUE(capture.contains(quil::log::Level::Warn, "lost connection, auto re-connect"));
+  EXPECT_TRUE(capture.contains(tarvo_log::Level::Warn, "lost connection, auto re-connect"));
   ASSERT_EQ(attempts, std::vector<std::string>{address()});
   ASSERT_TRUE(songtest::eventually([&] {
     frame(t += 0.01);
-    return capture.contains(quil::log::Level::Warn, "failed to reconnect");
+    return capture.contains(tarvo_log::Level::Warn, "failed to reconnect");
   }));
   // Still lost: the next call tries again, this time for real.
   frame(t += 0.01);
@@ -307,7 +307,7 @@ TEST_F(Relay, ALostClientIsReplacedThroughTheReconnection) {
     frame(t += 0.01);
     return relay->client() != client;
   }));
-  EXPECT_TRUE(capture.contains(quil::log::Level::Warn, "reconnected!"));
+  EXPECT_TRUE(capture.contains(tarvo_log::Level::Warn, "reconnected!"));
   EXPECT_EQ(attempts.size(), 2u);
 
   // What follows goes to the new connection.

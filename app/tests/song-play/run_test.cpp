@@ -24,12 +24,12 @@
 
 namespace {
 
-const auto* const kNullUiAudio = quil::testing::register_null_ui_audio();
+const auto* const kNullUiAudio = ui::testing::register_null_ui_audio();
 
 using namespace tarvo;
-using quil::scene::EndingScene;
-using quil::scene::GameScene;
-using quil::scene::GameState;
+using play::scene::EndingScene;
+using play::scene::GameScene;
+using play::scene::GameState;
 using roadtest::Road;
 using State = scene::PlayOutcomeSlot::State;
 
@@ -58,14 +58,14 @@ class PlayRun : public uitest::UiTest {
   Road& start(std::uint32_t mods, int id = 55, bool unlock = false) {
     const std::string path = "download/" + std::to_string(id);
     write_chart(path, id);
-    quil::config::Config config;
+    engine::config::Config config;
     config.adjust_time_new = false;
     data::get_data_mut()->config = config;
     outcome = std::make_shared<scene::PlayOutcomeSlot>();
     Road::Options options;
     options.config = config;
-    options.root = [this, mods, id, path, unlock]() -> std::unique_ptr<quil::scene::Scene> {
-      quil::scene::GameEnv env;
+    options.root = [this, mods, id, path, unlock]() -> std::unique_ptr<play::scene::Scene> {
+      play::scene::GameEnv env;
       env.audio_host = road_host;
       env.judge_poller = false;
       auto future = scene::load_game_future(id, path, mods, scene::PlayMode::Normal, nullptr, nullptr,
@@ -149,7 +149,7 @@ TEST_F(PlayRun, ATappedPlayIsSavedAndUploaded) {
 TEST_F(PlayRun, AnAutoplayRunIsNeitherSavedNorUploaded) {
   const data::SimpleRecord before{500000, 0.5f, false};
   data::get_data_mut()->local_records["download/55"] = before;
-  Road& r = start(quil::config::Mods::AUTOPLAY);
+  Road& r = start(engine::config::Mods::AUTOPLAY);
   ASSERT_TRUE(r.frames_while_waiting([&] { return r.top_as<EndingScene>() != nullptr; }));
   for (int i = 0; i < 60; ++i) r.frame();
   EXPECT_EQ(data::get_data()->local_records.at("download/55"), before) << "the record gate never called back";

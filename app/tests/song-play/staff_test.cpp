@@ -89,7 +89,7 @@ TEST(StaffMenu, KeysByRolesUploaderAndChartState) {
        {"review-approve", "review-deny", "review-edit-tags", "stabilize", "review-del"}},
   };
   for (const auto& r : rows) {
-    quil::ChartInfo info;
+    chart::ChartInfo info;
     info.id = 40;
     info.uploader = r.uploader ? 9 : 8;
     std::optional<client::User> me;

@@ -14,23 +14,23 @@
 namespace songtest {
 
 // What the song scene would be: it starts the play routine and pushes what it yields.
-class PlayStandIn final : public quil::scene::Scene {
+class PlayStandIn final : public play::scene::Scene {
  public:
   explicit PlayStandIn(tarvo::scene::PlayFuture future) : future_(std::move(future)) {}
-  support::Result<void> enter(quil::TimeManager&, std::optional<framework::RenderTarget>) override {
+  support::Result<void> enter(engine::TimeManager&, std::optional<framework::RenderTarget>) override {
     return {};
   }
-  support::Result<void> update(quil::TimeManager&) override {
+  support::Result<void> update(engine::TimeManager&) override {
     if (future_.valid() && !future_.done() && future_.poll()) {
       auto next = future_.take_result();
       if (!next) return std::unexpected(std::move(next).error());
-      next_ = quil::scene::NextScene{quil::scene::next::Push{std::move(*next)}};
+      next_ = play::scene::NextScene{play::scene::next::Push{std::move(*next)}};
     }
     return {};
   }
-  support::Result<void> render(quil::TimeManager&, quil::ui::Ui&) override { return {}; }
-  quil::scene::NextScene next_scene(quil::TimeManager&) override {
-    if (!next_) return quil::scene::next::None{};
+  support::Result<void> render(engine::TimeManager&, ui::Ui&) override { return {}; }
+  play::scene::NextScene next_scene(engine::TimeManager&) override {
+    if (!next_) return play::scene::next::None{};
     auto out = std::move(*next_);
     next_.reset();
     return out;
@@ -38,13 +38,13 @@ class PlayStandIn final : public quil::scene::Scene {
 
  private:
   tarvo::scene::PlayFuture future_;
-  std::optional<quil::scene::NextScene> next_;
+  std::optional<play::scene::NextScene> next_;
 };
 
 // The road's chart in "data/charts/`local_path`" with an "info.yml" carrying the service's
 // id; returns the chart file's bytes.
 inline std::string write_road_chart(const std::string& local_path, int id) {
-  quil::ChartInfo info;
+  chart::ChartInfo info;
   auto files = roadtest::chart_folder(info);
   const auto dir = std::filesystem::path(*tarvo::charts_dir()) / local_path;
   std::filesystem::create_directories(dir);

@@ -16,7 +16,7 @@ namespace {
 
 using tarvo::scene::UnlockScene;
 using State = UnlockScene::State;
-namespace next = quil::scene::next;
+namespace next = play::scene::next;
 
 struct Seen {
   std::vector<double> video_updates;
@@ -62,36 +62,36 @@ class FakeMusic final : public tarvo::scene::UnlockMusic {
   Seen& seen_;
 };
 
-class Blank final : public quil::scene::Scene {
+class Blank final : public play::scene::Scene {
  public:
-  support::Result<void> enter(quil::TimeManager&, std::optional<framework::RenderTarget>) override {
+  support::Result<void> enter(engine::TimeManager&, std::optional<framework::RenderTarget>) override {
     return {};
   }
-  support::Result<void> update(quil::TimeManager&) override { return {}; }
-  support::Result<void> render(quil::TimeManager&, quil::ui::Ui&) override { return {}; }
-  quil::scene::NextScene next_scene(quil::TimeManager&) override { return next::None{}; }
+  support::Result<void> update(engine::TimeManager&) override { return {}; }
+  support::Result<void> render(engine::TimeManager&, ui::Ui&) override { return {}; }
+  play::scene::NextScene next_scene(engine::TimeManager&) override { return next::None{}; }
 };
 
 // Hands out the game scene (or its failure) once its own clock reaches `ready_at`.
-class FakeLoading final : public quil::scene::Scene {
+class FakeLoading final : public play::scene::Scene {
  public:
   FakeLoading(Seen& seen, double ready_at, bool fails) : seen_(seen), ready_at_(ready_at), fails_(fails) {}
-  support::Result<void> enter(quil::TimeManager&, std::optional<framework::RenderTarget>) override {
+  support::Result<void> enter(engine::TimeManager&, std::optional<framework::RenderTarget>) override {
     return {};
   }
-  support::Result<void> update(quil::TimeManager& clock) override {
+  support::Result<void> update(engine::TimeManager& clock) override {
     seen_.loading_clock.push_back(clock.now());
     return {};
   }
-  support::Result<void> render(quil::TimeManager&, quil::ui::Ui&) override { return {}; }
-  quil::scene::NextScene next_scene(quil::TimeManager& clock) override {
+  support::Result<void> render(engine::TimeManager&, ui::Ui&) override { return {}; }
+  play::scene::NextScene next_scene(engine::TimeManager& clock) override {
     if (done_ || clock.now() < ready_at_) return next::None{};
     done_ = true;
     if (fails_) return next::PopWithResult{std::string("load failed")};
     game = new Blank;
-    return next::Replace{std::unique_ptr<quil::scene::Scene>(game)};
+    return next::Replace{std::unique_ptr<play::scene::Scene>(game)};
   }
-  quil::scene::Scene* game = nullptr;
+  play::scene::Scene* game = nullptr;
 
  private:
   Seen& seen_;
@@ -102,12 +102,12 @@ class FakeLoading final : public quil::scene::Scene {
 
 struct Drive {
   std::vector<std::pair<double, State>> changes;  // scene time of each state change
-  std::optional<quil::scene::NextScene> next;
+  std::optional<play::scene::NextScene> next;
   double ended_at = 0;
 };
 
 // Frames of 1/60 s until the scene hands out a next scene (at most 20 s).
-Drive drive(UnlockScene& scene, double& now, quil::TimeManager& clock, Seen& seen, double music_ends = -1) {
+Drive drive(UnlockScene& scene, double& now, engine::TimeManager& clock, Seen& seen, double music_ends = -1) {
   Drive run;
   const double start = now;
   EXPECT_TRUE(scene.enter(clock, std::nullopt));
@@ -147,7 +147,7 @@ UnlockScene::Parts parts(Seen& seen, double video, std::optional<double> music, 
 class Unlock : public ::testing::Test {
  protected:
   double now = 50.0;
-  quil::TimeManager clock = quil::TimeManager::manual([this] { return now; });
+  engine::TimeManager clock = engine::TimeManager::manual([this] { return now; });
   Seen seen;
   FakeLoading* loading = nullptr;
 };
@@ -224,10 +224,10 @@ TEST(UnlockFile, AMissingVideoFailsWithItsContext) {
     std::string read;
   };
   for (const Row& r : {Row{std::nullopt, "unlock.mp4"}, Row{"intro.mp4", "intro.mp4"}}) {
-    auto files = std::make_shared<quil::testing::MemoryFs::Shared>();
-    quil::scene::PlayRequest request;
+    auto files = std::make_shared<engine::testing::MemoryFs::Shared>();
+    play::scene::PlayRequest request;
     request.info.unlock_video = r.unlock_video;
-    request.fs = std::make_unique<quil::testing::MemoryFs>(files);
+    request.fs = std::make_unique<engine::testing::MemoryFs>(files);
     auto task = UnlockScene::create(std::move(request));
     for (int i = 0; i < 100000 && !task.poll(); ++i) std::this_thread::yield();
     ASSERT_TRUE(task.done());

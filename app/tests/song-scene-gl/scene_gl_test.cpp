@@ -28,7 +28,7 @@ using framework::testing::near_rgb;
 using framework::testing::Pixel;
 using framework::testing::rgb_text;
 
-const auto* const kNullUiAudio = quil::testing::register_null_ui_audio();
+const auto* const kNullUiAudio = ui::testing::register_null_ui_audio();
 
 constexpr int kWidth = 640, kHeight = 360;
 constexpr float kAspect = static_cast<float>(kHeight) / kWidth;
@@ -47,8 +47,8 @@ Pixel rgb(framework::Color c, float scale = 1) {
   const auto ch = [&](float v) { return static_cast<int>(std::lround(v * scale * 255)); };
   return {ch(c.r), ch(c.g), ch(c.b), 255};
 }
-quil::SharedTexture solid(framework::Color c) {
-  return quil::SharedTexture::from_image(framework::Image::gen_image_color(4, 4, c));
+engine::SharedTexture solid(framework::Color c) {
+  return engine::SharedTexture::from_image(framework::Image::gen_image_color(4, 4, c));
 }
 
 struct Readings {
@@ -63,8 +63,8 @@ struct Readings {
 constexpr float kPanelX = 0.3f;  // in the panel's own coordinates
 
 support::FrameTask<void> show(Readings* out) {
-  quil::ui::TextPainter painter = support::must(
-      quil::ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "font");
+  ui::TextPainter painter =
+      support::must(ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "font");
   auto icons = std::make_shared<tarvo::icons::Icons>();
   icons->back = solid(framework::WHITE);
   icons->menu = solid(kIconColours[0]);
@@ -73,22 +73,22 @@ support::FrameTask<void> show(Readings* out) {
   icons->edit = solid(kIconColours[3]);
   icons->mod = solid(kIconColours[4]);
   icons->resume = solid(framework::WHITE);
-  std::array<quil::SharedTexture, 8> ranks;
+  std::array<engine::SharedTexture, 8> ranks;
   for (std::size_t k = 0; k < ranks.size(); ++k)
-    ranks[k] = solid(k == static_cast<std::size_t>(quil::scene::Rank::S) ? framework::Color{0, 1, 0, 1}
+    ranks[k] = solid(k == static_cast<std::size_t>(play::scene::Rank::S) ? framework::Color{0, 1, 0, 1}
                                                                          : framework::Color{1, 0, 0, 1});
   tarvo::charts_view::ChartEntry entry;
   entry.info.name = "";
   entry.illustration = tarvo::page::Illustration::from_texture(solid(kBackdrop));
   double now = 10;
-  quil::TimeManager clock = quil::TimeManager::manual([&now] { return now; });
-  tarvo::scene::SongScene scene(std::move(entry), "custom/gl", icons, ranks, quil::config::Mods{}, nullptr);
+  engine::TimeManager clock = engine::TimeManager::manual([&now] { return now; });
+  tarvo::scene::SongScene scene(std::move(entry), "custom/gl", icons, ranks, engine::config::Mods{}, nullptr);
   scene.preview_task.reset();
   scene.record = tarvo::data::SimpleRecord{930000, 0.93f, false};
   const auto frame = [&] {
     now += 1.0 / 60.0;
     if (auto r = scene.update(clock); !r) out->errors.push_back(r.error().one_line());
-    quil::ui::Ui ui(painter);
+    ui::Ui ui(painter);
     if (auto r = scene.render(clock, ui); !r) out->errors.push_back(r.error().one_line());
     framework::get_internal_gl().flush();
   };
@@ -144,7 +144,7 @@ TEST(SongSceneGl, BackdropButtonIconsBadgeAndPanel) {
   conf.hidden = true;
   Readings got;
   framework::run_main_window(conf, show(&got));
-  quil::ui::forget_materials_for_tests();
+  ui::forget_materials_for_tests();
   framework::reset_global_context_for_tests();
 
   EXPECT_TRUE(got.errors.empty()) << got.errors.front();

@@ -43,7 +43,7 @@ class FakeTags final : public tarvo::scene::SongTagsDialog {
   void show(float rt) override { shown_at = rt; }
   bool shown() const override { return shown_at.has_value(); }
   void update(float) override {}
-  void render(quil::ui::Ui&, float) override { ++renders; }
+  void render(ui::Ui&, float) override { ++renders; }
   bool touch(const framework::Touch&, float) override { return false; }
   std::optional<std::vector<std::string>> take_confirmed() override {
     auto out = std::move(confirmed);
@@ -67,7 +67,7 @@ class FakeRate final : public tarvo::scene::SongRateDialog {
   void close(float rt) override { closed_at = rt; }
   bool shown() const override { return shown_at.has_value() && !closed_at; }
   void update(float) override {}
-  void render(quil::ui::Ui&, float) override { ++renders; }
+  void render(ui::Ui&, float) override { ++renders; }
   bool touch(const framework::Touch&, float) override { return false; }
   std::optional<std::int16_t> take_confirmed() override {
     auto out = confirmed;
@@ -105,7 +105,7 @@ class FakeTools final : public tarvo::scene::SongSceneTools {
     tags = d.get();
     return d;
   }
-  std::unique_ptr<tarvo::scene::SongRateDialog> make_rate_dialog(quil::SharedTexture) override {
+  std::unique_ptr<tarvo::scene::SongRateDialog> make_rate_dialog(engine::SharedTexture) override {
     auto d = std::make_unique<FakeRate>();
     rate = d.get();
     return d;
@@ -121,8 +121,8 @@ class FakeTools final : public tarvo::scene::SongSceneTools {
 };
 
 // A picture of one colour, so each icon's draw call is its own texture.
-inline quil::SharedTexture solid(float r, float g, float b) {
-  return quil::SharedTexture::from_image(
+inline engine::SharedTexture solid(float r, float g, float b) {
+  return engine::SharedTexture::from_image(
       framework::Image::gen_image_color(2, 2, framework::Color{r, g, b, 1}));
 }
 
@@ -165,14 +165,14 @@ class SceneTest : public ::testing::Test {
       data->charts.clear();
       data->local_records.clear();
       data->me.reset();
-      data->config = quil::config::Config{};
+      data->config = engine::config::Config{};
       data->collection_uuids.clear();
     }
     std::error_code ec;
     std::filesystem::remove_all(*tarvo::charts_dir(), ec);
-    quil::ui::REDUCED_MOTION = false;
-    quil::scene::reset_messages_for_tests();
-    quil::ui::clear_shown_dialog();
+    ui::REDUCED_MOTION = false;
+    ui::reset_messages_for_tests();
+    ui::clear_shown_dialog();
     icons_set = std::make_shared<tarvo::icons::Icons>();
     auto& i = *icons_set;
     i.back = solid(0.1f, 0, 0);
@@ -188,8 +188,8 @@ class SceneTest : public ::testing::Test {
     for (std::size_t k = 0; k < ranks.size(); ++k) ranks[k] = solid(0, 0.1f * static_cast<float>(k + 1), 0);
   }
   void TearDown() override {
-    quil::ui::REDUCED_MOTION = false;
-    quil::ui::clear_shown_dialog();
+    ui::REDUCED_MOTION = false;
+    ui::clear_shown_dialog();
   }
 
   tarvo::charts_view::ChartEntry entry(std::optional<std::int32_t> id,
@@ -205,7 +205,7 @@ class SceneTest : public ::testing::Test {
   }
   std::unique_ptr<SongScene> open(tarvo::charts_view::ChartEntry e, std::optional<std::string> path) {
     auto scene = std::make_unique<SongScene>(std::move(e), std::move(path), icons_set, ranks,
-                                             quil::config::Mods{}, tools);
+                                             engine::config::Mods{}, tools);
     scene->random.seed(52);
     return scene;
   }
@@ -221,7 +221,7 @@ class SceneTest : public ::testing::Test {
   support::Result<void> draw(SongScene& scene) {
     headless.gl.clear();
     framework::get_context().quad_gl.reset();
-    quil::ui::Ui ui = headless.make_ui();
+    ui::Ui ui = headless.make_ui();
     return scene.render(clock, ui);
   }
   // Frames, a little apart, until `done` holds (at most 20 s of real time).
@@ -239,7 +239,7 @@ class SceneTest : public ::testing::Test {
 
   std::vector<std::string> toast_texts() const {
     std::vector<std::string> out;
-    for (const auto& t : quil::scene::toasts_for_tests()) out.push_back(t.text);
+    for (const auto& t : ui::toasts_for_tests()) out.push_back(t.text);
     return out;
   }
 
@@ -248,9 +248,9 @@ class SceneTest : public ::testing::Test {
   support::Runtime::EnterGuard guard = runtime.enter();
   tarvo::testing::FakeService api;
   double now = 100.0;
-  quil::TimeManager clock = quil::TimeManager::manual([this] { return now; });
+  engine::TimeManager clock = engine::TimeManager::manual([this] { return now; });
   std::shared_ptr<tarvo::icons::Icons> icons_set;
-  std::array<quil::SharedTexture, 8> ranks;
+  std::array<engine::SharedTexture, 8> ranks;
   std::shared_ptr<FakeTools> tools = std::make_shared<FakeTools>();
 
  private:

@@ -26,18 +26,18 @@ class GridTools : public SceneTest {
   void SetUp() override {
     SceneTest::SetUp();
     tarvo::data::get_data_mut()->config.offline_mode = true;
-    quil::scene::set_program_runner_for_tests([this](const std::vector<std::string>&) {
+    ui::set_program_runner_for_tests([this](const std::vector<std::string>&) {
       ++asked;
-      return support::Result<quil::scene::DialogRun>(answer);
+      return support::Result<ui::DialogRun>(answer);
     });
   }
   void TearDown() override {
-    quil::scene::set_program_runner_for_tests({});
+    ui::set_program_runner_for_tests({});
     SceneTest::TearDown();
   }
   std::unique_ptr<SongScene> open_local(const std::string& path) {
     auto scene = std::make_unique<SongScene>(entry(std::nullopt, path), path, icons_set, ranks,
-                                             quil::config::Mods{}, tarvo::scene::chart_grid_song_tools());
+                                             engine::config::Mods{}, tarvo::scene::chart_grid_song_tools());
     scene->preview_task.reset();
     return scene;
   }
@@ -47,7 +47,7 @@ class GridTools : public SceneTest {
   }
 
   // What the save dialog program answers, and how often a program was run for it.
-  quil::scene::DialogRun answer;
+  ui::DialogRun answer;
   std::atomic<int> asked{0};
 };
 
@@ -61,7 +61,7 @@ TEST_F(GridTools, AConfirmedDeletionRemovesTheFolderAndItsEntry) {
   scene->delete_confirmed->store(true);
   ASSERT_TRUE(frame(*scene));
   auto change = scene->next_scene(clock);
-  ASSERT_TRUE(std::holds_alternative<quil::scene::next::PopWithResult>(change));
+  ASSERT_TRUE(std::holds_alternative<play::scene::next::PopWithResult>(change));
   EXPECT_FALSE(std::filesystem::exists(folder));
   EXPECT_FALSE(registered("custom/d"));
 }
@@ -78,7 +78,7 @@ TEST_F(GridTools, AnExportLandsInTheChosenFileAndAClosedDialogIsNoError) {
   choose(*scene, "export");
   ASSERT_TRUE(frames_until(*scene, [&] { return asked > 0 && !scene->export_request; }));
   EXPECT_FALSE(scene->export_thread);
-  EXPECT_FALSE(quil::ui::dialog_shown());
+  EXPECT_FALSE(ui::dialog_shown());
 
   answer = {chosen.string() + "\n", 0};
   const int before = asked;
@@ -87,10 +87,10 @@ TEST_F(GridTools, AnExportLandsInTheChosenFileAndAClosedDialogIsNoError) {
     return asked > before && !scene->export_request && !scene->export_thread &&
            std::filesystem::exists(chosen);
   }));
-  EXPECT_FALSE(quil::ui::dialog_shown());
+  EXPECT_FALSE(ui::dialog_shown());
   ASSERT_TRUE(std::filesystem::exists(chosen));
   const std::string bytes = support::testing::read_file(chosen);
-  auto zip = quil::ext::ZipReader::open(
+  auto zip = engine::ext::ZipReader::open(
       std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
   ASSERT_TRUE(zip) << zip.error().one_line();
   EXPECT_TRUE(std::ranges::any_of(zip->members(), [](const auto& m) { return m.name == "info.yml"; }));

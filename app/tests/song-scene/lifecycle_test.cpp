@@ -19,7 +19,7 @@
 
 namespace {
 
-const auto* const kNullUiAudio = quil::testing::register_null_ui_audio();
+const auto* const kNullUiAudio = ui::testing::register_null_ui_audio();
 
 using namespace songscene;
 using tarvo::data::SimpleRecord;
@@ -88,7 +88,7 @@ TEST_F(Lifecycle, APlayResultMergesAndMayAskForARating) {
   auto scene = open(entry(7), std::nullopt);
   ASSERT_TRUE(enter(*scene));
   scene->record = SimpleRecord{950000, 0.95f, false};
-  ASSERT_TRUE(scene->on_result(clock, quil::scene::PlayRecord{900000, 0.97f, true}));
+  ASSERT_TRUE(scene->on_result(clock, play::scene::PlayRecord{900000, 0.97f, true}));
   EXPECT_EQ(scene->record, (SimpleRecord{950000, 0.97f, true})) << "the old score, the better accuracy";
   EXPECT_FLOAT_EQ(scene->fade_in_end, static_cast<float>(clock.now()) + 0.3f);
 
@@ -96,19 +96,18 @@ TEST_F(Lifecycle, APlayResultMergesAndMayAskForARating) {
   for (std::optional<std::int16_t> rating : {std::optional<std::int16_t>{}, std::optional<std::int16_t>{6}}) {
     scene->my_rating = rating;
     tools->rate->opened = 0;
-    for (int i = 0; i < 200; ++i) ASSERT_TRUE(scene->on_result(clock, quil::scene::PlayRecord{1, 0, false}));
+    for (int i = 0; i < 200; ++i) ASSERT_TRUE(scene->on_result(clock, play::scene::PlayRecord{1, 0, false}));
     EXPECT_EQ(tools->rate->opened, 0);
   }
   scene->my_rating = 0;
-  for (int i = 0; i < 1000; ++i) ASSERT_TRUE(scene->on_result(clock, quil::scene::PlayRecord{1, 0, false}));
+  for (int i = 0; i < 1000; ++i) ASSERT_TRUE(scene->on_result(clock, play::scene::PlayRecord{1, 0, false}));
   EXPECT_GT(tools->rate->opened, 340);
   EXPECT_LT(tools->rate->opened, 460);
 
   // A loading error is shown; anything else is dropped.
   ASSERT_TRUE(scene->on_result(clock, support::Error("no chart file")));
   bool shown = false;
-  quil::ui::with_shown_dialog(
-      [&](quil::ui::Dialog& d) { shown = d.message.find("no chart file") != std::string::npos; });
+  ui::with_shown_dialog([&](ui::Dialog& d) { shown = d.message.find("no chart file") != std::string::npos; });
   EXPECT_TRUE(shown);
   EXPECT_TRUE(scene->on_result(clock, std::string("stray")));
 }
@@ -118,9 +117,9 @@ TEST_F(Lifecycle, AVanishedLocalCopyTurnsTheSceneIntoTheOnlineView) {
   register_chart("download/7", 7);
   tarvo::data::get_data_mut()->charts[0].record = SimpleRecord{900000, 0.9f, false};
   auto scene = open(entry(7, "download/7"), "download/7");
-  scene->mods = quil::config::Mods{quil::config::Mods::FADE_IN};
+  scene->mods = engine::config::Mods{engine::config::Mods::FADE_IN};
   ASSERT_TRUE(enter(*scene));
-  scene->editing.emplace(quil::ChartInfo{});
+  scene->editing.emplace(chart::ChartInfo{});
   scene->panel = tarvo::scene::SongPanel::Mods;
   scene->panel_time = 1;
   scene->update_confirmed->store(true);
@@ -143,7 +142,7 @@ TEST_F(Lifecycle, AnOffsetOfAChapterChartIsFourBigEndianBytes) {
   auto e = entry(std::nullopt, ":welcome:hd");
   e.source = tarvo::charts_view::ChartSource::Chapter;
   auto scene = open(std::move(e), ":welcome:hd");
-  quil::ChartInfo before;
+  chart::ChartInfo before;
   before.offset = 0;
   tarvo::scene::builtin_chart_info().set(before);
   ASSERT_TRUE(scene->on_result(clock, std::optional<float>(0.25f)));
@@ -166,10 +165,10 @@ TEST_F(Lifecycle, AnOffsetOfALocalChartChangesOnlyItsOffsetKey) {
   const auto folder = std::filesystem::path(*tarvo::charts_dir()) / "custom/o";
   const auto read = [&] {
     std::ifstream in(folder / "info.yml");
-    return support::must(quil::read_chart_info(std::string((std::istreambuf_iterator<char>(in)), {})),
+    return support::must(chart::read_chart_info(std::string((std::istreambuf_iterator<char>(in)), {})),
                          "info");
   };
-  quil::ChartInfo want = read();
+  chart::ChartInfo want = read();
   ASSERT_TRUE(scene->on_result(clock, std::optional<float>(-0.5f)));
   want.offset = -0.5f;
   EXPECT_EQ(read(), want);
@@ -199,20 +198,20 @@ TEST_F(Lifecycle, NoSceneLeavesWhileTheIllustrationSlides) {
     std::lock_guard lock(scene->transit_image->mutex);
     scene->transit_image->texture = solid(1, 1, 1);
   }
-  scene->next.emplace(quil::scene::next::PopWithResult{false});
+  scene->next.emplace(play::scene::next::PopWithResult{false});
   ASSERT_TRUE(frame(*scene));
   ASSERT_FALSE(std::isnan(scene->transit_start)) << "the slide started";
-  EXPECT_TRUE(std::holds_alternative<quil::scene::next::None>(scene->next_scene(clock)));
+  EXPECT_TRUE(std::holds_alternative<play::scene::next::None>(scene->next_scene(clock)));
   // The slide ends 0.6 s after it began; the change goes on the first ask after that.
   for (int i = 0; i < 60 && !std::isnan(scene->transit_start); ++i) {
-    EXPECT_TRUE(std::holds_alternative<quil::scene::next::None>(scene->next_scene(clock)));
+    EXPECT_TRUE(std::holds_alternative<play::scene::next::None>(scene->next_scene(clock)));
     ASSERT_TRUE(frame(*scene));
   }
   ASSERT_TRUE(std::isnan(scene->transit_start));
   EXPECT_GE(now - 100.0, 0.6);
   auto change = scene->next_scene(clock);
-  ASSERT_TRUE(std::holds_alternative<quil::scene::next::PopWithResult>(change));
-  EXPECT_FALSE(std::any_cast<bool>(std::get<quil::scene::next::PopWithResult>(change).value));
+  ASSERT_TRUE(std::holds_alternative<play::scene::next::PopWithResult>(change));
+  EXPECT_FALSE(std::any_cast<bool>(std::get<play::scene::next::PopWithResult>(change).value));
   std::lock_guard lock(scene->transit_image->mutex);
   EXPECT_FALSE(scene->transit_image->texture) << "the picture is given up with the change";
 }
@@ -220,19 +219,19 @@ TEST_F(Lifecycle, NoSceneLeavesWhileTheIllustrationSlides) {
 TEST_F(Lifecycle, AChartLinkOpensThisSceneThroughTheOpener) {
   api.route("GET", "/tarvo-api/chart/71", {200, tarvo::testing::chart_record_json(71, "Linked")});
   tarvo::client::clear_cache<tarvo::client::Chart>(71);
-  tarvo::scene::MainScene main(tarvo::page::SharedState{}, quil::SharedTexture(), quil::SharedTexture(),
-                               icons_set, quil::SharedTexture(), std::array<float, 2>{0.5f, 0.25f});
+  tarvo::scene::MainScene main(tarvo::page::SharedState{}, engine::SharedTexture(), engine::SharedTexture(),
+                               icons_set, engine::SharedTexture(), std::array<float, 2>{0.5f, 0.25f});
   main.set_song_scene_opener(tarvo::scene::make_song_scene_opener(icons_set, ranks));
   ASSERT_TRUE(main.enter(clock, std::nullopt));
   while (tarvo::deeplink::take_pending_deeplink()) {
   }
   tarvo::deeplink::set_pending_deeplink("tarvo://chart?id=71");
-  std::unique_ptr<quil::scene::Scene> pushed;
+  std::unique_ptr<play::scene::Scene> pushed;
   for (int i = 0; i < 20000 && !pushed; ++i) {
     now += 1.0 / 60.0;
     ASSERT_TRUE(main.update(clock));
     auto change = main.next_scene(clock);
-    if (auto* push = std::get_if<quil::scene::next::Push>(&change)) pushed = std::move(push->scene);
+    if (auto* push = std::get_if<play::scene::next::Push>(&change)) pushed = std::move(push->scene);
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   auto* song = dynamic_cast<SongScene*>(pushed.get());

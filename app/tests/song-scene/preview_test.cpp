@@ -45,12 +45,12 @@ TEST_F(Preview, EnterRestartsItAndAChangeOfSceneStopsIt) {
   // Nothing to hand out: the preview goes on.
   (void)scene->next_scene(clock);
   EXPECT_EQ(sent(), P{});
-  scene->next.emplace(quil::scene::next::PopWithResult{false});
+  scene->next.emplace(play::scene::next::PopWithResult{false});
   (void)scene->next_scene(clock);
   EXPECT_EQ(sent(), (P{{Tag::Pause, 0.0}}));
 
   // Back from the scene above: from the start again.
-  ASSERT_TRUE(scene->on_result(clock, quil::scene::PlayRecord{1, 0, false}));
+  ASSERT_TRUE(scene->on_result(clock, play::scene::PlayRecord{1, 0, false}));
   ASSERT_TRUE(enter(*scene));
   EXPECT_EQ(sent(), (P{{Tag::SeekTo, 0.0}, {Tag::Play, 0.0}}));
 }
@@ -62,7 +62,7 @@ TEST_F(Preview, ALoadedChartReplacesIt) {
   scene->preview_task.reset();
   give_player(*scene);
   using P = std::vector<std::pair<Tag, double>>;
-  quil::ChartInfo info;
+  chart::ChartInfo info;
   info.name = "Saved";
   tarvo::scene::LoadedChart loaded{
       "custom/l", info, audio::AudioClip::from_frames(std::vector<audio::StereoFrame>(4800), 48000),
@@ -82,7 +82,7 @@ TEST_F(Preview, AFailedPreviewJobIsShownAndTheSceneStaysSilent) {
   ASSERT_TRUE(frames_until(*scene, [&] { return !scene->preview_task; }));
   EXPECT_FALSE(scene->preview);
   std::optional<std::string> message;
-  quil::ui::with_shown_dialog([&](quil::ui::Dialog& d) { message = d.message; });
+  ui::with_shown_dialog([&](ui::Dialog& d) { message = d.message; });
   ASSERT_TRUE(message);
   EXPECT_TRUE(message->starts_with(tarvo::scene::song::tr("load-preview-failed"))) << *message;
 }

@@ -14,7 +14,7 @@
 namespace {
 
 using namespace songscene;
-using quil::scene::Rank;
+using play::scene::Rank;
 using tarvo::data::SimpleRecord;
 using tarvo::testing::screen_dims;
 
@@ -27,7 +27,7 @@ struct Bounds {
 class Render : public SceneTest {
  protected:
   // Where the last drawing put `texture`, in Ui units.
-  Bounds bounds_of(const quil::SharedTexture& texture) {
+  Bounds bounds_of(const engine::SharedTexture& texture) {
     Bounds b;
     const auto& quad = framework::get_context().quad_gl;
     for (std::size_t i = 0; i < quad.draw_calls_count(); ++i) {
@@ -150,7 +150,7 @@ TEST_F(Render, ReducedMotionShowsEverythingAtOnce) {
   EXPECT_LT(bounds_of(ranks[4]).max_alpha, 0.01f) << "faded out at the start of the fade-in";
   const auto sliding = screen_dims();
 
-  quil::ui::REDUCED_MOTION = true;
+  ui::REDUCED_MOTION = true;
   ASSERT_TRUE(draw(*scene));
   EXPECT_NEAR(bounds_of(ranks[4]).max_alpha, 1.0f, 0.01f);
   const auto at_once = screen_dims();

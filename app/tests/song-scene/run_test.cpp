@@ -30,9 +30,9 @@
 namespace {
 
 using namespace songscene;
-using quil::scene::EndingScene;
-using quil::scene::GameScene;
-using quil::scene::GameState;
+using play::scene::EndingScene;
+using play::scene::GameScene;
+using play::scene::GameState;
 using roadtest::Road;
 
 constexpr int kId = 55;
@@ -53,16 +53,16 @@ class SceneRun : public uitest::UiTest {
     data->local_records.clear();
     data->respack_id = 0;
     data->me.reset();
-    quil::config::Config config;
+    engine::config::Config config;
     config.adjust_time_new = false;
     data->config = config;
     tarvo::client::clear_cache<tarvo::client::Chart>(kId);
-    quil::ui::REDUCED_MOTION = false;
-    quil::ui::clear_shown_dialog();
+    ui::REDUCED_MOTION = false;
+    ui::clear_shown_dialog();
   }
   void TearDown() override {
     road.reset();
-    quil::ui::clear_shown_dialog();
+    ui::clear_shown_dialog();
     UiTest::TearDown();
   }
 
@@ -84,16 +84,16 @@ class SceneRun : public uitest::UiTest {
               {200, R"({"id":321,"expDelta":1,"newBest":true,"improvement":5,"newRks":3})"});
     Road::Options options;
     options.config = tarvo::data::get_data()->config;
-    options.root = [this, chapter]() -> std::unique_ptr<quil::scene::Scene> {
+    options.root = [this, chapter]() -> std::unique_ptr<play::scene::Scene> {
       tarvo::charts_view::ChartEntry e;
       if (!chapter) e.info.id = kId;
       e.info.name = "Road";
-      e.illustration = tarvo::page::Illustration::from_texture(quil::SharedTexture());
+      e.illustration = tarvo::page::Illustration::from_texture(engine::SharedTexture());
       if (chapter) e.source = tarvo::charts_view::ChartSource::Chapter;
       auto made =
           std::make_unique<SongScene>(std::move(e), chapter.value_or(kPath), nullptr,
-                                      std::array<quil::SharedTexture, 8>{}, quil::config::Mods{}, tools);
-      quil::scene::GameEnv env;
+                                      std::array<engine::SharedTexture, 8>{}, engine::config::Mods{}, tools);
+      play::scene::GameEnv env;
       env.audio_host = road_host;
       env.judge_poller = false;
       made->play_env = std::move(env);
@@ -114,7 +114,7 @@ class SceneRun : public uitest::UiTest {
     ASSERT_TRUE(done) << "chart " << song->chart.has_value() << " board " << song->ldb_records.has_value()
                       << " rating " << song->rating_task.has_value() << " errors " << r.errors.size()
                       << (r.errors.empty() ? "" : r.errors.front());
-    quil::ui::clear_shown_dialog();
+    ui::clear_shown_dialog();
   }
   void tap_notes(Road& r, GameScene* game) {
     for (double t : roadtest::kNoteTimes) {
@@ -151,7 +151,7 @@ TEST_F(SceneRun, APlayGoesFromTheSceneToTheResultsAndBack) {
       << "no game scene: " << (r.errors.empty() ? "" : r.errors.front());
   EXPECT_TRUE(slid) << "the illustration slid in before the loading scene";
   GameScene* game = r.top_as<GameScene>();
-  EXPECT_EQ(game->mode, quil::scene::GameMode::Normal);
+  EXPECT_EQ(game->mode, play::scene::GameMode::Normal);
   tap_notes(r, game);
   ASSERT_TRUE(r.frames_while_waiting([&] { return r.top_as<EndingScene>() != nullptr; })) << "no results";
   auto* ending = r.top_as<EndingScene>();
@@ -160,7 +160,7 @@ TEST_F(SceneRun, APlayGoesFromTheSceneToTheResultsAndBack) {
   ASSERT_TRUE(r.frames_while_waiting([&] { return !ending->uploading(); })) << "the upload never ended";
   ASSERT_TRUE(r.tap_button(ending->proceed_button().inner));
   ASSERT_TRUE(r.frames_while_waiting([&] { return r.top_as<SongScene>() == song; }))
-      << "top " << typeid(r.stack->top()).name() << " dialog " << quil::ui::dialog_shown() << " "
+      << "top " << typeid(r.stack->top()).name() << " dialog " << ui::dialog_shown() << " "
       << (r.errors.empty() ? "" : r.errors.front());
 
   const tarvo::data::SimpleRecord best{1000000, 1.0f, true};
@@ -181,7 +181,7 @@ TEST_F(SceneRun, AnExercisePlayLeavesWithoutAResult) {
   choose(*song, "exercise");
   ASSERT_TRUE(r.frames_while_waiting([&] { return r.top_as<GameScene>() != nullptr; }));
   GameScene* game = r.top_as<GameScene>();
-  EXPECT_EQ(game->mode, quil::scene::GameMode::Exercise);
+  EXPECT_EQ(game->mode, play::scene::GameMode::Exercise);
   ASSERT_TRUE(r.frames_until([&] { return game->state == GameState::Playing; }));
   game->should_exit = true;  // the pause menu's leave
   ASSERT_TRUE(r.frames_while_waiting([&] { return r.top_as<SongScene>() == song; }));
@@ -195,37 +195,37 @@ TEST_F(SceneRun, AnOffsetFromTheOffsetScreenChangesOnlyTheOffsetKey) {
   const auto folder = std::filesystem::path(*tarvo::charts_dir()) / kPath;
   const auto read = [&] {
     std::ifstream in(folder / "info.yml");
-    return support::must(quil::read_chart_info(std::string((std::istreambuf_iterator<char>(in)), {})),
+    return support::must(chart::read_chart_info(std::string((std::istreambuf_iterator<char>(in)), {})),
                          "info");
   };
-  quil::ChartInfo want = read();
+  chart::ChartInfo want = read();
   choose(*song, "offset");
   ASSERT_TRUE(r.frames_while_waiting([&] { return r.top_as<GameScene>() != nullptr; }));
   GameScene* game = r.top_as<GameScene>();
-  EXPECT_EQ(game->mode, quil::scene::GameMode::TweakOffset);
+  EXPECT_EQ(game->mode, play::scene::GameMode::TweakOffset);
   ASSERT_TRUE(r.frames_until([&] { return game->state == GameState::Playing; }));
   // What the offset panel's save button hands back.
-  game->pending_next = quil::scene::NextScene{quil::scene::next::PopWithResult{std::optional<float>{0.125f}}};
+  game->pending_next = play::scene::NextScene{play::scene::next::PopWithResult{std::optional<float>{0.125f}}};
   ASSERT_TRUE(r.frames_while_waiting([&] { return r.top_as<SongScene>() == song; }));
   want.offset = 0.125f;
   EXPECT_EQ(read(), want);
 }
 
 TEST_F(SceneRun, AnOffsetOfABuiltInChartIsKeptApart) {
-  quil::ChartInfo builtin;
+  chart::ChartInfo builtin;
   builtin.name = "Welcome";
   builtin.chart = ":chart";
   builtin.music = ":music";
   builtin.illustration = ":illu";
   tarvo::scene::builtin_chart_info().set(builtin);
   Road& r = start(":welcome:hd");
-  quil::fs::init_assets();  // the built-in songs are the program's own
+  engine::fs::init_assets();  // the built-in songs are the program's own
   choose(*song, "offset");
   ASSERT_TRUE(r.frames_while_waiting([&] { return r.top_as<GameScene>() != nullptr; }))
       << (r.errors.empty() ? "" : r.errors.front());
   GameScene* game = r.top_as<GameScene>();
   ASSERT_TRUE(r.frames_until([&] { return game->state == GameState::Playing; }));
-  game->pending_next = quil::scene::NextScene{quil::scene::next::PopWithResult{std::optional<float>{-0.25f}}};
+  game->pending_next = play::scene::NextScene{play::scene::next::PopWithResult{std::optional<float>{-0.25f}}};
   ASSERT_TRUE(r.frames_while_waiting([&] { return r.top_as<SongScene>() == song; }));
   std::ifstream in(std::filesystem::path(*tarvo::charts_dir()) / "_welcome_hd" / "offset", std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), {});
@@ -237,13 +237,13 @@ TEST_F(SceneRun, ADownloadedChartIsRegisteredAndPlays) {
   static constexpr int kOnline = 56;
   tarvo::client::clear_cache<tarvo::client::Chart>(kOnline);
   // The harness's PEC chart as the service's archive of chart 56.
-  quil::ChartInfo info;
+  chart::ChartInfo info;
   const auto files = roadtest::chart_folder(info);
-  std::vector<quil::testing::ZipEntry> entries;
+  std::vector<engine::testing::ZipEntry> entries;
   for (const auto& [name, bytes] : files->files)
     entries.push_back({name, std::string(bytes.begin(), bytes.end())});
   entries.push_back({"info.yml", "name: Road\nchart: chart.pec\nmusic: song.wav\nillustration: bg.png\n"});
-  api.route("GET", "/files/c56.zip", {200, quil::testing::write_zip(entries), "application/zip"});
+  api.route("GET", "/files/c56.zip", {200, engine::testing::write_zip(entries), "application/zip"});
   std::string record = tarvo::testing::chart_record_json(kOnline, "Road");
   const std::string from = R"("file":"https://s/c.zip")";
   record.replace(record.find(from), from.size(), R"("file":")" + api.origin() + R"(/files/c56.zip")");
@@ -255,15 +255,15 @@ TEST_F(SceneRun, ADownloadedChartIsRegisteredAndPlays) {
 
   Road::Options options;
   options.config = tarvo::data::get_data()->config;
-  options.root = [this]() -> std::unique_ptr<quil::scene::Scene> {
+  options.root = [this]() -> std::unique_ptr<play::scene::Scene> {
     tarvo::charts_view::ChartEntry e;
     e.info.id = kOnline;
     e.info.name = "Road";
-    e.illustration = tarvo::page::Illustration::from_texture(quil::SharedTexture());
+    e.illustration = tarvo::page::Illustration::from_texture(engine::SharedTexture());
     auto made =
-        std::make_unique<SongScene>(std::move(e), std::nullopt, nullptr, std::array<quil::SharedTexture, 8>{},
-                                    quil::config::Mods{}, tools);
-    quil::scene::GameEnv env;
+        std::make_unique<SongScene>(std::move(e), std::nullopt, nullptr,
+                                    std::array<engine::SharedTexture, 8>{}, engine::config::Mods{}, tools);
+    play::scene::GameEnv env;
     env.audio_host = road_host;
     env.judge_poller = false;
     made->play_env = std::move(env);
@@ -287,7 +287,7 @@ TEST_F(SceneRun, ADownloadedChartIsRegisteredAndPlays) {
     EXPECT_EQ(data->charts[0].info.id, kOnline);
   }
   EXPECT_NE(std::ranges::find(song->menu_options, "exercise"), song->menu_options.end());
-  quil::ui::clear_shown_dialog();
+  ui::clear_shown_dialog();
 
   ASSERT_TRUE(song->launch(tarvo::scene::PlayMode::Normal, false));
   ASSERT_TRUE(r.frames_while_waiting([&] { return r.top_as<GameScene>() != nullptr; }))

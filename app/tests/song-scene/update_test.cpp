@@ -151,7 +151,7 @@ TEST_F(Update, AChartRecordAsksToUpdateAnOutdatedCopy) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
-    quil::ui::clear_shown_dialog();
+    ui::clear_shown_dialog();
     api.route(
         "GET", "/tarvo-api/chart/40",
         {200, fmt::format(R"({{"id":40,"name":"x","level":"IN","difficulty":1,"charter":"c","composer":"m",)"
@@ -170,7 +170,7 @@ TEST_F(Update, AChartRecordAsksToUpdateAnOutdatedCopy) {
     scene->chart_task.emplace([]() { return tarvo::scene::fetch_chart_record(40); });
     ASSERT_TRUE(frames_until(*scene, [&] { return scene->chart.has_value(); }));
     std::optional<std::string> asked;
-    quil::ui::with_shown_dialog([&](quil::ui::Dialog& d) { asked = d.message; });
+    ui::with_shown_dialog([&](ui::Dialog& d) { asked = d.message; });
     if (r.want)
       EXPECT_EQ(asked, tarvo::scene::song::tr(r.want));
     else
@@ -191,7 +191,7 @@ TEST_F(Update, AChartTheServiceForgotBecomesAPlainLocalChart) {
   ASSERT_TRUE(frames_until(*scene, [&] { return !scene->chart_task; }));
   std::ifstream in(std::filesystem::path(*tarvo::charts_dir()) / "download/41/info.yml");
   const auto info =
-      support::must(quil::read_chart_info(std::string((std::istreambuf_iterator<char>(in)), {})), "yml");
+      support::must(chart::read_chart_info(std::string((std::istreambuf_iterator<char>(in)), {})), "yml");
   EXPECT_EQ(info.id, std::nullopt);
   EXPECT_EQ(info.uploader, std::nullopt);
   EXPECT_EQ(info.created, std::nullopt);
@@ -227,7 +227,7 @@ TEST_F(Update, TagsGoToTheServiceOrIntoTheEditedDescription) {
   EXPECT_EQ(tools->tags->given, scene->chart->tags);
 
   // Confirmed with the edit panel open: only the edited description changes.
-  scene->editing.emplace(quil::ChartInfo{});
+  scene->editing.emplace(chart::ChartInfo{});
   scene->panel = tarvo::scene::SongPanel::Edit;
   scene->panel_time = static_cast<float>(clock.real_time());
   tools->tags->confirmed = std::vector<std::string>{"fun", "plain"};
@@ -264,7 +264,7 @@ TEST_F(Update, AChangeTheEditFormMadeIsUnsavedUntilASave) {
   }
   auto scene = open(entry(std::nullopt, "custom/e"), "custom/e");
   scene->preview_task.reset();
-  quil::ChartInfo road;
+  chart::ChartInfo road;
   roadtest::chart_folder(road);
   scene->editing.emplace(road);
   ASSERT_TRUE(frame(*scene));
@@ -276,7 +276,7 @@ TEST_F(Update, AChangeTheEditFormMadeIsUnsavedUntilASave) {
   scene->save_edit_requested = true;
   ASSERT_TRUE(frames_until(*scene, [&] { return !scene->save_task && !scene->save_edit_requested; }));
   std::optional<std::string> shown;
-  quil::ui::with_shown_dialog([&](quil::ui::Dialog& d) { shown = d.message; });
+  ui::with_shown_dialog([&](ui::Dialog& d) { shown = d.message; });
   EXPECT_EQ(shown, std::nullopt);
   EXPECT_FALSE(scene->edit_dirty);
   EXPECT_FALSE(scene->editing->updated);
@@ -440,24 +440,24 @@ TEST_F(Update, AConfirmedDeletionPopsWithTrue) {
   ASSERT_TRUE(enter(*scene));
   choose(*scene, "delete");
   ASSERT_TRUE(frame(*scene));
-  ASSERT_TRUE(quil::ui::dialog_shown()) << "the deletion is asked first";
+  ASSERT_TRUE(ui::dialog_shown()) << "the deletion is asked first";
   scene->delete_confirmed->store(true);
   ASSERT_TRUE(frame(*scene));
   auto change = scene->next_scene(clock);
-  ASSERT_TRUE(std::holds_alternative<quil::scene::next::PopWithResult>(change));
-  EXPECT_TRUE(std::any_cast<bool>(std::get<quil::scene::next::PopWithResult>(change).value));
+  ASSERT_TRUE(std::holds_alternative<play::scene::next::PopWithResult>(change));
+  EXPECT_TRUE(std::any_cast<bool>(std::get<play::scene::next::PopWithResult>(change).value));
   EXPECT_EQ(tools->deleted, std::vector<std::string>{"custom/d"});
 }
 
 TEST_F(Update, WithoutToolsTheirEntriesLogOnceAndDoNothing) {
   tarvo::data::get_data_mut()->config.offline_mode = true;
   register_chart("custom/d");
-  quil::log::LogCapture log;
+  tarvo_log::LogCapture log;
   auto scene = std::make_unique<SongScene>(entry(7, "custom/d"), "custom/d", icons_set, ranks,
-                                           quil::config::Mods{}, nullptr);
+                                           engine::config::Mods{}, nullptr);
   for (int i = 0; i < 2; ++i)
     for (std::string_view key : {"delete", "export", "rate"}) ASSERT_TRUE(scene->run_menu_action(key, 0));
-  EXPECT_FALSE(quil::ui::dialog_shown());
+  EXPECT_FALSE(ui::dialog_shown());
   std::size_t lines = 0;
   for (const auto& r : log.records())
     if (r.message && r.message->find("is not available yet") != std::string::npos) ++lines;
@@ -550,7 +550,7 @@ TEST_F(Update, APlayThatFailsAtOnceIsAnErrorAndOneThatFailsLaterADialog) {
   ASSERT_TRUE(frame(*scene));
   EXPECT_FALSE(scene->play_future);
   std::optional<std::string> title;
-  quil::ui::with_shown_dialog([&](quil::ui::Dialog& d) { title = d.title; });
+  ui::with_shown_dialog([&](ui::Dialog& d) { title = d.title; });
   EXPECT_EQ(title, tarvo::scene::song::tr("failed-to-play"));
   EXPECT_TRUE(std::isnan(scene->transit_start));
   std::lock_guard lock(scene->transit_image->mutex);

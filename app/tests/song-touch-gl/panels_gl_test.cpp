@@ -33,7 +33,7 @@ using framework::testing::near_rgb;
 using framework::testing::Pixel;
 using framework::testing::rgb_text;
 
-const auto* const kNullUiAudio = quil::testing::register_null_ui_audio();
+const auto* const kNullUiAudio = ui::testing::register_null_ui_audio();
 
 constexpr int kWidth = 1280, kHeight = 720;
 constexpr float kAspect = static_cast<float>(kHeight) / kWidth;
@@ -42,8 +42,8 @@ constexpr framework::Color kBackdrop{0.8f, 0.4f, 0.2f, 1};
 int px_of(float x) { return static_cast<int>((x + 1) / 2 * kWidth); }
 int py_of(float y) { return static_cast<int>((y / kAspect + 1) / 2 * kHeight); }
 Pixel at(float x, float y) { return framework::testing::window_pixel(px_of(x), py_of(y), kHeight); }
-quil::SharedTexture solid(framework::Color c) {
-  return quil::SharedTexture::from_image(framework::Image::gen_image_color(4, 4, c));
+engine::SharedTexture solid(framework::Color c) {
+  return engine::SharedTexture::from_image(framework::Image::gen_image_color(4, 4, c));
 }
 int brightness(Pixel p) { return p[0] + p[1] + p[2]; }
 
@@ -57,20 +57,20 @@ struct Readings {
 };
 
 // The left middle of a switch's face, clear of its label.
-framework::Vec2 switch_point(const quil::ui::RectButton& b) {
+framework::Vec2 switch_point(const ui::RectButton& b) {
   const auto& q = *b.quad;
   return {q[0].x + 0.015f, (q[0].y + q[3].y) / 2};
 }
 
 support::FrameTask<void> show(Readings* out) {
-  quil::ui::TextPainter painter = support::must(
-      quil::ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "font");
+  ui::TextPainter painter =
+      support::must(ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "font");
   double now = 10;
-  quil::TimeManager clock = quil::TimeManager::manual([&now] { return now; });
+  engine::TimeManager clock = engine::TimeManager::manual([&now] { return now; });
   const auto frame = [&](tarvo::scene::SongScene& scene) {
     now += 1.0 / 60.0;
     if (auto r = scene.update(clock); !r) out->errors.push_back(r.error().one_line());
-    quil::ui::Ui ui(painter);
+    ui::Ui ui(painter);
     if (auto r = scene.render(clock, ui); !r) out->errors.push_back(r.error().one_line());
     framework::get_internal_gl().flush();
   };
@@ -85,13 +85,14 @@ support::FrameTask<void> show(Readings* out) {
     tarvo::charts_view::ChartEntry entry;
     entry.info.name = "Song";
     entry.illustration = tarvo::page::Illustration::from_texture(solid(kBackdrop));
-    tarvo::scene::SongScene scene(std::move(entry), "custom/gl", nullptr, {}, quil::config::Mods{}, nullptr);
+    tarvo::scene::SongScene scene(std::move(entry), "custom/gl", nullptr, {}, engine::config::Mods{},
+                                  nullptr);
     scene.preview_task.reset();
     if (auto r = scene.enter(clock, std::nullopt); !r) out->errors.push_back(r.error().one_line());
     for (int i = 0; i < 40; ++i) frame(scene);  // past the opening fade
 
     // Autoplay on, Mirror off.
-    scene.mods.bits = quil::config::Mods::AUTOPLAY;
+    scene.mods.bits = engine::config::Mods::AUTOPLAY;
     open(scene, tarvo::scene::SongPanel::Mods);
     const auto on = switch_point(scene.mod_switches.at(0).button.inner);
     const auto off = switch_point(scene.mod_switches.at(1).button.inner);
@@ -145,8 +146,8 @@ support::FrameTask<void> show(Readings* out) {
   }
 
   // The built song's cover behind the main screen, dimmed to 0.45.
-  quil::fs::init_assets();
-  std::ifstream in(quil::fs::assets_folder() / "res/song/welcome/cover", std::ios::binary);
+  engine::fs::init_assets();
+  std::ifstream in(engine::fs::assets_folder() / "res/song/welcome/cover", std::ios::binary);
   const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
   auto image = framework::Image::from_file_with_format(bytes, std::nullopt);
   if (!image) {
@@ -156,8 +157,9 @@ support::FrameTask<void> show(Readings* out) {
   tarvo::charts_view::ChartEntry entry;
   entry.info.name = "";
   entry.source = tarvo::charts_view::ChartSource::Chapter;
-  entry.illustration = tarvo::page::Illustration::from_texture(quil::SharedTexture::from_image(*image));
-  tarvo::scene::SongScene scene(std::move(entry), ":welcome:ez", nullptr, {}, quil::config::Mods{}, nullptr);
+  entry.illustration = tarvo::page::Illustration::from_texture(engine::SharedTexture::from_image(*image));
+  tarvo::scene::SongScene scene(std::move(entry), ":welcome:ez", nullptr, {}, engine::config::Mods{},
+                                nullptr);
   scene.preview_task.reset();
   if (auto r = scene.enter(clock, std::nullopt); !r) out->errors.push_back(r.error().one_line());
   for (int i = 0; i < 40; ++i) frame(scene);
@@ -211,7 +213,7 @@ TEST(SongTouchGl, SwitchesOwnRowCaptionsAndCover) {
   conf.hidden = true;
   Readings got;
   framework::run_main_window(conf, show(&got));
-  quil::ui::forget_materials_for_tests();
+  ui::forget_materials_for_tests();
   framework::reset_global_context_for_tests();
 
   EXPECT_TRUE(got.errors.empty()) << got.errors.front();

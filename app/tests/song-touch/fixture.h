@@ -18,12 +18,12 @@
 namespace songtouch {
 
 // The button sound goes nowhere.
-inline const auto* const kNullUiAudio = quil::testing::register_null_ui_audio();
+inline const auto* const kNullUiAudio = ui::testing::register_null_ui_audio();
 
 using namespace songscene;
 using framework::TouchPhase;
 
-inline framework::Vec2 centre(const quil::ui::RectButton& button) {
+inline framework::Vec2 centre(const ui::RectButton& button) {
   framework::Vec2 c{0, 0};
   for (const auto& p : *button.quad) {
     c.x += p.x / 4;
@@ -35,22 +35,22 @@ inline framework::Vec2 centre(const quil::ui::RectButton& button) {
 // The message of the shown dialog, or none.
 inline std::optional<std::string> dialog_message() {
   std::optional<std::string> out;
-  quil::ui::with_shown_dialog([&](quil::ui::Dialog& d) { out = d.message; });
+  ui::with_shown_dialog([&](ui::Dialog& d) { out = d.message; });
   return out;
 }
 // Answers the shown dialog with button `index`, as a press on it would.
 inline void answer_dialog(std::int32_t index) {
-  quil::ui::with_shown_dialog([&](quil::ui::Dialog& d) {
+  ui::with_shown_dialog([&](ui::Dialog& d) {
     if (d.listener) (void)d.listener(d, index);
   });
-  quil::ui::clear_shown_dialog();
+  ui::clear_shown_dialog();
 }
 
 class TouchTest : public SceneTest {
  protected:
   void SetUp() override {
     SceneTest::SetUp();
-    quil::ui::forget_widget_states_for_tests();
+    ui::forget_widget_states_for_tests();
     tarvo::scene::set_song_scene_profile_opener(nullptr);
     SongScene::upload_unsaved_confirmed = false;
     SongScene::upload_requested = false;
@@ -96,13 +96,13 @@ class TouchTest : public SceneTest {
     if (!down) return down;
     return touch(scene, TouchPhase::Ended, at, id);
   }
-  support::Result<bool> tap(SongScene& scene, const quil::ui::RectButton& button) {
+  support::Result<bool> tap(SongScene& scene, const ui::RectButton& button) {
     EXPECT_TRUE(button.quad) << "the button was never drawn";
     if (!button.quad) return false;
     return tap(scene, centre(button));
   }
   // Opens a panel with its button and lets the slide finish.
-  void open_panel(SongScene& scene, const quil::ui::RectButton& button) {
+  void open_panel(SongScene& scene, const ui::RectButton& button) {
     auto opened = tap(scene, button);
     ASSERT_TRUE(opened && *opened) << (opened ? "" : opened.error().one_line());
     now += 0.4;
@@ -112,7 +112,7 @@ class TouchTest : public SceneTest {
   support::Result<void> draw_with_tap(SongScene& scene, framework::Vec2 at) {
     headless.gl.clear();
     framework::get_context().quad_gl.reset();
-    quil::ui::Ui ui = headless.make_ui();
+    ui::Ui ui = headless.make_ui();
     const std::uint64_t id = next_id++;
     ui.touches =
         std::vector<framework::Touch>{{id, TouchPhase::Started, at, now}, {id, TouchPhase::Ended, at, now}};

@@ -17,7 +17,7 @@
 namespace {
 
 using namespace songtouch;
-using quil::config::Mods;
+using engine::config::Mods;
 using tarvo::scene::SongPanel;
 
 TEST(ModSwitches, OnClearsItsPartnerOffClearsOnlyItself) {
@@ -89,7 +89,7 @@ class Panels : public TouchTest {
   }
   // The content height of the info panel as drawn now.
   float info_height(SongScene& scene) {
-    quil::ui::Ui ui = headless.make_ui();
+    ui::Ui ui = headless.make_ui();
     return scene.render_info_panel(ui, static_cast<float>(now)).y;
   }
 };
@@ -138,7 +138,7 @@ TEST_F(Panels, TheEditRowHasThreeButtonsForAnOwnChartAndTwoForAnothers) {
   register_chart("download/30", 30);
   for (const Row& r : std::vector<Row>{{9, 3, 0.27f}, {4, 2, 0.415f}}) {
     SCOPED_TRACE(r.n);
-    quil::ui::forget_widget_states_for_tests();
+    ui::forget_widget_states_for_tests();
     auto scene = shown(30, "download/30");
     scene->info.uploader = r.uploader;
     scene->info.created = support::UtcTime{};
@@ -149,21 +149,21 @@ TEST_F(Panels, TheEditRowHasThreeButtonsForAnOwnChartAndTwoForAnothers) {
     // Just inside the first button's right edge, then just past it.
     headless.gl.clear();
     {
-      quil::ui::Ui ui = headless.make_ui();
+      ui::Ui ui = headless.make_ui();
       ui.touches = std::vector<framework::Touch>{{1, TouchPhase::Started, {left + r.width - 0.003f, y}, now}};
       ASSERT_TRUE(scene->render(clock, ui));
     }
-    const auto* held = quil::ui::find_widget_state("cancel");
+    const auto* held = ui::find_widget_state("cancel");
     ASSERT_TRUE(held && *held) << "inside";
-    quil::ui::forget_widget_states_for_tests();
+    ui::forget_widget_states_for_tests();
     {
-      quil::ui::Ui ui = headless.make_ui();
+      ui::Ui ui = headless.make_ui();
       ui.touches = std::vector<framework::Touch>{{2, TouchPhase::Started, {left + r.width + 0.003f, y}, now}};
       ASSERT_TRUE(scene->render(clock, ui));
     }
-    held = quil::ui::find_widget_state("cancel");
+    held = ui::find_widget_state("cancel");
     EXPECT_FALSE(held && *held) << "past the edge";
-    held = quil::ui::find_widget_state("upload");
+    held = ui::find_widget_state("upload");
     EXPECT_FALSE(held && *held) << "in the gap";
   }
 }
@@ -174,7 +174,7 @@ TEST_F(Panels, AStartedTouchOutsideTheEditScrollIsDropped) {
   open_panel(*scene, scene->edit_button);
   ASSERT_TRUE(draw(*scene));  // the scroll's place is known from its last drawing
   const framework::Vec2 outside{0.99f, 0};
-  quil::ui::Ui ui = headless.make_ui();
+  ui::Ui ui = headless.make_ui();
   ui.touches = std::vector<framework::Touch>{{1, TouchPhase::Started, outside, now},
                                              {2, TouchPhase::Moved, outside, now}};
   tarvo::scene::keep_uncaptured_touches(ui, scene->edit_scroll);
@@ -210,7 +210,7 @@ TEST_F(Panels, PlayersOpenTheirProfilesThroughTheOpenerAndOnlySoundWithout) {
   EXPECT_FALSE(scene->delayed_scene.scene);
 
   tarvo::scene::set_song_scene_profile_opener(
-      [&](std::int32_t user) -> support::Result<std::unique_ptr<quil::scene::Scene>> {
+      [&](std::int32_t user) -> support::Result<std::unique_ptr<play::scene::Scene>> {
         asked.push_back(user);
         return std::make_unique<tarvo::testing::StubScene>();
       });
@@ -221,9 +221,9 @@ TEST_F(Panels, PlayersOpenTheirProfilesThroughTheOpenerAndOnlySoundWithout) {
   ASSERT_TRUE(taken && *taken);
   EXPECT_EQ(asked, (std::vector<std::int32_t>{42, 40}));
   ASSERT_TRUE(scene->delayed_scene.scene);
-  EXPECT_TRUE(std::holds_alternative<quil::scene::next::None>(scene->next_scene(clock))) << "after the fade";
+  EXPECT_TRUE(std::holds_alternative<play::scene::next::None>(scene->next_scene(clock))) << "after the fade";
   now += 0.36;
-  EXPECT_TRUE(std::holds_alternative<quil::scene::next::Push>(scene->next_scene(clock)));
+  EXPECT_TRUE(std::holds_alternative<play::scene::next::Push>(scene->next_scene(clock)));
 
   // The board's rows.
   ASSERT_TRUE(touch(*scene, TouchPhase::Started, {-0.9f, 0}));

@@ -31,10 +31,10 @@
 namespace {
 
 using namespace songtouch;
-using quil::scene::EndingScene;
-using quil::scene::GameMode;
-using quil::scene::GameScene;
-using quil::scene::GameState;
+using play::scene::EndingScene;
+using play::scene::GameMode;
+using play::scene::GameScene;
+using play::scene::GameState;
 using roadtest::Road;
 
 std::string read_bytes(const std::filesystem::path& p) {
@@ -53,18 +53,18 @@ class TouchRun : public uitest::UiTest {
     data->collection_uuids.clear();
     data->respack_id = 0;
     data->me.reset();
-    quil::config::Config config;
+    engine::config::Config config;
     config.adjust_time_new = false;
     data->config = config;
-    quil::ui::REDUCED_MOTION = false;
-    quil::ui::clear_shown_dialog();
-    quil::ui::forget_widget_states_for_tests();
+    ui::REDUCED_MOTION = false;
+    ui::clear_shown_dialog();
+    ui::forget_widget_states_for_tests();
     std::error_code ec;
     std::filesystem::remove_all(*tarvo::charts_dir(), ec);
   }
   void TearDown() override {
     road.reset();
-    quil::ui::clear_shown_dialog();
+    ui::clear_shown_dialog();
     UiTest::TearDown();
   }
 
@@ -77,8 +77,8 @@ class TouchRun : public uitest::UiTest {
                                        std::optional<std::string> path) {
     auto made =
         std::make_unique<SongScene>(std::move(entry), std::move(path), nullptr,
-                                    std::array<quil::SharedTexture, 8>{}, quil::config::Mods{}, tools);
-    quil::scene::GameEnv env;
+                                    std::array<engine::SharedTexture, 8>{}, engine::config::Mods{}, tools);
+    play::scene::GameEnv env;
     env.audio_host = road_host;
     env.judge_poller = false;
     made->play_env = std::move(env);
@@ -91,9 +91,9 @@ class TouchRun : public uitest::UiTest {
   Road& start(tarvo::charts_view::ChartEntry entry, std::optional<std::string> path) {
     Road::Options options;
     options.config = tarvo::data::get_data()->config;
-    options.root = [this, entry = std::move(entry), path]() mutable -> std::unique_ptr<quil::scene::Scene> {
+    options.root = [this, entry = std::move(entry), path]() mutable -> std::unique_ptr<play::scene::Scene> {
       // The program's own assets, the built songs among them, as the game has them from its start.
-      quil::fs::init_assets();
+      engine::fs::init_assets();
       return make_song(std::move(entry), path);
     };
     road.emplace(ctx.get(), stage.get(), *painter, std::move(options));
@@ -108,7 +108,7 @@ class TouchRun : public uitest::UiTest {
   void frames_for(double seconds) {
     for (int i = 0; i < static_cast<int>(seconds * 60); ++i) road->frame();
   }
-  void tap(const quil::ui::RectButton& button) { ASSERT_TRUE(road->tap_button(button)) << "never drawn"; }
+  void tap(const ui::RectButton& button) { ASSERT_TRUE(road->tap_button(button)) << "never drawn"; }
   // Opens the more menu and picks `key` from it.
   void choose_from_menu(std::string_view key) {
     tap(song->menu_button);
@@ -187,7 +187,7 @@ TEST_F(TouchRun, ABuiltInSongThenAnOnlineChartByTouchesAlone) {
 // Played, played under Autoplay, practised and tuned.
 void TouchRun::builtin_run() {
   // As the chapter scene opens it; the built song's own description, set by hand.
-  quil::ChartInfo builtin;
+  chart::ChartInfo builtin;
   builtin.name = "Welcome";
   builtin.level = "Lv.2";
   builtin.charter = "Tarvo Team";
@@ -202,13 +202,13 @@ void TouchRun::builtin_run() {
   e.info.charter = "Tarvo Team";
   e.info.difficulty = 2.0f;
   e.source = tarvo::charts_view::ChartSource::Chapter;
-  e.illustration = tarvo::page::Illustration::from_texture(quil::SharedTexture());
+  e.illustration = tarvo::page::Illustration::from_texture(engine::SharedTexture());
   start(std::move(e), ":welcome:ez");
   ASSERT_TRUE(road->frames_while_waiting([&] { return !song->preview_task; })) << why();
   frames_for(0.5);
 
   // The play button plays it; every note is tapped; proceed leads back.
-  ASSERT_FALSE(quil::ui::dialog_shown()) << dialog_message().value_or("");
+  ASSERT_FALSE(ui::dialog_shown()) << dialog_message().value_or("");
   tap(song->play_button.inner);
   ASSERT_TRUE(road->frames_while_waiting([&] { return road->top_as<GameScene>() != nullptr; }, 5))
       << why() << " future " << song->play_future.has_value() << " dialog " << dialog_message().value_or("-")
@@ -230,7 +230,7 @@ void TouchRun::builtin_run() {
       << "written to data.json";
   ASSERT_TRUE(song->record);
   EXPECT_EQ(song->record->score, static_cast<std::int32_t>(shown_score));
-  EXPECT_EQ(tarvo::scene::record_badge(song->record), quil::scene::Rank::Phi) << "every tap was perfect";
+  EXPECT_EQ(tarvo::scene::record_badge(song->record), play::scene::Rank::Phi) << "every tap was perfect";
   const auto best = tarvo::data::get_data()->local_records.at(":welcome:ez");
 
   // Autoplay from the mods panel, closed by a tap left of it; the best stays.
@@ -240,11 +240,11 @@ void TouchRun::builtin_run() {
   tap(song->mod_switches.at(0).button.inner);
   road->tap_ui(-0.9f, 0);
   frames_for(0.4);
-  EXPECT_EQ(song->mods.bits, quil::config::Mods::AUTOPLAY);
+  EXPECT_EQ(song->mods.bits, engine::config::Mods::AUTOPLAY);
   EXPECT_FALSE(std::isfinite(song->panel_time)) << "closed";
   tap(song->play_button.inner);
   ASSERT_TRUE(road->frames_while_waiting([&] { return road->top_as<GameScene>() != nullptr; })) << why();
-  EXPECT_TRUE(road->top_as<GameScene>()->res.config.mods.contains(quil::config::Mods::AUTOPLAY));
+  EXPECT_TRUE(road->top_as<GameScene>()->res.config.mods.contains(engine::config::Mods::AUTOPLAY));
   proceed();
   EXPECT_EQ(tarvo::data::get_data()->local_records.at(":welcome:ez"), best);
 
@@ -284,13 +284,13 @@ void TouchRun::online_run() {
   tarvo::client::clear_cache<tarvo::client::Chart>(kId);
   tarvo::data::get_data_mut()->me = user(7);  // the record's uploader
   // The harness's chart as the service's archive; the first download waits at the gate.
-  quil::ChartInfo info;
+  chart::ChartInfo info;
   const auto files = roadtest::chart_folder(info);
-  std::vector<quil::testing::ZipEntry> entries;
+  std::vector<engine::testing::ZipEntry> entries;
   for (const auto& [name, bytes] : files->files)
     entries.push_back({name, std::string(bytes.begin(), bytes.end())});
   entries.push_back({"info.yml", "name: Road\nchart: chart.pec\nmusic: song.wav\nillustration: bg.png\n"});
-  const std::string archive = quil::testing::write_zip(entries);
+  const std::string archive = engine::testing::write_zip(entries);
   auto gate = std::make_shared<tarvo::testing::Gate>();
   int archive_asked = 0;
   api.route("GET", "/files/c56.zip", [&archive_asked, gate, archive](const tarvo::testing::RecordedRequest&) {
@@ -318,17 +318,17 @@ void TouchRun::online_run() {
   tarvo::charts_view::ChartEntry e;
   e.info.id = kId;
   e.info.name = "Road";
-  e.illustration = tarvo::page::Illustration::from_texture(quil::SharedTexture());
+  e.illustration = tarvo::page::Illustration::from_texture(engine::SharedTexture());
   // Opened from the built-in song's scene, as a chart link would open it.
   SongScene* const below = song;
-  below->next.emplace(quil::scene::next::Push{make_song(std::move(e), std::nullopt)});
+  below->next.emplace(play::scene::next::Push{make_song(std::move(e), std::nullopt)});
   ASSERT_TRUE(road->frames_while_waiting([&] { return road->top_as<SongScene>() == song && song != below; }))
       << why();
   ASSERT_TRUE(road->frames_while_waiting([&] {
     return song->chart && !song->rating_task && !song->preview_task;
   })) << why();
   frames_for(0.5);
-  quil::ui::clear_shown_dialog();  // the preview's missing file
+  ui::clear_shown_dialog();  // the preview's missing file
 
   // The play button downloads; cancelled once, then left to finish.
   tap(song->play_button.inner);
@@ -342,7 +342,7 @@ void TouchRun::online_run() {
   ASSERT_TRUE(song->downloading);
   ASSERT_TRUE(road->frames_while_waiting([&] { return !song->downloading; })) << why();
   ASSERT_EQ(song->local_path, "download/56");
-  quil::ui::clear_shown_dialog();
+  ui::clear_shown_dialog();
   frames_for(0.3);
 
   // Autoplay, Fade-In, then Fade-Out: 1 | 4, stored when the panel closes.
@@ -352,7 +352,7 @@ void TouchRun::online_run() {
     tap(song->mod_switches.at(row).button.inner);
     frames_for(0.25);
   }
-  EXPECT_EQ(song->mods.bits, quil::config::Mods::AUTOPLAY | quil::config::Mods::FADE_OUT);
+  EXPECT_EQ(song->mods.bits, engine::config::Mods::AUTOPLAY | engine::config::Mods::FADE_OUT);
   road->tap_ui(-0.9f, 0);
   frames_for(0.4);
   EXPECT_EQ(tarvo::data::get_data()->charts.at(0).mods.bits, 5);
@@ -368,7 +368,7 @@ void TouchRun::online_run() {
   ASSERT_TRUE(song->editing);
   float title_h = 0;
   {
-    quil::ui::Ui ui = make_ui();
+    ui::Ui ui = make_ui();
     title_h = ui.text("Edit Chart").size(0.9f).measure().h;
   }
   // The form sits at the panel's left edge (0.1 when open): its title, then the name row,
@@ -376,7 +376,7 @@ void TouchRun::online_run() {
   const float a = 720.0f / 1280.0f;
   road->tap_ui(0.1f + 0.31f + 0.2f, -a + 0.03f + title_h + 0.04f + 0.025f);
   frames_for(0.3);
-  quil::scene::InputDialog* typing = quil::scene::current_input_dialog();
+  ui::InputDialog* typing = ui::current_input_dialog();
   ASSERT_TRUE(typing) << "the name row asks for a text";
   EXPECT_EQ(typing->text, "Road");
   stage->key_down_event(*ctx, window::KeyCode::Delete, {}, false);
@@ -400,8 +400,8 @@ void TouchRun::online_run() {
   road->tap_ui(at(1).x, at(1).y);
   ASSERT_EQ(dialog_message(), tarvo::scene::song::tr("upload-rules-content"));
   frames_for(0.5);
-  std::optional<quil::ui::RectButton> confirm;
-  quil::ui::with_shown_dialog([&](quil::ui::Dialog& d) { confirm = d.button_states.at(1).inner; });
+  std::optional<ui::RectButton> confirm;
+  ui::with_shown_dialog([&](ui::Dialog& d) { confirm = d.button_states.at(1).inner; });
   ASSERT_TRUE(confirm);
   tap(*confirm);
   const auto patches = [&] {

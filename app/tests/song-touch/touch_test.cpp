@@ -84,7 +84,7 @@ const std::vector<Case> kCases{
        taken = t.tap(*scene, scene->back_button);
        ASSERT_TRUE(taken && *taken);
        ASSERT_TRUE(scene->next);
-       EXPECT_TRUE(std::holds_alternative<quil::scene::next::PopWithResult>(*scene->next));
+       EXPECT_TRUE(std::holds_alternative<play::scene::next::PopWithResult>(*scene->next));
      }},
     {"DuringADownloadOnlyCancelAnswers",
      [](Routing& t) {
@@ -118,7 +118,7 @@ const std::vector<Case> kCases{
        auto scene = t.shown(std::nullopt, "custom/m");
        t.open_panel(*scene, scene->mods_button);
        ASSERT_EQ(scene->panel, SongPanel::Mods);
-       scene->mods.bits = quil::config::Mods::AUTOPLAY | quil::config::Mods::FLIP_X;
+       scene->mods.bits = engine::config::Mods::AUTOPLAY | engine::config::Mods::FLIP_X;
        auto taken = t.touch(*scene, TouchPhase::Moved, {-0.5f, 0});
        ASSERT_TRUE(taken);
        EXPECT_FALSE(*taken);
@@ -247,12 +247,12 @@ const std::vector<Case> kCases{
        scene->edit_dirty = false;
        tarvo::data::get_data_mut()->me.reset();
        ASSERT_TRUE(t.draw_with_tap(*scene, t.edit_button_at(1, 3)));
-       EXPECT_FALSE(quil::ui::dialog_shown());
+       EXPECT_FALSE(ui::dialog_shown());
        EXPECT_EQ(t.toast_texts(), std::vector<std::string>{tarvo::scene::song::tr("upload-login-first")});
        tarvo::data::get_data_mut()->me = user(9);
        scene->local_path = ":welcome:ez";
        ASSERT_TRUE(t.draw_with_tap(*scene, t.edit_button_at(1, 3)));
-       EXPECT_FALSE(quil::ui::dialog_shown());
+       EXPECT_FALSE(ui::dialog_shown());
        EXPECT_EQ(t.toast_texts().back(), tarvo::scene::song::tr("upload-builtin"));
      }},
     {"SaveAsksOnlyAboutMentionsWithoutAnId",
@@ -272,7 +272,7 @@ const std::vector<Case> kCases{
 
        scene->editing->info.intro = "art by @pen#12 (Art)";
        ASSERT_TRUE(t.draw_with_tap(*scene, t.edit_button_at(2, 3)));
-       EXPECT_FALSE(quil::ui::dialog_shown());
+       EXPECT_FALSE(ui::dialog_shown());
        EXPECT_TRUE(scene->save_task) << "saved at once";
      }},
     {"CancellingUnsavedEditsAsksAndTheAnswerCloses",

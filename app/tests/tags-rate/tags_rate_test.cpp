@@ -21,10 +21,10 @@ using tarvo::testing::PageHarness;
 class TagsTest : public ::testing::Test {
  protected:
   TagsTest() {
-    quil_l10n::set_preferred_locale(quil_l10n::LanguageIdentifier::parse("en-US"));
-    quil::scene::reset_requests_for_tests();
+    l10n::set_preferred_locale(l10n::LanguageIdentifier::parse("en-US"));
+    ui::reset_requests_for_tests();
   }
-  ~TagsTest() override { quil::scene::reset_requests_for_tests(); }
+  ~TagsTest() override { ui::reset_requests_for_tests(); }
   // Opened and drawn once the opening has ended.
   void open(tarvo::tags::TagsDialog& d) {
     d.open(h.clock.t);
@@ -34,7 +34,7 @@ class TagsTest : public ::testing::Test {
   void frame(tarvo::tags::TagsDialog& d, float dt = 1.0f / 60) {
     h.advance(dt);
     d.update(h.clock.t);
-    quil::ui::Ui ui = h.ui();
+    ui::Ui ui = h.ui();
     d.render(ui, h.clock.t);
   }
   bool tap(tarvo::tags::TagsDialog& d, Vec2 p) {
@@ -43,14 +43,14 @@ class TagsTest : public ::testing::Test {
     return used;
   }
   // The centre of a button as last drawn.
-  static Vec2 centre(const quil::ui::ShadowButton& b) {
+  static Vec2 centre(const ui::ShadowButton& b) {
     const auto& q = *b.inner.quad;
     return {(q[0].x + q[2].x) / 2, (q[0].y + q[2].y) / 2};
   }
   std::vector<std::string> errors() const {
     std::vector<std::string> out;
     for (const auto& t : h.toasts())
-      if (t.kind == quil::scene::MessageKind::Error) out.push_back(t.text);
+      if (t.kind == ui::MessageKind::Error) out.push_back(t.text);
     return out;
   }
 
@@ -82,8 +82,8 @@ TEST_F(TagsTest, TypedTagsAreTrimmedCheckedAndKeptOnce) {
   std::vector<std::string> expected;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
-    quil::scene::reset_messages_for_tests();
-    quil::scene::return_input("add_tag", c.typed);
+    ui::reset_messages_for_tests();
+    ui::return_input("add_tag", c.typed);
     frame(d);
     if (c.added) expected.push_back(c.added);
     EXPECT_EQ(d.wanted.tags, expected);
@@ -91,10 +91,9 @@ TEST_F(TagsTest, TypedTagsAreTrimmedCheckedAndKeptOnce) {
     EXPECT_EQ(errors(), c.refused ? std::vector<std::string>{"Invalid tags."} : std::vector<std::string>{});
   }
   // An answer for another requester is handed back untouched.
-  quil::scene::return_input("edit_bio", "hello there");
+  ui::return_input("edit_bio", "hello there");
   frame(d);
-  EXPECT_EQ(quil::scene::take_input(),
-            std::make_optional(quil::scene::InputAnswer{"edit_bio", "hello there"}));
+  EXPECT_EQ(ui::take_input(), std::make_optional(ui::InputAnswer{"edit_bio", "hello there"}));
 }
 
 TEST_F(TagsTest, SetTagsSplitsOffTheDivision) {
@@ -116,15 +115,15 @@ TEST_F(TagsTest, ChipsRemoveTheirTagAndTheUnwantedListTakesItsOwnAnswers) {
   open(d);
   ASSERT_TRUE(tap(d, centre(d.wanted.chips[1])));
   EXPECT_EQ(d.wanted.tags, (std::vector<std::string>{"a", "c"}));
-  quil::scene::return_input("add_tag_unwanted", "spam");
+  ui::return_input("add_tag_unwanted", "spam");
   frame(d);
   EXPECT_EQ(d.unwanted->tags, (std::vector<std::string>{"spam"}));
   EXPECT_EQ(d.wanted.tags.size(), 2u);
   // "+" asks for a line under the list's own id.
   frame(d);
   ASSERT_TRUE(tap(d, centre(d.unwanted->add)));
-  ASSERT_NE(quil::scene::current_input_dialog(), nullptr);
-  EXPECT_EQ(quil::scene::current_input_dialog()->id, "add_tag_unwanted");
+  ASSERT_NE(ui::current_input_dialog(), nullptr);
+  EXPECT_EQ(ui::current_input_dialog()->id, "add_tag_unwanted");
 }
 
 TEST_F(TagsTest, TheSwitchRowFollowsThePermissions) {
@@ -223,7 +222,7 @@ class RateTest : public TagsTest {
   void frame(tarvo::rate::RateDialog& d, float dt = 1.0f / 60) {
     h.advance(dt);
     d.finish_animation(h.clock.t);
-    quil::ui::Ui ui = h.ui();
+    ui::Ui ui = h.ui();
     d.render(ui, h.clock.t);
   }
   void open(tarvo::rate::RateDialog& d) {

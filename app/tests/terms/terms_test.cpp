@@ -40,7 +40,7 @@ struct OwnGate {
     data->language = "en-US";
     data->terms_modified = std::move(stored);
     service.route("HEAD", kTermsPath, answer);
-    quil::ui::clear_shown_dialog();
+    ui::clear_shown_dialog();
   }
   tt::FakeService service;
   tt::ServiceScope scope;
@@ -50,13 +50,13 @@ struct OwnGate {
 class TermsTest : public ::testing::Test {
  protected:
   TermsTest() : scope(api.service_config()) {
-    quil_l10n::set_preferred_locale(quil_l10n::LanguageIdentifier::parse("en-US"));
+    l10n::set_preferred_locale(l10n::LanguageIdentifier::parse("en-US"));
     auto data = tarvo::data::get_data_mut();
     data->language = "en-US";
     data->terms_modified.reset();
   }
   ~TermsTest() override {
-    quil::ui::clear_shown_dialog();
+    ui::clear_shown_dialog();
     auto data = tarvo::data::get_data_mut();
     data->terms_modified.reset();
     data->language.reset();
@@ -97,7 +97,7 @@ class TermsTest : public ::testing::Test {
     login.open(0);
     EXPECT_TRUE(login.update(0.6f).has_value());
     {
-      quil::ui::Ui ui = h.ui();
+      ui::Ui ui = h.ui();
       login.render(ui, 0.6f);
     }
     const auto& q = *login.login_btn.inner.quad;
@@ -123,7 +123,7 @@ class TermsTest : public ::testing::Test {
   }
   bool choose(std::int32_t index) {
     bool stays = false;
-    quil::ui::with_shown_dialog([&](quil::ui::Dialog& d) { stays = d.listener(d, index); });
+    ui::with_shown_dialog([&](ui::Dialog& d) { stays = d.listener(d, index); });
     return stays;
   }
 
@@ -217,7 +217,7 @@ TEST_F(TermsTest, GateOutcomes) {
     const auto before = gate.fetch_done->load();
     bool answer = tarvo::scene::check_terms(true, c.verify_current, gate);
     if (!answer) {
-      EXPECT_TRUE(quil::scene::is_loading_shown());
+      EXPECT_TRUE(ui::is_loading_shown());
       EXPECT_FALSE(tarvo::scene::check_terms(true, c.verify_current, gate));  // starts nothing more
       ASSERT_TRUE(PageHarness::wait_until([&] { return gate.fetch_done->load() > before; }));
       ASSERT_TRUE(PageHarness::wait_until([&] { return gate.task && gate.task->peek()->has_value(); }));
@@ -283,7 +283,7 @@ TEST_F(TermsTest, ControlCharacterInTheStoredStampFailsBeforeAnyRequest) {
 }
 
 TEST_F(TermsTest, LanguageOutsideTheLocalesAsksForTheInterfaceLocale) {
-  quil_l10n::set_preferred_locale(quil_l10n::LanguageIdentifier::parse("de-DE"));
+  l10n::set_preferred_locale(l10n::LanguageIdentifier::parse("de-DE"));
   tarvo::data::get_data_mut()->language = "x";
   EXPECT_EQ(tarvo::scene::terms_path(), "/terms/de-DE.txt");
   api.route("HEAD", "/tarvo-api/terms/de-DE.txt", FakeAnswer{304, ""});
@@ -304,12 +304,12 @@ TEST_F(TermsTest, ChangedTermsClearTheAcceptanceAndDenyKeepsItEmpty) {
   const auto toasts = h.toasts();
   ASSERT_EQ(toasts.size(), 1u);
   EXPECT_EQ(toasts[0].text, "You must accept to use Tarvo's online services.");
-  EXPECT_EQ(toasts[0].kind, quil::scene::MessageKind::Warn);
+  EXPECT_EQ(toasts[0].kind, ui::MessageKind::Warn);
   EXPECT_FLOAT_EQ(toasts[0].end - toasts[0].start, 2.0f);
   EXPECT_EQ(stored(), std::nullopt);
   EXPECT_TRUE(choose(-1));  // a tap beside the buttons keeps it open
   // The next gate call asks again.
-  quil::ui::clear_shown_dialog();
+  ui::clear_shown_dialog();
   EXPECT_FALSE(tarvo::scene::check_terms(false, true, terms));
   EXPECT_TRUE(dialog_title().has_value());
   EXPECT_EQ(api.requests_to(kTermsPath).size(), 1u);
@@ -323,11 +323,11 @@ TEST_F(TermsTest, FailedSavesAreLoggedAndTheAnswersStand) {
   api.route("HEAD", kTermsPath, FakeAnswer{200, "", "text/plain", {{"Last-Modified", kStamp}}});
   store("Mon, 01 Jan 2001 00:00:00 GMT");
   EXPECT_FALSE(gate_after_check(true, true));
-  EXPECT_TRUE(h.log.contains(quil::log::Level::Warn, "failed to save terms state: read-only data folder"));
+  EXPECT_TRUE(h.log.contains(tarvo_log::Level::Warn, "failed to save terms state: read-only data folder"));
   EXPECT_EQ(stored(), std::nullopt);
   h.log.clear();
   EXPECT_FALSE(choose(1));
-  EXPECT_TRUE(h.log.contains(quil::log::Level::Warn, "failed to save terms state"));
+  EXPECT_TRUE(h.log.contains(tarvo_log::Level::Warn, "failed to save terms state"));
   EXPECT_EQ(stored(), std::optional<std::string>(kStamp));
   EXPECT_TRUE(tarvo::scene::check_terms(true, true, terms));
 }
@@ -335,7 +335,7 @@ TEST_F(TermsTest, FailedSavesAreLoggedAndTheAnswersStand) {
 TEST_F(TermsTest, LinksOpenTheWebSitePages) {
   api.route("HEAD", kTermsPath, FakeAnswer{200, "", "text/plain", {{"Last-Modified", kStamp}}});
   EXPECT_FALSE(gate_after_check(true, true));
-  quil::ui::with_shown_dialog([](quil::ui::Dialog& d) {
+  ui::with_shown_dialog([](ui::Dialog& d) {
     ASSERT_EQ(d.links.size(), 2u);
     EXPECT_EQ(d.links[0].label, "Terms of Service");
     EXPECT_EQ(d.links[1].label, "Privacy Policy");
@@ -384,7 +384,7 @@ TEST_F(TermsTest, RefreshHint) {
     SCOPED_TRACE(c.pull);
     h.reset_batch();
     {
-      quil::ui::Ui ui = h.ui();
+      ui::Ui ui = h.ui();
       tarvo::scene::render_release_to_refresh(ui, 0, c.pull);
     }
     float alpha = 0, top = 10;
@@ -412,7 +412,7 @@ TEST_F(TermsTest, LoginWaitsForTheTerms) {
   ASSERT_EQ(dialog_title(), std::optional<std::string>("ToS & Privacy Policy"));
   EXPECT_TRUE(api.requests_to("/tarvo-api/login").empty());
   EXPECT_FALSE(choose(1));
-  quil::ui::clear_shown_dialog();
+  ui::clear_shown_dialog();
   ASSERT_TRUE(login.update(1.1f).has_value());
   EXPECT_EQ(login.pending_action, tarvo::login::PendingAction::None);
   EXPECT_TRUE(login.task.has_value());
@@ -462,7 +462,7 @@ TEST_F(TermsTest, AskingAgainAfterACheckStartsNone) {
     ASSERT_TRUE(PageHarness::wait_until([&] { return tarvo::scene::recheck_terms(true, gate); }));
     const std::string shown = dialog_title().value_or("") + "|" + dialog_message();
     EXPECT_NE(shown.find(c.dialog), std::string::npos) << shown;
-    quil::ui::clear_shown_dialog();
+    ui::clear_shown_dialog();
     EXPECT_TRUE(tarvo::scene::recheck_terms(true, gate));
     EXPECT_TRUE(tarvo::scene::recheck_terms(true, gate));
     EXPECT_FALSE(gate.task.has_value());

@@ -59,10 +59,10 @@ TEST_F(ElementsTest, TheContextsTransformAndAlphaAreBackAfterTheRender) {
         "#>rot(angle: 2)\n#>alpha(a: 0.5)\nr(r: [0, 0, 1, 1])\n#>pop\n#>pop", "#>tr(dx: 0.3)\nr(r: 1)"}) {
     SCOPED_TRACE(page);
     Uml doc = parse(page);
-    quil::ui::Ui ui = h.ui();
-    ui.transform = quil::ui::Mat3::translation(0.1f, 0.2f) * quil::ui::Mat3::scale(2, 2);
+    ui::Ui ui = h.ui();
+    ui.transform = ui::Mat3::translation(0.1f, 0.2f) * ui::Mat3::scale(2, 2);
     ui.alpha = 0.75f;
-    const quil::ui::Mat3 before = ui.transform;
+    const ui::Mat3 before = ui.transform;
     UiCanvas canvas(ui);
     (void)doc.render(canvas, 0, 0, {});
     EXPECT_EQ(ui.transform, before);
@@ -71,13 +71,13 @@ TEST_F(ElementsTest, TheContextsTransformAndAlphaAreBackAfterTheRender) {
 }
 
 TEST_F(ElementsTest, ThePageMatrixIsTheContextsTransformReadByColumns) {
-  quil::ui::Ui ui = h.ui();
-  ui.transform = quil::ui::Mat3{{1, 2, 3, 4, 5, 6, 7, 8, 9}};
+  ui::Ui ui = h.ui();
+  ui.transform = ui::Mat3{{1, 2, 3, 4, 5, 6, 7, 8, 9}};
   UiCanvas canvas(ui);
   EXPECT_EQ(canvas.matrix(), (Mat3{1, 4, 7, 2, 5, 8, 3, 6, 9}));
   // A page translation lands in the context's third column.
   canvas.set_matrix({1, 0, 0, 0, 1, 0, 0.5f, -0.25f, 1});
-  EXPECT_EQ(ui.transform, quil::ui::Mat3::translation(0.5f, -0.25f));
+  EXPECT_EQ(ui.transform, ui::Mat3::translation(0.5f, -0.25f));
   EXPECT_EQ(canvas.ui(), &ui);
 }
 

@@ -24,7 +24,7 @@ TEST_F(ElementsTest, ServedChartsReachTheGridAsCardsAtTheFrameTime) {
   EXPECT_EQ(grid.sets[0], (std::vector<std::string>{"chart 11", "chart 12", "chart 13"}));
   EXPECT_EQ(grid.set_times, std::vector<float>{1.25f});
   ASSERT_EQ(grid.renders.size(), 1u);
-  EXPECT_EQ(grid.renders[0], (quil::ui::Rect{0.1f, 0.2f, 1.2f, 0.8f}));
+  EXPECT_EQ(grid.renders[0], (ui::Rect{0.1f, 0.2f, 1.2f, 0.8f}));
   EXPECT_EQ(grid.updates, std::vector<float>{1.25f});
   // The grid counts for nothing in the page's size, and its id holds 0.
   EXPECT_FLOAT_EQ(size->width, 0);
@@ -98,13 +98,13 @@ TEST_F(ElementsTest, ATappedCardHandsItsSceneOnAfterTheTransitionAndOnce) {
   ASSERT_TRUE(grid.transit);
   EXPECT_FLOAT_EQ(grid.transit->start, 2);
 
-  EXPECT_TRUE(std::holds_alternative<quil::scene::next::None>(doc.next_scene()));
+  EXPECT_TRUE(std::holds_alternative<play::scene::next::None>(doc.next_scene()));
   grid.transit->done = true;
   auto next = doc.next_scene();
-  auto* push = std::get_if<quil::scene::next::Push>(&next);
+  auto* push = std::get_if<play::scene::next::Push>(&next);
   ASSERT_TRUE(push);
   EXPECT_EQ(push->scene.get(), grid.scene);
-  EXPECT_TRUE(std::holds_alternative<quil::scene::next::None>(doc.next_scene()));
+  EXPECT_TRUE(std::holds_alternative<play::scene::next::None>(doc.next_scene()));
 
   // Coming back runs the transition backwards from the time of the result.
   doc.on_result(5.5f, 1);
@@ -114,7 +114,7 @@ TEST_F(ElementsTest, ATappedCardHandsItsSceneOnAfterTheTransitionAndOnce) {
   doc.on_result(6, 0);
   EXPECT_FALSE(grid.transit->deleted);
 
-  quil::ui::Ui ui = h.ui();
+  ui::Ui ui = h.ui();
   UiCanvas canvas(ui);
   ASSERT_TRUE(doc.render_top(canvas, 7, 7));
   EXPECT_EQ(grid.tops, std::vector<float>{7});
@@ -123,8 +123,8 @@ TEST_F(ElementsTest, ATappedCardHandsItsSceneOnAfterTheTransitionAndOnce) {
 // The song scene a tapped card of the real grid opens.
 class RecordingOpener final : public tarvo::scene::SongSceneOpener {
  public:
-  std::unique_ptr<quil::scene::Scene> open(tarvo::charts_view::ChartEntry entry, std::optional<std::string>,
-                                           quil::config::Mods) override {
+  std::unique_ptr<play::scene::Scene> open(tarvo::charts_view::ChartEntry entry, std::optional<std::string>,
+                                           engine::config::Mods) override {
     opened.push_back(entry.info.name);
     auto scene = std::make_unique<StubScene>();
     last = scene.get();
@@ -153,19 +153,19 @@ TEST_F(ElementsTest, OnTheChartGridATappedCardOpensItsSongSceneOnce) {
   EXPECT_TRUE(tap(doc, {0.5f, 0.5f}, action));
   EXPECT_FALSE(action);
   ASSERT_EQ(opener->opened, std::vector<std::string>{"chart 11"});
-  EXPECT_TRUE(std::holds_alternative<quil::scene::next::None>(doc.next_scene())) << "before the transition";
+  EXPECT_TRUE(std::holds_alternative<play::scene::next::None>(doc.next_scene())) << "before the transition";
   for (int i = 0; i < 4; ++i) {
     h.advance(0.5f);
     ASSERT_TRUE(frame(doc));
-    quil::ui::Ui ui = h.ui();
+    ui::Ui ui = h.ui();
     UiCanvas canvas(ui);
     ASSERT_TRUE(doc.render_top(canvas, h.clock.t, h.clock.rt));
   }
   auto next = doc.next_scene();
-  auto* push = std::get_if<quil::scene::next::Push>(&next);
+  auto* push = std::get_if<play::scene::next::Push>(&next);
   ASSERT_TRUE(push);
   EXPECT_EQ(push->scene.get(), opener->last);
-  EXPECT_TRUE(std::holds_alternative<quil::scene::next::None>(doc.next_scene()));
+  EXPECT_TRUE(std::holds_alternative<play::scene::next::None>(doc.next_scene()));
   doc.on_result(h.clock.t, 0);
   ASSERT_TRUE(frame(doc));
 }
@@ -182,22 +182,22 @@ TEST_F(ElementsTest, TheFirstElementWithASceneWinsInStatementOrderShownOrNot) {
   auto scene_for = [](tarvo::uml::test::FakeElement* e) {
     auto s = std::make_unique<StubScene>();
     auto* raw = s.get();
-    e->pending = quil::scene::next::Push{std::move(s)};
+    e->pending = play::scene::next::Push{std::move(s)};
     return raw;
   };
-  auto pushed = [](quil::scene::NextScene next) -> quil::scene::Scene* {
-    auto* push = std::get_if<quil::scene::next::Push>(&next);
+  auto pushed = [](play::scene::NextScene next) -> play::scene::Scene* {
+    auto* push = std::get_if<play::scene::next::Push>(&next);
     return push ? push->scene.get() : nullptr;
   };
-  EXPECT_TRUE(std::holds_alternative<quil::scene::next::None>(doc->next_scene()));
-  quil::scene::Scene* hidden = scene_for(f.built[1]);
-  quil::scene::Scene* last = scene_for(f.built[2]);
+  EXPECT_TRUE(std::holds_alternative<play::scene::next::None>(doc->next_scene()));
+  play::scene::Scene* hidden = scene_for(f.built[1]);
+  play::scene::Scene* last = scene_for(f.built[2]);
   EXPECT_EQ(pushed(doc->next_scene()), hidden);
   EXPECT_EQ(pushed(doc->next_scene()), last);
-  EXPECT_TRUE(std::holds_alternative<quil::scene::next::None>(doc->next_scene()));
+  EXPECT_TRUE(std::holds_alternative<play::scene::next::None>(doc->next_scene()));
   // Other kinds than a push are handed on as well.
-  f.built[0]->pending = quil::scene::next::Pop{};
-  EXPECT_TRUE(std::holds_alternative<quil::scene::next::Pop>(doc->next_scene()));
+  f.built[0]->pending = play::scene::next::Pop{};
+  EXPECT_TRUE(std::holds_alternative<play::scene::next::Pop>(doc->next_scene()));
 }
 
 }  // namespace

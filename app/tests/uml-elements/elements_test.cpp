@@ -32,7 +32,7 @@ Extent extent_of(const std::vector<framework::QuadGl::DrawCallView>& calls) {
   return e;
 }
 
-std::uint32_t cache_texture_of(quil::ui::PainterSlot& slot) {
+std::uint32_t cache_texture_of(ui::PainterSlot& slot) {
   auto borrow = slot.borrow();
   return borrow.get()->cache_texture().raw.texture;
 }
@@ -71,7 +71,7 @@ TEST_F(ElementsTest, MaxWidthCutsOneLineOrWrapsSeveral) {
 
 TEST_F(ElementsTest, TextIdsChooseThePainterAndNameTheRectangle) {
   const std::uint32_t plain = h.ui_host.painter->cache_texture().raw.texture;
-  const std::uint32_t bold = cache_texture_of(quil::ui::bold_painter_slot());
+  const std::uint32_t bold = cache_texture_of(ui::bold_painter_slot());
   ASSERT_NE(plain, bold);
   struct Row {
     const char* page;

@@ -34,7 +34,7 @@ using StubScene = tarvo::testing::StubScene;
 
 // The fake grid's card transition: the tapped card's scene and how it came back.
 struct GridTransit {
-  std::unique_ptr<quil::scene::Scene> scene;
+  std::unique_ptr<play::scene::Scene> scene;
   float start = 0;
   bool back = false;
   bool done = false;
@@ -48,7 +48,7 @@ struct GridLog {
   std::vector<float> set_times;
   std::vector<float> row_heights;
   std::vector<float> updates;
-  std::vector<quil::ui::Rect> renders;
+  std::vector<ui::Rect> renders;
   std::vector<float> tops;
   std::optional<GridTransit> transit;
   StubScene* scene = nullptr;  // the scene of the last tapped card
@@ -69,7 +69,7 @@ class FakeGrid final : public CollectionGrid {
     log_.updates.push_back(t);
     return {};
   }
-  void render(quil::ui::Ui&, quil::ui::Rect r, float) override { log_.renders.push_back(r); }
+  void render(ui::Ui&, ui::Rect r, float) override { log_.renders.push_back(r); }
   support::Result<bool> touch(const framework::Touch& touch, float t) override {
     if (touch.phase != framework::TouchPhase::Ended || log_.renders.empty()) return false;
     const auto& r = log_.renders.back();
@@ -81,8 +81,8 @@ class FakeGrid final : public CollectionGrid {
     log_.transit = GridTransit{std::move(scene), t, false, false, false};
     return true;
   }
-  void render_top(quil::ui::Ui&, float t) override { log_.tops.push_back(t); }
-  std::unique_ptr<quil::scene::Scene> take_ready_scene() override {
+  void render_top(ui::Ui&, float t) override { log_.tops.push_back(t); }
+  std::unique_ptr<play::scene::Scene> take_ready_scene() override {
     if (!log_.transit || !log_.transit->done) return nullptr;
     return std::move(log_.transit->scene);
   }
@@ -130,7 +130,7 @@ class ElementsTest : public ::testing::Test {
   // drew.
   support::Result<ContentSize> frame(Uml& doc, std::initializer_list<PageVar> extra = {}) {
     h.reset_batch();
-    quil::ui::Ui ui = h.ui();
+    ui::Ui ui = h.ui();
     UiCanvas canvas(ui);
     std::vector<PageVar> vars{{"t", h.clock.t}, {"o", 0}, {"top", 0}, {"joined", -1}};
     vars.insert(vars.end(), extra.begin(), extra.end());
@@ -171,12 +171,12 @@ class ElementsTest : public ::testing::Test {
   std::size_t warnings(std::string_view text) {
     std::size_t n = 0;
     for (const auto& r : h.log.records())
-      if (r.level == quil::log::Level::Warn && r.message && r.message->find(text) != std::string::npos) ++n;
+      if (r.level == tarvo_log::Level::Warn && r.message && r.message->find(text) != std::string::npos) ++n;
     return n;
   }
   std::optional<std::string> warning_field(std::string_view text, std::string_view field) {
     for (const auto& r : h.log.records()) {
-      if (r.level != quil::log::Level::Warn || !r.message || r.message->find(text) == std::string::npos)
+      if (r.level != tarvo_log::Level::Warn || !r.message || r.message->find(text) == std::string::npos)
         continue;
       for (const auto& [k, v] : r.fields)
         if (k == field) return v;
@@ -193,7 +193,7 @@ class ElementsTest : public ::testing::Test {
   tt::FakeService api;
   tt::ServiceScope scope;
   GridLog grid;
-  quil::ui::Mat3 last_transform;
+  ui::Mat3 last_transform;
   float last_alpha = 1;
 };
 

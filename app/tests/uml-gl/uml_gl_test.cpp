@@ -42,9 +42,7 @@ constexpr Color kClear{0.2f, 0.4f, 0.6f, 1};
 // The page is drawn at half size, its origin at (-0.6, -0.7).
 constexpr float kScale = 0.5f, kLeft = -0.6f, kTop = -0.7f;
 
-quil::ui::Mat3 page_placement() {
-  return quil::ui::Mat3::translation(kLeft, kTop) * quil::ui::Mat3::scale(kScale, kScale);
-}
+ui::Mat3 page_placement() { return ui::Mat3::translation(kLeft, kTop) * ui::Mat3::scale(kScale, kScale); }
 framework::Vec2 on_screen(float x, float y) { return {kLeft + kScale * x, kTop + kScale * y}; }
 
 // Blue on the left half, yellow on the right.
@@ -82,7 +80,7 @@ class UmlGl : public ::testing::Test {
     return support::must(Uml::parse(umltest::event_page(api.origin()), factory), "page");
   }
   // One frame of the page over `ui`, placed at half size.
-  support::Result<ContentSize> draw(Uml& doc, quil::ui::Ui& ui, float t) {
+  support::Result<ContentSize> draw(Uml& doc, ui::Ui& ui, float t) {
     ui.transform = page_placement();
     UiCanvas canvas(ui);
     const PageVar vars[] = {{"t", t}, {"o", 0}, {"top", 0}, {"joined", -1}};
@@ -98,12 +96,12 @@ class UmlGl : public ::testing::Test {
 
 TEST_F(UmlGl, ColoursPictureAndTitleLandWhereThePageSays) {
   tt::in_gl_window([&] {
-    auto painter = support::must(quil::ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "painter");
+    auto painter = support::must(ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "painter");
     Uml doc = parse();
     ASSERT_TRUE(wait_for_jobs(doc));
     tt::GlTarget target(800, 600, kClear);
     {
-      quil::ui::Ui ui(painter, target.viewport());
+      ui::Ui ui(painter, target.viewport());
       ASSERT_TRUE(draw(doc, ui, 1));
     }
     const framework::Image img = target.pixels();
@@ -153,7 +151,7 @@ std::pair<int, int> pixel_of(float x, float y) {
 }
 
 support::FrameTask<void> click_routine(Clicks* clicks, Uml* doc) {
-  auto painter = support::must(quil::ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "painter");
+  auto painter = support::must(ui::TextPainter::create(tt::read_ui_font(), std::nullopt), "painter");
   platform::testing::XInput input;
   const std::uint64_t win = framework::get_quad_context().display().native_window_id();
   // The bar turns about (0.4, 1.45): its unturned right end is off the turned bar, a point
@@ -162,16 +160,16 @@ support::FrameTask<void> click_routine(Clicks* clicks, Uml* doc) {
   const auto inside = pixel_of(0.4f + 0.12f * std::cos(0.6f), 1.45f + 0.12f * std::sin(0.6f));
   std::optional<std::string> action;
   for (int frame = 0; frame < 300; ++frame) {
-    quil::ui::collect_frame_input();
+    ui::collect_frame_input();
     {
-      quil::ui::Ui ui(painter);
+      ui::Ui ui(painter);
       ui.transform = page_placement();
       UiCanvas canvas(ui);
       const float t = static_cast<float>(frame) / 60;
       const PageVar vars[] = {{"t", t}, {"o", 0}, {"top", 0}, {"joined", -1}};
       (void)doc->render(canvas, t, t, vars);
     }
-    for (const auto& touch : quil::ui::current_touches()) {
+    for (const auto& touch : ui::current_touches()) {
       auto consumed = doc->touch(touch, 0, 0, action);
       if (consumed && *consumed && frame < 40) clicks->outside_consumed = true;
     }
@@ -199,7 +197,7 @@ TEST_F(UmlGl, AClickHitsTheTurnedButtonNotWhereItWouldBeUnturned) {
     conf.width = 640;
     conf.height = 480;
     framework::run_main_window(conf, click_routine(&clicks, &doc));
-    quil::ui::forget_materials_for_tests();
+    ui::forget_materials_for_tests();
   }
   framework::reset_global_context_for_tests();
   ASSERT_TRUE(clicks.ran);

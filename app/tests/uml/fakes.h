@@ -35,7 +35,7 @@ class FakeCanvas final : public PageCanvas {
     a = v;
     changes.push_back({false, m, v});
   }
-  quil::ui::Ui* ui() override { return nullptr; }
+  ui::Ui* ui() override { return nullptr; }
 };
 
 // What one element saw when it was drawn or touched.
@@ -92,12 +92,12 @@ class FakeElement final : public UmlElement {
     journal_.tops.push_back(name());
     return {};
   }
-  quil::scene::NextScene next_scene() override {
-    return std::exchange(pending, quil::scene::NextScene(quil::scene::next::None{}));
+  play::scene::NextScene next_scene() override {
+    return std::exchange(pending, play::scene::NextScene(play::scene::next::None{}));
   }
 
   // What next_scene hands out, once.
-  quil::scene::NextScene pending = quil::scene::next::None{};
+  play::scene::NextScene pending = play::scene::next::None{};
 
  private:
   std::string name() const { return tag_ == "p" ? text_ : id_.value_or(""); }

@@ -19,8 +19,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using quil::testing::ZipEntry;
-using quil::testing::ZipWriter;
+using engine::testing::ZipEntry;
+using engine::testing::ZipWriter;
 using support::testing::TempDir;
 using tarvo::updater::stage_update;
 
@@ -41,7 +41,7 @@ std::vector<std::uint8_t> zip_of(const std::vector<ZipEntry>& entries) {
 ZipEntry member(std::string name, std::string data, std::uint32_t mode = 0100644) {
   return {.name = std::move(name),
           .data = std::move(data),
-          .external_attributes = quil::testing::unix_mode(mode)};
+          .external_attributes = engine::testing::unix_mode(mode)};
 }
 
 }  // namespace

@@ -42,10 +42,10 @@ using Bytes = std::vector<std::uint8_t>;
 // Start-up's own walk finds the built folder, as it will for the game.
 class AssetsTest : public testing::Test {
  protected:
-  static void SetUpTestSuite() { quil::fs::init_assets(); }
+  static void SetUpTestSuite() { engine::fs::init_assets(); }
 
   Bytes load(const std::string& prefix, const std::string& name) {
-    auto fs = quil::fs::fs_from_assets(prefix);
+    auto fs = engine::fs::fs_from_assets(prefix);
     auto bytes = asio::co_spawn(runtime_.executor(), fs->load_file(name), asio::use_future).get();
     EXPECT_TRUE(bytes) << prefix << name << ": " << bytes.error().one_line();
     return bytes ? *bytes : Bytes{};
@@ -63,8 +63,8 @@ struct ChartNotes {
 };
 
 // Whether the animation, or one layered under it, takes more than one value.
-bool varies(const quil::core::AnimFloat& anim) {
-  for (const quil::core::AnimFloat* a = &anim; a; a = a->next())
+bool varies(const chart::core::AnimFloat& anim) {
+  for (const chart::core::AnimFloat* a = &anim; a; a = a->next())
     for (const auto& k : a->keyframes())
       if (k.value != a->keyframes().front().value) return true;
   return false;
@@ -74,9 +74,9 @@ bool varies(const quil::core::AnimFloat& anim) {
 // conversion over the song's own folder.
 ChartNotes read_chart(const Bytes& bytes, const std::string& prefix, const std::string& what) {
   std::string text(bytes.begin(), bytes.end());
-  EXPECT_EQ(quil::parse::detect_format(quil::ChartInfo{}, text), quil::ChartFormat::Rpe) << what;
-  auto fs = quil::fs::fs_from_assets(prefix);
-  auto task = quil::parse::parse_rpe(std::move(text), *fs, {}, false);
+  EXPECT_EQ(chart::parse::detect_format(chart::ChartInfo{}, text), chart::ChartFormat::Rpe) << what;
+  auto fs = engine::fs::fs_from_assets(prefix);
+  auto task = chart::parse::parse_rpe(std::move(text), *fs, {}, false);
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!task.poll() && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -93,7 +93,7 @@ ChartNotes read_chart(const Bytes& bytes, const std::string& prefix, const std::
                      varies(line.object.translation_y) || varies(line.object.rotation);
     for (const auto& n : line.notes) {
       if (n.fake) continue;
-      using quil::core::NoteType;
+      using chart::core::NoteType;
       auto kind = n.kind.type == NoteType::Hold    ? auto_offset::NoteKind::Hold
                   : n.kind.type == NoteType::Flick ? auto_offset::NoteKind::Flick
                   : n.kind.type == NoteType::Drag  ? auto_offset::NoteKind::Drag

@@ -78,7 +78,7 @@ std::string hex(const std::set<char32_t>& cs) {
 
 TEST(MainFont, CoversTheLanguageNamesAndEveryCatalog) {
   Face font(assets_dir() / "font.ttf");
-  for (std::string_view name : quil_l10n::LANG_NAMES) EXPECT_EQ(hex(font.missing(name)), "") << name;
+  for (std::string_view name : l10n::LANG_NAMES) EXPECT_EQ(hex(font.missing(name)), "") << name;
   int catalogs = 0;
   for (auto it = fs::recursive_directory_iterator(source_dir()); it != fs::recursive_directory_iterator();
        ++it) {

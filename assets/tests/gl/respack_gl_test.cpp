@@ -17,7 +17,7 @@
 
 namespace {
 
-using quil::core::ResourcePack;
+using chart::core::ResourcePack;
 
 // Polls a frame task as the window thread does, until it is done.
 template <class T>
@@ -36,14 +36,14 @@ T poll_frames(support::FrameTask<T> task) {
 class BuiltInPackGl : public testing::Test {
  protected:
   // Start-up's own walk from the executable finds the built folder.
-  static void SetUpTestSuite() { quil::fs::init_assets(); }
+  static void SetUpTestSuite() { engine::fs::init_assets(); }
   void SetUp() override {
-    ASSERT_TRUE(std::filesystem::exists(quil::fs::assets_folder() / "respack/info.yml"))
+    ASSERT_TRUE(std::filesystem::exists(engine::fs::assets_folder() / "respack/info.yml"))
         << "no built asset folder above the test";
   }
   // The framework's reader (icons, the game's own note sounds) looks where the engine's does.
   static void point_framework_at_assets() {
-    framework::set_assets_folder(std::filesystem::absolute(quil::fs::assets_folder()).string());
+    framework::set_assets_folder(std::filesystem::absolute(engine::fs::assets_folder()).string());
   }
 
   support::Runtime runtime_;
@@ -53,7 +53,7 @@ class BuiltInPackGl : public testing::Test {
 TEST_F(BuiltInPackGl, LoadsWithBothNoteSkinsValid) {
   framework::testing::in_first_frame([] {
     point_framework_at_assets();
-    auto pack = poll_frames(ResourcePack::load(quil::fs::fs_from_assets("respack/")));
+    auto pack = poll_frames(ResourcePack::load(engine::fs::fs_from_assets("respack/")));
     ASSERT_TRUE(pack) << pack.error().one_line();
     EXPECT_TRUE(pack->note_skin.verify());
     EXPECT_TRUE(pack->note_skin_mh.verify());
@@ -85,13 +85,13 @@ TEST_F(BuiltInPackGl, PlayResourcesWithoutAChosenPack) {
       std::vector<audio::ConfigRange>{{2, 8000, 192000, audio::SampleFormat::F32}}));
   framework::testing::in_first_frame([&] {
     point_framework_at_assets();
-    quil::config::Config config;
+    engine::config::Config config;
     ASSERT_EQ(config.res_pack_path, std::nullopt);
-    quil::ChartInfo info;
+    chart::ChartInfo info;
     info.music = "music";
-    auto res = poll_frames(quil::core::Resource::create(
-        config, info, quil::fs::fs_from_assets("res/song/welcome/"), std::nullopt, quil::SharedTexture(),
-        quil::SharedTexture(), false, host));
+    auto res = poll_frames(chart::core::Resource::create(
+        config, info, engine::fs::fs_from_assets("res/song/welcome/"), std::nullopt, engine::SharedTexture(),
+        engine::SharedTexture(), false, host));
     ASSERT_TRUE(res) << res.error().one_line();
     EXPECT_EQ(res->res_pack.info.name, "Tarvo Default");
     EXPECT_TRUE(res->res_pack.note_skin.verify());

@@ -145,14 +145,14 @@ TEST(DeviceBackendRecovery, RestartsOnceAfterTheDeviceGoes) {
 
   // Other errors are only logged.
   {
-    quil::log::LogCapture log;
+    tarvo_log::LogCapture log;
     dev->stream()->raise(StreamErrorKind::Other, "underrun");
     ASSERT_TRUE(manager->recover_if_needed());
     EXPECT_EQ(dev->streams_built, 1);
     dev->stream()->raise(StreamErrorKind::DeviceNotAvailable, "unplugged");
     std::vector<std::pair<std::string, std::string>> errors;
     for (const auto& r : log.records())
-      if (r.level == quil::log::Level::Error) errors.emplace_back(r.target, r.message.value_or(""));
+      if (r.level == tarvo_log::Level::Error) errors.emplace_back(r.target, r.message.value_or(""));
     EXPECT_EQ(errors,
               (std::vector<std::pair<std::string, std::string>>{
                   {"audio::device", "audio error: underrun"}, {"audio::device", "audio error: unplugged"}}));

@@ -21,7 +21,7 @@
 #include "support/error.h"
 #include "support/record.h"
 
-namespace quil {
+namespace chart {
 
 using support::Result;
 
@@ -120,12 +120,12 @@ Result<void> save_chart_info(const std::filesystem::path& folder, const ChartInf
 // "info.csv"; the first that is there decides (only a missing file counts as absent; any
 // other read error, or a file above kMaxInfoFileBytes, ends the loading). With none of
 // them, the description is inferred (infer_info with fill_from_meta).
-asio::awaitable<Result<ChartInfo>> load_info(fs::FileSystem& fs);
+asio::awaitable<Result<ChartInfo>> load_info(engine::fs::FileSystem& fs);
 
 // Completes the file names of `info` from the files of the source and, for an RPE chart,
 // its META block (whose texts replace the description's when `fill_from_meta`). On
 // failure `info` is left partly updated.
-asio::awaitable<Result<void>> infer_info(fs::FileSystem& fs, ChartInfo& info, bool fill_from_meta);
+asio::awaitable<Result<void>> infer_info(engine::fs::FileSystem& fs, ChartInfo& info, bool fill_from_meta);
 
 // Bytes of a description file as text: a byte-order mark (UTF-8, UTF-16LE, UTF-16BE)
 // decides and is removed; otherwise valid UTF-8 is taken as it is and anything else goes to
@@ -153,4 +153,4 @@ void set_inferred_field(std::string_view word, std::optional<std::string>& slot,
 enum class InfoFileKind : std::uint8_t { Chart, Music, Illustration };
 std::optional<InfoFileKind> info_file_kind(std::string_view file_name);
 
-}  // namespace quil
+}  // namespace chart

@@ -9,7 +9,7 @@
 #include "support/saturate.h"
 #include "support/utf8.h"
 
-namespace quil::core {
+namespace chart::core {
 
 template class Anim<float>;
 template class Anim<Vector>;
@@ -111,4 +111,4 @@ std::string tween_text(std::string_view a, std::string_view b, float e) {
   return has_mark(a) ? without_marks(a) : std::string(a);
 }
 
-}  // namespace quil::core
+}  // namespace chart::core

@@ -4,7 +4,7 @@
 
 #include "support/panic.h"
 
-namespace quil::core {
+namespace chart::core {
 
 BpmList::BpmList(std::vector<std::pair<double, double>> changes) {
   entries_.reserve(changes.size());
@@ -54,4 +54,4 @@ double BpmList::beat_at(double time) {
   return (time - e.time) / (60.0 / e.bpm) + e.beat;
 }
 
-}  // namespace quil::core
+}  // namespace chart::core

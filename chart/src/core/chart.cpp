@@ -12,7 +12,7 @@
 #include "chart/core/resource.h"
 #include "support/utf8_text.h"
 
-namespace quil::core {
+namespace chart::core {
 
 namespace {
 
@@ -194,9 +194,9 @@ Matrix ChartModel::element_transform(std::uint32_t line, float anchor_x, float a
          Matrix::translation(-anchor_x, -anchor_y);
 }
 
-}  // namespace quil::core
+}  // namespace chart::core
 
-namespace quil::core {
+namespace chart::core {
 
 void ChartModel::reset() {
   for (auto& line : lines) {
@@ -222,4 +222,4 @@ void ChartModel::update(Resource& res) {
   }
 }
 
-}  // namespace quil::core
+}  // namespace chart::core

@@ -11,7 +11,7 @@
 #include "framework/context.h"
 #include "framework/shapes.h"
 
-namespace quil::core {
+namespace chart::core {
 
 namespace {
 
@@ -328,4 +328,4 @@ void Effect::render(Resource& res) {
   framework::gl_use_default_material();
 }
 
-}  // namespace quil::core
+}  // namespace chart::core

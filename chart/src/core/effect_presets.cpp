@@ -5,7 +5,7 @@
 
 #include "chart/core/effect.h"
 
-namespace quil::core {
+namespace chart::core {
 
 namespace {
 
@@ -258,4 +258,4 @@ const std::vector<std::string_view>& preset_names() {
   return names;
 }
 
-}  // namespace quil::core
+}  // namespace chart::core

@@ -6,7 +6,7 @@
 
 #include "chart/core/resource.h"
 
-namespace quil::core {
+namespace chart::core {
 
 namespace {
 
@@ -49,11 +49,12 @@ GifMillis gif_millis_from(float ms) {
   return static_cast<GifMillis>(ms);
 }
 
-GifFrames::GifFrames(std::vector<std::pair<GifMillis, SharedTexture>> list) : frames(std::move(list)) {
+GifFrames::GifFrames(std::vector<std::pair<GifMillis, engine::SharedTexture>> list)
+    : frames(std::move(list)) {
   for (const auto& f : frames) total = add_saturating(total, f.first);
 }
 
-const SharedTexture* GifFrames::frame_at_time(GifMillis ms) const {
+const engine::SharedTexture* GifFrames::frame_at_time(GifMillis ms) const {
   if (frames.empty()) return nullptr;
   if (total == 0) return &frames.front().second;
   GifMillis rest = ms % total;
@@ -64,7 +65,7 @@ const SharedTexture* GifFrames::frame_at_time(GifMillis ms) const {
   return &frames.back().second;
 }
 
-const SharedTexture* GifFrames::frame_at_progress(float progress) const {
+const engine::SharedTexture* GifFrames::frame_at_progress(float progress) const {
   return frame_at_time(gif_millis_from(static_cast<float>(total) * progress));
 }
 
@@ -191,9 +192,9 @@ Matrix JudgeLine::now_transform(float aspect_ratio, std::span<const JudgeLine> l
   return Matrix{{c, s, 0.0f, -s, c, 0.0f, x, y, 1.0f}};
 }
 
-}  // namespace quil::core
+}  // namespace chart::core
 
-namespace quil::core {
+namespace chart::core {
 
 namespace {
 
@@ -316,4 +317,4 @@ void JudgeLine::update(Resource& res, const Matrix& transform, float rotation) {
   prune_runs(cache.below_runs, notes, false);
 }
 
-}  // namespace quil::core
+}  // namespace chart::core

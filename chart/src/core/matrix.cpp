@@ -2,7 +2,7 @@
 
 #include <limits>
 
-namespace quil::core {
+namespace chart::core {
 
 float Matrix::determinant() const {
   return m[0] * (m[4] * m[8] - m[7] * m[5]) - m[3] * (m[1] * m[8] - m[7] * m[2]) +
@@ -36,4 +36,4 @@ framework::Mat4 Matrix::to_mat4() const {
   return r;
 }
 
-}  // namespace quil::core
+}  // namespace chart::core

@@ -5,7 +5,7 @@
 #include "chart/core/resource.h"
 #include "core/note_transform.h"
 
-namespace quil::core {
+namespace chart::core {
 
 void Object::set_time(double t) {
   // An animation without keyframes has no value at any time, so it is left alone: most
@@ -63,9 +63,9 @@ Matrix Note::object_matrix(const CtrlObject& ctrl, float distance, float incline
   return detail::note_object_matrix(*this, ctrl, distance, incline, aspect_ratio, uniform_scale);
 }
 
-}  // namespace quil::core
+}  // namespace chart::core
 
-namespace quil::core {
+namespace chart::core {
 
 Matrix Note::object_matrix(const Resource& res, const CtrlObject& ctrl, float distance, float incline) const {
   return object_matrix(ctrl, distance, incline, res.aspect_ratio, res.info.note_uniform_scale);
@@ -95,4 +95,4 @@ void Note::emit_hold_tick(Resource& res, float line_rotation, const Matrix& line
   res.with_model(m, [&](Resource& r) { r.emit_hit_effect(rotation, color); });
 }
 
-}  // namespace quil::core
+}  // namespace chart::core

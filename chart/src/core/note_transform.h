@@ -8,7 +8,7 @@
 
 #include "chart/core/note.h"
 
-namespace quil::core::detail {
+namespace chart::core::detail {
 
 [[gnu::always_inline]] inline double note_ctrl_height(const Note& note, float line_height) {
   const double ty = note.object.translation_y.now();
@@ -43,4 +43,4 @@ namespace quil::core::detail {
   return Matrix{{sx * c, sy * s, 0.0f, -sx * s, sy * c, 0.0f, tx * f, distance + lift, 1.0f}};
 }
 
-}  // namespace quil::core::detail
+}  // namespace chart::core::detail

@@ -1,6 +1,6 @@
 #include "chart/core/particle.h"
 
-namespace quil::core {
+namespace chart::core {
 
 namespace {
 constexpr std::array<framework::Color, 3> FADE{framework::Color{1, 1, 1, 1}, framework::Color{1, 1, 1, 0.7f},
@@ -65,4 +65,4 @@ void ParticleEmitter::draw(float dt) {
   square_emitter.draw(0, 0, dt);
 }
 
-}  // namespace quil::core
+}  // namespace chart::core

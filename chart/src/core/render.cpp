@@ -23,7 +23,7 @@
 #include "framework/texture.h"
 #include "support/saturate.h"
 
-namespace quil::core {
+namespace chart::core {
 
 namespace {
 
@@ -97,8 +97,9 @@ bool map_visible_quad(const Matrix& m, float x, float y, float w, float h, std::
 
 // draw_note_quad through `model`, which a note computes once for its quads instead of
 // pushing it onto the model stack.
-void draw_quad_through(Resource& res, const Matrix& model, const SharedTexture& texture, std::int8_t layer,
-                       float x, float y, framework::Color color, const QuadParams& params) {
+void draw_quad_through(Resource& res, const Matrix& model, const engine::SharedTexture& texture,
+                       std::int8_t layer, float x, float y, framework::Color color,
+                       const QuadParams& params) {
   const float w = params.size.x, h = params.size.y;
   if (h < 0) return;
   std::array<Vec2, 4> p;
@@ -115,7 +116,7 @@ void draw_quad_through(Resource& res, const Matrix& model, const SharedTexture& 
 
 }  // namespace
 
-void draw_note_quad(Resource& res, const SharedTexture& texture, std::int8_t layer, float x, float y,
+void draw_note_quad(Resource& res, const engine::SharedTexture& texture, std::int8_t layer, float x, float y,
                     framework::Color color, const QuadParams& params) {
   draw_quad_through(res, res.model_stack.back(), texture, layer, x, y, color, params);
 }
@@ -137,9 +138,9 @@ bool BadNote::render(Resource& res) const {
   if (t > time + BAD_FADE) return false;
   res.with_model(transform, [this, t](Resource& r) {
     const NoteSkin& skin = r.res_pack.note_skin;
-    const SharedTexture& texture = kind == NoteType::Flick  ? skin.flick
-                                   : kind == NoteType::Drag ? skin.drag
-                                                            : skin.click;
+    const engine::SharedTexture& texture = kind == NoteType::Flick  ? skin.flick
+                                           : kind == NoteType::Drag ? skin.drag
+                                                                    : skin.click;
     const float w = r.note_width;
     const float w2 = texture.height() * w / texture.width();
     const float alpha = static_cast<float>(std::max(time - t, -1.0) * 2 + 1);
@@ -186,15 +187,15 @@ void Note::render(Resource& res, NoteRenderConfig& cfg, BpmList& bpm) {
   }
 
   double k = 1;
-  if (res.config.mods.contains(config::Mods::FADE_OUT))
+  if (res.config.mods.contains(engine::config::Mods::FADE_OUT))
     k = std::clamp((nt - t - MOD_FADE) / MOD_FADE, 0.0, 1.0);
-  else if (res.config.mods.contains(config::Mods::FADE_IN))
+  else if (res.config.mods.contains(engine::config::Mods::FADE_IN))
     k = std::clamp((nt - t - MOD_FADE) / -MOD_FADE + 1, 0.0, 1.0);
 
   if (!hold) {
-    const SharedTexture& texture = kind.type == NoteType::Flick  ? skin.flick
-                                   : kind.type == NoteType::Drag ? skin.drag
-                                                                 : skin.click;
+    const engine::SharedTexture& texture = kind.type == NoteType::Flick  ? skin.flick
+                                           : kind.type == NoteType::Drag ? skin.drag
+                                                                         : skin.click;
     if (!cfg.draw_below) {
       // Before its time the fade's factor is 1, which leaves out its division.
       const double late = std::min(nt - t, 0.0);
@@ -219,12 +220,12 @@ void Note::render(Resource& res, NoteRenderConfig& cfg, BpmList& bpm) {
   const auto v = static_cast<float>(nt > t ? d : 0.0);
   const auto tail = static_cast<float>(kind.end_height / a * s - cfg.line_height / a * s);
   const float length = tail - v;
-  const SharedTexture& tex = skin.hold;
+  const engine::SharedTexture& tex = skin.hold;
   const float tw = tex.width(), th = tex.height();
   const float rt = skin.hold_atlas[0], rh = skin.hold_atlas[1];
   const std::int8_t layer = note_layer(NoteType::Hold);
   if (pack.info.hold_repeat && skin.hold_body) {
-    const SharedTexture& body = *skin.hold_body;
+    const engine::SharedTexture& body = *skin.hold_body;
     const float bw = body.width(), bh = body.height();
     draw_quad_through(res, model, body, layer, -w, v, color,
                       {{2 * w, length}, framework::Rect{0, 0, 1, length / w * 0.5f * bw / bh}});
@@ -255,7 +256,7 @@ std::optional<std::array<framework::QuadVertex, 4>> video_quad(const VideoState&
   const float r = static_cast<float>(v.width) / static_cast<float>(v.height);
   const float q = 2 / h;
   switch (v.scale) {
-    case ScaleType::CropCenter:
+    case engine::ScaleType::CropCenter:
       if (q > r) {
         th = r / q;
         tv = 0.5f - th / 2;
@@ -264,7 +265,7 @@ std::optional<std::array<framework::QuadVertex, 4>> video_quad(const VideoState&
         tu = 0.5f - tw / 2;
       }
       break;
-    case ScaleType::Inside:
+    case engine::ScaleType::Inside:
       if (q > r) {
         tw = q / r;
         tu = 0.5f - tw / 2;
@@ -273,7 +274,7 @@ std::optional<std::array<framework::QuadVertex, 4>> video_quad(const VideoState&
         tv = 0.5f - th / 2;
       }
       break;
-    case ScaleType::Fit:
+    case engine::ScaleType::Fit:
       break;
   }
   if (scale) {
@@ -430,7 +431,8 @@ void JudgeLine::render(ChartUi& ui, Resource& res, std::span<const JudgeLine> li
               p.flip_y = true;
               framework::draw_texture_ex(k.texture.texture(), -w / 2, -h / 2, c, p);
             } else if constexpr (std::is_same_v<K, GifLine>) {
-              const SharedTexture* frame = k.frames.frame_at_progress(k.frame.now_opt().value_or(0.0f));
+              const engine::SharedTexture* frame =
+                  k.frames.frame_at_progress(k.frame.now_opt().value_or(0.0f));
               if (!frame) return;
               const float w = frame->width(), h = frame->height();
               framework::DrawTextureParams p;
@@ -508,7 +510,7 @@ void JudgeLine::render(ChartUi& ui, Resource& res, std::span<const JudgeLine> li
 
 void ChartModel::render(ChartUi& ui, Resource& res) {
   auto gl = framework::get_internal_gl();
-  const bool flip = res.config.mods.contains(config::Mods::FLIP_X);
+  const bool flip = res.config.mods.contains(engine::config::Mods::FLIP_X);
   gl.quad_gl.push_model_matrix(framework::Mat4::scale(flip ? -1.0f : 1.0f, -1, 1));
   for (ExtraVideo& v : extra.videos) {
     Video* video = v.video.get();
@@ -551,4 +553,4 @@ void ChartModel::render(ChartUi& ui, Resource& res) {
   gl.quad_gl.pop_model_matrix();
 }
 
-}  // namespace quil::core
+}  // namespace chart::core

@@ -9,7 +9,7 @@
 #include "support/saturate.h"
 #include "window/native/gl/gl_functions.h"
 
-namespace quil::core {
+namespace chart::core {
 
 namespace {
 
@@ -19,7 +19,7 @@ using support::Result;
 
 constexpr GLenum GL_RGB8_FORMAT = 0x8051;
 
-float config_or_info_ratio(const config::Config& config, const ChartInfo& info) {
+float config_or_info_ratio(const engine::config::Config& config, const ChartInfo& info) {
   return config.aspect_ratio.value_or(info.aspect_ratio);
 }
 
@@ -27,10 +27,10 @@ float config_or_info_ratio(const config::Config& config, const ChartInfo& info) 
 std::int32_t round_i32(float v) { return support::saturating_cast<std::int32_t>(std::round(v)); }
 
 // An asset picture as a texture with linear filtering and clamped edges.
-support::FrameTask<Result<SharedTexture>> asset_texture(std::string path) {
+support::FrameTask<Result<engine::SharedTexture>> asset_texture(std::string path) {
   auto image = co_await framework::load_image(std::move(path));
   const auto& decoded = CO_TRY(image);
-  co_return SharedTexture::from_image(decoded);
+  co_return engine::SharedTexture::from_image(decoded);
 }
 
 constexpr std::array<const char*, 4> kHudIcons{"back.png", "retry.png", "resume.png", "proceed.png"};
@@ -46,7 +46,8 @@ support::StartedJob<Result<framework::Image>> start_asset_image(std::string path
   return support::start_blocking(std::move(read));
 }
 
-asio::awaitable<Result<audio::AudioClip>> read_music(std::shared_ptr<fs::FileSystem> fs, std::string path) {
+asio::awaitable<Result<audio::AudioClip>> read_music(std::shared_ptr<engine::fs::FileSystem> fs,
+                                                     std::string path) {
   auto music_bytes = co_await fs->load_file(std::move(path));
   auto bytes = CO_TRY(std::move(music_bytes));
   auto decode = [bytes = std::move(bytes)]() mutable { return audio::AudioClip::create(std::move(bytes)); };
@@ -54,10 +55,10 @@ asio::awaitable<Result<audio::AudioClip>> read_music(std::shared_ptr<fs::FileSys
 }
 
 // A file system shared with jobs that may outlive the routine that started them.
-class SharedSource final : public fs::FileSystem {
+class SharedSource final : public engine::fs::FileSystem {
  public:
-  explicit SharedSource(std::shared_ptr<fs::FileSystem> inner) : inner_(std::move(inner)) {}
-  asio::awaitable<Result<fs::Bytes>> load_file(std::string path) override {
+  explicit SharedSource(std::shared_ptr<engine::fs::FileSystem> inner) : inner_(std::move(inner)) {}
+  asio::awaitable<Result<engine::fs::Bytes>> load_file(std::string path) override {
     auto inner = inner_;
     co_return co_await inner->load_file(std::move(path));
   }
@@ -66,12 +67,12 @@ class SharedSource final : public fs::FileSystem {
     co_return co_await inner->exists(std::move(path));
   }
   Result<std::vector<std::string>> list_root() override { return inner_->list_root(); }
-  std::unique_ptr<fs::FileSystem> clone_box() const override {
+  std::unique_ptr<engine::fs::FileSystem> clone_box() const override {
     return std::make_unique<SharedSource>(inner_);
   }
 
  private:
-  std::shared_ptr<fs::FileSystem> inner_;
+  std::shared_ptr<engine::fs::FileSystem> inner_;
 };
 
 }  // namespace
@@ -237,7 +238,7 @@ Vec2 Resource::screen_to_world(Vec2 p) const { return model_stack.back().inverse
 void Resource::emit_hit_effect(float rotation, framework::Color color) {
   if (!config.particle) return;
   Vec2 pt = world_to_screen({0, 0});
-  if (config.mods.contains(config::Mods::FLIP_X)) pt.x = -pt.x;
+  if (config.mods.contains(engine::config::Mods::FLIP_X)) pt.x = -pt.x;
   pt.y = -pt.y;
   const float radians = res_pack.info.hit_fx_rotate ? rotation * 0.017453292f : 0.0f;
   emitter.emit_at(pt.x, pt.y, radians, color);
@@ -248,12 +249,12 @@ Result<audio::Sfx> Resource::create_sfx(audio::AudioClip clip) {
 }
 
 Result<audio::Music> Resource::create_music() {
-  return audio.create_music(music,
-                            music_params(config, MusicRepeat::Once, static_cast<double>(config.speed)));
+  return audio.create_music(
+      music, engine::music_params(config, engine::MusicRepeat::Once, static_cast<double>(config.speed)));
 }
 
-support::FrameTask<Result<std::array<SharedTexture, 8>>> load_rank_icons() {
-  std::array<SharedTexture, 8> icons;
+support::FrameTask<Result<std::array<engine::SharedTexture, 8>>> load_rank_icons() {
+  std::array<engine::SharedTexture, 8> icons;
   for (std::size_t i = 0; i < icons.size(); ++i) {
     auto texture = co_await asset_texture(RANK_ICON_FILES[i]);
     icons[i] = CO_TRY(std::move(texture));
@@ -261,9 +262,9 @@ support::FrameTask<Result<std::array<SharedTexture, 8>>> load_rank_icons() {
   co_return icons;
 }
 
-ResourceDecodes ResourceDecodes::start(const config::Config& config, const ChartInfo& info,
-                                       std::unique_ptr<fs::FileSystem>& fs, bool player) {
-  std::shared_ptr<fs::FileSystem> shared(std::move(fs));
+ResourceDecodes ResourceDecodes::start(const engine::config::Config& config, const ChartInfo& info,
+                                       std::unique_ptr<engine::fs::FileSystem>& fs, bool player) {
+  std::shared_ptr<engine::fs::FileSystem> shared(std::move(fs));
   fs = std::make_unique<SharedSource>(shared);
   ResourceDecodes out{support::start_on_workers(ResourcePack::read_files_at(config.res_pack_path)),
                       support::start_on_workers(read_music(std::move(shared), info.music)),
@@ -276,21 +277,24 @@ ResourceDecodes ResourceDecodes::start(const config::Config& config, const Chart
   return out;
 }
 
-support::FrameTask<Result<Resource>> Resource::create(config::Config config, ChartInfo info,
-                                                      std::unique_ptr<fs::FileSystem> fs,
-                                                      std::optional<SharedTexture> player,
-                                                      SharedTexture background, SharedTexture illustration,
-                                                      bool no_effect, std::shared_ptr<audio::Host> host) {
+support::FrameTask<Result<Resource>> Resource::create(engine::config::Config config, ChartInfo info,
+                                                      std::unique_ptr<engine::fs::FileSystem> fs,
+                                                      std::optional<engine::SharedTexture> player,
+                                                      engine::SharedTexture background,
+                                                      engine::SharedTexture illustration, bool no_effect,
+                                                      std::shared_ptr<audio::Host> host) {
   auto decodes = ResourceDecodes::start(config, info, fs, !player.has_value());
   fs.reset();
   co_return co_await create(std::move(decodes), std::move(config), std::move(info), std::move(player),
                             std::move(background), std::move(illustration), no_effect, std::move(host));
 }
 
-support::FrameTask<Result<Resource>> Resource::create(ResourceDecodes decodes, config::Config config,
-                                                      ChartInfo info, std::optional<SharedTexture> player,
-                                                      SharedTexture background, SharedTexture illustration,
-                                                      bool no_effect, std::shared_ptr<audio::Host> host) {
+support::FrameTask<Result<Resource>> Resource::create(ResourceDecodes decodes, engine::config::Config config,
+                                                      ChartInfo info,
+                                                      std::optional<engine::SharedTexture> player,
+                                                      engine::SharedTexture background,
+                                                      engine::SharedTexture illustration, bool no_effect,
+                                                      std::shared_ptr<audio::Host> host) {
   // Waited for in the order the parts were loaded in one after another, so a failure is
   // the one that order meets first.
   auto pack_files = co_await std::move(decodes.pack);
@@ -301,7 +305,7 @@ support::FrameTask<Result<Resource>> Resource::create(ResourceDecodes decodes, c
     co_return std::unexpected(std::move(pack_result.error()).context("Failed to load resource pack"));
   ResourcePack pack = std::move(*pack_result);
 
-  auto audio_result = create_audio_manager(config, std::move(host));
+  auto audio_result = engine::create_audio_manager(config, std::move(host));
   audio::AudioManager audio = CO_TRY(std::move(audio_result));
 
   auto decoded = co_await std::move(decodes.music);
@@ -320,23 +324,23 @@ support::FrameTask<Result<Resource>> Resource::create(ResourceDecodes decodes, c
   framework::set_drawcall_capacity(256, 384);
 
   std::size_t next_icon = 0;
-  auto icon = [&]() -> support::FrameTask<Result<SharedTexture>> {
+  auto icon = [&]() -> support::FrameTask<Result<engine::SharedTexture>> {
     auto image = co_await std::move(decodes.icons[next_icon++]);
     const auto& decoded_image = CO_TRY(image);
-    co_return SharedTexture::from_image(decoded_image);
+    co_return engine::SharedTexture::from_image(decoded_image);
   };
-  std::array<SharedTexture, 8> rank_icons;
+  std::array<engine::SharedTexture, 8> rank_icons;
   for (auto& slot : rank_icons) {
     auto texture = co_await icon();
     slot = CO_TRY(std::move(texture));
   }
-  std::array<SharedTexture, 7> mod_icons;
+  std::array<engine::SharedTexture, 7> mod_icons;
   for (auto& slot : mod_icons) {
     auto texture = co_await icon();
     slot = CO_TRY(std::move(texture));
   }
   const bool player_started = decodes.icons.size() > next_icon + kHudIcons.size();
-  SharedTexture player_texture;
+  engine::SharedTexture player_texture;
   if (player_started) {
     auto texture = co_await icon();
     player_texture = CO_TRY(std::move(texture));
@@ -347,7 +351,7 @@ support::FrameTask<Result<Resource>> Resource::create(ResourceDecodes decodes, c
     auto texture = co_await asset_texture("player.jpg");
     player_texture = CO_TRY(std::move(texture));
   }
-  std::array<SharedTexture, 4> icons;
+  std::array<engine::SharedTexture, 4> icons;
   for (auto& slot : icons) {
     auto texture = co_await icon();
     slot = CO_TRY(std::move(texture));
@@ -377,4 +381,4 @@ support::FrameTask<Result<Resource>> Resource::create(ResourceDecodes decodes, c
   co_return Resource(std::move(parts));
 }
 
-}  // namespace quil::core
+}  // namespace chart::core

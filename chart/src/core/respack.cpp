@@ -17,7 +17,7 @@
 #include "support/yaml/read.h"
 #include "window/native/gl/gl_functions.h"
 
-namespace quil::core {
+namespace chart::core {
 
 namespace {
 
@@ -43,19 +43,19 @@ support::Result<void> check_image_size(const framework::Image& image, std::strin
   return {};
 }
 
-asio::awaitable<support::Result<framework::Image>> decode_image(fs::Bytes bytes) {
+asio::awaitable<support::Result<framework::Image>> decode_image(engine::fs::Bytes bytes) {
   auto decode = [bytes = std::move(bytes)] {
     return framework::Image::from_file_with_format(bytes, std::nullopt);
   };
   co_return co_await support::run_blocking(std::move(decode));
 }
 
-asio::awaitable<support::Result<audio::AudioClip>> decode_clip(fs::Bytes bytes) {
+asio::awaitable<support::Result<audio::AudioClip>> decode_clip(engine::fs::Bytes bytes) {
   auto decode = [bytes = std::move(bytes)]() mutable { return audio::AudioClip::create(std::move(bytes)); };
   co_return co_await support::run_blocking(std::move(decode));
 }
 
-asio::awaitable<Result<ResPackInfo>> read_info(std::shared_ptr<fs::FileSystem> source) {
+asio::awaitable<Result<ResPackInfo>> read_info(std::shared_ptr<engine::fs::FileSystem> source) {
   auto info_bytes = co_await source->load_file("info.yml");
   if (!info_bytes) co_return std::unexpected(std::move(info_bytes.error()).context("Missing info.yml"));
   const std::string_view text(reinterpret_cast<const char*>(info_bytes->data()), info_bytes->size());
@@ -67,7 +67,7 @@ asio::awaitable<Result<ResPackInfo>> read_info(std::shared_ptr<fs::FileSystem> s
 }
 
 // Reads and decodes one image of the pack; a failed read is "Missing <file>".
-asio::awaitable<Result<framework::Image>> read_image(std::shared_ptr<fs::FileSystem> source,
+asio::awaitable<Result<framework::Image>> read_image(std::shared_ptr<engine::fs::FileSystem> source,
                                                      std::string file) {
   auto bytes = co_await source->load_file(file);
   if (!bytes) co_return std::unexpected(std::move(bytes.error()).context("Missing " + file));
@@ -75,7 +75,7 @@ asio::awaitable<Result<framework::Image>> read_image(std::shared_ptr<fs::FileSys
 }
 
 // The first of N.ogg, N.wav, N.mp3 the pack holds, else the asset folder's N.ogg.
-asio::awaitable<Result<audio::AudioClip>> read_sound(std::shared_ptr<fs::FileSystem> source,
+asio::awaitable<Result<audio::AudioClip>> read_sound(std::shared_ptr<engine::fs::FileSystem> source,
                                                      std::string name) {
   for (const char* ext : {".ogg", ".wav", ".mp3"}) {
     auto bytes = co_await source->load_file(name + ext);
@@ -97,10 +97,11 @@ std::string skin_file(std::size_t i) {
 }
 
 // Checks and uploads one decoded image of the pack. Window thread.
-Result<SharedTexture> upload_image(Result<framework::Image> image, std::string_view file, bool linear) {
+Result<engine::SharedTexture> upload_image(Result<framework::Image> image, std::string_view file,
+                                           bool linear) {
   const auto& decoded = TRY(image);
   TRY(check_image_size(decoded, file));
-  SharedTexture texture = SharedTexture::from_image(decoded);
+  engine::SharedTexture texture = engine::SharedTexture::from_image(decoded);
   if (linear) texture.with_filter(framework::FilterMode::Linear);
   return texture;
 }
@@ -109,7 +110,7 @@ Result<SharedTexture> upload_image(Result<framework::Image> image, std::string_v
 // as they are needed (`files` null), so that nothing past the first failure is read, or
 // taken from reads started all at once.
 struct PackParts {
-  std::shared_ptr<fs::FileSystem> source;
+  std::shared_ptr<engine::fs::FileSystem> source;
   ResourcePack::Files* files = nullptr;
 };
 
@@ -129,7 +130,7 @@ support::FrameTask<Result<audio::AudioClip>> pack_sound(PackParts& parts, std::s
 
 support::FrameTask<Result<NoteSkin>> pack_skin(PackParts& parts, std::size_t first,
                                                std::array<std::uint16_t, 2> atlas) {
-  std::array<SharedTexture, 4> textures;
+  std::array<engine::SharedTexture, 4> textures;
   for (std::size_t i = 0; i < 4; ++i) {
     auto image = co_await pack_image(parts, first + i);
     auto texture = upload_image(std::move(image), skin_file(first + i), true);
@@ -163,7 +164,7 @@ support::FrameTask<Result<ResourcePack>> assemble(PackParts parts) {
   }
   auto fx_image = co_await pack_image(parts, 8);
   auto fx = upload_image(std::move(fx_image), kHitFx, false);
-  SharedTexture hit_fx = CO_TRY(std::move(fx));
+  engine::SharedTexture hit_fx = CO_TRY(std::move(fx));
   std::array<std::optional<audio::AudioClip>, 4> clips;
   for (std::size_t i = 0; i < clips.size(); ++i) {
     auto clip = co_await pack_sound(parts, i);
@@ -228,10 +229,11 @@ void NoteSkin::create_hold_body() {
   auto texture =
       framework::Texture2D::from_rgba8(static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(rows), body);
   texture.raw.set_wrap(framework::get_quad_context(), window::TextureWrap::Repeat);
-  hold_body = SharedTexture::create(texture);
+  hold_body = engine::SharedTexture::create(texture);
 }
 
-asio::awaitable<ResourcePack::Files> ResourcePack::read_files(std::shared_ptr<fs::FileSystem> source) {
+asio::awaitable<ResourcePack::Files> ResourcePack::read_files(
+    std::shared_ptr<engine::fs::FileSystem> source) {
   // Every read and decode starts at once; each is waited for in turn.
   auto info = support::start_on_workers(read_info(source));
   std::vector<support::StartedJob<Result<framework::Image>>> images;
@@ -253,14 +255,14 @@ asio::awaitable<ResourcePack::Files> ResourcePack::read_files(std::shared_ptr<fs
 }
 
 asio::awaitable<Result<ResourcePack::Files>> ResourcePack::read_files_at(std::optional<std::string> path) {
-  std::shared_ptr<fs::FileSystem> source;
+  std::shared_ptr<engine::fs::FileSystem> source;
   if (path) {
     // A zip pack is read whole: off the workers.
-    auto open = [p = *path] { return fs::fs_from_path(p); };
+    auto open = [p = *path] { return engine::fs::fs_from_path(p); };
     auto opened = co_await support::run_blocking(std::move(open));
     source = CO_TRY(std::move(opened));
   } else {
-    source = fs::fs_from_assets("respack/");
+    source = engine::fs::fs_from_assets("respack/");
   }
   co_return co_await read_files(std::move(source));
 }
@@ -269,24 +271,24 @@ support::FrameTask<Result<ResourcePack>> ResourcePack::finish(Files files) {
   co_return co_await assemble(PackParts{nullptr, &files});
 }
 
-support::FrameTask<Result<ResourcePack>> ResourcePack::load(std::unique_ptr<fs::FileSystem> source) {
-  auto job = assemble(PackParts{std::shared_ptr<fs::FileSystem>(std::move(source)), nullptr});
+support::FrameTask<Result<ResourcePack>> ResourcePack::load(std::unique_ptr<engine::fs::FileSystem> source) {
+  auto job = assemble(PackParts{std::shared_ptr<engine::fs::FileSystem>(std::move(source)), nullptr});
   co_return co_await std::move(job);
 }
 
 support::FrameTask<Result<ResourcePack>> ResourcePack::from_path(std::optional<std::string> path) {
-  std::unique_ptr<fs::FileSystem> source;
+  std::unique_ptr<engine::fs::FileSystem> source;
   if (path) {
     // A zip pack is read whole: off the window thread.
-    auto open = [p = *path] { return fs::fs_from_path(p); };
+    auto open = [p = *path] { return engine::fs::fs_from_path(p); };
     auto opened = co_await support::run_blocking(std::move(open));
     source = CO_TRY(std::move(opened));
   } else {
-    source = fs::fs_from_assets("respack/");
+    source = engine::fs::fs_from_assets("respack/");
   }
   auto job = load(std::move(source));
   auto pack = co_await std::move(job);
   co_return pack;
 }
 
-}  // namespace quil::core
+}  // namespace chart::core

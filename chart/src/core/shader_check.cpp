@@ -19,7 +19,7 @@
 
 #include "chart/core/effect.h"
 
-namespace quil::core {
+namespace chart::core {
 
 namespace {
 
@@ -261,4 +261,4 @@ support::Result<void> check_effect_shader(std::string_view fragment) {
   return {};
 }
 
-}  // namespace quil::core
+}  // namespace chart::core

@@ -10,7 +10,7 @@
 
 #include "support/saturate.h"
 
-namespace quil::core {
+namespace chart::core {
 
 namespace {
 
@@ -381,4 +381,4 @@ Tween integral_tween(const Tween& tween) {
   return std::make_shared<const IntegralTween>(tween);
 }
 
-}  // namespace quil::core
+}  // namespace chart::core

@@ -18,7 +18,7 @@
 #include "platform/os_error.h"
 #include "support/saturate.h"
 
-namespace quil::core {
+namespace chart::core {
 
 namespace {
 
@@ -86,7 +86,7 @@ support::Result<Video::Opened> Video::open(std::span<const std::uint8_t> bytes, 
   return Opened{std::move(file), std::move(decoder)};
 }
 
-support::Result<Video> Video::finish(Opened opened, double start, ScaleType scale, AnimFloat alpha,
+support::Result<Video> Video::finish(Opened opened, double start, engine::ScaleType scale, AnimFloat alpha,
                                      AnimFloat dim) {
   framework::MaterialParams params;
   params.pipeline_params.color_blend = framework::ALPHA_BLEND;
@@ -121,8 +121,8 @@ support::Result<Video> Video::finish(Opened opened, double start, ScaleType scal
   return v;
 }
 
-support::Result<Video> Video::create(std::span<const std::uint8_t> bytes, double start, ScaleType scale,
-                                     AnimFloat alpha, AnimFloat dim) {
+support::Result<Video> Video::create(std::span<const std::uint8_t> bytes, double start,
+                                     engine::ScaleType scale, AnimFloat alpha, AnimFloat dim) {
   Opened opened = TRY(open(bytes, static_cast<int>(framework::atlas_side_limit())));
   return finish(std::move(opened), start, scale, std::move(alpha), std::move(dim));
 }
@@ -219,4 +219,4 @@ void Video::rewind() {
   decoder_->set_target(0);
 }
 
-}  // namespace quil::core
+}  // namespace chart::core

@@ -1,6 +1,6 @@
 #include "info/csv.h"
 
-namespace quil::info {
+namespace chart::info {
 
 using support::ErrorKind;
 
@@ -59,4 +59,4 @@ support::Result<std::optional<std::vector<std::string>>> CsvReader::next() {
   }
 }
 
-}  // namespace quil::info
+}  // namespace chart::info

@@ -10,7 +10,7 @@
 
 #include "support/error.h"
 
-namespace quil::info {
+namespace chart::info {
 
 class CsvReader {
  public:
@@ -27,4 +27,4 @@ class CsvReader {
   std::size_t line_ = 1;
 };
 
-}  // namespace quil::info
+}  // namespace chart::info

@@ -15,7 +15,7 @@
 #include "chart/info.h"
 #include "support/utf8.h"
 
-namespace quil {
+namespace chart {
 
 namespace {
 
@@ -133,4 +133,4 @@ std::string decode_info_text(std::span<const std::uint8_t> bytes) {
   return decode_info_text(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-}  // namespace quil
+}  // namespace chart

@@ -6,7 +6,7 @@
 #include "log/log.h"
 #include "info/rpe_meta.h"
 
-namespace quil {
+namespace chart {
 
 using support::Error;
 using support::ErrorKind;
@@ -32,7 +32,7 @@ enum class Form { Yaml, Txt, Csv };
 constexpr std::pair<std::string_view, Form> kForms[] = {
     {":info", Form::Yaml}, {"info.yml", Form::Yaml}, {"info.txt", Form::Txt}, {"info.csv", Form::Csv}};
 
-Result<ChartInfo> read_form(Form form, std::string_view name, const fs::Bytes& bytes) {
+Result<ChartInfo> read_form(Form form, std::string_view name, const engine::fs::Bytes& bytes) {
   if (bytes.size() > kMaxInfoFileBytes)
     return support::failf(ErrorKind::TooLarge, "{} is larger than {} bytes", name, kMaxInfoFileBytes);
   const std::string text = decode_info_text(std::span<const std::uint8_t>(bytes));
@@ -48,7 +48,7 @@ Result<ChartInfo> read_form(Form form, std::string_view name, const fs::Bytes& b
 }
 
 // Offers every listed name of the kinds in `slots` (nullptr: not looked for).
-Result<void> offer_listing(fs::FileSystem& fs, std::array<std::optional<std::string>*, 3> slots) {
+Result<void> offer_listing(engine::fs::FileSystem& fs, std::array<std::optional<std::string>*, 3> slots) {
   auto names = fs.list_root();
   if (!names) return std::unexpected(std::move(names).error().context("cannot list files"));
   for (std::string& name : *names) {
@@ -61,10 +61,10 @@ Result<void> offer_listing(fs::FileSystem& fs, std::array<std::optional<std::str
 }
 
 // keep_if_exists for a slot that is still empty; an empty name names no file.
-asio::awaitable<Result<void>> fill_if_exists(fs::FileSystem& fs, std::optional<std::string>& slot,
+asio::awaitable<Result<void>> fill_if_exists(engine::fs::FileSystem& fs, std::optional<std::string>& slot,
                                              std::string& candidate) {
   if (slot || candidate.empty()) co_return Result<void>();
-  auto kept = co_await fs::keep_if_exists(fs, candidate);
+  auto kept = co_await engine::fs::keep_if_exists(fs, candidate);
   if (!kept) co_return std::unexpected(std::move(kept).error());
   if (*kept) slot = std::move(**kept);
   co_return Result<void>();
@@ -101,7 +101,7 @@ void set_inferred_field(std::string_view word, std::optional<std::string>& slot,
   }
 }
 
-asio::awaitable<Result<void>> infer_info(fs::FileSystem& fs, ChartInfo& info, bool fill_from_meta) {
+asio::awaitable<Result<void>> infer_info(engine::fs::FileSystem& fs, ChartInfo& info, bool fill_from_meta) {
   std::optional<std::string> chart, music, illustration;
   // The description's own names win when their files are there. (co_await stays out of
   // CO_TRY: g++ 12 cannot compile a co_await inside a statement expression.)
@@ -144,7 +144,7 @@ asio::awaitable<Result<void>> infer_info(fs::FileSystem& fs, ChartInfo& info, bo
   co_return Result<void>();
 }
 
-asio::awaitable<Result<ChartInfo>> load_info(fs::FileSystem& fs) {
+asio::awaitable<Result<ChartInfo>> load_info(engine::fs::FileSystem& fs) {
   for (const auto& [name, form] : kForms) {
     auto bytes = co_await fs.load_file(std::string(name));
     // Only a missing file is absent; any other failure is the outcome.
@@ -158,4 +158,4 @@ asio::awaitable<Result<ChartInfo>> load_info(fs::FileSystem& fs) {
   co_return info;
 }
 
-}  // namespace quil
+}  // namespace chart

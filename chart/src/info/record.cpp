@@ -10,7 +10,7 @@
 #include "support/yaml/read.h"
 #include "support/yaml/write.h"
 
-namespace quil {
+namespace chart {
 
 using support::Error;
 using support::ErrorKind;
@@ -78,7 +78,7 @@ Result<std::string> write_chart_info(const std::optional<ChartInfo>& info) {
 
 Result<void> save_chart_info(const std::filesystem::path& folder, const ChartInfo& info) {
   const std::string text = TRY(write_chart_info(info));
-  return write_file_atomic(folder, "info.yml", text, 0644);
+  return engine::write_file_atomic(folder, "info.yml", text, 0644);
 }
 
-}  // namespace quil
+}  // namespace chart

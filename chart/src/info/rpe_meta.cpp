@@ -3,7 +3,7 @@
 #include "support/json/read.h"
 #include "support/utf8.h"
 
-namespace quil::parse {
+namespace chart::parse {
 
 namespace {
 
@@ -33,4 +33,4 @@ std::optional<RPEMeta> find_rpe_meta(std::string_view chart_text) {
   return std::move(*meta);
 }
 
-}  // namespace quil::parse
+}  // namespace chart::parse

@@ -10,7 +10,7 @@
 #include "support/json/value.h"
 #include "support/record.h"
 
-namespace quil::parse {
+namespace chart::parse {
 
 struct RPEMeta {
   std::string name;
@@ -41,4 +41,4 @@ support::Result<RPEMeta> read_rpe_meta(const support::json::Value& meta);
 // none when the text is not a JSON object or its META does not read as RPEMeta.
 std::optional<RPEMeta> find_rpe_meta(std::string_view chart_text);
 
-}  // namespace quil::parse
+}  // namespace chart::parse

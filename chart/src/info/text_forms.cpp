@@ -10,7 +10,7 @@
 #include "info/csv.h"
 #include "support/utf8.h"
 
-namespace quil {
+namespace chart {
 
 using support::Error;
 using support::ErrorKind;
@@ -189,4 +189,4 @@ Result<ChartInfo> parse_info_csv(std::string_view text) {
   return info;
 }
 
-}  // namespace quil
+}  // namespace chart

@@ -13,7 +13,7 @@
 
 #include "chart/parse/l10n.h"
 
-namespace quil::parse {
+namespace chart::parse {
 
 std::size_t conversion_workers(std::size_t entries) {
   if (entries < PARALLEL_ENTRIES) return 1;
@@ -25,7 +25,7 @@ std::size_t conversion_workers(std::size_t entries) {
 }
 
 std::unexpected<support::Error> in_line(support::Error error, std::size_t index) {
-  quil_l10n::L10nArgs args;
+  l10n::L10nArgs args;
   args.set("jlid", index);
   return std::unexpected(std::move(error).context(tl("judge-line-location", args)));
 }
@@ -69,4 +69,4 @@ support::Result<core::ChartModel> build_chart(ParsedChart chart, core::ChartExtr
                           std::move(extra), {});
 }
 
-}  // namespace quil::parse
+}  // namespace chart::parse

@@ -2,7 +2,7 @@
 
 #include "support/utf8.h"
 
-namespace quil::parse {
+namespace chart::parse {
 
 ChartFormat detect_format(const ChartInfo& info, std::string_view bytes) {
   if (info.format) return *info.format;
@@ -13,4 +13,4 @@ ChartFormat detect_format(const ChartInfo& info, std::string_view bytes) {
   return ChartFormat::Kvl;
 }
 
-}  // namespace quil::parse
+}  // namespace chart::parse

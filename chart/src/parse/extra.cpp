@@ -13,7 +13,7 @@
 #include "chart/core/video.h"
 #include "chart/parse/l10n.h"
 
-namespace quil::parse {
+namespace chart::parse {
 
 using support::Result;
 
@@ -32,13 +32,13 @@ core::Tween keyframe_tween(std::int32_t easing_type, float left, float right) {
   return std::make_shared<const core::ClampedTween>(id, left, right);
 }
 
-quil_l10n::L10nArgs path_arg(std::string_view path) {
-  return quil_l10n::L10nArgs().set("path", support::escaped_excerpt(path));
+l10n::L10nArgs path_arg(std::string_view path) {
+  return l10n::L10nArgs().set("path", support::escaped_excerpt(path));
 }
 
 // A chart's own file name: refused like a missing file when it would leave the chart.
 Result<void> check_chart_path(std::string_view path) {
-  TRY(fs::join_inside(std::filesystem::path(), path));
+  TRY(engine::fs::join_inside(std::filesystem::path(), path));
   return {};
 }
 
@@ -139,7 +139,7 @@ namespace {
 
 // The effect's start, end, variables and shader text; every failure is the effect's.
 support::FrameTask<Result<EffectSpec>> effect_spec(const ExtEffect& e, std::size_t id, core::BpmList& bpm,
-                                                   fs::FileSystem& fs) {
+                                                   engine::fs::FileSystem& fs) {
   EffectSpec spec;
   spec.id = id;
   spec.global = e.global;
@@ -156,19 +156,19 @@ support::FrameTask<Result<EffectSpec>> effect_spec(const ExtEffect& e, std::size
     if (const std::size_t bad = support::invalid_utf8_at(text); bad != std::string::npos) {
       co_return std::unexpected(
           support::Error(fmt::format("invalid UTF-8 at byte {}", bad), support::ErrorKind::InvalidData)
-              .context(tl("shader-load-failed", path_arg(path))));
+              .context(tl("shader-load-failed", chart::parse::path_arg(path))));
     }
     spec.fragment = std::move(text);
   } else if (auto preset = core::preset_shader(e.shader)) {
     spec.fragment = std::string(*preset);
   } else {
-    co_return fail_tl("shader-not-found",
-                      quil_l10n::L10nArgs().set("shader", support::escaped_excerpt(e.shader)));
+    co_return fail_tl("shader-not-found", l10n::L10nArgs().set("shader", support::escaped_excerpt(e.shader)));
   }
   co_return spec;
 }
 
-support::FrameTask<Result<VideoSpec>> video_spec(const ExtVideo& v, core::BpmList& bpm, fs::FileSystem& fs) {
+support::FrameTask<Result<VideoSpec>> video_spec(const ExtVideo& v, core::BpmList& bpm,
+                                                 engine::fs::FileSystem& fs) {
   VideoSpec spec;
   spec.path = v.path;
   CO_TRY(check_chart_path(v.path));
@@ -186,13 +186,13 @@ support::FrameTask<Result<VideoSpec>> video_spec(const ExtVideo& v, core::BpmLis
 
 }  // namespace
 
-support::FrameTask<Result<core::ChartExtra>> parse_extra(std::string text, fs::FileSystem& fs,
+support::FrameTask<Result<core::ChartExtra>> parse_extra(std::string text, engine::fs::FileSystem& fs,
                                                          ExtraBuilder builder) {
   const Extra extra = CO_TRY(read_extra(text));
   core::BpmList bpm = CO_TRY(bpm_form_to_list(extra.bpm));
   core::ChartExtra out;
   for (std::size_t id = 0; id < extra.effects.size(); ++id) {
-    auto at = [id] { return tl("effect-location", quil_l10n::L10nArgs().set("id", id)); };
+    auto at = [id] { return tl("effect-location", l10n::L10nArgs().set("id", id)); };
     auto task = effect_spec(extra.effects[id], id, bpm, fs);
     auto made = co_await std::move(task);
     Result<void> built =
@@ -200,7 +200,7 @@ support::FrameTask<Result<core::ChartExtra>> parse_extra(std::string text, fs::F
     if (!built) co_return std::unexpected(std::move(built.error()).context(at()));
   }
   for (const auto& v : extra.videos) {
-    auto at = [&v] { return tl("video-load-failed", path_arg(v.path)); };
+    auto at = [&v] { return tl("video-load-failed", chart::parse::path_arg(v.path)); };
     auto task = video_spec(v, bpm, fs);
     auto made = co_await std::move(task);
     if (!made) co_return std::unexpected(std::move(made.error()).context(at()));
@@ -216,4 +216,4 @@ support::FrameTask<Result<core::ChartExtra>> parse_extra(std::string text, fs::F
   co_return out;
 }
 
-}  // namespace quil::parse
+}  // namespace chart::parse

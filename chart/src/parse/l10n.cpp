@@ -1,17 +1,17 @@
 #include "chart/parse/l10n.h"
 
-namespace quil::parse {
+namespace chart::parse {
 
 std::string tl(std::string_view key) { return module_l10n().format(key).str(); }
 
-std::string tl(std::string_view key, const quil_l10n::L10nArgs& args) {
+std::string tl(std::string_view key, const l10n::L10nArgs& args) {
   return module_l10n().format(key, args).str();
 }
 
 std::unexpected<support::Error> fail_tl(std::string_view key) { return support::fail(tl(key)); }
 
-std::unexpected<support::Error> fail_tl(std::string_view key, const quil_l10n::L10nArgs& args) {
+std::unexpected<support::Error> fail_tl(std::string_view key, const l10n::L10nArgs& args) {
   return support::fail(tl(key, args));
 }
 
-}  // namespace quil::parse
+}  // namespace chart::parse

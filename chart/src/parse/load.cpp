@@ -22,12 +22,12 @@
 #include "chart/parse/rpe/convert.h"
 #include "engine/ext/shared_texture.h"
 
-namespace quil::parse {
+namespace chart::parse {
 
 namespace {
 
 // The extras: no file, no extras; text that is not UTF-8 is refused with the decoding error.
-support::FrameTask<support::Result<core::ChartExtra>> read_extra(fs::FileSystem& fs) {
+support::FrameTask<support::Result<core::ChartExtra>> read_extra(engine::fs::FileSystem& fs) {
   auto read = fs.load_file("extra.json");
   auto bytes = co_await std::move(read);
   if (!bytes) co_return core::ChartExtra();
@@ -43,7 +43,8 @@ support::FrameTask<support::Result<core::ChartExtra>> read_extra(fs::FileSystem&
 }
 
 // The chart file, with the old ".pec" name falling back to ".json".
-support::FrameTask<support::Result<fs::Bytes>> read_chart_file(fs::FileSystem& fs, const std::string& name) {
+support::FrameTask<support::Result<engine::fs::Bytes>> read_chart_file(engine::fs::FileSystem& fs,
+                                                                       const std::string& name) {
   auto read = fs.load_file(name);
   auto first = co_await std::move(read);
   if (first) co_return std::move(*first);
@@ -63,9 +64,10 @@ support::FrameTask<support::Result<fs::Bytes>> read_chart_file(fs::FileSystem& f
 // The readers of the formats without media of their own, on the blocking pool. The bytes
 // go to the worker and come back, never copied: a copy of a chart of several megabytes,
 // made on the window thread, was the longest step of a poll.
-support::FrameTask<support::Result<core::ChartModel>> read_off_thread(fs::Bytes& bytes, ChartFormat format,
+support::FrameTask<support::Result<core::ChartModel>> read_off_thread(engine::fs::Bytes& bytes,
+                                                                      ChartFormat format,
                                                                       core::ChartExtra extra) {
-  auto shared = std::make_shared<fs::Bytes>(std::move(bytes));
+  auto shared = std::make_shared<engine::fs::Bytes>(std::move(bytes));
   auto extra_box = std::make_shared<core::ChartExtra>(std::move(extra));
   auto work = [shared, extra_box, format]() -> support::Result<core::ChartModel> {
     const std::string_view view(reinterpret_cast<const char*>(shared->data()), shared->size());
@@ -84,7 +86,8 @@ support::FrameTask<support::Result<core::ChartModel>> read_off_thread(fs::Bytes&
 }
 
 // Texture lines: read and decoded away from the window thread, uploaded here.
-support::FrameTask<support::Result<void>> load_line_textures(fs::FileSystem& fs, core::ChartModel& model) {
+support::FrameTask<support::Result<void>> load_line_textures(engine::fs::FileSystem& fs,
+                                                             core::ChartModel& model) {
   for (auto& line : model.lines) {
     auto* tex = std::get_if<core::TextureLine>(&line.kind);
     if (tex == nullptr) continue;
@@ -97,20 +100,20 @@ support::FrameTask<support::Result<void>> load_line_textures(fs::FileSystem& fs,
     };
     auto image = co_await support::run_blocking(std::move(decode));
     if (!image) co_return std::unexpected(std::move(image).error());
-    tex->texture = SharedTexture::from_image(*image);
+    tex->texture = engine::SharedTexture::from_image(*image);
   }
   co_return support::Result<void>{};
 }
 
 }  // namespace
 
-support::FrameTask<support::Result<ChartLoad>> load_chart(fs::FileSystem& fs, const ChartInfo& info) {
+support::FrameTask<support::Result<ChartLoad>> load_chart(engine::fs::FileSystem& fs, const ChartInfo& info) {
   auto extra_read = read_extra(fs);
   auto extra_got = co_await std::move(extra_read);
   core::ChartExtra extra = CO_TRY(std::move(extra_got));
   auto chart_read = read_chart_file(fs, info.chart);
   auto chart_got = co_await std::move(chart_read);
-  fs::Bytes bytes = CO_TRY(std::move(chart_got));
+  engine::fs::Bytes bytes = CO_TRY(std::move(chart_got));
 
   const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   const ChartFormat format = detect_format(info, raw);
@@ -134,4 +137,4 @@ support::FrameTask<support::Result<ChartLoad>> load_chart(fs::FileSystem& fs, co
   co_return ChartLoad{std::move(*model), std::move(bytes), format};
 }
 
-}  // namespace quil::parse
+}  // namespace chart::parse

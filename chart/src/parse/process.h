@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace quil::parse {
+namespace chart::parse {
 
 // A judge line as the marking sees it: its notes, each with a time in seconds and the
 // multiple-hint flag.
@@ -194,4 +194,4 @@ void mark_multiple_notes(Lines& lines, const Run& run = {}) {
   });
 }
 
-}  // namespace quil::parse
+}  // namespace chart::parse

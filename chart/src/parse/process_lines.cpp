@@ -3,7 +3,7 @@
 #include "chart/parse/chart.h"
 #include "parse/process.h"
 
-namespace quil::parse {
+namespace chart::parse {
 
 void process_lines(std::vector<core::JudgeLine>& lines) {
   // A chart with many notes sorts its lines' times on several threads.
@@ -12,4 +12,4 @@ void process_lines(std::vector<core::JudgeLine>& lines) {
   mark_multiple_notes(lines, LineRuns(std::move(weights)));
 }
 
-}  // namespace quil::parse
+}  // namespace chart::parse

@@ -5,9 +5,9 @@
 
 #include "chart/core/line.h"
 
-namespace quil::parse {
+namespace chart::parse {
 
 // Marks every note whose time another note of the chart shares (mark_multiple_notes).
 void process_lines(std::vector<core::JudgeLine>& lines);
 
-}  // namespace quil::parse
+}  // namespace chart::parse

@@ -10,7 +10,7 @@
 #include "framework/shader_preprocess.h"
 #include "support/saturate.h"
 
-namespace quil::particle {
+namespace chart::particle {
 
 namespace {
 
@@ -276,4 +276,4 @@ void Emitter::draw(float x, float y, float dt) {
   ctx.end_render_pass();
 }
 
-}  // namespace quil::particle
+}  // namespace chart::particle

@@ -3,7 +3,7 @@
 #include "audio/backend/dummy.h"
 #include "support/error.h"
 
-namespace quil::testing {
+namespace chart::testing {
 
 namespace {
 audio::AudioClip silence(std::size_t frames) {
@@ -11,8 +11,8 @@ audio::AudioClip silence(std::size_t frames) {
 }
 }  // namespace
 
-SharedTexture fake_texture(std::uint32_t id, std::uint32_t width, std::uint32_t height) {
-  return SharedTexture::unowned(
+engine::SharedTexture fake_texture(std::uint32_t id, std::uint32_t width, std::uint32_t height) {
+  return engine::SharedTexture::unowned(
       framework::Texture2D{window::Texture{id, width, height, window::TextureFormat::RGBA8}});
 }
 
@@ -28,7 +28,7 @@ core::ResPackInfo test_pack_info() {
 
 core::ResourcePack test_pack(core::ResPackInfo info) {
   auto skin = [](std::uint32_t base, std::array<std::uint16_t, 2> atlas) {
-    return core::NoteSkin{fake_texture(base + 1, 256, 64),
+    return core::NoteSkin{chart::testing::fake_texture(base + 1, 256, 64),
                           fake_texture(base + 2, 256, 512),
                           fake_texture(base + 3, 256, 64),
                           fake_texture(base + 4, 256, 64),
@@ -37,11 +37,13 @@ core::ResourcePack test_pack(core::ResPackInfo info) {
   };
   core::NoteSkin plain = skin(100, info.hold_atlas);
   core::NoteSkin mh = skin(110, info.hold_atlas_mh);
-  return core::ResourcePack{std::move(info), std::move(plain), std::move(mh), silence(480),
-                            silence(480),    silence(480),     silence(4800), fake_texture(120, 1024, 512)};
+  return core::ResourcePack{
+      std::move(info), std::move(plain), std::move(mh), silence(480),
+      silence(480),    silence(480),     silence(4800), chart::testing::fake_texture(120, 1024, 512)};
 }
 
-core::Resource test_resource(config::Config config, ChartInfo info, std::optional<core::ResourcePack> pack,
+core::Resource test_resource(engine::config::Config config, ChartInfo info,
+                             std::optional<core::ResourcePack> pack,
                              std::unique_ptr<audio::Backend> backend) {
   core::ResourcePack p = pack ? std::move(*pack) : test_pack();
   if (!backend) backend = std::make_unique<audio::DummyBackend>();
@@ -52,13 +54,13 @@ core::Resource test_resource(config::Config config, ChartInfo info, std::optiona
   auto flick = support::must(manager.create_sfx(p.sfx_flick, 1024), "flick sound");
   core::ParticleEmitter emitter =
       core::ParticleEmitter::headless(p, config.note_scale, p.info.hide_particles);
-  std::array<SharedTexture, 8> ranks;
-  for (std::uint32_t i = 0; i < ranks.size(); ++i) ranks[i] = fake_texture(200 + i, 64, 64);
-  std::array<SharedTexture, 7> mods;
-  for (std::uint32_t i = 0; i < mods.size(); ++i) mods[i] = fake_texture(210 + i, 64, 64);
+  std::array<engine::SharedTexture, 8> ranks;
+  for (std::uint32_t i = 0; i < ranks.size(); ++i) ranks[i] = chart::testing::fake_texture(200 + i, 64, 64);
+  std::array<engine::SharedTexture, 7> mods;
+  for (std::uint32_t i = 0; i < mods.size(); ++i) mods[i] = chart::testing::fake_texture(210 + i, 64, 64);
   core::Resource::Parts parts{std::move(config),
                               std::move(info),
-                              fake_texture(301, 1920, 1080),
+                              chart::testing::fake_texture(301, 1920, 1080),
                               fake_texture(302, 1920, 1080),
                               std::move(ranks),
                               std::move(mods),
@@ -78,4 +80,4 @@ core::Resource test_resource(config::Config config, ChartInfo info, std::optiona
   return core::Resource(std::move(parts));
 }
 
-}  // namespace quil::testing
+}  // namespace chart::testing

@@ -9,7 +9,7 @@
 
 #include "chart/core/anim.h"
 
-using namespace quil::core;
+using namespace chart::core;
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "chart/core/bpm.h"
 
-using namespace quil::core;
+using namespace chart::core;
 
 TEST(Triple, Beats) {
   EXPECT_EQ((Triple{0, 0, 1}).beats(), 0.0);

@@ -12,9 +12,9 @@
 #include "chart/parse/rpe/events.h"
 #include "chart/testing/event_records.h"
 
-using namespace quil;
-using core::Easing;
-using core::Triple;
+using namespace chart;
+using chart::core::Easing;
+using chart::core::Triple;
 
 namespace {
 
@@ -24,32 +24,32 @@ struct RpeEv {
   Triple start_time, end_time;
   std::uint8_t easing = 2;
 };
-using test_events::KvlEv;
-using test_events::KvlSpeedEv;
-using test_events::PecEv;
-using test_events::RpeTextEv;
+using chart::test_events::KvlEv;
+using chart::test_events::KvlSpeedEv;
+using chart::test_events::PecEv;
+using chart::test_events::RpeTextEv;
 
 Triple beat(std::int32_t b) { return Triple{b, 0, 1}; }
 
 // The tween every keyframe is expected to hold, by identity.
-const core::TweenFunction* tw(Easing e) { return core::static_tween(e).get(); }
+const chart::core::TweenFunction* tw(Easing e) { return chart::core::static_tween(e).get(); }
 
 struct Kf {
   double time;
   float value;
-  const core::TweenFunction* tween;
+  const chart::core::TweenFunction* tween;
 };
 
 struct Built {
-  std::vector<core::Keyframe<float>> keyframes;
+  std::vector<chart::core::Keyframe<float>> keyframes;
   std::optional<std::string> error;
 };
 
-Built from(support::Result<core::AnimFloat> r) {
+Built from(support::Result<chart::core::AnimFloat> r) {
   if (!r) return {{}, r.error().message()};
   return {r->keyframes().to_vector(), std::nullopt};
 }
-Built from(const core::AnimFloat& a) { return {a.keyframes().to_vector(), std::nullopt}; }
+Built from(const chart::core::AnimFloat& a) { return {a.keyframes().to_vector(), std::nullopt}; }
 
 struct Warning {
   std::string target;
@@ -57,12 +57,12 @@ struct Warning {
 };
 
 // The event tween the RPE cases pass, so that keyframes can tell it apart.
-const core::Tween& event_tween() {
-  static const core::Tween t = core::static_tween(Easing::QuadIn);
+const chart::core::Tween& event_tween() {
+  static const chart::core::Tween t = chart::core::static_tween(Easing::QuadIn);
   return t;
 }
 
-core::BpmList bpm120() { return core::BpmList({{0.0, 120.0}}); }
+chart::core::BpmList bpm120() { return chart::core::BpmList({{0.0, 120.0}}); }
 
 }  // namespace
 
@@ -80,15 +80,15 @@ TEST(Builders, WorkedExamples) {
   auto rpe = [](std::vector<RpeEv> events, bool prepend, float def) {
     return [=] {
       auto bpm = bpm120();
-      return from(parse::rpe_events_to_anim<float>(bpm, events, prepend, def,
-                                                   [](const RpeEv&) { return event_tween(); }));
+      return from(chart::parse::rpe_events_to_anim<float>(bpm, events, prepend, def,
+                                                          [](const RpeEv&) { return event_tween(); }));
     };
   };
   auto kvl = [](std::vector<KvlEv> events) {
-    return [=] { return from(parse::kvl_events_to_anim(1.0, events)); };
+    return [=] { return from(chart::parse::kvl_events_to_anim(1.0, events)); };
   };
   auto pec = [](std::vector<PecEv> events) {
-    return [=] { return from(parse::pec_events_to_anim(events, "alpha")); };
+    return [=] { return from(chart::parse::pec_events_to_anim(events, "alpha")); };
   };
 
   const Case cases[] = {
@@ -112,7 +112,7 @@ TEST(Builders, WorkedExamples) {
        [] {
          auto bpm = bpm120();
          std::vector<RpeEv> events{{2, 4, beat(0), beat(4), 9}};
-         return from(*parse::linear_events_to_anim(bpm, events));
+         return from(*chart::parse::linear_events_to_anim(bpm, events));
        },
        {{0.0, 2, linear}, {2.0, 4, stay}}},
       {"official: contiguous events, the last end removed",
@@ -175,7 +175,7 @@ TEST(Builders, WorkedExamples) {
   };
 
   for (const auto& c : cases) {
-    log::LogCapture capture;
+    tarvo_log::LogCapture capture;
     Built got = c.build();
     EXPECT_EQ(got.error, c.error) << c.name;
     ASSERT_EQ(got.keyframes.size(), c.keyframes.size()) << c.name;
@@ -187,7 +187,7 @@ TEST(Builders, WorkedExamples) {
     auto records = capture.records();
     ASSERT_EQ(records.size(), c.warnings.size()) << c.name;
     for (std::size_t i = 0; i < records.size(); ++i) {
-      EXPECT_EQ(records[i].level, log::Level::Warn) << c.name;
+      EXPECT_EQ(records[i].level, tarvo_log::Level::Warn) << c.name;
       EXPECT_EQ(records[i].target, c.warnings[i].target) << c.name;
       EXPECT_EQ(records[i].message, c.warnings[i].message) << c.name;
     }
@@ -197,11 +197,13 @@ TEST(Builders, WorkedExamples) {
 TEST(Builders, RpeValuesBeforeTheFirstEventFollowTheTweenBackwards) {
   auto bpm = bpm120();
   std::vector<RpeEv> events{{0, 10, beat(1), beat(2)}};
-  auto lin = core::static_tween(Easing::Linear);
-  auto a = parse::rpe_events_to_anim<float>(bpm, events, false, 0.0f, [&](const RpeEv&) { return lin; });
+  auto lin = chart::core::static_tween(Easing::Linear);
+  auto a =
+      chart::parse::rpe_events_to_anim<float>(bpm, events, false, 0.0f, [&](const RpeEv&) { return lin; });
   a.set_time(0.0);
   EXPECT_EQ(a.now(), -10.0f);
-  auto held = parse::rpe_events_to_anim<float>(bpm, events, true, 5.0f, [&](const RpeEv&) { return lin; });
+  auto held =
+      chart::parse::rpe_events_to_anim<float>(bpm, events, true, 5.0f, [&](const RpeEv&) { return lin; });
   held.set_time(0.25);
   EXPECT_EQ(held.now(), 5.0f);
 }
@@ -209,8 +211,8 @@ TEST(Builders, RpeValuesBeforeTheFirstEventFollowTheTweenBackwards) {
 TEST(Builders, RpeTextAndColourVariants) {
   auto bpm = bpm120();
   std::vector<RpeTextEv> texts{{"a", "abc", beat(2), beat(4)}};
-  auto text = parse::rpe_events_to_anim<std::string>(bpm, texts, true, std::string(),
-                                                     [](const RpeTextEv&) { return core::static_tween(2); });
+  auto text = chart::parse::rpe_events_to_anim<std::string>(
+      bpm, texts, true, std::string(), [](const RpeTextEv&) { return chart::core::static_tween(2); });
   ASSERT_EQ(text.keyframes().size(), 3u);
   EXPECT_EQ(text.keyframes()[0].value, "");
   text.set_time(1.5);
@@ -225,25 +227,26 @@ TEST(Builders, RpeTextAndColourVariants) {
     Triple start_time, end_time;
   };
   std::vector<ColourEv> colours{{{255, 0, 51}, {0, 255, 0}, beat(0), beat(2)}};
-  auto colour = parse::rpe_events_to_anim<core::Color>(
-      bpm, colours, true, core::Color{1, 1, 1, 1}, [](const ColourEv&) { return core::static_tween(2); },
-      [](const Rgb& c) { return core::Color{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f}; });
-  EXPECT_EQ(colour.now(), (core::Color{1, 0, 0.2f, 1}));
+  auto colour = chart::parse::rpe_events_to_anim<chart::core::Color>(
+      bpm, colours, true, chart::core::Color{1, 1, 1, 1},
+      [](const ColourEv&) { return chart::core::static_tween(2); },
+      [](const Rgb& c) { return chart::core::Color{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f}; });
+  EXPECT_EQ(colour.now(), (chart::core::Color{1, 0, 0.2f, 1}));
 }
 
 TEST(Builders, PushSpeedSegment) {
-  std::vector<core::Keyframe<float>> kf;
+  std::vector<chart::core::Keyframe<float>> kf;
   double p = 0.0;
-  auto lin = core::static_tween(Easing::Linear);
-  auto quad = core::static_tween(Easing::QuadIn);
+  auto lin = chart::core::static_tween(Easing::Linear);
+  auto quad = chart::core::static_tween(Easing::QuadIn);
 
   // With no keyframe yet only the position advances.
-  parse::push_speed_segment(kf, p, 0.0, 2.0, lin, 1.5);
+  chart::parse::push_speed_segment(kf, p, 0.0, 2.0, lin, 1.5);
   EXPECT_TRUE(kf.empty());
   EXPECT_EQ(p, 3.0);
 
   kf.emplace_back(0.0, 0.0f, lin);
-  parse::push_speed_segment(kf, p, 2.0, 3.0, quad, 2.0);
+  chart::parse::push_speed_segment(kf, p, 2.0, 3.0, quad, 2.0);
   ASSERT_EQ(kf.size(), 2u);
   EXPECT_EQ(kf[1].time, 2.0);
   EXPECT_EQ(kf[1].value, 3.0f);
@@ -251,13 +254,13 @@ TEST(Builders, PushSpeedSegment) {
   EXPECT_EQ(p, 5.0);
 
   // A segment of exactly 0.00001 s (or less, or backwards) changes nothing.
-  parse::push_speed_segment(kf, p, 0.0, 0.00001, lin, 100.0);
-  parse::push_speed_segment(kf, p, 4.0, 3.0, lin, 100.0);
+  chart::parse::push_speed_segment(kf, p, 0.0, 0.00001, lin, 100.0);
+  chart::parse::push_speed_segment(kf, p, 4.0, 3.0, lin, 100.0);
   EXPECT_EQ(kf.size(), 2u);
   EXPECT_EQ(p, 5.0);
 
   // A start within 0.00001 s of the last keyframe replaces its value and tween.
-  parse::push_speed_segment(kf, p, 2.000005, 4.0, lin, 0.5);
+  chart::parse::push_speed_segment(kf, p, 2.000005, 4.0, lin, 0.5);
   ASSERT_EQ(kf.size(), 2u);
   EXPECT_EQ(kf[1].time, 2.0);
   EXPECT_EQ(kf[1].value, 5.0f);
@@ -269,10 +272,10 @@ TEST(Builders, KvlSpeedKeyframes) {
   // bpm 120: a 32nd beat is 0.015625 s.
   const double unit = 1.875 / 120.0;
   std::vector<KvlSpeedEv> events{{0, 64, 1.0f}, {64, 96, 2.0f}, {96, 200, 0.5f}};
-  std::vector<core::Keyframe<float>> kf;
+  std::vector<chart::core::Keyframe<float>> kf;
   float p = 0.0f;
   // Every event but the last, as the reader does; it closes the list itself.
-  parse::kvl_speed_keyframes(unit, std::span(events).first(2), p, kf);
+  chart::parse::kvl_speed_keyframes(unit, std::span(events).first(2), p, kf);
   ASSERT_EQ(kf.size(), 2u);
   EXPECT_EQ(kf[0].time, 0.0);
   EXPECT_EQ(kf[0].value, 0.0f);
@@ -281,9 +284,9 @@ TEST(Builders, KvlSpeedKeyframes) {
   EXPECT_EQ(kf[1].tween.get(), tw(Easing::Linear));
   EXPECT_EQ(p, 2.0f);
 
-  log::LogCapture capture;
-  auto kept =
-      parse::drop_invalid_time_ranges(std::vector<KvlSpeedEv>{{10, 5, 1}, {0, 1, 1}, {3, 2, 1}, {2, 2, 1}});
+  tarvo_log::LogCapture capture;
+  auto kept = chart::parse::drop_invalid_time_ranges(
+      std::vector<KvlSpeedEv>{{10, 5, 1}, {0, 1, 1}, {3, 2, 1}, {2, 2, 1}});
   ASSERT_EQ(kept.size(), 2u);
   EXPECT_EQ(kept[0].start_time, 0.0);
   EXPECT_EQ(kept[1].start_time, 2.0);
@@ -291,9 +294,9 @@ TEST(Builders, KvlSpeedKeyframes) {
 }
 
 TEST(Builders, PecNanTimesSortLastAndDoNotStop) {
-  log::LogCapture capture;
+  tarvo_log::LogCapture capture;
   std::vector<PecEv> events{{NAN, NAN, 9, 0}, {0, 0, 1, 0}, {1, NAN, 4, 2}, {1, 2, 2, 2}};
-  auto a = parse::pec_events_to_anim(events, "rotate");
+  auto a = chart::parse::pec_events_to_anim(events, "rotate");
   ASSERT_TRUE(a);
   const auto& k = a->keyframes();
   ASSERT_EQ(k.size(), 7u);

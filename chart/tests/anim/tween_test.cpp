@@ -8,7 +8,7 @@
 
 #include "chart/core/tween.h"
 
-using namespace quil::core;
+using namespace chart::core;
 
 namespace {
 

@@ -18,29 +18,29 @@ using namespace chart_fixtures;
 using framework::Color;
 using framework::Image;
 
-struct CircleUi final : quil::core::ChartUi {
+struct CircleUi final : chart::core::ChartUi {
   int circles = 0;
   void draw_text(const Text&) override {}
   void fill_circle(float, float, float, framework::Color) override { ++circles; }
 };
 
-quil::SharedTexture solid(std::uint16_t w, std::uint16_t h, Color c) {
-  return quil::SharedTexture::from_image(Image::gen_image_color(w, h, c));
+engine::SharedTexture solid(std::uint16_t w, std::uint16_t h, Color c) {
+  return engine::SharedTexture::from_image(Image::gen_image_color(w, h, c));
 }
 
 TEST(ChartGl, AFixtureChartDrawsFrames) {
   framework::testing::in_first_frame([] {
-    auto info = quil::testing::test_pack_info();
+    auto info = chart::testing::test_pack_info();
     info.hold_repeat = true;
-    quil::core::ResourcePack pack = quil::testing::test_pack(info);
-    for (quil::core::NoteSkin* skin : {&pack.note_skin, &pack.note_skin_mh}) {
+    chart::core::ResourcePack pack = chart::testing::test_pack(info);
+    for (chart::core::NoteSkin* skin : {&pack.note_skin, &pack.note_skin_mh}) {
       skin->click = solid(64, 16, Color{1, 0, 0, 1});
       skin->drag = solid(64, 16, Color{1, 1, 0, 1});
       skin->flick = solid(64, 16, Color{0, 0, 1, 1});
       skin->hold = solid(64, 64, Color{0, 1, 0, 1});
       skin->create_hold_body();
     }
-    quil::core::Resource res = quil::testing::test_resource({}, {}, std::move(pack));
+    chart::core::Resource res = chart::testing::test_resource({}, {}, std::move(pack));
     ASSERT_TRUE(res.update_size({0, 0, 320, 180}));
 
     std::vector<JudgeLine> lines;
@@ -48,18 +48,18 @@ TEST(ChartGl, AFixtureChartDrawsFrames) {
     plain.notes.push_back(click(1.0));
     plain.notes.push_back(note(NoteKind::drag(), 1.5, 1.5));
     plain.notes.push_back(note(NoteKind::hold(3.0, 3.0), 1.2, 1.2));
-    plain.cache = quil::core::JudgeLineCache::create(plain.notes);
+    plain.cache = chart::core::JudgeLineCache::create(plain.notes);
     lines.push_back(std::move(plain));
     JudgeLine textured = line(0.0f, 0.3f, 0.2f);
-    textured.kind = quil::core::TextureLine{solid(8, 8, Color{1, 1, 1, 1}), "line.png"};
+    textured.kind = chart::core::TextureLine{solid(8, 8, Color{1, 1, 1, 1}), "line.png"};
     lines.push_back(std::move(textured));
     JudgeLine painted;
-    painted.kind = quil::core::PaintLine{AnimFloat::fixed(20.0f), {}};
+    painted.kind = chart::core::PaintLine{AnimFloat::fixed(20.0f), {}};
     lines.push_back(std::move(painted));
-    quil::core::ChartSettings settings;
+    chart::core::ChartSettings settings;
     settings.line_length_factor = 0.9583333f;
-    quil::core::ChartModel chart(0.0f, std::move(lines), quil::core::BpmList({{0.0, 120.0}}), settings, {},
-                                 {});
+    chart::core::ChartModel chart(0.0f, std::move(lines), chart::core::BpmList({{0.0, 120.0}}), settings, {},
+                                  {});
 
     CircleUi ui;
     res.camera.render_target = res.chart_target->target;
@@ -81,7 +81,7 @@ TEST(ChartGl, AFixtureChartDrawsFrames) {
       if (picture.bytes[i + 1] > 200 && picture.bytes[i] < 50) ++green;
     EXPECT_GT(green, 0u);  // the held hold's body and tail
     for (auto& l : chart.lines)
-      if (auto* p = std::get_if<quil::core::PaintLine>(&l.kind)) p->canvas.get().target.reset();
+      if (auto* p = std::get_if<chart::core::PaintLine>(&l.kind)) p->canvas.get().target.reset();
     res.chart_target.reset();
   });
 }
@@ -103,23 +103,23 @@ TEST(ChartGl, FlipXMirrorsLinesAndNotes) {
   framework::testing::in_first_frame([] {
     for (bool flip : {false, true}) {
       SCOPED_TRACE(flip);
-      quil::core::ResourcePack pack = quil::testing::test_pack();
-      for (quil::core::NoteSkin* skin : {&pack.note_skin, &pack.note_skin_mh}) {
+      chart::core::ResourcePack pack = chart::testing::test_pack();
+      for (chart::core::NoteSkin* skin : {&pack.note_skin, &pack.note_skin_mh}) {
         skin->click = solid(64, 16, Color{1, 0, 0, 1});
         skin->hold = solid(64, 64, Color{0, 1, 0, 1});
       }
-      quil::config::Config config;
-      if (flip) config.mods.insert(quil::config::Mods::FLIP_X);
-      quil::core::Resource res = quil::testing::test_resource(config, {}, std::move(pack));
+      engine::config::Config config;
+      if (flip) config.mods.insert(engine::config::Mods::FLIP_X);
+      chart::core::Resource res = chart::testing::test_resource(config, {}, std::move(pack));
       ASSERT_TRUE(res.update_size({0, 0, 320, 180}));
 
       // A line right of the centre with one click a little above it.
       std::vector<JudgeLine> lines;
       JudgeLine right = line(0.0f, 0.5f, 0.0f);
       right.notes.push_back(note(NoteKind::click(), 1.0, 0.2));
-      right.cache = quil::core::JudgeLineCache::create(right.notes);
+      right.cache = chart::core::JudgeLineCache::create(right.notes);
       lines.push_back(std::move(right));
-      quil::core::ChartModel chart(0.0f, std::move(lines), quil::core::BpmList({{0.0, 120.0}}), {}, {}, {});
+      chart::core::ChartModel chart(0.0f, std::move(lines), chart::core::BpmList({{0.0, 120.0}}), {}, {}, {});
 
       CircleUi ui;
       res.camera.render_target = res.chart_target->target;

@@ -22,6 +22,7 @@
 
 namespace {
 
+using chart::core::ResourcePack;
 using drawtest::bytes_of;
 using drawtest::png;
 using drawtest::png_of_size;
@@ -29,13 +30,12 @@ using drawtest::run_frames;
 using framework::Color;
 using framework::Image;
 using framework::testing::in_first_frame;
-using quil::core::ResourcePack;
 using testing::HasSubstr;
 
 void expect_no_gl_error(const char* where) { EXPECT_EQ(window::gl::glGetError(), 0u) << where; }
 
-std::map<std::string, quil::fs::Bytes> pack_files(std::string_view info) {
-  std::map<std::string, quil::fs::Bytes> f;
+std::map<std::string, engine::fs::Bytes> pack_files(std::string_view info) {
+  std::map<std::string, engine::fs::Bytes> f;
   for (const char* n : {"click", "flick", "drag"}) {
     f[std::string(n) + ".png"] = png_of_size(8, 4);
     f[std::string(n) + "_mh.png"] = png_of_size(8, 4);
@@ -60,8 +60,8 @@ void write_assets(const std::filesystem::path& root) {
   std::filesystem::create_directories(root / "mod");
   const auto icon = png_of_size(4, 4);
   const std::string icon_text(icon.begin(), icon.end());
-  for (const char* f : quil::core::RANK_ICON_FILES) support::testing::write_file(root / f, icon_text);
-  for (const char* f : quil::core::MOD_ICON_FILES) support::testing::write_file(root / f, icon_text);
+  for (const char* f : chart::core::RANK_ICON_FILES) support::testing::write_file(root / f, icon_text);
+  for (const char* f : chart::core::MOD_ICON_FILES) support::testing::write_file(root / f, icon_text);
   for (const char* f : {"player.jpg", "back.png", "retry.png", "resume.png", "proceed.png"})
     support::testing::write_file(root / f, icon_text);
   const auto sound = drawtest::wav(480);
@@ -78,12 +78,12 @@ TEST(ResourceGl, PacksLoadFromTheAssetsAndFromAZip) {
   GlRuntime rt;
   support::testing::TempDir dir;
   write_assets(dir.path() / "assets");
-  quil::testing::ZipWriter zip;
+  engine::testing::ZipWriter zip;
   for (const auto& [name, bytes] : pack_files(INFO)) zip.add({name, std::string(bytes.begin(), bytes.end())});
   support::testing::write_file(dir.path() / "pack.zip", zip.finish());
   in_first_frame([&] {
     framework::set_assets_folder((dir.path() / "assets").string());
-    quil::fs::set_assets_folder(dir.path() / "assets");
+    engine::fs::set_assets_folder(dir.path() / "assets");
     auto builtin = run_frames(ResourcePack::from_path(std::nullopt));
     ASSERT_TRUE(builtin) << builtin.error().one_line();
     EXPECT_EQ(builtin->note_skin.hold.height(), 30);
@@ -117,14 +117,14 @@ TEST(ResourceGl, ResourceNewOverTheAssetFolder) {
       std::vector<audio::ConfigRange>{{2, 8000, 192000, audio::SampleFormat::F32}}));
   in_first_frame([&] {
     framework::set_assets_folder((dir.path() / "assets").string());
-    quil::fs::set_assets_folder(dir.path() / "assets");
+    engine::fs::set_assets_folder(dir.path() / "assets");
     auto chart = std::make_shared<drawtest::MemoryFs::Shared>();
     chart->files["song.mp3"] = drawtest::wav(4800);
-    quil::config::Config config;
+    engine::config::Config config;
     config.sample_count = 4;
-    auto res = run_frames(quil::core::Resource::create(
+    auto res = run_frames(chart::core::Resource::create(
         config, {}, std::make_unique<drawtest::MemoryFs>(chart), std::nullopt,
-        quil::testing::fake_texture(0, 1, 1), quil::testing::fake_texture(0, 1, 1), false, host));
+        chart::testing::fake_texture(0, 1, 1), chart::testing::fake_texture(0, 1, 1), false, host));
     ASSERT_TRUE(res) << res.error().one_line();
     EXPECT_DOUBLE_EQ(res->track_length, 0.1);
     EXPECT_EQ(res->rank_icons[5].width(), 4);
@@ -147,9 +147,9 @@ TEST(ResourceGl, ResourceNewOverTheAssetFolder) {
 
     // A missing icon fails the constructor with the loader's error.
     std::filesystem::remove(dir.path() / "assets" / "rank" / "V.png");
-    auto failed = run_frames(quil::core::Resource::create(
+    auto failed = run_frames(chart::core::Resource::create(
         config, {}, std::make_unique<drawtest::MemoryFs>(chart), std::nullopt,
-        quil::testing::fake_texture(0, 1, 1), quil::testing::fake_texture(0, 1, 1), false, host));
+        chart::testing::fake_texture(0, 1, 1), chart::testing::fake_texture(0, 1, 1), false, host));
     ASSERT_FALSE(failed);
     EXPECT_THAT(failed.error().message(), HasSubstr("V.png"));
   });
@@ -166,8 +166,8 @@ TEST(ResourceGl, HoldBodyIsTheMiddleRows) {
         if (y < 3) p[0] = 255, p[1] = 0;
         if (y >= 8) p[2] = 255, p[1] = 0;
       }
-    quil::core::NoteSkin skin = quil::testing::test_pack().note_skin;
-    skin.hold = quil::SharedTexture::from_image(hold);
+    chart::core::NoteSkin skin = chart::testing::test_pack().note_skin;
+    skin.hold = engine::SharedTexture::from_image(hold);
     skin.hold_atlas = {3, 2};
     ASSERT_TRUE(skin.verify());
     skin.create_hold_body();
@@ -185,7 +185,7 @@ TEST(ResourceGl, HoldBodyIsTheMiddleRows) {
 
 // A 4 × 4 test pattern through one effect; the picture that comes out, read back.
 Image run_effect(std::string_view preset, const Image& pattern) {
-  quil::core::Resource res = quil::testing::test_resource();
+  chart::core::Resource res = chart::testing::test_resource();
   EXPECT_TRUE(res.update_size({0, 0, pattern.width, pattern.height}));
   // The pattern is the picture drawn so far.
   framework::Texture2D source = framework::Texture2D::from_image(pattern);
@@ -198,7 +198,7 @@ Image run_effect(std::string_view preset, const Image& pattern) {
   framework::draw_texture(source, 0, 0, framework::WHITE);
   framework::get_internal_gl().flush();
 
-  auto effect = quil::core::Effect::create(0, 10, *quil::core::preset_shader(preset), {}, true);
+  auto effect = chart::core::Effect::create(0, 10, *chart::core::preset_shader(preset), {}, true);
   EXPECT_TRUE(effect) << effect.error().one_line();
   framework::Camera2D unit;  // the effect's rectangle is (-1, -1) to (1, 1) for a square target
   unit.zoom = {1, 1};
@@ -217,8 +217,8 @@ Image run_effect(std::string_view preset, const Image& pattern) {
 TEST(ResourceGl, PresetsCompileAndGrayscaleAndPixelGiveTheirPixels) {
   GlRuntime rt;
   in_first_frame([&] {
-    for (std::string_view name : quil::core::preset_names()) {
-      auto e = quil::core::Effect::create(0, 1, *quil::core::preset_shader(name), {}, false);
+    for (std::string_view name : chart::core::preset_names()) {
+      auto e = chart::core::Effect::create(0, 1, *chart::core::preset_shader(name), {}, false);
       EXPECT_TRUE(e) << name << ": " << e.error().one_line();
     }
     expect_no_gl_error("preset compiles");
@@ -253,9 +253,9 @@ TEST(ResourceGl, AHitEffectShowsAtItsPosition) {
   GlRuntime rt;
   in_first_frame([&] {
     framework::srand(1);
-    auto pack = quil::testing::test_pack();
-    pack.hit_fx = quil::SharedTexture::from_image(Image::gen_image_color(32, 16, Color{1, 1, 1, 1}));
-    auto emitter = quil::core::ParticleEmitter::create(pack, 1.0f, true);
+    auto pack = chart::testing::test_pack();
+    pack.hit_fx = engine::SharedTexture::from_image(Image::gen_image_color(32, 16, Color{1, 1, 1, 1}));
+    auto emitter = chart::core::ParticleEmitter::create(pack, 1.0f, true);
     ASSERT_TRUE(emitter) << emitter.error().one_line();
     framework::RenderTarget target = framework::render_target(64, 64);
     framework::Camera2D camera;

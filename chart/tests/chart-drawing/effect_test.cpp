@@ -12,10 +12,10 @@
 
 namespace {
 
-using quil::core::Effect;
-using quil::core::EffectUniform;
-using quil::core::UniformDefault;
-using quil::core::UniformKind;
+using chart::core::Effect;
+using chart::core::EffectUniform;
+using chart::core::UniformDefault;
+using chart::core::UniformKind;
 using testing::HasSubstr;
 
 TEST(UniformDefaults, WhatTheCommentPatternTakes) {
@@ -52,7 +52,7 @@ TEST(UniformDefaults, WhatTheCommentPatternTakes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    auto got = quil::core::parse_uniform_defaults(c.text);
+    auto got = chart::core::parse_uniform_defaults(c.text);
     if (c.error.empty()) {
       ASSERT_TRUE(got) << got.error().one_line();
       EXPECT_EQ(*got, c.expect);
@@ -67,7 +67,7 @@ TEST(UniformDefaults, LongTextsAreScannedWithoutRecursion) {
   std::string text;
   for (int i = 0; i < 20000; ++i) text += "uniform float u; //\n";
   text += std::string(200000, ' ') + "uniform float last; // %3%";
-  auto got = quil::core::parse_uniform_defaults(text);
+  auto got = chart::core::parse_uniform_defaults(text);
   ASSERT_TRUE(got);
   ASSERT_EQ(got->size(), 1u);
   EXPECT_EQ((*got)[0].name, "last");
@@ -113,7 +113,7 @@ TEST(EffectShaderCheck, LoopsMustBeBoundedAndFew) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    auto r = quil::core::check_effect_shader(c.text);
+    auto r = chart::core::check_effect_shader(c.text);
     if (c.error.empty()) {
       EXPECT_TRUE(r) << r.error().one_line();
     } else {
@@ -124,20 +124,20 @@ TEST(EffectShaderCheck, LoopsMustBeBoundedAndFew) {
 }
 
 TEST(EffectPresets, TenByExactNameEachPassingTheCheckWithItsDefaults) {
-  EXPECT_EQ(quil::core::preset_names().size(), 10u);
-  for (std::string_view name : quil::core::preset_names()) {
+  EXPECT_EQ(chart::core::preset_names().size(), 10u);
+  for (std::string_view name : chart::core::preset_names()) {
     SCOPED_TRACE(name);
-    auto text = quil::core::preset_shader(name);
+    auto text = chart::core::preset_shader(name);
     ASSERT_TRUE(text);
-    auto check = quil::core::check_effect_shader(*text);
+    auto check = chart::core::check_effect_shader(*text);
     EXPECT_TRUE(check) << check.error().one_line();
-    auto defaults = quil::core::parse_uniform_defaults(*text);
+    auto defaults = chart::core::parse_uniform_defaults(*text);
     ASSERT_TRUE(defaults) << defaults.error().one_line();
     EXPECT_FALSE(defaults->empty());
   }
-  EXPECT_TRUE(quil::core::preset_shader("radialBlur"));
-  EXPECT_FALSE(quil::core::preset_shader("radialblur"));
-  auto vignette = quil::core::parse_uniform_defaults(*quil::core::preset_shader("vignette"));
+  EXPECT_TRUE(chart::core::preset_shader("radialBlur"));
+  EXPECT_FALSE(chart::core::preset_shader("radialblur"));
+  auto vignette = chart::core::parse_uniform_defaults(*chart::core::preset_shader("vignette"));
   ASSERT_TRUE(vignette);
   EXPECT_EQ(vignette->front(), (UniformDefault{"color", UniformKind::Vec4, {0, 0, 0, 1}}));
 }
@@ -174,12 +174,12 @@ class EffectTest : public drawtest::HeadlessTest {
     vars.push_back(std::make_unique<RecordingUniform>(std::move(name), kind, j));
     return Effect::create(2.0, 4.0, text, std::move(vars), false);
   }
-  quil::core::Resource res = quil::testing::test_resource();
+  chart::core::Resource res = chart::testing::test_resource();
 };
 
 TEST_F(EffectTest, ActiveFromStartUntilEndAndVariablesMoveOnlyThen) {
   Journal j;
-  auto e = make(&j, *quil::core::preset_shader("noise"));
+  auto e = make(&j, *chart::core::preset_shader("noise"));
   ASSERT_TRUE(e) << e.error().one_line();
   EXPECT_FALSE(e->is_active());  // before the first update
   struct Step {
@@ -198,7 +198,7 @@ TEST_F(EffectTest, ActiveFromStartUntilEndAndVariablesMoveOnlyThen) {
 
 TEST_F(EffectTest, RenderNeedsActivityAndAChartTarget) {
   Journal j;
-  auto e = make(&j, *quil::core::preset_shader("pixel"));
+  auto e = make(&j, *chart::core::preset_shader("pixel"));
   ASSERT_TRUE(e) << e.error().one_line();
   res.time = 3;
   e->update(res);
@@ -230,14 +230,14 @@ TEST_F(EffectTest, RenderNeedsActivityAndAChartTarget) {
 }
 
 TEST_F(EffectTest, AVariableOfTheWrongKindIsWarnedOnceAndDropped) {
-  quil::log::LogCapture capture;
+  tarvo_log::LogCapture capture;
   Journal j;
-  auto e = make(&j, *quil::core::preset_shader("pixel"), UniformKind::Vec2, "size");
+  auto e = make(&j, *chart::core::preset_shader("pixel"), UniformKind::Vec2, "size");
   ASSERT_TRUE(e) << e.error().one_line();
   EXPECT_TRUE(e->variables.empty());
-  EXPECT_TRUE(capture.contains(quil::log::Level::Warn, "`size`"));
+  EXPECT_TRUE(capture.contains(tarvo_log::Level::Warn, "`size`"));
   // A variable of the default's kind overrides it and is kept.
-  auto kept = make(&j, *quil::core::preset_shader("pixel"), UniformKind::Float, "size");
+  auto kept = make(&j, *chart::core::preset_shader("pixel"), UniformKind::Float, "size");
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept->variables.size(), 1u);
 }

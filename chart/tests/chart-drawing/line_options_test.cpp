@@ -16,9 +16,9 @@
 namespace {
 
 using namespace chart_fixtures;
-using quil::core::ChartSettings;
-using quil::core::ChartUi;
-using quil::core::Resource;
+using chart::core::ChartSettings;
+using chart::core::ChartUi;
+using chart::core::Resource;
 
 // The textures of the batcher's draw calls, in order.
 struct DrawnTextures final : framework::DrawCallCapture {
@@ -39,7 +39,7 @@ class LineOptions : public drawtest::HeadlessTest {
   std::size_t note_quads() const {
     std::size_t n = 0;
     res.note_buffer.for_each(
-        [&n](const auto&, const quil::core::QuadBatch& b) { n += b.vertices.size() / 4; });
+        [&n](const auto&, const chart::core::QuadBatch& b) { n += b.vertices.size() / 4; });
     return n;
   }
   // Draws `l` alone at time `t`, then flushes the batcher so its draws reach the GL table.
@@ -47,7 +47,7 @@ class LineOptions : public drawtest::HeadlessTest {
     res.time = t;
     l.object.set_time(t);
     for (auto& n : l.notes) n.object.set_time(t);
-    if (auto* g = std::get_if<quil::core::GifLine>(&l.kind)) g->frame.set_time(t);
+    if (auto* g = std::get_if<chart::core::GifLine>(&l.kind)) g->frame.set_time(t);
     res.note_buffer.clear();
     drawn.ids.clear();
     framework::QuadGl& quads = framework::get_internal_gl().quad_gl;
@@ -59,15 +59,15 @@ class LineOptions : public drawtest::HeadlessTest {
     quads.set_capture_sink(nullptr);
     EXPECT_EQ(res.model_stack.size(), 1u);
   }
-  bool drew_with(const quil::SharedTexture& texture) const {
+  bool drew_with(const engine::SharedTexture& texture) const {
     return std::find(drawn.ids.begin(), drawn.ids.end(), texture.id()) != drawn.ids.end();
   }
 
-  Resource res = quil::testing::test_resource();
+  Resource res = chart::testing::test_resource();
   SilentUi ui;
   DrawnTextures drawn;
   ChartSettings settings;
-  quil::core::BpmList bpm{{{0.0, 60.0}}};
+  chart::core::BpmList bpm{{{0.0, 60.0}}};
 };
 
 TEST_F(LineOptions, AggressiveCutsARunAtTheScreenEdgeOnlyWhenOn) {
@@ -76,7 +76,7 @@ TEST_F(LineOptions, AggressiveCutsARunAtTheScreenEdgeOnlyWhenOn) {
   l.notes.push_back(note(NoteKind::click(), 2.0, 0.2));
   l.notes.push_back(note(NoteKind::click(), 3.0, 0.4));
   l.notes.push_back(note(NoteKind::click(), 90.0, 100.0));
-  l.cache = quil::core::JudgeLineCache::create(l.notes);
+  l.cache = chart::core::JudgeLineCache::create(l.notes);
   ASSERT_EQ(l.cache.complex_count, 0u);
   // The control object brings every note close to the line, so all three show; the cut-off
   // goes by the notes' own heights and speeds and so still drops the last one.
@@ -91,15 +91,15 @@ TEST_F(LineOptions, AggressiveCutsARunAtTheScreenEdgeOnlyWhenOn) {
 }
 
 TEST_F(LineOptions, AtAlphaZeroATextureLineDrawsNothingAndAGifLineStillDraws) {
-  const auto still = quil::testing::fake_texture(31, 8, 8);
-  const auto first = quil::testing::fake_texture(32, 8, 8);
-  const auto second = quil::testing::fake_texture(33, 8, 8);
+  const auto still = chart::testing::fake_texture(31, 8, 8);
+  const auto first = chart::testing::fake_texture(32, 8, 8);
+  const auto second = chart::testing::fake_texture(33, 8, 8);
 
   JudgeLine texture_line;
-  texture_line.kind = quil::core::TextureLine{still, "still.png"};
+  texture_line.kind = chart::core::TextureLine{still, "still.png"};
   JudgeLine gif_line;
-  gif_line.kind = quil::core::GifLine{ramp(0.0, 0.0f, 10.0, 1.0f),
-                                      quil::core::GifFrames({{100, first}, {100, second}}), "moving.gif"};
+  gif_line.kind = chart::core::GifLine{ramp(0.0, 0.0f, 10.0, 1.0f),
+                                       chart::core::GifFrames({{100, first}, {100, second}}), "moving.gif"};
 
   for (float alpha : {1.0f, 0.0f}) {
     SCOPED_TRACE(alpha);

@@ -11,9 +11,9 @@
 namespace {
 
 using namespace chart_fixtures;
-using quil::core::ChartSettings;
-using quil::core::ChartUi;
-using quil::core::Resource;
+using chart::core::ChartSettings;
+using chart::core::ChartUi;
+using chart::core::Resource;
 
 struct RecordingUi final : ChartUi {
   std::vector<std::string> texts;
@@ -24,7 +24,8 @@ struct RecordingUi final : ChartUi {
 
 std::size_t quad_count(const Resource& res) {
   std::size_t n = 0;
-  res.note_buffer.for_each([&n](const auto&, const quil::core::QuadBatch& b) { n += b.vertices.size() / 4; });
+  res.note_buffer.for_each(
+      [&n](const auto&, const chart::core::QuadBatch& b) { n += b.vertices.size() / 4; });
   return n;
 }
 
@@ -35,7 +36,7 @@ class LineRender : public drawtest::HeadlessTest {
     res.time = t;
     l.object.set_time(t);
     for (auto& n : l.notes) n.object.set_time(t);
-    if (auto* p = std::get_if<quil::core::PaintLine>(&l.kind)) p->brush.set_time(t);
+    if (auto* p = std::get_if<chart::core::PaintLine>(&l.kind)) p->brush.set_time(t);
     res.note_buffer.clear();
     l.render(ui, res, std::span<const JudgeLine>(&l, 1), bpm, settings, 0);
     EXPECT_EQ(res.model_stack.size(), 1u);
@@ -47,14 +48,14 @@ class LineRender : public drawtest::HeadlessTest {
     l.object.alpha = AnimFloat::fixed(alpha);
     l.notes.push_back(note(NoteKind::click(), 2.0, 0.5));
     l.notes.push_back(note(NoteKind::click(), 2.0, 0.5, 1.0, false));
-    l.cache = quil::core::JudgeLineCache::create(l.notes);
+    l.cache = chart::core::JudgeLineCache::create(l.notes);
     return l;
   }
 
-  Resource res = quil::testing::test_resource();
+  Resource res = chart::testing::test_resource();
   RecordingUi ui;
   ChartSettings settings;
-  quil::core::BpmList bpm{{{0.0, 60.0}}};
+  chart::core::BpmList bpm{{{0.0, 60.0}}};
 };
 
 TEST_F(LineRender, OpacityCodes) {
@@ -89,7 +90,7 @@ TEST_F(LineRender, OpacityCodes) {
   JudgeLine l;
   l.show_below = true;
   l.notes.push_back(note(NoteKind::click(), 2.0, -0.5));
-  l.cache = quil::core::JudgeLineCache::create(l.notes);
+  l.cache = chart::core::JudgeLineCache::create(l.notes);
   EXPECT_EQ(draw(l, 1.0), 1u);
   l.object.alpha = AnimFloat::fixed(-2.0f);
   EXPECT_EQ(draw(l, 1.0), 0u);
@@ -102,13 +103,13 @@ TEST_F(LineRender, DebugIndexTextsAndTheLineScaleLeavesNotesAlone) {
   draw(l, 1.0);
   EXPECT_EQ(ui.texts, std::vector<std::string>{"0"});  // even at alpha 0
   float width = 0;
-  res.note_buffer.for_each([&width](const auto&, const quil::core::QuadBatch& b) {
+  res.note_buffer.for_each([&width](const auto&, const chart::core::QuadBatch& b) {
     width = b.vertices[1].position[0] - b.vertices[0].position[0];
   });
   EXPECT_FLOAT_EQ(width, 2 * res.note_width);
 
   JudgeLine text;
-  text.kind = quil::core::TextLine{AnimText::fixed(std::string("hello"))};
+  text.kind = chart::core::TextLine{AnimText::fixed(std::string("hello"))};
   res.config.chart_debug = false;
   ui.texts.clear();
   draw(text, 1.0);
@@ -117,8 +118,8 @@ TEST_F(LineRender, DebugIndexTextsAndTheLineScaleLeavesNotesAlone) {
 
 TEST_F(LineRender, PaintKeepsItsCanvasUntilTheBrushIsZero) {
   JudgeLine l;
-  l.kind = quil::core::PaintLine{ramp(0.0, 10.0f, 1.0, 0.0f), {}};
-  auto& canvas = std::get<quil::core::PaintLine>(l.kind).canvas;
+  l.kind = chart::core::PaintLine{ramp(0.0, 10.0f, 1.0, 0.0f), {}};
+  auto& canvas = std::get<chart::core::PaintLine>(l.kind).canvas;
   draw(l, 0.5);
   ASSERT_EQ(ui.circles.size(), 1u);
   EXPECT_FLOAT_EQ(ui.circles[0], 5.0f / 1280 * 2);  // brush 5 on the 1280-pixel screen
@@ -136,14 +137,14 @@ TEST_F(LineRender, PaintKeepsItsCanvasUntilTheBrushIsZero) {
 }
 
 TEST(LineExtent, PlainLinesScaleWithTheAspectWhenTheChartSaysSo) {
-  Resource res = quil::testing::test_resource();
+  Resource res = chart::testing::test_resource();
   ChartSettings settings;
   settings.line_length_factor = 0.9583333f;
-  auto [length, thickness] = quil::core::normal_line_extent(res, settings);
+  auto [length, thickness] = chart::core::normal_line_extent(res, settings);
   EXPECT_FLOAT_EQ(length, 6 * 0.9583333f);
   EXPECT_FLOAT_EQ(thickness, 0.01f);
   settings.aspect_scaled_line = true;
-  std::tie(length, thickness) = quil::core::normal_line_extent(res, settings);
+  std::tie(length, thickness) = chart::core::normal_line_extent(res, settings);
   EXPECT_FLOAT_EQ(length, 3.234375f);
   EXPECT_FLOAT_EQ(thickness, 0.0084375f);
 }
@@ -152,9 +153,9 @@ TEST(LineExtent, PlainLinesScaleWithTheAspectWhenTheChartSaysSo) {
 
 namespace {
 
-using quil::ScaleType;
-using quil::core::VideoScale;
-using quil::core::VideoState;
+using chart::core::VideoScale;
+using chart::core::VideoState;
+using engine::ScaleType;
 
 // (x0, y0, W, H) and the texture window (tu, tv, tw, th) of a video quad.
 std::array<float, 8> box(const std::array<framework::QuadVertex, 4>& q) {
@@ -200,7 +201,7 @@ TEST(VideoQuad, ScaleTypesAttachmentsAndSpan) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     v.scale = c.scale;
-    auto q = quil::core::video_quad(v, 1.5, a, framework::WHITE, c.attach);
+    auto q = chart::core::video_quad(v, 1.5, a, framework::WHITE, c.attach);
     ASSERT_TRUE(q);
     const auto got = box(*q);
     for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(got[i], c.expect[i]) << i;
@@ -208,14 +209,14 @@ TEST(VideoQuad, ScaleTypesAttachmentsAndSpan) {
   // Dim and alpha reach the vertex colour.
   v.dim = 0.5f;
   v.alpha = 0.5f;
-  auto q = quil::core::video_quad(v, 1.5, a, framework::WHITE, std::nullopt);
+  auto q = chart::core::video_quad(v, 1.5, a, framework::WHITE, std::nullopt);
   ASSERT_TRUE(q);
   EXPECT_EQ((std::array{(*q)[0].color[0], (*q)[0].color[3]}), (std::array<std::uint8_t, 2>{127, 127}));
   // Outside its span, or before a frame, nothing.
-  EXPECT_FALSE(quil::core::video_quad(v, 0.9, a, framework::WHITE, std::nullopt));
-  EXPECT_FALSE(quil::core::video_quad(v, 3.0, a, framework::WHITE, std::nullopt));
+  EXPECT_FALSE(chart::core::video_quad(v, 0.9, a, framework::WHITE, std::nullopt));
+  EXPECT_FALSE(chart::core::video_quad(v, 3.0, a, framework::WHITE, std::nullopt));
   v.has_frame = false;
-  EXPECT_FALSE(quil::core::video_quad(v, 1.5, a, framework::WHITE, std::nullopt));
+  EXPECT_FALSE(chart::core::video_quad(v, 1.5, a, framework::WHITE, std::nullopt));
 }
 
 }  // namespace

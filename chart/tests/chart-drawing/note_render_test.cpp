@@ -13,11 +13,11 @@
 namespace {
 
 using namespace chart_fixtures;
+using chart::core::BadNote;
+using chart::core::NoteBuffer;
+using chart::core::NoteRenderConfig;
+using chart::core::Resource;
 using framework::QuadVertex;
-using quil::core::BadNote;
-using quil::core::NoteBuffer;
-using quil::core::NoteRenderConfig;
-using quil::core::Resource;
 
 // One quad of the note buffer as the tests look at it.
 struct Quad {
@@ -28,7 +28,7 @@ struct Quad {
 
 std::vector<Quad> quads(const NoteBuffer& buffer) {
   std::vector<Quad> out;
-  buffer.for_each([&](const NoteBuffer::Key& key, const quil::core::QuadBatch& b) {
+  buffer.for_each([&](const NoteBuffer::Key& key, const chart::core::QuadBatch& b) {
     for (std::size_t i = 0; i + 3 < b.vertices.size(); i += 4)
       out.push_back(
           {key.first, key.second, {b.vertices[i], b.vertices[i + 1], b.vertices[i + 2], b.vertices[i + 3]}});
@@ -54,10 +54,10 @@ class NoteRender : public testing::Test {
     return q.empty() ? -1 : q[0].v[0].color[3];
   }
 
-  Resource res = quil::testing::test_resource();
-  quil::core::ChartSettings settings;
+  Resource res = chart::testing::test_resource();
+  chart::core::ChartSettings settings;
   CtrlObject ctrl;
-  quil::core::BpmList bpm{{{0.0, 120.0}}};
+  chart::core::BpmList bpm{{{0.0, 120.0}}};
   const float w = 1.0f * 0.13175017f;  // note width at note scale 1
 };
 
@@ -91,8 +91,8 @@ TEST_F(NoteRender, AQuadIsCulledOnlyWhenAllItsCornersLieBeyondOneSide) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   auto draw_square = [](Resource& r) {
     // (0, 0) .. (0.2, 0.2) before the model.
-    quil::core::draw_note_quad(r, r.res_pack.note_skin.click, 2, 0, 0, framework::WHITE,
-                               {{0.2f, 0.2f}, std::nullopt});
+    chart::core::draw_note_quad(r, r.res_pack.note_skin.click, 2, 0, 0, framework::WHITE,
+                                {{0.2f, 0.2f}, std::nullopt});
   };
   struct Case {
     const char* what;
@@ -165,13 +165,13 @@ TEST_F(NoteRender, VisibilityAndFadesOverTime) {
 }
 
 TEST_F(NoteRender, FadeModsAndMultipleHints) {
-  res.config.mods.insert(quil::config::Mods::FADE_OUT);
-  EXPECT_EQ(alpha(click(1.0), 0.5), 255);               // 0.5 s before: untouched
-  EXPECT_EQ(alpha(click(1.0), 0.67), 127);              // halfway through the window
-  EXPECT_EQ(alpha(click(1.0), 0.8), 0);                 // 0.2 s before: gone
-  res.config.mods.insert(quil::config::Mods::FADE_IN);  // FADE_OUT wins
+  res.config.mods.insert(engine::config::Mods::FADE_OUT);
+  EXPECT_EQ(alpha(click(1.0), 0.5), 255);                 // 0.5 s before: untouched
+  EXPECT_EQ(alpha(click(1.0), 0.67), 127);                // halfway through the window
+  EXPECT_EQ(alpha(click(1.0), 0.8), 0);                   // 0.2 s before: gone
+  res.config.mods.insert(engine::config::Mods::FADE_IN);  // FADE_OUT wins
   EXPECT_EQ(alpha(click(1.0), 0.8), 0);
-  res.config.mods.remove(quil::config::Mods::FADE_OUT);
+  res.config.mods.remove(engine::config::Mods::FADE_OUT);
   EXPECT_EQ(alpha(click(1.0), 0.5), 0);
   EXPECT_EQ(alpha(click(1.0), 0.8), 255);
   res.config.mods = {};

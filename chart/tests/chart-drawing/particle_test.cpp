@@ -8,16 +8,16 @@
 
 namespace {
 
+using chart::core::ParticleEmitter;
+using chart::particle::MAX_PARTICLES;
 using framework::Color;
-using quil::core::ParticleEmitter;
-using quil::particle::MAX_PARTICLES;
 
 // The test pack: a 4 × 2 grid, 0.5 s effects, scale 1.
 ParticleEmitter emitter(bool hide = false, float duration = 0.5f) {
-  auto info = quil::testing::test_pack_info();
+  auto info = chart::testing::test_pack_info();
   info.hide_particles = hide;
   info.hit_fx_duration = duration;
-  return ParticleEmitter::headless(quil::testing::test_pack(info), 1.0f, hide);
+  return ParticleEmitter::headless(chart::testing::test_pack(info), 1.0f, hide);
 }
 
 class ParticleTest : public testing::Test {

@@ -9,9 +9,9 @@
 
 namespace {
 
+using chart::core::Matrix;
+using chart::core::Resource;
 using framework::IRect;
-using quil::core::Matrix;
-using quil::core::Resource;
 
 class ResourceFit : public drawtest::HeadlessTest {};
 
@@ -58,12 +58,12 @@ TEST_F(ResourceFit, ViewportCases) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    quil::config::Config config;
+    engine::config::Config config;
     config.aspect_ratio = c.config_ratio;
-    quil::ChartInfo info;
+    chart::ChartInfo info;
     info.aspect_ratio = c.info_ratio;
     info.force_aspect_ratio = c.force;
-    Resource res = quil::testing::test_resource(config, info);
+    Resource res = chart::testing::test_resource(config, info);
     EXPECT_EQ(res.camera.zoom.y, -res.aspect_ratio);
     ASSERT_TRUE(res.update_size(c.vp));
     EXPECT_EQ(res.camera.viewport_rect, c.fitted);
@@ -76,8 +76,8 @@ TEST_F(ResourceFit, ViewportCases) {
 }
 
 TEST_F(ResourceFit, TheTargetIsMadeOnChangeOnlyAndSparedWithoutEffectsOrSamples) {
-  quil::config::Config config;
-  Resource res = quil::testing::test_resource(config);
+  engine::config::Config config;
+  Resource res = chart::testing::test_resource(config);
   ASSERT_TRUE(res.update_size({0, 0, 800, 600}));
   ASSERT_TRUE(res.chart_target);
   EXPECT_EQ(res.chart_target->width(), 800u);
@@ -93,13 +93,13 @@ TEST_F(ResourceFit, TheTargetIsMadeOnChangeOnlyAndSparedWithoutEffectsOrSamples)
   EXPECT_EQ(res.chart_target->width(), 800u);
 
   config.disable_effect = true;
-  Resource spared = quil::testing::test_resource(config);
+  Resource spared = chart::testing::test_resource(config);
   EXPECT_TRUE(spared.no_effect);
   EXPECT_TRUE(spared.update_size({0, 0, 800, 600}));
   EXPECT_FALSE(spared.chart_target);
 
   config.sample_count = 4;
-  Resource sampled = quil::testing::test_resource(config);
+  Resource sampled = chart::testing::test_resource(config);
   ASSERT_TRUE(sampled.update_size({0, 0, 800, 600}));
   ASSERT_TRUE(sampled.chart_target);
   EXPECT_TRUE(sampled.chart_target->ms_pass);
@@ -123,12 +123,12 @@ TEST(ResourceHitEffect, PlacedAtTheModelOriginMirroredAndTurnedAsConfigured) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    quil::config::Config config;
+    engine::config::Config config;
     config.particle = c.particle;
-    if (c.flip) config.mods.insert(quil::config::Mods::FLIP_X);
-    auto info = quil::testing::test_pack_info();
+    if (c.flip) config.mods.insert(engine::config::Mods::FLIP_X);
+    auto info = chart::testing::test_pack_info();
     info.hit_fx_rotate = c.rotate;
-    Resource res = quil::testing::test_resource(config, {}, quil::testing::test_pack(info));
+    Resource res = chart::testing::test_resource(config, {}, chart::testing::test_pack(info));
     res.with_model(Matrix::translation(0.3f, 0.4f),
                    [](Resource& r) { r.emit_hit_effect(90, framework::WHITE); });
     const auto& sprites = res.emitter.fx_emitter.particles().gpu();
@@ -141,16 +141,16 @@ TEST(ResourceHitEffect, PlacedAtTheModelOriginMirroredAndTurnedAsConfigured) {
 }
 
 TEST(ResourceNoteBuffer, BatchesByKeyCloseAt256VerticesAndKeepTheirStorage) {
-  Resource res = quil::testing::test_resource();
+  Resource res = chart::testing::test_resource();
   std::array<framework::QuadVertex, 4> quad{};
   for (int i = 0; i < 64; ++i) res.push_note_quad(1, 7, quad);  // 256 vertices: one full batch
   res.push_note_quad(1, 7, quad);                               // opens a second
   res.push_note_quad(-1, 9, quad);
   res.push_note_quad(1, 3, quad);
-  std::vector<std::pair<quil::core::NoteBuffer::Key, std::size_t>> seen;
+  std::vector<std::pair<chart::core::NoteBuffer::Key, std::size_t>> seen;
   res.note_buffer.for_each(
-      [&](const auto& key, const quil::core::QuadBatch& b) { seen.push_back({key, b.vertices.size()}); });
-  using K = quil::core::NoteBuffer::Key;
+      [&](const auto& key, const chart::core::QuadBatch& b) { seen.push_back({key, b.vertices.size()}); });
+  using K = chart::core::NoteBuffer::Key;
   EXPECT_EQ(seen,
             (std::vector<std::pair<K, std::size_t>>{{{-1, 9}, 4}, {{1, 3}, 4}, {{1, 7}, 256}, {{1, 7}, 4}}));
   const auto& full = res.note_buffer.entries().at({1, 7}).batches[0];
@@ -183,11 +183,11 @@ class SteppedBackend final : public audio::Backend {
 
 TEST(ResourceMusic, PlaysOnceAtTheSpeedAndVolumeOfTheSettings) {
   std::unique_ptr<audio::Mixer> mixer;
-  quil::config::Config config;
+  engine::config::Config config;
   config.speed = 1.25f;
   config.volume_music = 0.5f;
   Resource res =
-      quil::testing::test_resource(config, {}, std::nullopt, std::make_unique<SteppedBackend>(&mixer));
+      chart::testing::test_resource(config, {}, std::nullopt, std::make_unique<SteppedBackend>(&mixer));
   ASSERT_TRUE(mixer);
   res.music = audio::AudioClip::from_frames(std::vector<audio::StereoFrame>(4800, {1.0f, 1.0f}), 48000);
   auto music = res.create_music();

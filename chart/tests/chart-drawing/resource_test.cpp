@@ -8,12 +8,12 @@
 
 namespace {
 
+using chart::core::Matrix;
+using chart::core::Resource;
 using framework::Vec2;
-using quil::core::Matrix;
-using quil::core::Resource;
 
 TEST(ResourceModel, WithModelPushesTopTimesMatrixAndPops) {
-  Resource res = quil::testing::test_resource();
+  Resource res = chart::testing::test_resource();
   const Vec2 seen = res.with_model(Matrix::translation(2, 3), [](Resource& r) {
     return r.with_model(Matrix::scaling(2, 2), [](Resource& r2) { return r2.world_to_screen({1, 1}); });
   });
@@ -24,7 +24,7 @@ TEST(ResourceModel, WithModelPushesTopTimesMatrixAndPops) {
 }
 
 TEST(ResourceModel, PointsThroughTheTopMatrix) {
-  Resource res = quil::testing::test_resource();
+  Resource res = chart::testing::test_resource();
   // A w row giving exactly 0 at the point leaves it undivided.
   Matrix zero_w;
   zero_w.m = {1, 0, 1, 0, 1, 0, 0, 0, -1};

@@ -9,11 +9,11 @@
 
 namespace {
 
+using chart::core::ResourcePack;
+using chart::core::ResPackInfo;
 using drawtest::bytes_of;
 using drawtest::MemoryFs;
 using framework::Color;
-using quil::core::ResourcePack;
-using quil::core::ResPackInfo;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
@@ -95,9 +95,9 @@ TEST(ResPackInfoRead, ValuesAndDefaults) {
 }
 
 TEST(ResPackInfoColors, AlphaByteAndTinting) {
-  EXPECT_EQ(quil::core::pack_color(0x80FF0000u), (Color{1, 0, 0, 128 / 255.0f}));
-  EXPECT_EQ(quil::core::pack_color(0x00FFFFFFu), (Color{1, 1, 1, 1}));
-  ResPackInfo info = quil::testing::test_pack_info();
+  EXPECT_EQ(chart::core::pack_color(0x80FF0000u), (Color{1, 0, 0, 128 / 255.0f}));
+  EXPECT_EQ(chart::core::pack_color(0x00FFFFFFu), (Color{1, 1, 1, 1}));
+  ResPackInfo info = chart::testing::test_pack_info();
   info.color_perfect = 0x80112233u;
   EXPECT_EQ(info.fx_perfect_color(), info.perfect_color());
   info.hit_fx_tinted = false;
@@ -112,8 +112,8 @@ TEST(NoteSkinVerify, TheBodyKeepsARow) {
     bool ok;
   } cases[] = {{{30, 20}, 51, true}, {{30, 20}, 50, false}, {{65535, 10}, 65535, false}, {{0, 0}, 1, true}};
   for (const auto& c : cases) {
-    quil::core::NoteSkin skin = quil::testing::test_pack().note_skin;
-    skin.hold = quil::testing::fake_texture(7, 16, c.height);
+    chart::core::NoteSkin skin = chart::testing::test_pack().note_skin;
+    skin.hold = chart::testing::fake_texture(7, 16, c.height);
     skin.hold_atlas = c.atlas;
     auto r = skin.verify();
     EXPECT_EQ(r.has_value(), c.ok) << c.atlas[0] << "+" << c.atlas[1] << " of " << c.height;
@@ -140,7 +140,7 @@ class PackLoad : public drawtest::HeadlessTest {
     files()["flick.ogg"] = drawtest::wav(300);
     files()["ending.ogg"] = drawtest::wav(400);
   }
-  std::map<std::string, quil::fs::Bytes>& files() { return shared->files; }
+  std::map<std::string, engine::fs::Bytes>& files() { return shared->files; }
   support::Result<ResourcePack> load() {
     shared->reads.clear();
     return drawtest::run_frames(ResourcePack::load(std::make_unique<MemoryFs>(shared)));
@@ -166,7 +166,7 @@ TEST_F(PackLoad, ReadsInOrderAndBuildsThePack) {
 TEST_F(PackLoad, FailuresInTheirOrder) {
   struct Case {
     std::string what;
-    std::function<void(std::map<std::string, quil::fs::Bytes>&)> change;
+    std::function<void(std::map<std::string, engine::fs::Bytes>&)> change;
     std::string error;      // the outermost message
     std::string last_read;  // the file read last
   } cases[] = {

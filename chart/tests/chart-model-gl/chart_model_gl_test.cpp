@@ -18,7 +18,7 @@
 #include "framework/camera.h"
 #include "framework/image.h"
 
-using namespace quil::core;
+using namespace chart::core;
 using namespace std::chrono_literals;
 
 namespace {
@@ -36,14 +36,14 @@ std::vector<std::uint8_t> fixture(const char* name) {
 // picture 0.25 s in at chart time 0.75 (at 0.2 it would show none).
 TEST(ChartModelGl, UpdateMovesVideosToTheChartTime) {
   framework::testing::in_first_frame([] {
-    auto v = Video::create(fixture("tiny30.mkv"), 0.5, quil::ScaleType::Fit, AnimFloat::fixed(1.0f),
+    auto v = Video::create(fixture("tiny30.mkv"), 0.5, engine::ScaleType::Fit, AnimFloat::fixed(1.0f),
                            AnimFloat::fixed(0.0f));
     ASSERT_TRUE(v) << v.error().message();
     ChartExtra extra;
     extra.videos.emplace_back(std::make_unique<Video>(std::move(*v)), VideoAttach{.line = 0});
     std::vector<JudgeLine> lines(1);
     ChartModel chart(0.0f, std::move(lines), BpmList(), ChartSettings{}, std::move(extra), HitSoundMap());
-    Resource res = quil::testing::test_resource();
+    Resource res = chart::testing::test_resource();
     Video& video = *chart.extra.videos[0].video;
 
     const auto deadline = std::chrono::steady_clock::now() + 10s;
@@ -71,7 +71,7 @@ TEST(ChartModelGl, UpdateMovesTheChartsEffects) {
     extra.effects.push_back(std::move(*own));
     extra.global_effects.push_back(std::move(*global));
     ChartModel chart(0.0f, {}, BpmList(), ChartSettings{}, std::move(extra), HitSoundMap());
-    Resource res = quil::testing::test_resource();
+    Resource res = chart::testing::test_resource();
     res.time = 2.5;
     chart.update(res);
     EXPECT_EQ(chart.extra.effects[0].time, 2.5);
@@ -84,13 +84,13 @@ TEST(ChartModelGl, UpdateMovesTheChartsEffects) {
 TEST(ChartModelGl, AVideoIsDrawnOverTheChartArea) {
   framework::testing::in_first_frame([] {
     // 0.3 s of the colour (48, 128, 192).
-    auto v = Video::create(fixture("solid.mkv"), 0.0, quil::ScaleType::Fit, AnimFloat::fixed(1.0f),
+    auto v = Video::create(fixture("solid.mkv"), 0.0, engine::ScaleType::Fit, AnimFloat::fixed(1.0f),
                            AnimFloat::fixed(0.0f));
     ASSERT_TRUE(v) << v.error().message();
     ChartExtra extra;
     extra.videos.emplace_back(std::make_unique<Video>(std::move(*v)), std::nullopt);
     ChartModel chart(0.0f, {}, BpmList(), ChartSettings{}, std::move(extra), HitSoundMap());
-    Resource res = quil::testing::test_resource();
+    Resource res = chart::testing::test_resource();
     ASSERT_TRUE(res.update_size({0, 0, 320, 180}));
     Video& video = *chart.extra.videos[0].video;
     const auto deadline = std::chrono::steady_clock::now() + 10s;

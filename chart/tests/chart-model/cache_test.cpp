@@ -8,7 +8,7 @@
 
 #include "fixtures.h"
 
-using namespace quil::core;
+using namespace chart::core;
 using namespace chart_fixtures;
 
 namespace {

@@ -13,7 +13,7 @@
 
 namespace chart_fixtures {
 
-using namespace quil::core;
+using namespace chart::core;
 
 inline AnimFloat ramp(double t0, float v0, double t1, float v1) {
   std::vector<Keyframe<float>> k;

@@ -6,31 +6,31 @@
 
 #include "chart/core/line.h"
 
-using namespace quil::core;
+using namespace chart::core;
 
 namespace {
 
 constexpr GifMillis MAX = std::numeric_limits<GifMillis>::max();
 
 // Textures told apart by id; no GL object behind them.
-quil::SharedTexture tex(std::uint32_t id) {
-  return quil::SharedTexture::create(framework::Texture2D{window::Texture{id, 4, 4}});
+engine::SharedTexture tex(std::uint32_t id) {
+  return engine::SharedTexture::create(framework::Texture2D{window::Texture{id, 4, 4}});
 }
 
 GifFrames gif(std::vector<GifMillis> durations) {
-  std::vector<std::pair<GifMillis, quil::SharedTexture>> f;
+  std::vector<std::pair<GifMillis, engine::SharedTexture>> f;
   for (std::size_t i = 0; i < durations.size(); ++i)
     f.emplace_back(durations[i], tex(static_cast<std::uint32_t>(i + 1)));
   return GifFrames(std::move(f));
 }
 
 std::uint32_t id_at(const GifFrames& g, GifMillis ms) {
-  const quil::SharedTexture* t = g.frame_at_time(ms);
+  const engine::SharedTexture* t = g.frame_at_time(ms);
   return t ? t->id() : 0;
 }
 
 std::uint32_t id_at_progress(const GifFrames& g, float p) {
-  const quil::SharedTexture* t = g.frame_at_progress(p);
+  const engine::SharedTexture* t = g.frame_at_progress(p);
   return t ? t->id() : 0;
 }
 

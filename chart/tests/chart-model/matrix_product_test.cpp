@@ -12,7 +12,7 @@
 
 #include "chart/core/matrix.h"
 
-using quil::core::Matrix;
+using chart::core::Matrix;
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "fixtures.h"
 
-using namespace quil::core;
+using namespace chart::core;
 using namespace chart_fixtures;
 
 namespace {
@@ -106,7 +106,7 @@ TEST(ChartLinks, ModelDropsBadLinksWithOneWarning) {
   lines.push_back(line(0, 0, 0, 2u));  // 1 -> 2 -> 1
   lines.push_back(line(0, 0, 0, 1u));
   lines.push_back(line(0, 0, 0, 1u));  // fine once the cycle is cut
-  quil::log::LogCapture log;
+  tarvo_log::LogCapture log;
   const ChartModel m(0.0f, std::move(lines), BpmList(), ChartSettings{}, videos_on({0u, 4u}), HitSoundMap());
   EXPECT_FALSE(m.lines[0].parent);
   EXPECT_EQ(m.lines[1].parent, 2u);
@@ -117,9 +117,9 @@ TEST(ChartLinks, ModelDropsBadLinksWithOneWarning) {
   EXPECT_TRUE(check_chart_links(m.lines, m.extra).has_value());
 
   std::size_t warnings = 0;
-  for (const auto& r : log.records()) warnings += r.level == quil::log::Level::Warn;
+  for (const auto& r : log.records()) warnings += r.level == tarvo_log::Level::Warn;
   EXPECT_EQ(warnings, 1u);
-  EXPECT_TRUE(log.contains(quil::log::Level::Warn, "line 0 has parent 9"));
+  EXPECT_TRUE(log.contains(tarvo_log::Level::Warn, "line 0 has parent 9"));
 }
 
 // Lines take this frame's transforms of their parents: a child's hold ticks at
@@ -139,7 +139,7 @@ TEST(ChartUpdate, LinesUseThisFramesParentTransforms) {
   lines[0].notes.push_back(std::move(held));
   lines[0].cache = JudgeLineCache::create(lines[0].notes);
   ChartModel m(0.0f, std::move(lines), BpmList(), ChartSettings{}, ChartExtra(), HitSoundMap());
-  Resource res = quil::testing::test_resource();
+  Resource res = chart::testing::test_resource();
   res.aspect_ratio = 16.0f / 9.0f;
   res.time = 0.5;
   on_small_stack([&] { m.update(res); });
@@ -192,7 +192,7 @@ TEST(ChartModel, BorrowGuardsRefuseReentry) {
   }
 
   // A line's update takes its control curves for the note pass.
-  Resource res = quil::testing::test_resource();
+  Resource res = chart::testing::test_resource();
   auto held = m.lines[0].ctrl.borrow();
   expect_panic([&] { m.update(res); });
 }

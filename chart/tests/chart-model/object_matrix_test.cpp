@@ -9,7 +9,7 @@
 
 #include "fixtures.h"
 
-using namespace quil::core;
+using namespace chart::core;
 using namespace chart_fixtures;
 
 namespace {

@@ -17,7 +17,7 @@
 
 #include "fixtures.h"
 
-using namespace quil::core;
+using namespace chart::core;
 using namespace chart_fixtures;
 
 namespace {
@@ -96,7 +96,7 @@ JudgeLine line_with_cache(std::vector<Note> notes) {
 }
 
 Resource resource() {
-  Resource res = quil::testing::test_resource();
+  Resource res = chart::testing::test_resource();
   res.aspect_ratio = 16.0f / 9.0f;
   return res;
 }

@@ -9,7 +9,7 @@
 
 #include "fixtures.h"
 
-using namespace quil::core;
+using namespace chart::core;
 using namespace chart_fixtures;
 
 namespace {
@@ -17,12 +17,12 @@ namespace {
 constexpr float A = 16.0f / 9.0f;
 
 Resource resource(float speed = 1.0f, bool tinted = true, bool rotate = false) {
-  quil::config::Config config;
+  engine::config::Config config;
   config.speed = speed;
-  ResPackInfo info = quil::testing::test_pack_info();
+  ResPackInfo info = chart::testing::test_pack_info();
   info.hit_fx_tinted = tinted;
   info.hit_fx_rotate = rotate;
-  Resource res = quil::testing::test_resource(config, {}, quil::testing::test_pack(info));
+  Resource res = chart::testing::test_resource(config, {}, chart::testing::test_pack(info));
   res.aspect_ratio = A;
   return res;
 }

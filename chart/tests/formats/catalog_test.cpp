@@ -10,13 +10,13 @@
 
 namespace {
 
-using quil_l10n::L10nArgs;
-using quil_l10n::LanguageIdentifier;
+using l10n::L10nArgs;
+using l10n::LanguageIdentifier;
 
 class ParseCatalog : public ::testing::Test {
  protected:
-  void SetUp() override { quil_l10n::set_preferred_locale(LanguageIdentifier::parse("en-US")); }
-  void TearDown() override { quil_l10n::set_preferred_locale(LanguageIdentifier::parse("en-US")); }
+  void SetUp() override { l10n::set_preferred_locale(LanguageIdentifier::parse("en-US")); }
+  void TearDown() override { l10n::set_preferred_locale(LanguageIdentifier::parse("en-US")); }
 };
 
 TEST_F(ParseCatalog, EveryKeyFormatsItsEnglishText) {
@@ -69,18 +69,18 @@ TEST_F(ParseCatalog, EveryKeyFormatsItsEnglishText) {
       {"effect-location", number("id", 3), "In effect #3."},
       {"video-load-failed", args({{"path", "v.mp4"}}), "Failed to read video from v.mp4."},
   };
-  for (const Row& row : rows) EXPECT_EQ(quil::parse::tl(row.key, row.args), row.text) << row.key;
+  for (const Row& row : rows) EXPECT_EQ(chart::parse::tl(row.key, row.args), row.text) << row.key;
 }
 
 TEST_F(ParseCatalog, MissingKeysFallBackToEnglish) {
-  quil_l10n::set_preferred_locale(LanguageIdentifier::parse("ko-KR"));
-  EXPECT_EQ(quil::parse::tl("unexpected-eol"), "Unexpected end of line.");
-  EXPECT_NE(quil::parse::tl("json-parse-failed"), "Failed to parse chart JSON.");
-  quil_l10n::set_preferred_locale(LanguageIdentifier::parse("de-DE"));
-  EXPECT_EQ(quil::parse::tl("bpm-invalid"), "The bpm must be a finite number above 0.");
-  EXPECT_EQ(quil::parse::tl("expected-f32"), "f32 erwartet.");
+  l10n::set_preferred_locale(LanguageIdentifier::parse("ko-KR"));
+  EXPECT_EQ(chart::parse::tl("unexpected-eol"), "Unexpected end of line.");
+  EXPECT_NE(chart::parse::tl("json-parse-failed"), "Failed to parse chart JSON.");
+  l10n::set_preferred_locale(LanguageIdentifier::parse("de-DE"));
+  EXPECT_EQ(chart::parse::tl("bpm-invalid"), "The bpm must be a finite number above 0.");
+  EXPECT_EQ(chart::parse::tl("expected-f32"), "f32 erwartet.");
   // No catalog holds this key, so the text is the key itself.
-  EXPECT_EQ(quil::parse::tl("unknown-format-version"), "unknown-format-version");
+  EXPECT_EQ(chart::parse::tl("unknown-format-version"), "unknown-format-version");
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 
 namespace {
 
-using quil::testing::VbkBytes;
+using chart::testing::VbkBytes;
 
 template <class T>
 std::string outcome(const support::Result<T>& r) {
@@ -21,8 +21,8 @@ std::string outcome(const support::Result<T>& r) {
 }
 
 std::string vbk(const std::string& data) {
-  quil::parse::BinaryReader r(data);
-  return outcome(quil::parse::read_binary_lines(r));
+  chart::parse::BinaryReader r(data);
+  return outcome(chart::parse::read_binary_lines(r));
 }
 
 TEST(HostileChartReaders, EndQuicklyInProportionToTheirInput) {
@@ -34,8 +34,8 @@ TEST(HostileChartReaders, EndQuicklyInProportionToTheirInput) {
     const char* outcome;    // empty: any error
     std::uint64_t decoded;  // what the input really holds, in bytes of the model
   };
-  auto pec = [](const std::string& s) { return outcome(quil::parse::read_pec_chart(s)); };
-  auto kvl = [](const std::string& s) { return outcome(quil::parse::read_kvl_chart_lines(s)); };
+  auto pec = [](const std::string& s) { return outcome(chart::parse::read_pec_chart(s)); };
+  auto kvl = [](const std::string& s) { return outcome(chart::parse::read_kvl_chart_lines(s)); };
 
   std::string keyframes =
       VbkBytes().f32(0).uleb(1).raw({1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 0, 2}).uleb(~0ull >> 4).bytes;

@@ -9,7 +9,8 @@
 #include "parse/process.h"
 #include "support/parallel.h"
 
-using namespace quil;
+using namespace engine;
+using namespace chart;
 
 namespace {
 
@@ -40,7 +41,7 @@ TEST(DetectFormat, ByDescriptionThenByContent) {
   for (const Row& row : rows) {
     ChartInfo info;
     info.format = row.described;
-    EXPECT_EQ(parse::detect_format(info, row.bytes), row.expected) << row.name;
+    EXPECT_EQ(chart::parse::detect_format(info, row.bytes), row.expected) << row.name;
   }
 }
 
@@ -65,13 +66,13 @@ std::vector<std::vector<bool>> marks(std::vector<L>& lines) {
 // threads.
 void mark_with(int how, std::vector<L>& lines) {
   if (how == 0) {
-    parse::mark_multiple_notes(lines);
+    chart::parse::mark_multiple_notes(lines);
   } else if (how == 1) {
-    parse::mark_multiple_notes(lines, [](std::size_t count, const auto& body) {
+    chart::parse::mark_multiple_notes(lines, [](std::size_t count, const auto& body) {
       for (std::size_t k = count; k-- > 0;) body(k, k + 1);
     });
   } else {
-    parse::mark_multiple_notes(
+    chart::parse::mark_multiple_notes(
         lines, [](std::size_t count, const auto& body) { support::parallel_for(count, 3, body); });
   }
 }
@@ -154,7 +155,7 @@ TEST(ProcessLines, SetsFlagsOnlyAndIgnoresNan) {
   std::vector<L> lines(2);
   lines[0].notes = {{nan}, {nan}, {7.0, true}};  // a flag set before stays set
   lines[1].notes = {{nan}, {8.0}};
-  parse::mark_multiple_notes(lines);
+  chart::parse::mark_multiple_notes(lines);
   EXPECT_EQ(marks(lines), (std::vector<std::vector<bool>>{{false, false, true}, {false, false}}));
   EXPECT_TRUE(std::isnan(lines[0].notes[0].time));
   EXPECT_EQ(lines[1].notes[1].time, 8.0);

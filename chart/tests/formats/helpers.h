@@ -32,20 +32,20 @@ struct Kf {
   }
 };
 
-inline std::vector<Kf> kfs(const quil::core::AnimFloat& a) {
+inline std::vector<Kf> kfs(const chart::core::AnimFloat& a) {
   std::vector<Kf> out;
   for (const auto& k : a.keyframes()) out.push_back({k.time, k.value});
   return out;
 }
 
-inline float value_at(quil::core::AnimFloat a, double t) {
+inline float value_at(chart::core::AnimFloat a, double t) {
   a.set_time(t);
   return a.now();
 }
 
 class English : public ::testing::Test {
  protected:
-  void SetUp() override { quil_l10n::set_preferred_locale(quil_l10n::LanguageIdentifier::parse("en-US")); }
+  void SetUp() override { l10n::set_preferred_locale(l10n::LanguageIdentifier::parse("en-US")); }
 };
 
 }  // namespace formats_test

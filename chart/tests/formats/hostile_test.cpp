@@ -14,19 +14,20 @@
 #include "chart/testing/vbk_bytes.h"
 #include "formats/helpers.h"
 
-using namespace quil;
+using namespace engine;
+using namespace chart;
 using namespace formats_test;
-using quil::testing::VbkBytes;
+using chart::testing::VbkBytes;
 
 namespace {
 
 class HostileCharts : public English {};
 
-std::string pec(const std::string& text) { return chain(parse::read_pec_chart(text)); }
-std::string kvl(const std::string& text) { return chain(parse::read_kvl_chart_lines(text)); }
+std::string pec(const std::string& text) { return chain(chart::parse::read_pec_chart(text)); }
+std::string kvl(const std::string& text) { return chain(chart::parse::read_kvl_chart_lines(text)); }
 std::string vbk(const std::string& data) {
-  parse::BinaryReader r(data);
-  return chain(parse::read_binary_lines(r));
+  chart::parse::BinaryReader r(data);
+  return chain(chart::parse::read_binary_lines(r));
 }
 std::string kvl_line(const std::string& bpm, const std::string& speed = "[]",
                      const std::string& notes = "[]") {
@@ -79,7 +80,7 @@ TEST_F(HostileCharts, EachGivesAClearErrorOrTheStatedDefault) {
 
   // Defaults for lists a line may leave empty.
   auto pec_defaults = [] {
-    auto c = parse::read_pec_chart("0\nbp 0 60\nn1 2 1 0 1 0\n");
+    auto c = chart::parse::read_pec_chart("0\nbp 0 60\nn1 2 1 0 1 0\n");
     if (!c) return chain(c);
     const auto& gap = c->lines[0];
     const auto& notes_only = c->lines[2];
@@ -88,14 +89,14 @@ TEST_F(HostileCharts, EachGivesAClearErrorOrTheStatedDefault) {
                        notes_only.object.alpha.empty());
   };
   auto pec_sorted_speed = [] {
-    auto c = parse::read_pec_chart("0\nbp 0 60\ncv 0 3 5.85\ncv 0 1 11.7\nca 0 0 0\n");
+    auto c = chart::parse::read_pec_chart("0\nbp 0 60\ncv 0 3 5.85\ncv 0 1 11.7\nca 0 0 0\n");
     if (!c) return chain(c);
     std::string out;
     for (const auto& k : c->lines[0].height.keyframes()) out += fmt::format("({}, {})", k.time, k.value);
     return out;
   };
   auto kvl_defaults = [] {
-    auto c = parse::read_kvl_chart_lines(kvl_line(
+    auto c = chart::parse::read_kvl_chart_lines(kvl_line(
         "120", "[]", R"([{"type":1,"time":64,"positionX":0,"holdTime":0,"speed":1,"floorPosition":9}])"));
     if (!c) return chain(c);
     const auto& l = c->lines[0];
@@ -106,8 +107,8 @@ TEST_F(HostileCharts, EachGivesAClearErrorOrTheStatedDefault) {
     VbkBytes b;
     for (std::size_t i = 0; i < links; ++i) b.byte(1);
     b.byte(0);
-    parse::BinaryReader r(b.bytes);
-    auto a = parse::read_binary_anim_float(r, true);
+    chart::parse::BinaryReader r(b.bytes);
+    auto a = chart::parse::read_binary_anim_float(r, true);
     return chain(a);
   };
 
@@ -120,7 +121,9 @@ TEST_F(HostileCharts, EachGivesAClearErrorOrTheStatedDefault) {
   const Row rows[] = {
       // Detection.
       {"JSON after a line break is not PEC",
-       [] { return std::string(chart_format_name(parse::detect_format({}, "\n {\"formatVersion\":3}"))); },
+       [] {
+         return std::string(chart_format_name(chart::parse::detect_format({}, "\n {\"formatVersion\":3}")));
+       },
        "kvl"},
       // PEC.
       {"PEC empty text", [] { return pec(""); }, "On line #1. | Unexpected end of line."},

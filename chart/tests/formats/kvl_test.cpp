@@ -8,11 +8,12 @@
 #include "chart/parse/kvl/kvl.h"
 #include "formats/helpers.h"
 
-using namespace quil;
+using namespace engine;
+using namespace chart;
 using namespace formats_test;
-using parse::kvl::KvlEvent;
-using parse::kvl::KvlNote;
-using parse::kvl::KvlSpeedEvent;
+using chart::parse::kvl::KvlEvent;
+using chart::parse::kvl::KvlNote;
+using chart::parse::kvl::KvlSpeedEvent;
 
 namespace {
 
@@ -37,15 +38,15 @@ std::string note(int type, double time, double hold = 0, float x = 0, float spee
                      type, time, x, hold, speed, floor);
 }
 
-parse::ParsedChart read(const std::string& text) {
-  auto r = parse::read_kvl_chart_lines(text);
+chart::parse::ParsedChart read(const std::string& text) {
+  auto r = chart::parse::read_kvl_chart_lines(text);
   EXPECT_TRUE(r) << chain(r);
   if (!r) throw std::runtime_error("read failed");
   return std::move(*r);
 }
 
 TEST_F(KvlChart, Records) {
-  using parse::kvl::read_kvl_chart;
+  using chart::parse::kvl::read_kvl_chart;
   const auto empty = read_kvl_chart(R"({"formatVersion":3,"offset":0,"judgeLineList":[]})");
   ASSERT_TRUE(empty) << chain(empty);
   EXPECT_EQ(empty->format_version, 3u);
@@ -112,34 +113,34 @@ TEST_F(KvlChart, HeightsAndNotesForOneSpeedEvent) {
   ASSERT_EQ(k.size(), 2u);
   EXPECT_EQ(k[0].time, 0.0);
   EXPECT_EQ(k[0].value, 0.0f);
-  EXPECT_EQ(k[0].tween, core::static_tween(core::Easing::Linear));
+  EXPECT_EQ(k[0].tween, chart::core::static_tween(chart::core::Easing::Linear));
   EXPECT_EQ(k[1].time, 2.0);
   EXPECT_EQ(k[1].value, 2.0f / 0.83175f);  // bit for bit
-  EXPECT_EQ(k[1].tween, core::static_tween(core::Easing::Stay));
+  EXPECT_EQ(k[1].tween, chart::core::static_tween(chart::core::Easing::Stay));
   const auto& n = l.notes.at(0);
   EXPECT_EQ(n.time, 1.0);
   EXPECT_EQ(n.height, static_cast<double>(1.0f / 0.83175f));  // from the speed, not floorPosition
   EXPECT_EQ(n.speed, 2.0);
-  EXPECT_EQ(n.kind, core::NoteKind::click());
-  EXPECT_EQ(n.hitsound, core::HitSound::click());
+  EXPECT_EQ(n.kind, chart::core::NoteKind::click());
+  EXPECT_EQ(n.hitsound, chart::core::HitSound::click());
   EXPECT_EQ(kfs(n.object.translation_x), (std::vector<Kf>{{0, 10 * 0.1125f}}));
   EXPECT_TRUE(n.above);
   EXPECT_FALSE(n.fake);
-  EXPECT_EQ(parsed.settings, (core::ChartSettings{0.9583333f, false, false, true}));
+  EXPECT_EQ(parsed.settings, (chart::core::ChartSettings{0.9583333f, false, false, true}));
   EXPECT_TRUE(parsed.bpm.empty());
 }
 
 TEST_F(KvlChart, SpeedEvents) {
   const double r = 1.875 / 120;
   // The first event counts from 0 whatever it says; the last one's speed runs to the end.
-  auto a = parse::parse_kvl_speed_events(r, {{2, 32, 1.0f}, {32, 40, 2.0f}}, 3.0);
+  auto a = chart::parse::parse_kvl_speed_events(r, {{2, 32, 1.0f}, {32, 40, 2.0f}}, 3.0);
   const float h1 = static_cast<float>(32 * r) * 1.0f;
   EXPECT_EQ(kfs(a), (std::vector<Kf>{{0, 0.0f},
                                      {32 * r, h1 / 0.83175f},
                                      {3.0, (static_cast<float>(3.0 - 32 * r) * 2.0f + h1) / 0.83175f}}));
 
-  log::LogCapture capture;
-  auto b = parse::parse_kvl_speed_events(r, {{10, 5, 7.0f}, {0, 64, 1.0f}}, 2.0);
+  tarvo_log::LogCapture capture;
+  auto b = chart::parse::parse_kvl_speed_events(r, {{10, 5, 7.0f}, {0, 64, 1.0f}}, 2.0);
   EXPECT_EQ(kfs(b), (std::vector<Kf>{{0, 0.0f}, {2.0, 2.0f / 0.83175f}}));
   const auto records = capture.records();
   ASSERT_EQ(records.size(), 1u);
@@ -147,23 +148,23 @@ TEST_F(KvlChart, SpeedEvents) {
   EXPECT_EQ(records[0].message, "invalid time range, ignoring");
 
   // Nothing left: the line stays at height 0.
-  EXPECT_TRUE(parse::parse_kvl_speed_events(r, {}, 2.0).empty());
-  EXPECT_TRUE(parse::parse_kvl_speed_events(r, {{5, 1, 1.0f}}, 2.0).empty());
+  EXPECT_TRUE(chart::parse::parse_kvl_speed_events(r, {}, 2.0).empty());
+  EXPECT_TRUE(chart::parse::parse_kvl_speed_events(r, {{5, 1, 1.0f}}, 2.0).empty());
 }
 
 TEST_F(KvlChart, AlphaRotationAndMoves) {
   const double r = 1.875 / 120;
   // The end keyframe of the last event is removed: the value holds from its start on.
-  EXPECT_EQ(kfs(parse::parse_kvl_events(r, {{0, 100, 0.0f, 1.0f}})), (std::vector<Kf>{{0, 0.0f}}));
-  EXPECT_EQ(kfs(parse::parse_kvl_events(r, {{0, 16, 0.0f, 90.0f}, {16, 32, 90.0f, 180.0f}})),
+  EXPECT_EQ(kfs(chart::parse::parse_kvl_events(r, {{0, 100, 0.0f, 1.0f}})), (std::vector<Kf>{{0, 0.0f}}));
+  EXPECT_EQ(kfs(chart::parse::parse_kvl_events(r, {{0, 16, 0.0f, 90.0f}, {16, 32, 90.0f, 180.0f}})),
             (std::vector<Kf>{{0, 0.0f}, {16 * r, 90.0f}}));
-  EXPECT_TRUE(parse::parse_kvl_events(r, {}).empty());
+  EXPECT_TRUE(chart::parse::parse_kvl_events(r, {}).empty());
 
   // Version 1 packs x * 1000 + y: 440260 is the middle of the 880 x 520 screen.
-  auto [x1, y1] = parse::parse_kvl_move_events(r, {{0, 16, 440260.0f, 0.0f}, {16, 32, 0.0f, 0.0f}}, 1);
+  auto [x1, y1] = chart::parse::parse_kvl_move_events(r, {{0, 16, 440260.0f, 0.0f}, {16, 32, 0.0f, 0.0f}}, 1);
   EXPECT_EQ(kfs(x1), (std::vector<Kf>{{0, 0.0f}, {16 * r, -1.0f}}));
   EXPECT_EQ(kfs(y1), (std::vector<Kf>{{0, 0.0f}, {16 * r, -1.0f}}));
-  auto [x3, y3] = parse::parse_kvl_move_events(
+  auto [x3, y3] = chart::parse::parse_kvl_move_events(
       r, {{0, 16, 0.5f, 1.0f, 0.25f, 0.25f}, {16, 32, 1.0f, 0.0f, 0.5f, 0.0f}}, 3);
   // x holds 1.0 when the second event starts, so only y gets a new start keyframe.
   EXPECT_EQ(kfs(x3), (std::vector<Kf>{{0, 0.0f}, {16 * r, 1.0f}}));
@@ -178,21 +179,21 @@ TEST_F(KvlChart, LinesAndNotes) {
   const auto& notes = parsed.lines.at(0).notes;
   ASSERT_EQ(notes.size(), 4u);
   // Holds first (not simple); then above before below; equal keys keep drag before flick.
-  EXPECT_EQ(notes[0].kind.type, core::NoteType::Hold);
+  EXPECT_EQ(notes[0].kind.type, chart::core::NoteType::Hold);
   EXPECT_EQ(notes[0].kind.end_time, 264 * 1.875 / 120);
   // The hold ends after the chart does: its end height is the last height.
   EXPECT_EQ(notes[0].kind.end_height, static_cast<double>(2.0f / 0.83175f));
   EXPECT_EQ(notes[0].speed, 1.0);
-  EXPECT_EQ(notes[1].kind, core::NoteKind::drag());
-  EXPECT_EQ(notes[1].hitsound, core::HitSound::drag());
-  EXPECT_EQ(notes[2].kind, core::NoteKind::flick());
+  EXPECT_EQ(notes[1].kind, chart::core::NoteKind::drag());
+  EXPECT_EQ(notes[1].hitsound, chart::core::HitSound::drag());
+  EXPECT_EQ(notes[2].kind, chart::core::NoteKind::flick());
   EXPECT_FALSE(notes[3].above);
   for (const auto& n : {notes[1], notes[2], notes[3]}) EXPECT_TRUE(n.multiple_hint);
   EXPECT_FALSE(notes[0].multiple_hint);
 
   // An empty list loads with any version and ends at 1 s.
   EXPECT_TRUE(read(R"({"formatVersion":7,"offset":0,"judgeLineList":[]})").lines.empty());
-  auto end = parse::kvl_end_time(*parse::kvl::read_kvl_chart(chart(3, "")));
+  auto end = chart::parse::kvl_end_time(*chart::parse::kvl::read_kvl_chart(chart(3, "")));
   EXPECT_EQ(chain(end), "ok");
 }
 
@@ -212,9 +213,10 @@ TEST_F(KvlChart, Failures) {
       {"notes are checked before the version", chart(9, line(120, "[]", "[" + note(7, 0) + "]")),
        "In judge line #0. | Failed to parse notes above | Unknown note type: 7."},
   };
-  for (const Row& row : rows) EXPECT_EQ(chain(parse::read_kvl_chart_lines(row.text)), row.chain) << row.name;
+  for (const Row& row : rows)
+    EXPECT_EQ(chain(chart::parse::read_kvl_chart_lines(row.text)), row.chain) << row.name;
 
-  auto bad = parse::read_kvl_chart_lines(R"({"formatVersion":3,"offset":0})");
+  auto bad = chart::parse::read_kvl_chart_lines(R"({"formatVersion":3,"offset":0})");
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error().message(), "Failed to parse chart JSON.");
   EXPECT_NE(std::string(bad.error().chain().at(1)).find("judgeLineList"), std::string::npos);
@@ -229,7 +231,7 @@ TEST_F(KvlChart, ALargeChartReportsItsFirstFailingLine) {
       above += (i ? "," : "") + note(l == 5 || l == 30 ? (i == 599 ? 9 : 1) : 1, i);
     lines += (l ? "," : "") + line(120, "[]", above + "]");
   }
-  EXPECT_EQ(chain(parse::read_kvl_chart_lines(chart(3, lines))),
+  EXPECT_EQ(chain(chart::parse::read_kvl_chart_lines(chart(3, lines))),
             "In judge line #5. | Failed to parse notes above | Unknown note type: 9.");
 }
 

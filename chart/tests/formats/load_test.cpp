@@ -23,12 +23,12 @@
 
 namespace {
 
-using quil::ChartFormat;
-using quil::ChartInfo;
-using quil::testing::run_frames;
+using chart::ChartFormat;
+using chart::ChartInfo;
+using engine::testing::run_frames;
 using support::ErrorKind;
 
-quil::fs::Bytes bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+engine::fs::Bytes bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
 
 const std::string kPec = "0\nbp 0 60\ncp 0 0 1024 700\nca 0 0 1\nn1 0 1 0 1 0\n";
 const std::string kKvl = R"({"formatVersion":3,"offset":0,"judgeLineList":[]})";
@@ -36,12 +36,12 @@ const std::string kRpe =
     R"({"META":{"offset":0},"BPMList":[{"bpm":60,"startTime":[0,0,1]}],"judgeLineList":[]})";
 
 // Files by name, each answered as given (bytes or an error); every read is remembered.
-class ScriptedFs final : public quil::fs::FileSystem {
+class ScriptedFs final : public engine::fs::FileSystem {
  public:
-  std::map<std::string, support::Result<quil::fs::Bytes>> answers;
+  std::map<std::string, support::Result<engine::fs::Bytes>> answers;
   std::vector<std::string> reads;
 
-  asio::awaitable<support::Result<quil::fs::Bytes>> load_file(std::string path) override {
+  asio::awaitable<support::Result<engine::fs::Bytes>> load_file(std::string path) override {
     reads.push_back(path);
     auto it = answers.find(path);
     if (it == answers.end()) co_return support::fail("no such file", ErrorKind::NotFound);
@@ -71,26 +71,26 @@ TEST_F(LoadChart, EachDetectedFormatGoesToItsReader) {
     std::size_t lines;
   };
   // A line length factor no reader picks by itself.
-  const std::string vbk = quil::testing::one_line_vbk_chart(2.5f);
-  quil::parse::BinaryReader reader(vbk);
-  const auto vbk_model = quil::parse::read_binary_chart(reader);
-  const auto pec_model = quil::parse::parse_pec(kPec, {});
-  const auto kvl_model = quil::parse::parse_kvl(kKvl, {});
+  const std::string vbk = chart::testing::one_line_vbk_chart(2.5f);
+  chart::parse::BinaryReader reader(vbk);
+  const auto vbk_model = chart::parse::read_binary_chart(reader);
+  const auto pec_model = chart::parse::parse_pec(kPec, {});
+  const auto kvl_model = chart::parse::parse_kvl(kKvl, {});
   ASSERT_TRUE(vbk_model && pec_model && kvl_model);
   const Case cases[] = {
       {"PEC text", kPec, ChartFormat::Pec, pec_model->settings.line_length_factor, 1},
       {"JSON without META", kKvl, ChartFormat::Kvl, kvl_model->settings.line_length_factor, 0},
-      {"JSON with META", kRpe, ChartFormat::Rpe, quil::parse::rpe_chart_settings().line_length_factor, 0},
+      {"JSON with META", kRpe, ChartFormat::Rpe, chart::parse::rpe_chart_settings().line_length_factor, 0},
       {"bytes that are not UTF-8", vbk, ChartFormat::Vbk, vbk_model->settings.line_length_factor, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    quil::testing::MemoryFs fs;
+    engine::testing::MemoryFs fs;
     fs.put("chart.dat", bytes_of(c.bytes));
     ChartInfo info;
     info.chart = "chart.dat";
     info.hold_partial_cover = true;
-    auto loaded = run_frames(quil::parse::load_chart(fs, info));
+    auto loaded = run_frames(chart::parse::load_chart(fs, info));
     ASSERT_TRUE(loaded) << loaded.error().one_line();
     EXPECT_EQ(loaded->format, c.format);
     EXPECT_EQ(loaded->chart.settings.line_length_factor, c.line_length);
@@ -106,7 +106,7 @@ TEST_F(LoadChart, PecFallsBackToJsonButNotAfterAnEscape) {
   struct Case {
     const char* name;
     std::string chart;
-    std::map<std::string, support::Result<quil::fs::Bytes>> answers;
+    std::map<std::string, support::Result<engine::fs::Bytes>> answers;
     std::vector<std::string> reads;  // after extra.json
     std::optional<ErrorKind> error;  // else the chart loads from the last read
   };
@@ -139,7 +139,7 @@ TEST_F(LoadChart, PecFallsBackToJsonButNotAfterAnEscape) {
     fs.answers = c.answers;
     ChartInfo info;
     info.chart = c.chart;
-    auto loaded = run_frames(quil::parse::load_chart(fs, info));
+    auto loaded = run_frames(chart::parse::load_chart(fs, info));
     std::vector<std::string> reads{"extra.json"};
     reads.insert(reads.end(), c.reads.begin(), c.reads.end());
     EXPECT_EQ(fs.reads, reads);
@@ -170,11 +170,11 @@ TEST_F(LoadChart, NamesLeavingARealFolderFailAsEscapes) {
   std::filesystem::create_symlink(dir.path() / "outside.pec", root / "link.pec");
   for (const char* name : {"../outside.pec", "link.pec"}) {
     SCOPED_TRACE(name);
-    auto fs = quil::fs::DirFileSystem::open(root);
+    auto fs = engine::fs::DirFileSystem::open(root);
     ASSERT_TRUE(fs) << fs.error().one_line();
     ChartInfo info;
     info.chart = name;
-    auto loaded = run_frames(quil::parse::load_chart(*fs, info));
+    auto loaded = run_frames(chart::parse::load_chart(*fs, info));
     ASSERT_FALSE(loaded) << "a chart outside its folder was read";
     EXPECT_EQ(loaded.error().kind(), ErrorKind::PathTraversal) << loaded.error().one_line();
     EXPECT_EQ(loaded.error().message(), "path traversal") << "the text players read stays";

@@ -9,29 +9,32 @@
 #include "chart/parse/pec/pec.h"
 #include "formats/helpers.h"
 
-using namespace quil;
+using namespace engine;
+using namespace chart;
 using namespace formats_test;
 
 namespace {
 
 class PecChart : public English {};
 
-parse::ParsedChart parse(const std::string& text) {
-  auto r = parse::read_pec_chart(text);
+chart::parse::ParsedChart parse(const std::string& text) {
+  auto r = chart::parse::read_pec_chart(text);
   EXPECT_TRUE(r) << chain(r);
   if (!r) throw std::runtime_error("parse failed");
   return std::move(*r);
 }
 
-core::Tween tween_of(const core::AnimFloat& a, std::size_t i) { return a.keyframes().at(i).tween; }
+chart::core::Tween tween_of(const chart::core::AnimFloat& a, std::size_t i) {
+  return a.keyframes().at(i).tween;
+}
 
 TEST_F(PecChart, HeightIntegratesTheSpeedFromAnInsertedStop) {
   auto chart = parse("0\nbp 0 120\ncv 0 4 5.85\nca 0 0 255\ncp 0 0 1024 700\ncd 0 0 0\n");
   const auto& line = chart.lines.at(0);
   // End time = 2 s + 1 s; the line stands still until its first speed event.
   EXPECT_EQ(kfs(line.height), (std::vector<Kf>{{0.0, 0.0f}, {2.0, 0.0f}, {3.0, 1.0f}}));
-  EXPECT_EQ(tween_of(line.height, 0), core::static_tween(core::Easing::Linear));
-  EXPECT_EQ(tween_of(line.height, 2), core::static_tween(core::Easing::Stay));
+  EXPECT_EQ(tween_of(line.height, 0), chart::core::static_tween(chart::core::Easing::Linear));
+  EXPECT_EQ(tween_of(line.height, 2), chart::core::static_tween(chart::core::Easing::Stay));
   EXPECT_EQ(value_at(line.height, 2.5), 0.5f);
 }
 
@@ -80,19 +83,19 @@ TEST_F(PecChart, NotesTakeTheirHeightsAndFields) {
   const auto& hold = notes[0];
   const auto& flick = notes[1];
   const auto& click = notes[2];
-  EXPECT_EQ(flick.kind, core::NoteKind::flick());
+  EXPECT_EQ(flick.kind, chart::core::NoteKind::flick());
   EXPECT_TRUE(flick.fake);
-  EXPECT_EQ(flick.hitsound, core::HitSound::flick());
+  EXPECT_EQ(flick.hitsound, chart::core::HitSound::flick());
   EXPECT_TRUE(flick.multiple_hint);  // shares 2 s with the drag on line 1
-  EXPECT_EQ(hold.kind, core::NoteKind::hold(1.5, 1.5));
-  EXPECT_EQ(hold.hitsound, core::HitSound::click());
+  EXPECT_EQ(hold.kind, chart::core::NoteKind::hold(1.5, 1.5));
+  EXPECT_EQ(hold.hitsound, chart::core::HitSound::click());
   EXPECT_EQ(hold.time, 0.5);
   EXPECT_EQ(hold.height, 0.5);
   EXPECT_EQ(kfs(hold.object.translation_x), (std::vector<Kf>{{0, 0.5f}}));
   EXPECT_TRUE(hold.above);
   EXPECT_FALSE(hold.fake);
   EXPECT_TRUE(hold.object.scale_x.empty());
-  EXPECT_EQ(click.kind, core::NoteKind::click());
+  EXPECT_EQ(click.kind, chart::core::NoteKind::click());
   EXPECT_FALSE(click.above);
   EXPECT_EQ(click.speed, 2.0);
   EXPECT_EQ(click.height, 1.0);
@@ -102,7 +105,7 @@ TEST_F(PecChart, NotesTakeTheirHeightsAndFields) {
 
   // Line 1 has no speed event: its notes rest on it at height 0.
   const auto& drag = chart.lines.at(1).notes.at(0);
-  EXPECT_EQ(drag.kind, core::NoteKind::drag());
+  EXPECT_EQ(drag.kind, chart::core::NoteKind::drag());
   EXPECT_EQ(drag.height, 0.0);
   EXPECT_TRUE(drag.multiple_hint);
   EXPECT_TRUE(chart.lines.at(1).height.empty());
@@ -111,7 +114,7 @@ TEST_F(PecChart, NotesTakeTheirHeightsAndFields) {
 TEST_F(PecChart, ChartFieldsAndGaps) {
   auto chart = parse("1000\nbp 0 120\nbp 4 60\nca 2 0 255\n");
   EXPECT_FLOAT_EQ(chart.offset, 0.85f);
-  EXPECT_EQ(chart.settings, (core::ChartSettings{0.6516667f, true, false, false}));
+  EXPECT_EQ(chart.settings, (chart::core::ChartSettings{0.6516667f, true, false, false}));
   EXPECT_EQ(chart.bpm.entries().size(), 2u);
   ASSERT_EQ(chart.lines.size(), 3u);
   // Lines 0 and 1 exist only because line 2 was named: they are hidden.
@@ -122,7 +125,7 @@ TEST_F(PecChart, ChartFieldsAndGaps) {
   // Line 2 has no move or rotate events: those anims stay empty (position 0, angle 0).
   EXPECT_TRUE(chart.lines[2].object.translation_x.empty());
   EXPECT_TRUE(chart.lines[2].object.rotation.empty());
-  EXPECT_TRUE(std::holds_alternative<core::NormalLine>(chart.lines[2].kind));
+  EXPECT_TRUE(std::holds_alternative<chart::core::NormalLine>(chart.lines[2].kind));
   EXPECT_FALSE(chart.lines[2].parent);
 
   auto no_lines = parse("0\nbp 0 120\n");
@@ -130,7 +133,7 @@ TEST_F(PecChart, ChartFieldsAndGaps) {
 }
 
 TEST_F(PecChart, OverlappingEventsAreClippedWithAWarning) {
-  log::LogCapture capture;
+  tarvo_log::LogCapture capture;
   auto chart = parse("0\nbp 0 60\nca 0 0 0\ncf 0 1 3 255\ncf 0 2 4 0\n");
   EXPECT_EQ(kfs(chart.lines.at(0).object.alpha),
             (std::vector<Kf>{{0, 0.0f}, {1, 0.0f}, {3, 1.0f}, {3, 1.0f}, {4, 0.0f}}));
@@ -142,14 +145,15 @@ TEST_F(PecChart, OverlappingEventsAreClippedWithAWarning) {
 }
 
 TEST_F(PecChart, LineErrorsNameTheLine) {
-  EXPECT_EQ(chain(parse::read_pec_chart("0\nbp 0 60\ncv 0 0 1\ncp 0 0 0 0\ncd 0 0 0\ncf 0 0 1 255\n")),
+  EXPECT_EQ(chain(chart::parse::read_pec_chart("0\nbp 0 60\ncv 0 0 1\ncp 0 0 0 0\ncd 0 0 0\ncf 0 0 1 255\n")),
             "In judge line #0. | failed to parse alpha events: interpolating event found before a concrete "
             "value appears");
-  EXPECT_EQ(chain(parse::read_pec_chart("0\nbp 0 60\nca 0 0 1\ncm 1 0 1 0 0 1\n")),
+  EXPECT_EQ(chain(chart::parse::read_pec_chart("0\nbp 0 60\nca 0 0 1\ncm 1 0 1 0 0 1\n")),
             "In judge line #1. | failed to parse move X events: interpolating event found before a concrete "
             "value appears");
   // Text errors come before any line is converted.
-  EXPECT_EQ(chain(parse::read_pec_chart("0\nbp 0 60\ncf 0 0 1 255\nq")), "On line #4. | Unknown command: q.");
+  EXPECT_EQ(chain(chart::parse::read_pec_chart("0\nbp 0 60\ncf 0 0 1 255\nq")),
+            "On line #4. | Unknown command: q.");
 }
 
 // A chart large enough to be read on several threads, with notes shared between lines.
@@ -170,26 +174,26 @@ TEST_F(PecChart, ALargeChartReadsAsItsLinesInOrder) {
   const std::string text = large_chart(24);
   ASSERT_GE(text.size(), std::size_t{1} << 19);  // read on several threads
 
-  auto pec = parse::read_pec_text(text, 1);
+  auto pec = chart::parse::read_pec_text(text, 1);
   ASSERT_TRUE(pec) << chain(pec);
-  parse::mark_multiple_notes(pec->lines);
-  const double end_time = parse::pec_end_time(*pec);
-  const parse::ParsedChart chart = parse(text);
+  chart::parse::mark_multiple_notes(pec->lines);
+  const double end_time = chart::parse::pec_end_time(*pec);
+  const chart::parse::ParsedChart chart = parse(text);
   ASSERT_EQ(chart.lines.size(), pec->lines.size());
   std::size_t shared = 0;
   for (std::size_t i = 0; i < chart.lines.size(); ++i) {
     SCOPED_TRACE(i);
-    auto expected = parse::parse_pec_judge_line(pec->lines[i], i, end_time);
+    auto expected = chart::parse::parse_pec_judge_line(pec->lines[i], i, end_time);
     ASSERT_TRUE(expected) << chain(expected);
-    const core::JudgeLine& got = chart.lines[i];
+    const chart::core::JudgeLine& got = chart.lines[i];
     EXPECT_EQ(kfs(got.height), kfs(expected->height));
     EXPECT_EQ(kfs(got.object.translation_x), kfs(expected->object.translation_x));
     EXPECT_EQ(kfs(got.object.translation_y), kfs(expected->object.translation_y));
     EXPECT_EQ(kfs(got.object.alpha), kfs(expected->object.alpha));
     ASSERT_EQ(got.notes.size(), expected->notes.size());
     for (std::size_t n = 0; n < got.notes.size(); ++n) {
-      const core::Note& a = got.notes[n];
-      const core::Note& b = expected->notes[n];
+      const chart::core::Note& a = got.notes[n];
+      const chart::core::Note& b = expected->notes[n];
       EXPECT_TRUE(a.time == b.time && a.height == b.height && a.speed == b.speed && a.above == b.above &&
                   a.multiple_hint == b.multiple_hint && a.kind.type == b.kind.type)
           << "note " << n;
@@ -206,7 +210,7 @@ TEST_F(PecChart, ALargeChartReportsItsFirstFailingLine) {
     const std::string place = fmt::format("cp {} 0 512 700\n", l);
     text.erase(text.find(place), place.size());
   }
-  EXPECT_EQ(chain(parse::read_pec_chart(text)),
+  EXPECT_EQ(chain(chart::parse::read_pec_chart(text)),
             "In judge line #3. | failed to parse move X events: interpolating event found before a concrete "
             "value appears");
 }

@@ -15,14 +15,14 @@
 #include "l10n/global.h"
 #include "l10n/langid.h"
 
-using namespace quil;
-using parse::PecNoteKind;
+using namespace chart;
+using chart::parse::PecNoteKind;
 
 namespace {
 
 class PecText : public ::testing::Test {
  protected:
-  void SetUp() override { quil_l10n::set_preferred_locale(quil_l10n::LanguageIdentifier::parse("en-US")); }
+  void SetUp() override { l10n::set_preferred_locale(l10n::LanguageIdentifier::parse("en-US")); }
 };
 
 template <class T>
@@ -33,14 +33,14 @@ std::string chain(const support::Result<T>& r) {
   return out;
 }
 
-parse::PecText read(const std::string& text) {
-  auto r = parse::read_pec_text(text);
+chart::parse::PecText read(const std::string& text) {
+  auto r = chart::parse::read_pec_text(text);
   EXPECT_TRUE(r) << chain(r);
-  return r ? std::move(*r) : parse::PecText{};
+  return r ? std::move(*r) : chart::parse::PecText{};
 }
 
 TEST_F(PecText, TokensSplitOnUnicodeWhiteSpace) {
-  parse::PecTokens tokens(" a\t\u3000b\u00a0c\u2003 d\u200b \u0085");
+  chart::parse::PecTokens tokens(" a\t\u3000b\u00a0c\u2003 d\u200b \u0085");
   std::vector<std::string> seen;
   while (auto t = tokens.next()) seen.emplace_back(*t);
   // U+200B (zero width space) is no white space.
@@ -84,23 +84,23 @@ TEST_F(PecText, OperandReaders) {
        "Expected tween. | number too large to fit in target type"},
   };
   for (const Row& row : rows) {
-    parse::PecTokens a(row.token), b(row.token), c(row.token);
-    auto f = parse::pec_take_f32(a);
+    chart::parse::PecTokens a(row.token), b(row.token), c(row.token);
+    auto f = chart::parse::pec_take_f32(a);
     EXPECT_EQ(f ? fmt::format("{}", *f) : chain(f), row.f32) << row.token;
     EXPECT_FALSE(a.next()) << "the token stays consumed: " << row.token;
     if (!row.usize.empty()) {
-      auto u = parse::pec_take_usize(b);
+      auto u = chart::parse::pec_take_usize(b);
       EXPECT_EQ(u ? fmt::format("{}", *u) : chain(u), row.usize) << row.token;
     }
     if (!row.tween.empty()) {
-      auto t = parse::pec_take_tween(c);
+      auto t = chart::parse::pec_take_tween(c);
       EXPECT_EQ(t ? fmt::format("{}", *t) : chain(t), row.tween) << row.token;
     }
   }
-  parse::PecTokens none("  ");
-  EXPECT_EQ(chain(parse::pec_take_f32(none)), "Expected f32. | Unexpected end of line.");
-  EXPECT_EQ(chain(parse::pec_take_usize(none)), "Unexpected end of line.");
-  EXPECT_EQ(chain(parse::pec_take_tween(none)), "Unexpected end of line.");
+  chart::parse::PecTokens none("  ");
+  EXPECT_EQ(chain(chart::parse::pec_take_f32(none)), "Expected f32. | Unexpected end of line.");
+  EXPECT_EQ(chain(chart::parse::pec_take_usize(none)), "Unexpected end of line.");
+  EXPECT_EQ(chain(chart::parse::pec_take_tween(none)), "Unexpected end of line.");
 }
 
 // Plain decimals take a shortcut; around its limits (seven digits, the point anywhere, a
@@ -122,8 +122,8 @@ TEST_F(PecText, DecimalsRoundCorrectly) {
     const std::string_view body = std::string_view(token).substr(token[0] == '+' || token[0] == '-' ? 1 : 0);
     std::from_chars(body.data(), body.data() + body.size(), expected);
     if (token[0] == '-') expected = -expected;
-    parse::PecTokens t(token);
-    auto f = parse::pec_take_f32(t);
+    chart::parse::PecTokens t(token);
+    auto f = chart::parse::pec_take_f32(t);
     ASSERT_TRUE(f) << token;
     EXPECT_EQ(std::bit_cast<std::uint32_t>(*f), std::bit_cast<std::uint32_t>(expected)) << token;
   }
@@ -173,7 +173,7 @@ TEST_F(PecText, Failures) {
       {"extra content of a NUL and a bell", head + "n1 0 1 512 1 0 # 2 " + std::string("\0\x07", 2),
        "On line #3. | Unexpected extra content: \\x00\\x07."},
   };
-  for (const Row& row : rows) EXPECT_EQ(chain(parse::read_pec_text(row.text)), row.chain) << row.name;
+  for (const Row& row : rows) EXPECT_EQ(chain(chart::parse::read_pec_text(row.text)), row.chain) << row.name;
 }
 
 TEST_F(PecText, CommandsAndTempo) {
@@ -248,19 +248,19 @@ TEST_F(PecText, LinesAndEndTime) {
   const auto only_tempo = read("0\nbp 0 120\nbp 8 240");
   EXPECT_TRUE(only_tempo.lines.empty());
   EXPECT_EQ(only_tempo.bpm.entries().size(), 2u);  // built after the last line
-  EXPECT_EQ(parse::pec_end_time(only_tempo), 1.0);
+  EXPECT_EQ(chart::parse::pec_end_time(only_tempo), 1.0);
 
   // A higher line number creates the lines below it; an empty line counts 0.
   const auto gap = read("0\nbp 0 60\nca 2 -3 1\ncf 2 -5 -4 1\nn2 2 -6 9 0 1 0\n");
   EXPECT_EQ(gap.lines.size(), 3u);
   EXPECT_TRUE(gap.lines[0].empty());
-  EXPECT_EQ(parse::pec_end_time(gap), 1.0);
+  EXPECT_EQ(chart::parse::pec_end_time(gap), 1.0);
 
   // Event ends, speed times and note times count; hold ends do not.
   const auto ends = read("0\nbp 0 60\ncf 0 1 2 1\ncv 1 3 1\nn2 1 2.5 9 0 1 0\ncp 2 -1 0 0");
-  EXPECT_EQ(parse::pec_end_time(ends), 4.0);
+  EXPECT_EQ(chart::parse::pec_end_time(ends), 4.0);
   const auto notes = read("0\nbp 0 60\nn1 0 5 0 1 0\ncp 1 -1 0 0");
-  EXPECT_EQ(parse::pec_end_time(notes), 6.0);
+  EXPECT_EQ(chart::parse::pec_end_time(notes), 6.0);
 }
 
 // Most lines take a shortcut; a line with any other white space than ASCII blanks takes
@@ -328,9 +328,9 @@ TEST_F(PecText, ShortcutReadsLinesAsTheGeneralReaderDoes) {
   EXPECT_EQ(fast.lines[2].notes.at(0).speed, 3.0);
 
   // A line the shortcut refuses for its error reads as the general reader reports it.
-  EXPECT_EQ(chain(parse::read_pec_text("0\nbp 0 120\nn1 0 1 512 1 2\n")),
+  EXPECT_EQ(chain(chart::parse::read_pec_text("0\nbp 0 120\nn1 0 1 512 1 2\n")),
             "On line #3. | Expected 0 / 1 (real note / fake note).");
-  EXPECT_EQ(chain(parse::read_pec_text("0\nbp 0 120\ncp 10000 0 1 1\n")),
+  EXPECT_EQ(chain(chart::parse::read_pec_text("0\nbp 0 120\ncp 10000 0 1 1\n")),
             "On line #3. | Line number too large: 10000.");
 }
 
@@ -338,11 +338,11 @@ TEST_F(PecText, LineEnds) {
   // CR LF and LF alike; blank lines count; a trailing line end adds no line.
   const auto pec = read("0\r\n\r\nbp 0 60\r\n\n  \t\ncp 0 1 5 5\n");
   EXPECT_EQ(pec.lines.at(0).move_x.at(0).start, 1.0);
-  EXPECT_EQ(chain(parse::read_pec_text("0\r\n\r\nbp 0 60\r\n\ncp 0 1 5 q\r\n")),
+  EXPECT_EQ(chain(chart::parse::read_pec_text("0\r\n\r\nbp 0 60\r\n\ncp 0 1 5 q\r\n")),
             "On line #5. | Expected f32. | invalid float literal");
   // A CR not followed by LF stays in the line, as white space.
   EXPECT_EQ(read("0\nbp 0 60\r").tempo.size(), 1u);
-  EXPECT_EQ(chain(parse::read_pec_text("0\rbp 0 60")), "On line #1. | Unexpected extra content: bp.");
+  EXPECT_EQ(chain(chart::parse::read_pec_text("0\rbp 0 60")), "On line #1. | Unexpected extra content: bp.");
 }
 
 TEST_F(PecText, RunsReadAtOnceJoinAsAReadingInOrder) {
@@ -373,10 +373,10 @@ TEST_F(PecText, RunsReadAtOnceJoinAsAReadingInOrder) {
       "0\nbp 6 1\nbp 0 11\nn1 0 9 0 1 0\ncv 0 2 1\nn1 0 3 0 1 0\ncv 0 8 2\n",
   };
   for (const std::string& text : texts) {
-    const auto in_order = parse::read_pec_text(text, 1);
+    const auto in_order = chart::parse::read_pec_text(text, 1);
     for (std::size_t workers = 2; workers <= 8; ++workers) {
       SCOPED_TRACE(testing::Message() << workers << " workers on:\n" << text.substr(0, 200));
-      const auto runs = parse::read_pec_text(text, workers);
+      const auto runs = chart::parse::read_pec_text(text, workers);
       ASSERT_EQ(chain(runs), chain(in_order));
       if (!in_order) continue;
       EXPECT_EQ(runs->offset, in_order->offset);
@@ -385,11 +385,14 @@ TEST_F(PecText, RunsReadAtOnceJoinAsAReadingInOrder) {
     }
   }
   // The cases above reach what they are meant to.
-  EXPECT_EQ(chain(parse::read_pec_text(texts[1], 4)), "On line #6. | No notes appear to be in the chart.");
-  EXPECT_EQ(chain(parse::read_pec_text(texts[4], 4)), "On line #6. | Expected f32. | invalid float literal");
-  EXPECT_EQ(chain(parse::read_pec_text(texts[6], 4)), "On line #5. | Expected f32. | invalid float literal");
+  EXPECT_EQ(chain(chart::parse::read_pec_text(texts[1], 4)),
+            "On line #6. | No notes appear to be in the chart.");
+  EXPECT_EQ(chain(chart::parse::read_pec_text(texts[4], 4)),
+            "On line #6. | Expected f32. | invalid float literal");
+  EXPECT_EQ(chain(chart::parse::read_pec_text(texts[6], 4)),
+            "On line #5. | Expected f32. | invalid float literal");
   EXPECT_EQ(read(texts[0]).lines.at(1).notes.at(0).speed, 4.0);
-  EXPECT_EQ(chain(parse::read_pec_text(texts[12], 3)),
+  EXPECT_EQ(chain(chart::parse::read_pec_text(texts[12], 3)),
             "On line #3. | Bpm events (bp) must not go back: beat 0 comes after beat 6.");
 }
 

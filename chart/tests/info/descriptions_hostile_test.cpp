@@ -10,8 +10,10 @@
 
 namespace {
 
-std::string outcome(const support::Result<quil::config::Config>& r) { return r ? "ok" : r.error().message(); }
-std::string outcome(const support::Result<quil::ChartInfo>& r) { return r ? "ok" : r.error().message(); }
+std::string outcome(const support::Result<engine::config::Config>& r) {
+  return r ? "ok" : r.error().message();
+}
+std::string outcome(const support::Result<chart::ChartInfo>& r) { return r ? "ok" : r.error().message(); }
 
 }  // namespace
 
@@ -21,10 +23,10 @@ TEST(HostileSettings, ANulByteInAHostOrFileNameIsRefusedNamingTheKey) {
     std::string outcome;
     const char* key;  // named in the message
   };
-  using quil::parse_info_csv;
-  using quil::parse_info_txt;
-  using quil::read_chart_info;
-  using quil::config::read_config;
+  using chart::parse_info_csv;
+  using chart::parse_info_txt;
+  using chart::read_chart_info;
+  using engine::config::read_config;
   const Row rows[] = {
       {"settings mpAddress", outcome(read_config(R"({"mpAddress":"localhost\u0000.example:1"})")),
        "`mpAddress`"},

@@ -11,7 +11,7 @@
 
 #include "chart/info.h"
 
-namespace quil {
+namespace chart {
 
 inline void PrintTo(const ChartInfo& info, std::ostream* os) {
   auto text = write_chart_info(info);
@@ -56,4 +56,4 @@ inline void run_cases(const std::vector<FormCase>& cases, Result<ChartInfo> (*re
 }
 
 }  // namespace testing_info
-}  // namespace quil
+}  // namespace chart

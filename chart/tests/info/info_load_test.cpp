@@ -19,24 +19,25 @@
 #include "support/json/read.h"
 #include "support/runtime.h"
 
-using namespace quil;
+using namespace engine;
+using namespace chart;
 using support::ErrorKind;
 using testing::HasSubstr;
 
 namespace {
 
 // Files in listing order; named failures for load_file, exists and list_root.
-class ScriptedFs final : public fs::FileSystem {
+class ScriptedFs final : public engine::fs::FileSystem {
  public:
   std::vector<std::pair<std::string, std::string>> files;
   std::map<std::string, support::Error> load_errors;
   std::set<std::string> exists_errors;
   bool list_fails = false;
 
-  asio::awaitable<Result<fs::Bytes>> load_file(std::string path) override {
+  asio::awaitable<Result<engine::fs::Bytes>> load_file(std::string path) override {
     if (auto e = load_errors.find(path); e != load_errors.end()) co_return std::unexpected(e->second);
     for (const auto& [name, text] : files)
-      if (name == path) co_return fs::Bytes(text.begin(), text.end());
+      if (name == path) co_return engine::fs::Bytes(text.begin(), text.end());
     co_return support::fail("No such file: " + path, ErrorKind::NotFound);
   }
   asio::awaitable<Result<bool>> exists(std::string path) override {
@@ -74,17 +75,17 @@ class InfoLoadTest : public testing::Test {
     folder = dir / fmt::format("source-{}", ++sources);
     std::filesystem::create_directory(folder);
     for (const auto& [name, text] : files) testutil::write_file(folder / name, text);
-    auto fs = fs::DirFileSystem::open(folder);
+    auto fs = engine::fs::DirFileSystem::open(folder);
     EXPECT_TRUE(fs);
     return run(load_info(*fs));
   }
-  bool warned(std::string_view text) const { return capture.contains(log::Level::Warn, text); }
+  bool warned(std::string_view text) const { return capture.contains(tarvo_log::Level::Warn, text); }
 
   support::Runtime runtime;
   testutil::TempDir dir;
   std::filesystem::path folder;  // the last one load_dir made
   int sources = 0;
-  log::LogCapture capture;
+  tarvo_log::LogCapture capture;
 };
 
 // Each case is a fresh folder with its files and what its description must be.
@@ -159,7 +160,7 @@ TEST_F(InfoLoadTest, FolderCases) {
     EXPECT_EQ(*r, expected);
     for (auto w : c.warnings) EXPECT_TRUE(warned(w)) << w;
     for (const auto& rec : capture.records()) {
-      if (rec.level != log::Level::Warn) continue;
+      if (rec.level != tarvo_log::Level::Warn) continue;
       EXPECT_EQ(rec.target, "quil::fs");
       const bool listed = std::find(c.warnings.begin(), c.warnings.end(), *rec.message) != c.warnings.end();
       EXPECT_TRUE(listed || rec.message == "none of info.yml, info.txt and info.csv is found, inferring")
@@ -206,13 +207,14 @@ TEST_F(InfoLoadTest, OversizedDescriptionsAreRefused) {
 
 TEST_F(InfoLoadTest, ReservedInfoComesFirst) {
   testutil::write_file(dir / "info.yml", "name: From yml\n");
-  auto inner = fs::DirFileSystem::open(dir.path());
+  auto inner = engine::fs::DirFileSystem::open(dir.path());
   ASSERT_EQ(run(load_info(*inner))->name, "From yml");
   ASSERT_TRUE(inner);
-  std::map<std::string, fs::Bytes> files;
+  std::map<std::string, engine::fs::Bytes> files;
   const std::string_view yaml = "name: From the source\n";
-  files[":info"] = fs::Bytes(yaml.begin(), yaml.end());
-  fs::OverlayFileSystem overlay(std::make_unique<fs::DirFileSystem>(std::move(*inner)), std::move(files));
+  files[":info"] = engine::fs::Bytes(yaml.begin(), yaml.end());
+  engine::fs::OverlayFileSystem overlay(std::make_unique<engine::fs::DirFileSystem>(std::move(*inner)),
+                                        std::move(files));
   auto r = run(load_info(overlay));
   ASSERT_TRUE(r) << r.error().one_line();
   EXPECT_EQ(r->name, "From the source");
@@ -277,14 +279,14 @@ TEST_F(InfoLoadTest, InferenceCompletesADescriptionFromElsewhere) {
 }
 
 TEST(InfoInference, CandidatesAndKinds) {
-  log::LogCapture capture;
+  tarvo_log::LogCapture capture;
   std::optional<std::string> slot;
   set_inferred_field("charts", slot, "a.json");
   set_inferred_field("charts", slot, "a.json");
   EXPECT_TRUE(capture.records().empty());
   set_inferred_field("charts", slot, "b.json");
   EXPECT_EQ(slot, "a.json");
-  EXPECT_TRUE(capture.contains(log::Level::Warn, "found multiple charts, using the first one"));
+  EXPECT_TRUE(capture.contains(tarvo_log::Level::Warn, "found multiple charts, using the first one"));
 
   const std::pair<std::string_view, std::optional<InfoFileKind>> kinds[] = {
       {"a.pec", InfoFileKind::Chart},
@@ -306,24 +308,24 @@ TEST(InfoInference, CandidatesAndKinds) {
 }
 
 TEST(RpeMeta, ReadingTheMetaBlock) {
-  auto full = parse::find_rpe_meta(rpe_chart(kFullMeta));
+  auto full = chart::parse::find_rpe_meta(rpe_chart(kFullMeta));
   ASSERT_TRUE(full);
-  EXPECT_EQ(*full, (parse::RPEMeta{"Track", "IN Lv.14", "bg.png", "C", "M", "Painter", "track.ogg"}));
+  EXPECT_EQ(*full, (chart::parse::RPEMeta{"Track", "IN Lv.14", "bg.png", "C", "M", "Painter", "track.ogg"}));
 
   auto value = support::json::read_value(R"({"name": "n", "level": "l", "background": "b", "charter": "c",
                                              "composer": null, "song": "s"})");
   ASSERT_TRUE(value);
-  auto bare = parse::read_rpe_meta(*value);
+  auto bare = chart::parse::read_rpe_meta(*value);
   ASSERT_TRUE(bare) << bare.error().message();
   EXPECT_FALSE(bare->composer || bare->illustration);
 
   auto positional = support::json::read_value(R"(["n", "l", "b", "c", null, "i", "s"])");
-  EXPECT_EQ(parse::read_rpe_meta(*positional)->illustration, "i");
+  EXPECT_EQ(chart::parse::read_rpe_meta(*positional)->illustration, "i");
 
-  auto missing = parse::read_rpe_meta(*support::json::read_value(R"({"name": "n", "level": "l"})"));
+  auto missing = chart::parse::read_rpe_meta(*support::json::read_value(R"({"name": "n", "level": "l"})"));
   ASSERT_FALSE(missing);
   EXPECT_THAT(missing.error().message(), HasSubstr("missing field `background`"));
-  auto wrong = parse::read_rpe_meta(*support::json::read_value(
+  auto wrong = chart::parse::read_rpe_meta(*support::json::read_value(
       R"({"name": 1, "level": "l", "background": "b", "charter": "c", "song": "s"})"));
   EXPECT_FALSE(wrong);
 
@@ -333,7 +335,7 @@ TEST(RpeMeta, ReadingTheMetaBlock) {
                            std::string("{\"META\": \"x\"}"), rpe_chart(kFullMeta) + "\xff",
                            std::string("{\"META\": ") + std::string(kFullMeta) + ", \"x\": [}",
                            std::string("\xEF\xBB\xBF") + rpe_chart(kFullMeta)}) {
-    EXPECT_FALSE(parse::find_rpe_meta(text)) << text;
+    EXPECT_FALSE(chart::parse::find_rpe_meta(text)) << text;
   }
 }
 

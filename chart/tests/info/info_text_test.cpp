@@ -9,9 +9,10 @@
 #include "log/log.h"
 #include "support/utf8.h"
 
-using namespace quil;
+using namespace engine;
+using namespace chart;
+using chart::testing_info::run_cases;
 using testing::HasSubstr;
-using testing_info::run_cases;
 
 namespace {
 
@@ -90,14 +91,14 @@ TEST(InfoTxt, LinesAndKeys) {
 }
 
 TEST(InfoTxt, IgnoredKeysWarnOncePerLine) {
-  log::LogCapture capture;
+  tarvo_log::LogCapture capture;
   auto r = parse_info_txt("#\nNoteScale: 1\nScaleRatio: 2\nGlobalAlpha: 3\nName: N\n");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->name, "N");
   int note = 0, alpha = 0;
   for (const auto& rec : capture.records()) {
     EXPECT_EQ(rec.target, "quil::fs");
-    EXPECT_EQ(rec.level, log::Level::Warn);
+    EXPECT_EQ(rec.level, tarvo_log::Level::Warn);
     note += rec.message == "note scale is ignored";
     alpha += rec.message == "global alpha is ignored";
   }

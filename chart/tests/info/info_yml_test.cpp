@@ -13,7 +13,8 @@
 #include "info/info_cases.h"
 #include "log/testing/test_util.h"
 
-using namespace quil;
+using namespace engine;
+using namespace chart;
 using testing::HasSubstr;
 
 namespace {
@@ -75,7 +76,7 @@ TEST(ChartInfoYaml, DefaultValues) {
 // the error it gives).
 TEST(ChartInfoYaml, ReadingTable) {
   const auto none = [](ChartInfo&) {};
-  testing_info::run_cases(
+  chart::testing_info::run_cases(
       {
           // Nothing there: the full default.
           {"", none, ""},
@@ -144,7 +145,7 @@ TEST(ChartInfoYaml, ReadingTable) {
           {"backgroundDim: -0.5\nlineLength: 1e-50\n",
            [](ChartInfo& i) { i.background_dim = -0.5f, i.line_length = 0; }, ""},
       },
-      read_chart_info, testing_info::Match::Contains);
+      read_chart_info, chart::testing_info::Match::Contains);
 }
 
 TEST(ChartInfoYaml, ReadErrorsCarryThePosition) {

@@ -13,7 +13,8 @@
 #include "rpe/extra_harness.h"
 #include "support/runtime.h"
 
-using namespace quil;
+using namespace engine;
+using namespace chart;
 
 namespace {
 
@@ -39,7 +40,7 @@ TEST(ExtraGl, PresetEffectAndAttachedVideo) {
       "effects": [{"start": [1, 0, 1], "end": [3, 0, 1], "shader": "vignette", "vars": {"extend": 0.5}},
                   {"start": [0, 0, 1], "end": [1, 0, 1], "shader": "grayscale", "global": true}],
       "videos": [{"path": "bg.mkv", "time": [1, 0, 1], "scale": "fit", "attach": {"line": 0}}]})";
-    auto extra = extra_test::run_frames(parse::parse_extra(text, fs));
+    auto extra = extra_test::run_frames(chart::parse::parse_extra(text, fs));
     ASSERT_TRUE(extra) << extra.error().one_line();
     ASSERT_EQ(extra->effects.size(), 1u);
     ASSERT_EQ(extra->global_effects.size(), 1u);
@@ -55,13 +56,13 @@ TEST(ExtraGl, PresetEffectAndAttachedVideo) {
     EXPECT_EQ(v.path, "bg.mkv");
     ASSERT_TRUE(v.attach);
     EXPECT_EQ(v.attach->line, 0u);
-    std::vector<core::JudgeLine> lines(1);
-    EXPECT_TRUE(core::check_chart_links(lines, *extra));
+    std::vector<chart::core::JudgeLine> lines(1);
+    EXPECT_TRUE(chart::core::check_chart_links(lines, *extra));
 
     // Bytes that are no video are the video's error, under the file's name.
     fs.put_text("bad.mkv", "not a video");
-    auto bad =
-        extra_test::run_frames(parse::parse_extra(R"({"bpm": 120, "videos": [{"path": "bad.mkv"}]})", fs));
+    auto bad = extra_test::run_frames(
+        chart::parse::parse_extra(R"({"bpm": 120, "videos": [{"path": "bad.mkv"}]})", fs));
     ASSERT_FALSE(bad);
     EXPECT_EQ(bad.error().chain()[0], "Failed to read video from bad.mkv.");
     EXPECT_GE(bad.error().depth(), 2u);

@@ -13,12 +13,13 @@
 #include "chart/parse/extra.h"
 #include "rpe/rpe_fixture.h"
 
-using namespace quil;
+using namespace engine;
+using namespace chart;
 using namespace rpetest;
 
 namespace {
 
-quil::fs::Bytes video_fixture() {
+engine::fs::Bytes video_fixture() {
   // The video library's fixtures sit beside it.
   const auto root = std::filesystem::path(TARVO_TEST_DATA).parent_path().parent_path().parent_path();
   std::ifstream in(root / "video/tests/data/odd.mkv", std::ios::binary);
@@ -26,7 +27,7 @@ quil::fs::Bytes video_fixture() {
 }
 
 TEST(RpeGl, FolderLoadsWithTexturesEffectAndVideo) {
-  quil_l10n::set_preferred_locale(quil_l10n::LanguageIdentifier::parse("en-US"));
+  l10n::set_preferred_locale(l10n::LanguageIdentifier::parse("en-US"));
   framework::testing::in_first_frame([] {
     support::Runtime runtime;
     auto guard = runtime.enter();
@@ -35,21 +36,21 @@ TEST(RpeGl, FolderLoadsWithTexturesEffectAndVideo) {
     ASSERT_FALSE(video.empty());
     put_fixture_files(fs, std::move(video));
 
-    auto extra = run_frames(parse::parse_extra(fixture_extra(), fs));
+    auto extra = run_frames(chart::parse::parse_extra(fixture_extra(), fs));
     ASSERT_TRUE(extra) << chain(extra);
     ASSERT_EQ(extra->effects.size(), 1u);
     ASSERT_EQ(extra->videos.size(), 1u);
     ASSERT_TRUE(extra->videos[0].video);
 
-    auto model = run_frames(parse::parse_rpe(fixture_chart(), fs, std::move(*extra), false));
+    auto model = run_frames(chart::parse::parse_rpe(fixture_chart(), fs, std::move(*extra), false));
     ASSERT_TRUE(model) << chain(model);
-    const auto& a = std::get<core::TextureLine>(model->lines[0].kind);
-    const auto& b = std::get<core::TextureLine>(model->lines[1].kind);
+    const auto& a = std::get<chart::core::TextureLine>(model->lines[0].kind);
+    const auto& b = std::get<chart::core::TextureLine>(model->lines[1].kind);
     EXPECT_NE(a.texture.id(), 0u);
     EXPECT_EQ(a.texture.id(), b.texture.id());
     EXPECT_EQ(a.texture.width(), 8.0f);
     EXPECT_EQ(a.texture.height(), 4.0f);
-    const auto& g = std::get<core::GifLine>(model->lines[2].kind);
+    const auto& g = std::get<chart::core::GifLine>(model->lines[2].kind);
     ASSERT_EQ(g.frames.frames.size(), 3u);
     for (const auto& [ms, texture] : g.frames.frames) {
       EXPECT_NE(texture.id(), 0u);

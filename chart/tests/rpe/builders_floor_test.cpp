@@ -7,28 +7,30 @@
 #include "chart/parse/rpe/beats.h"
 #include "chart/parse/rpe/builders.h"
 
-using namespace quil;
+using namespace engine;
+using namespace chart;
 using namespace rpe_builders_test;
-using parse::SPEED_UNIT;
+using chart::parse::SPEED_UNIT;
 
 namespace {
 
 class Floor : public English {
  protected:
-  core::BpmList bpm = support::must(parse::checked_bpm_list({{0.0, 60.0}}), "bpm");
-  parse::BezierCache cache;
+  chart::core::BpmList bpm = support::must(chart::parse::checked_bpm_list({{0.0, 60.0}}), "bpm");
+  chart::parse::BezierCache cache;
 
   static std::vector<std::optional<Layer>> speeds(std::vector<Ev> events) {
     Layer l;
     l.speed_events = std::move(events);
     return {l};
   }
-  support::Result<core::AnimFloat> sampled(const std::vector<std::optional<Layer>>& layers, double end) {
-    return parse::floor_position_sampled(bpm, layers, end);
+  support::Result<chart::core::AnimFloat> sampled(const std::vector<std::optional<Layer>>& layers,
+                                                  double end) {
+    return chart::parse::floor_position_sampled(bpm, layers, end);
   }
-  support::Result<core::AnimFloat> per_event(const std::vector<std::optional<Layer>>& layers, double end,
-                                             bool v170 = false) {
-    return parse::floor_position_per_event(bpm, layers, cache, end, v170);
+  support::Result<chart::core::AnimFloat> per_event(const std::vector<std::optional<Layer>>& layers,
+                                                    double end, bool v170 = false) {
+    return chart::parse::floor_position_per_event(bpm, layers, cache, end, v170);
   }
 };
 
@@ -71,7 +73,7 @@ TEST_F(Floor, EasingsAndVersions) {
   EXPECT_NEAR(from->keyframes().back().value, 2 * u * (1 + 2 * (1 - 2 / std::numbers::pi)), 2e-3);
   // It follows the curve's slope, scaled to run from 1 to 3 by the slopes at the ends
   // (one-sided differences in 32-bit floats): 2 s x (start speed + the scale x T(1)).
-  const core::Tween sine = core::static_tween(core::tween_id_from_easing(3));
+  const chart::core::Tween sine = chart::core::static_tween(chart::core::tween_id_from_easing(3));
   const float d0 = sine->dy(0.0f), d1 = sine->dy(1.0f);
   const float k = (3 * SPEED_UNIT - SPEED_UNIT) / (d1 - d0);
   EXPECT_NEAR(before->keyframes().back().value, 2 * (SPEED_UNIT - d0 * k + k), 1e-4);
@@ -141,7 +143,7 @@ TEST_F(Floor, Failures) {
 // Gif progress: 0 to 1 once per loop from time 0 up to 2,000 s; gif events set it.
 TEST_F(Floor, GifProgress) {
   const std::vector<Ev> none;
-  auto loop = parse::gif_progress_anim(bpm, &none, 1000, cache);
+  auto loop = chart::parse::gif_progress_anim(bpm, &none, 1000, cache);
   ASSERT_TRUE(loop);
   EXPECT_EQ(loop->keyframes().size(), 1u + 2 * 2000);
   EXPECT_EQ(loop->keyframes().back().time, 1999.0);
@@ -153,7 +155,7 @@ TEST_F(Floor, GifProgress) {
   Ev e = ev(0, 1, 0.2f, 0.8f, 1);
   e.start_time = beat(0, 1, 2);
   const std::vector<Ev> one = {e};
-  auto set = parse::gif_progress_anim(bpm, &one, 1000, cache);
+  auto set = chart::parse::gif_progress_anim(bpm, &one, 1000, cache);
   ASSERT_TRUE(set);
   EXPECT_NEAR(*value_at(*set, 0.25), 0.25f, 1e-5);
   EXPECT_NEAR(*value_at(*set, 0.75), 0.5f, 1e-5);
@@ -161,23 +163,23 @@ TEST_F(Floor, GifProgress) {
   EXPECT_NEAR(*value_at(*set, 1.3), 0.1f, 1e-4);
 
   // Frames without delays: a constant 0. A 1 ms loop stops at the keyframe cap and holds.
-  EXPECT_EQ(kfs(*parse::gif_progress_anim(bpm, &none, 0, cache)), (std::vector<Kf>{{0.0, 0.0f}}));
-  auto fast = parse::gif_progress_anim(bpm, &none, 1, cache);
+  EXPECT_EQ(kfs(*chart::parse::gif_progress_anim(bpm, &none, 0, cache)), (std::vector<Kf>{{0.0, 0.0f}}));
+  auto fast = chart::parse::gif_progress_anim(bpm, &none, 1, cache);
   ASSERT_TRUE(fast);
-  EXPECT_EQ(fast->keyframes().size(), parse::MAX_GIF_PROGRESS_KEYFRAMES);
+  EXPECT_EQ(fast->keyframes().size(), chart::parse::MAX_GIF_PROGRESS_KEYFRAMES);
   const float held = fast->keyframes().back().value;
   EXPECT_EQ(value_at(*fast, 1e6), held);
 
   // An event far in the future cannot make the loops before it run on unbounded.
   Ev far = ev(100000000, 100000001, 0, 1, 1);
   const std::vector<Ev> late = {far};
-  auto capped = parse::gif_progress_anim(bpm, &late, 1, cache);
+  auto capped = chart::parse::gif_progress_anim(bpm, &late, 1, cache);
   ASSERT_TRUE(capped);
-  EXPECT_EQ(capped->keyframes().size(), parse::MAX_GIF_PROGRESS_KEYFRAMES);
+  EXPECT_EQ(capped->keyframes().size(), chart::parse::MAX_GIF_PROGRESS_KEYFRAMES);
 
   Ev bad = e;
   bad.end_time = beat(1, 1, 0);
   const std::vector<Ev> broken = {bad};
-  EXPECT_EQ(chain(parse::gif_progress_anim(bpm, &broken, 1000, cache)),
+  EXPECT_EQ(chain(chart::parse::gif_progress_anim(bpm, &broken, 1000, cache)),
             "The beat [1, 1, 0] has a denominator of 0.");
 }

@@ -20,7 +20,7 @@
 
 namespace rpe_builders_test {
 
-using quil::core::Triple;
+using chart::core::Triple;
 
 template <class V>
 struct Event {
@@ -85,7 +85,7 @@ struct Kf {
   }
 };
 
-inline std::vector<Kf> kfs(const quil::core::AnimFloat& a) {
+inline std::vector<Kf> kfs(const chart::core::AnimFloat& a) {
   std::vector<Kf> out;
   for (const auto& k : a.keyframes()) out.push_back({k.time, k.value});
   return out;
@@ -101,14 +101,14 @@ inline void expect_near(const std::vector<Kf>& got, const std::vector<Kf>& want,
 }
 
 template <class V>
-std::optional<V> value_at(quil::core::Anim<V> a, double t) {
+std::optional<V> value_at(chart::core::Anim<V> a, double t) {
   a.set_time(t);
   return a.now_opt();
 }
 
 class English : public ::testing::Test {
  protected:
-  void SetUp() override { quil_l10n::set_preferred_locale(quil_l10n::LanguageIdentifier::parse("en-US")); }
+  void SetUp() override { l10n::set_preferred_locale(l10n::LanguageIdentifier::parse("en-US")); }
 };
 
 }  // namespace rpe_builders_test

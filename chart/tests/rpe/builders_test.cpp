@@ -10,18 +10,21 @@
 #include "chart/parse/rpe/builders.h"
 #include "support/json/read.h"
 
-using namespace quil;
+using namespace engine;
+using namespace chart;
 using namespace rpe_builders_test;
-using parse::BezierCache;
+using chart::parse::BezierCache;
 
 namespace {
 
 // 60 bpm: a beat is a second.
-core::BpmList one_per_second() { return support::must(parse::checked_bpm_list({{0.0, 60.0}}), "bpm"); }
+chart::core::BpmList one_per_second() {
+  return support::must(chart::parse::checked_bpm_list({{0.0, 60.0}}), "bpm");
+}
 
 class Builders : public English {
  protected:
-  core::BpmList bpm = one_per_second();
+  chart::core::BpmList bpm = one_per_second();
   BezierCache cache;
 };
 
@@ -53,20 +56,21 @@ TEST_F(Builders, BeatsConvertOrFailWithAClearText) {
       {"[1, 0, 1]", {{0.0, 1e-310}}, "A time is not a finite number."},
   };
   for (const Case& c : cases) {
-    auto t = support::json::read<core::Triple>(c.json);
+    auto t = support::json::read<chart::core::Triple>(c.json);
     ASSERT_TRUE(t) << c.json;
-    auto list = parse::checked_bpm_list(c.tempo);
+    auto list = chart::parse::checked_bpm_list(c.tempo);
     ASSERT_TRUE(list);
-    auto s = parse::beat_seconds(*list, *t);
+    auto s = chart::parse::beat_seconds(*list, *t);
     EXPECT_EQ(s ? fmt::format("{}", *s) : chain(s), c.want) << c.json;
   }
   for (const char* bad : {"[1, 2]", "[1, 2, 3, 4]", "[0, -1, 2]", "[0.5, 0, 1]"}) {
-    EXPECT_FALSE(support::json::read<core::Triple>(bad)) << bad;
+    EXPECT_FALSE(support::json::read<chart::core::Triple>(bad)) << bad;
   }
-  EXPECT_NE(chain(support::json::read<core::Triple>("[1, 2]")).find("tuple struct Triple with 3 elements"),
-            std::string::npos);
+  EXPECT_NE(
+      chain(support::json::read<chart::core::Triple>("[1, 2]")).find("tuple struct Triple with 3 elements"),
+      std::string::npos);
   for (double bad : {0.0, -120.0, std::numeric_limits<double>::infinity(), std::nan("")}) {
-    EXPECT_EQ(chain(parse::checked_bpm_list({{0.0, bad}})), "The bpm must be a finite number above 0.")
+    EXPECT_EQ(chain(chart::parse::checked_bpm_list({{0.0, bad}})), "The bpm must be a finite number above 0.")
         << bad;
   }
 }
@@ -74,16 +78,16 @@ TEST_F(Builders, BeatsConvertOrFailWithAClearText) {
 // An event list whose beats cannot be converted fails its builder; an empty tempo list is
 // only an error once a beat is converted.
 TEST_F(Builders, EventListsPassConversionFailuresOn) {
-  core::BpmList empty;
+  chart::core::BpmList empty;
   const std::vector<std::optional<Layer>> none = {Layer{}};
-  EXPECT_EQ(chain(parse::layer_anim(empty, none, &Layer::move_x_events, 1.0f, cache)), "ok");
+  EXPECT_EQ(chain(chart::parse::layer_anim(empty, none, &Layer::move_x_events, 1.0f, cache)), "ok");
   const std::vector<std::optional<Layer>> one = {with_move_x(std::vector{ev(0, 1, 0, 1)})};
-  EXPECT_EQ(chain(parse::layer_anim(empty, one, &Layer::move_x_events, 1.0f, cache)),
+  EXPECT_EQ(chain(chart::parse::layer_anim(empty, one, &Layer::move_x_events, 1.0f, cache)),
             "The chart has no bpm, so its beats cannot be timed.");
   Ev zero = ev(0, 1, 0, 1);
   zero.end_time = beat(1, 1, 0);
   const std::vector<std::optional<Layer>> bad = {with_move_x(std::vector{zero})};
-  EXPECT_EQ(chain(parse::layer_anim(bpm, bad, &Layer::move_x_events, 1.0f, cache)),
+  EXPECT_EQ(chain(chart::parse::layer_anim(bpm, bad, &Layer::move_x_events, 1.0f, cache)),
             "The beat [1, 1, 0] has a denominator of 0.");
 }
 
@@ -93,27 +97,31 @@ TEST_F(Builders, EventTweens) {
   struct Case {
     std::int32_t easing;
     float left, right;
-    core::TweenKind kind;
+    chart::core::TweenKind kind;
     std::uint8_t id;
   };
   const Case cases[] = {
-      {2, 0.0f, 1.0f, core::TweenKind::Static, 4},      {2, 0.2f, 0.8f, core::TweenKind::Clamped, 4},
-      {2, 0.8f, 0.2f, core::TweenKind::Static, 4},      {1, 0.2f, 0.8f, core::TweenKind::Static, 2},
-      {0, 0.2f, 0.8f, core::TweenKind::Static, 2},      {30, 0.2f, 0.8f, core::TweenKind::Static, 2},
-      {-5, 0.0f, 1.0f, core::TweenKind::Static, 2},     {29, -1.0f, 0.5f, core::TweenKind::Clamped, 29},
-      {3, 0.000001f, 1.0f, core::TweenKind::Static, 3},
+      {2, 0.0f, 1.0f, chart::core::TweenKind::Static, 4},
+      {2, 0.2f, 0.8f, chart::core::TweenKind::Clamped, 4},
+      {2, 0.8f, 0.2f, chart::core::TweenKind::Static, 4},
+      {1, 0.2f, 0.8f, chart::core::TweenKind::Static, 2},
+      {0, 0.2f, 0.8f, chart::core::TweenKind::Static, 2},
+      {30, 0.2f, 0.8f, chart::core::TweenKind::Static, 2},
+      {-5, 0.0f, 1.0f, chart::core::TweenKind::Static, 2},
+      {29, -1.0f, 0.5f, chart::core::TweenKind::Clamped, 29},
+      {3, 0.000001f, 1.0f, chart::core::TweenKind::Static, 3},
   };
   for (const Case& c : cases) {
     Ev e = ev(0, 1, 0, 1, c.easing);
     e.easing_left = c.left;
     e.easing_right = c.right;
-    const core::Tween t = parse::rpe_event_tween(e, cache);
+    const chart::core::Tween t = chart::parse::rpe_event_tween(e, cache);
     ASSERT_EQ(t->kind(), c.kind) << c.easing << " " << c.left << " " << c.right;
-    if (auto* s = t->as_any<core::StaticTween>()) {
+    if (auto* s = t->as_any<chart::core::StaticTween>()) {
       EXPECT_EQ(s->id(), c.id);
-      EXPECT_EQ(t, core::static_tween(c.id)) << "shared";
+      EXPECT_EQ(t, chart::core::static_tween(c.id)) << "shared";
     }
-    if (auto* k = t->as_any<core::ClampedTween>()) {
+    if (auto* k = t->as_any<chart::core::ClampedTween>()) {
       EXPECT_EQ(k->id(), c.id);
       EXPECT_EQ(k->x0(), std::clamp(c.left, 0.0f, 1.0f));
       EXPECT_EQ(k->x1(), std::clamp(c.right, 0.0f, 1.0f));
@@ -136,13 +144,13 @@ TEST_F(Builders, BezierCurvesAreSharedOnlyByEqualPoints) {
   const Ev near = bez({0.251f, 0.1f, 0.25f, 1.0f});
   const Ev old1 = bez({0.41f, 1.0f, 0.5f, 0.5f});
   const Ev old2 = bez({0.42f, 0.0f, 0.5f, 0.5f});
-  EXPECT_EQ(parse::rpe_event_tween(a, cache), parse::rpe_event_tween(a2, cache));
-  EXPECT_NE(parse::rpe_event_tween(a, cache), parse::rpe_event_tween(near, cache));
-  const core::Tween t1 = parse::rpe_event_tween(old1, cache);
-  const core::Tween t2 = parse::rpe_event_tween(old2, cache);
+  EXPECT_EQ(chart::parse::rpe_event_tween(a, cache), chart::parse::rpe_event_tween(a2, cache));
+  EXPECT_NE(chart::parse::rpe_event_tween(a, cache), chart::parse::rpe_event_tween(near, cache));
+  const chart::core::Tween t1 = chart::parse::rpe_event_tween(old1, cache);
+  const chart::core::Tween t2 = chart::parse::rpe_event_tween(old2, cache);
   ASSERT_NE(t1, t2);
-  EXPECT_EQ(t1->as_any<core::BezierTween>()->p1(), (std::pair{0.41f, 1.0f}));
-  EXPECT_EQ(t2->as_any<core::BezierTween>()->p1(), (std::pair{0.42f, 0.0f}));
+  EXPECT_EQ(t1->as_any<chart::core::BezierTween>()->p1(), (std::pair{0.41f, 1.0f}));
+  EXPECT_EQ(t2->as_any<chart::core::BezierTween>()->p1(), (std::pair{0.42f, 0.0f}));
   EXPECT_EQ(cache.size(), 4u);
 
   // The chart's cache covers speed events too, and only events whose switch is on.
@@ -152,7 +160,7 @@ TEST_F(Builders, BezierCurvesAreSharedOnlyByEqualPoints) {
   Extended x;
   x.gif_events = std::vector{bez({0.1f, 0.2f, 0.3f, 0.4f}), bez({0.9f, 0.2f, 0.3f, 0.4f})};
   const std::vector<Line> lines = {Line{{std::nullopt, layer}, x}};
-  BezierCache built = parse::build_bezier_cache(lines);
+  BezierCache built = chart::parse::build_bezier_cache(lines);
   EXPECT_EQ(built.size(), 2u);
 }
 
@@ -162,37 +170,39 @@ TEST_F(Builders, LayerAnimsSumScaledLayers) {
   const std::vector<std::optional<Layer>> nulls = {std::nullopt, std::nullopt};
   for (auto list :
        {&Layer::alpha_events, &Layer::rotate_events, &Layer::move_x_events, &Layer::move_y_events}) {
-    auto a = parse::layer_anim(bpm, nulls, list, 2.0f, cache);
+    auto a = chart::parse::layer_anim(bpm, nulls, list, 2.0f, cache);
     ASSERT_TRUE(a);
     EXPECT_EQ(kfs(*a), (std::vector<Kf>{{0.0, 0.0f}}));
   }
 
   const std::vector<std::optional<Layer>> two = {with_move_x(std::vector{ev(0, 1, 0, 675)}), std::nullopt,
                                                  with_move_x(std::vector{ev(0, 2, 0, 1350)})};
-  auto x = parse::layer_anim(bpm, two, &Layer::move_x_events, parse::MOVE_X_FACTOR, cache);
+  auto x = chart::parse::layer_anim(bpm, two, &Layer::move_x_events, chart::parse::MOVE_X_FACTOR, cache);
   ASSERT_TRUE(x);
   EXPECT_FLOAT_EQ(*value_at(*x, 1.0), 1.0f + 1.0f);
   EXPECT_FLOAT_EQ(*value_at(*x, 2.0), 1.0f + 2.0f);
 
   const std::vector<std::optional<Layer>> empty_first = {with_move_x(std::vector<Ev>{}),
                                                          with_move_x(std::vector{ev(0, 1, 5, 5)})};
-  auto none = parse::layer_anim(bpm, empty_first, &Layer::move_x_events, 1.0f, cache);
+  auto none = chart::parse::layer_anim(bpm, empty_first, &Layer::move_x_events, 1.0f, cache);
   ASSERT_TRUE(none);
   EXPECT_FALSE(value_at(*none, 0.5).has_value());
   const std::vector<std::optional<Layer>> only_empty = {with_move_x(std::vector<Ev>{})};
-  EXPECT_EQ(kfs(*parse::layer_anim(bpm, only_empty, &Layer::move_x_events, 1.0f, cache)),
+  EXPECT_EQ(kfs(*chart::parse::layer_anim(bpm, only_empty, &Layer::move_x_events, 1.0f, cache)),
             (std::vector<Kf>{{0.0, 0.0f}}));
 
   Layer alpha;
   alpha.alpha_events = std::vector{ev(0, 1, 255, 255)};
   const std::vector<std::optional<Layer>> opaque = {alpha};
-  EXPECT_EQ(value_at(*parse::layer_anim(bpm, opaque, &Layer::alpha_events, parse::ALPHA_FACTOR, cache), 0.5),
+  EXPECT_EQ(value_at(*chart::parse::layer_anim(bpm, opaque, &Layer::alpha_events, chart::parse::ALPHA_FACTOR,
+                                               cache),
+                     0.5),
             1.0f);
 }
 
 // Scale from the extended events: absent or empty lists are the factor itself.
 TEST_F(Builders, ScaleAnims) {
-  auto none = parse::scale_anims(bpm, static_cast<const Extended*>(nullptr), 2.0f, cache);
+  auto none = chart::parse::scale_anims(bpm, static_cast<const Extended*>(nullptr), 2.0f, cache);
   ASSERT_TRUE(none);
   EXPECT_EQ(kfs(none->first), (std::vector<Kf>{{0.0, 2.0f}}));
   EXPECT_EQ(kfs(none->second), (std::vector<Kf>{{0.0, 2.0f}}));
@@ -200,7 +210,7 @@ TEST_F(Builders, ScaleAnims) {
   Extended x;
   x.scale_x_events = std::vector{ev(0, 1, 1, 3)};
   x.scale_y_events = std::vector<Ev>{};
-  auto s = parse::scale_anims(bpm, &x, 0.5f, cache);
+  auto s = chart::parse::scale_anims(bpm, &x, 0.5f, cache);
   ASSERT_TRUE(s);
   EXPECT_EQ(kfs(s->first), (std::vector<Kf>{{0.0, 0.5f}, {1.0, 1.5f}}));
   EXPECT_EQ(kfs(s->second), (std::vector<Kf>{{0.0, 0.5f}}));
@@ -212,39 +222,40 @@ TEST_F(Builders, ControlAnims) {
   auto pt = [](std::uint8_t easing, double x, std::string key, float v) {
     return Ctrl{easing, x, {{std::move(key), v}}};
   };
-  EXPECT_TRUE(parse::control_anim(std::vector<Ctrl>{}, "alpha")->empty());
+  EXPECT_TRUE(chart::parse::control_anim(std::vector<Ctrl>{}, "alpha")->empty());
   const std::vector<Ctrl> neutral = {pt(1, 0.0, "alpha", 1.0f), pt(1, 1.0, "alpha", 0.0f)};
-  EXPECT_TRUE(parse::control_anim(neutral, "alpha")->empty());
+  EXPECT_TRUE(chart::parse::control_anim(neutral, "alpha")->empty());
   // The second point of the neutral curve is never looked at.
   const std::vector<Ctrl> neutral_bare = {pt(1, 0.0, "alpha", 1.0f), Ctrl{1, 1.0, {}}};
-  EXPECT_TRUE(parse::control_anim(neutral_bare, "alpha")->empty());
+  EXPECT_TRUE(chart::parse::control_anim(neutral_bare, "alpha")->empty());
 
   std::vector<Ctrl> three = neutral;
   three.push_back(pt(2, 2.0, "alpha", 0.5f));
   three[1].easing = 3;
-  auto a = parse::control_anim(three, "alpha");
+  auto a = chart::parse::control_anim(three, "alpha");
   ASSERT_TRUE(a);
   EXPECT_EQ(kfs(*a), (std::vector<Kf>{{0.0, 1.0f}, {1.0, 0.0f}, {2.0, 0.5f}}));
-  EXPECT_EQ(a->keyframes()[0].tween, core::static_tween(core::tween_id_from_easing(3)));
-  EXPECT_EQ(a->keyframes()[1].tween, core::static_tween(core::tween_id_from_easing(2)));
-  EXPECT_EQ(a->keyframes()[2].tween, core::static_tween(core::Easing::Stay));
+  EXPECT_EQ(a->keyframes()[0].tween, chart::core::static_tween(chart::core::tween_id_from_easing(3)));
+  EXPECT_EQ(a->keyframes()[1].tween, chart::core::static_tween(chart::core::tween_id_from_easing(2)));
+  EXPECT_EQ(a->keyframes()[2].tween, chart::core::static_tween(chart::core::Easing::Stay));
 
   // The last value of a key wins.
   const std::vector<Ctrl> twice = {Ctrl{4, 0.0, {{"y", 1.0f}, {"y", 3.0f}}}};
-  EXPECT_EQ(kfs(*parse::control_anim(twice, "y")), (std::vector<Kf>{{0.0, 3.0f}}));
+  EXPECT_EQ(kfs(*chart::parse::control_anim(twice, "y")), (std::vector<Kf>{{0.0, 3.0f}}));
 
   const std::vector<Ctrl> missing = {pt(1, 0.0, "size", 1.0f), pt(1, 1.0, "alpha", 2.0f),
                                      pt(1, 2.0, "size", 0.0f)};
-  EXPECT_EQ(chain(parse::control_anim(missing, "size")), "Point #1 of sizeControl has no value `size`.");
+  EXPECT_EQ(chain(chart::parse::control_anim(missing, "size")),
+            "Point #1 of sizeControl has no value `size`.");
 }
 
 // The speed tween of one segment: its slope follows the blend of its curve and the
 // straight line, from a one-sided difference at the ends, and it is 0 outside.
 TEST(BuildersSlope, SpeedTweenSlopeFollowsTheBlend) {
-  const core::Tween inner = core::static_tween(core::Easing::QuadIn);
-  auto made = core::SpeedTween::make(inner, 2.0f, 1.0f);
+  const chart::core::Tween inner = chart::core::static_tween(chart::core::Easing::QuadIn);
+  auto made = chart::core::SpeedTween::make(inner, 2.0f, 1.0f);
   ASSERT_TRUE(made);
-  const core::Tween& t = made->first;
+  const chart::core::Tween& t = made->first;
   const float s = 1.0f + 2.0f;  // start speed + change x inner(1)
   // A central difference over 2e-6 in 32-bit floats, kept inside (0, 1) at the ends: near
   // the blend's own slope (2 x 2x + 1) / s within the rounding of such a narrow step.
@@ -259,20 +270,22 @@ TEST(BuildersSlope, SpeedTweenSlopeFollowsTheBlend) {
 
 // The floor-position curve of a linear speed change from vs to ve.
 TEST(BuildersSpeedChange, SpeedChangeTween) {
-  EXPECT_EQ(parse::speed_change_tween(2.0f, 2.000001f), core::static_tween(core::Easing::Linear));
-  const core::Tween slowing = parse::speed_change_tween(4.0f, 1.0f);
-  auto out = slowing->as_any<core::ClampedTween>();
+  EXPECT_EQ(chart::parse::speed_change_tween(2.0f, 2.000001f),
+            chart::core::static_tween(chart::core::Easing::Linear));
+  const chart::core::Tween slowing = chart::parse::speed_change_tween(4.0f, 1.0f);
+  auto out = slowing->as_any<chart::core::ClampedTween>();
   ASSERT_TRUE(out);
-  EXPECT_EQ(out->id(), static_cast<std::uint8_t>(core::Easing::QuadOut));
+  EXPECT_EQ(out->id(), static_cast<std::uint8_t>(chart::core::Easing::QuadOut));
   EXPECT_EQ(out->x0(), 0.0f);
   EXPECT_EQ(out->x1(), 0.75f);
-  const core::Tween speeding = parse::speed_change_tween(1.0f, 4.0f);
-  auto in = speeding->as_any<core::ClampedTween>();
+  const chart::core::Tween speeding = chart::parse::speed_change_tween(1.0f, 4.0f);
+  auto in = speeding->as_any<chart::core::ClampedTween>();
   ASSERT_TRUE(in);
-  EXPECT_EQ(in->id(), static_cast<std::uint8_t>(core::Easing::QuadIn));
+  EXPECT_EQ(in->id(), static_cast<std::uint8_t>(chart::core::Easing::QuadIn));
   EXPECT_EQ(in->x0(), 0.25f);
   EXPECT_EQ(in->x1(), 1.0f);
   // The distance covered halfway through a change from 4 to 1 is (4 + 2.5) / 2 / 2.5 of
   // the whole.
-  EXPECT_NEAR(parse::speed_change_tween(4.0f, 1.0f)->y(0.5f), (4.0f + 2.5f) / 2.0f * 0.5f / 2.5f, 1e-5);
+  EXPECT_NEAR(chart::parse::speed_change_tween(4.0f, 1.0f)->y(0.5f), (4.0f + 2.5f) / 2.0f * 0.5f / 2.5f,
+              1e-5);
 }

@@ -22,24 +22,24 @@
 
 namespace extra_test {
 
-using quil::testing::MemoryFs;
+using engine::testing::MemoryFs;
 
-using quil::testing::run_frames;
+using engine::testing::run_frames;
 
 // What the recording builder was handed. Videos also go into the extras, without a
 // decoder, so the chart's link check sees them.
 struct Built {
-  std::vector<quil::parse::EffectSpec> effects;
-  std::vector<quil::parse::VideoSpec> videos;
+  std::vector<chart::parse::EffectSpec> effects;
+  std::vector<chart::parse::VideoSpec> videos;
 };
 
-inline quil::parse::ExtraBuilder recording(std::shared_ptr<Built> built) {
-  quil::parse::ExtraBuilder b;
-  b.effect = [built](quil::parse::EffectSpec spec, quil::core::ChartExtra&) -> support::Result<void> {
+inline chart::parse::ExtraBuilder recording(std::shared_ptr<Built> built) {
+  chart::parse::ExtraBuilder b;
+  b.effect = [built](chart::parse::EffectSpec spec, chart::core::ChartExtra&) -> support::Result<void> {
     built->effects.push_back(std::move(spec));
     return {};
   };
-  b.video = [built](quil::parse::VideoSpec spec, quil::core::ChartExtra& out) -> support::Result<void> {
+  b.video = [built](chart::parse::VideoSpec spec, chart::core::ChartExtra& out) -> support::Result<void> {
     out.videos.emplace_back(nullptr, spec.attach, spec.path);
     built->videos.push_back(std::move(spec));
     return {};

@@ -11,7 +11,8 @@
 #include "extra_harness.h"
 #include "support/json/read.h"
 
-using namespace quil;
+using namespace engine;
+using namespace chart;
 using namespace extra_test;
 using rpe_builders_test::chain;
 using rpe_builders_test::expect_near;
@@ -22,9 +23,9 @@ namespace {
 
 class Extras : public rpe_builders_test::English {
  protected:
-  support::Result<core::ChartExtra> parse(const std::string& text) {
+  support::Result<chart::core::ChartExtra> parse(const std::string& text) {
     built = std::make_shared<Built>();
-    return run_frames(parse::parse_extra(text, fs, recording(built)));
+    return run_frames(chart::parse::parse_extra(text, fs, recording(built)));
   }
 
   support::Runtime runtime;
@@ -120,7 +121,7 @@ TEST_F(Extras, TheExtrasOwnTempoTimesEffectsAndVideos) {
   ASSERT_EQ(built->videos.size(), 1u);
   EXPECT_EQ(built->videos[0].start, 0.0);
   EXPECT_EQ(built->videos[0].scale, ScaleType::CropCenter);
-  EXPECT_EQ(built->videos[0].bytes, (fs::Bytes{'v', 'i', 'd', 'e', 'o'}));
+  EXPECT_EQ(built->videos[0].bytes, (engine::fs::Bytes{'v', 'i', 'd', 'e', 'o'}));
   EXPECT_TRUE(built->videos[0].alpha.empty());
   EXPECT_FALSE(built->videos[0].attach.has_value());
 }
@@ -134,7 +135,7 @@ TEST_F(Extras, EffectShaders) {
   ASSERT_EQ(built->effects.size(), 2u);
   EXPECT_EQ(built->effects[0].fragment, "void main() {}");
   EXPECT_FALSE(built->effects[0].global);
-  EXPECT_EQ(built->effects[1].fragment, *core::preset_shader("grayscale"));
+  EXPECT_EQ(built->effects[1].fragment, *chart::core::preset_shader("grayscale"));
   EXPECT_TRUE(built->effects[1].global);
   EXPECT_EQ(built->effects[1].id, 1u);
   EXPECT_EQ(fs.shared->reads, (std::vector<std::string>{"fx/wave.glsl"}));
@@ -149,29 +150,29 @@ TEST_F(Extras, Variables) {
   ASSERT_TRUE(r) << chain(r);
   const auto& vars = built->effects[0].variables;
   ASSERT_EQ(vars.size(), 6u);
-  std::map<std::string, core::UniformKind> kinds;
+  std::map<std::string, chart::core::UniformKind> kinds;
   for (const auto& v : vars) kinds[v->name()] = v->kind();
-  EXPECT_EQ(kinds, (std::map<std::string, core::UniformKind>{{"a", core::UniformKind::Float},
-                                                             {"b", core::UniformKind::Vec2},
-                                                             {"c", core::UniformKind::Vec4},
-                                                             {"d", core::UniformKind::Float},
-                                                             {"e", core::UniformKind::Float},
-                                                             {"f", core::UniformKind::Float}}));
+  EXPECT_EQ(kinds, (std::map<std::string, chart::core::UniformKind>{{"a", chart::core::UniformKind::Float},
+                                                                    {"b", chart::core::UniformKind::Vec2},
+                                                                    {"c", chart::core::UniformKind::Vec4},
+                                                                    {"d", chart::core::UniformKind::Float},
+                                                                    {"e", chart::core::UniformKind::Float},
+                                                                    {"f", chart::core::UniformKind::Float}}));
 
-  core::BpmList bpm = *parse::checked_bpm_list({{0.0, 120.0}});
+  chart::core::BpmList bpm = *chart::parse::checked_bpm_list({{0.0, 120.0}});
   auto var = [](std::string_view json) {
-    return support::must(support::json::read<parse::Variable>(json), "var");
+    return support::must(support::json::read<chart::parse::Variable>(json), "var");
   };
-  auto colour = std::get<parse::ExtAnim<parse::ExtColor>>(var("[255, 0, 0, 128]")).to_anim(bpm);
+  auto colour = std::get<chart::parse::ExtAnim<chart::parse::ExtColor>>(var("[255, 0, 0, 128]")).to_anim(bpm);
   ASSERT_TRUE(colour);
-  EXPECT_EQ(colour->keyframes()[0].value, (core::Color{1.0f, 0.0f, 0.0f, 128.0f / 255.0f}));
-  auto segments = std::get<parse::ExtAnim<float>>(var(
-                                                      R"([{"easingType": 1, "start": 0, "end": 1,
+  EXPECT_EQ(colour->keyframes()[0].value, (chart::core::Color{1.0f, 0.0f, 0.0f, 128.0f / 255.0f}));
+  auto segments = std::get<chart::parse::ExtAnim<float>>(var(
+                                                             R"([{"easingType": 1, "start": 0, "end": 1,
                                                            "startTime": [1, 0, 1], "endTime": [2, 0, 1]}])"))
                       .to_anim(bpm);
   ASSERT_TRUE(segments);
   EXPECT_EQ(kfs(*segments), (std::vector<Kf>{{0.5, 0.0f}, {1.0, 1.0f}}));
-  EXPECT_TRUE(std::get<parse::ExtAnim<float>>(var("null")).to_anim(bpm)->empty());
+  EXPECT_TRUE(std::get<chart::parse::ExtAnim<float>>(var("null")).to_anim(bpm)->empty());
 }
 
 // Video opacity and dim: a constant stays one keyframe; segments starting after beat 0
@@ -191,8 +192,10 @@ TEST_F(Extras, VideoAnims) {
   EXPECT_EQ(kfs(built->videos[0].alpha), (std::vector<Kf>{{0.0, 0.5f}}));
   EXPECT_EQ(kfs(built->videos[0].dim), (std::vector<Kf>{{0.0, 0.0f}, {0.5, 0.0f}, {1.0, 1.0f}}));
   EXPECT_EQ(kfs(built->videos[1].alpha), (std::vector<Kf>{{0.0, 1.0f}, {0.5, 0.0f}, {1.0, 1.0f}}));
-  EXPECT_EQ(built->videos[1].alpha.keyframes()[0].tween, core::static_tween(core::Easing::Stay));
-  EXPECT_EQ(built->videos[1].alpha.keyframes()[1].tween, core::static_tween(core::Easing::Linear));
+  EXPECT_EQ(built->videos[1].alpha.keyframes()[0].tween,
+            chart::core::static_tween(chart::core::Easing::Stay));
+  EXPECT_EQ(built->videos[1].alpha.keyframes()[1].tween,
+            chart::core::static_tween(chart::core::Easing::Linear));
   EXPECT_EQ(kfs(built->videos[1].dim), (std::vector<Kf>{{0.0, 0.0f}, {1.0, 1.0f}}));
   EXPECT_TRUE(built->videos[2].alpha.empty());
   EXPECT_EQ(built->videos[2].start, 2.0);
@@ -204,24 +207,26 @@ TEST_F(Extras, VideoAnims) {
 // Keyframe easings: the easing number through the shared map (out of range: linear),
 // and a range other than 0 to 1 as a clamped tween, not cut to [0, 1].
 TEST_F(Extras, KeyframeEasings) {
-  core::BpmList bpm = *parse::checked_bpm_list({{0.0, 60.0}});
+  chart::core::BpmList bpm = *chart::parse::checked_bpm_list({{0.0, 60.0}});
   auto tween_of = [&](std::string keys) {
-    auto a = support::json::read<parse::ExtAnim<float>>(
+    auto a = support::json::read<chart::parse::ExtAnim<float>>(
         R"([{"start": 0, "end": 1, "startTime": [0, 0, 1], "endTime": [1, 0, 1], )" + keys + "}]");
     EXPECT_TRUE(a) << keys;
     return a->to_anim(bpm)->keyframes()[0].tween;
   };
   for (int n : {0, 1, 30, -5}) {
-    EXPECT_EQ(tween_of(fmt::format(R"("easingType": {})", n)), core::static_tween(core::Easing::Linear)) << n;
+    EXPECT_EQ(tween_of(fmt::format(R"("easingType": {})", n)),
+              chart::core::static_tween(chart::core::Easing::Linear))
+        << n;
   }
-  EXPECT_EQ(tween_of(R"("easingType": 2)"), core::static_tween(4));
+  EXPECT_EQ(tween_of(R"("easingType": 2)"), chart::core::static_tween(4));
   const auto left = tween_of(R"("easingType": 1, "easingLeft": 0.2)");
-  auto clamped = left->as_any<core::ClampedTween>();
+  auto clamped = left->as_any<chart::core::ClampedTween>();
   ASSERT_TRUE(clamped);
   EXPECT_EQ(clamped->x0(), 0.2f);
   EXPECT_EQ(clamped->x1(), 1.0f);
   const auto both = tween_of(R"("easingType": 3, "easingLeft": -0.5, "easingRight": 1.5)");
-  auto wide = both->as_any<core::ClampedTween>();
+  auto wide = both->as_any<chart::core::ClampedTween>();
   ASSERT_TRUE(wide);
   EXPECT_EQ(wide->x0(), -0.5f);
   // A range whose ends ease to the same value holds no NaN.
@@ -239,13 +244,13 @@ TEST_F(Extras, AttachmentsAndTheLinkCheck) {
   ASSERT_TRUE(r) << chain(r);
   ASSERT_TRUE(built->videos[0].attach);
   EXPECT_EQ(*built->videos[0].attach,
-            (core::VideoAttach{.line = 1, .rotation_factor = 0.5f, .scale_x_mode = 2}));
+            (chart::core::VideoAttach{.line = 1, .rotation_factor = 0.5f, .scale_x_mode = 2}));
   EXPECT_FALSE(built->videos[1].attach);
 
-  std::vector<core::JudgeLine> two(2);
-  EXPECT_EQ(chain(core::check_chart_links(two, *r)), "ok");
-  std::vector<core::JudgeLine> one(1);
-  EXPECT_EQ(chain(core::check_chart_links(one, *r)),
+  std::vector<chart::core::JudgeLine> two(2);
+  EXPECT_EQ(chain(chart::core::check_chart_links(two, *r)), "ok");
+  std::vector<chart::core::JudgeLine> one(1);
+  EXPECT_EQ(chain(chart::core::check_chart_links(one, *r)),
             "video `v.mp4` is attached to line 1, but the chart has 1 lines");
 }
 
@@ -256,9 +261,9 @@ TEST_F(Extras, ChartShadersGoThroughTheEffectsChecks) {
       "void main() { float x = 0.0; while (x < 1.0) { x += 0.1; } gl_FragColor = vec4(x); }\n";
   fs.put_text("fx/loop.glsl", loop);
   // The real builder: the check runs before any GL is touched.
-  auto r = run_frames(parse::parse_extra(with_effects({effect("/fx/loop.glsl")}), fs));
+  auto r = run_frames(chart::parse::parse_extra(with_effects({effect("/fx/loop.glsl")}), fs));
   ASSERT_FALSE(r);
-  const auto refused = core::check_effect_shader(loop);
+  const auto refused = chart::core::check_effect_shader(loop);
   ASSERT_FALSE(refused);
   EXPECT_EQ(chain(r), "In effect #0. | " + chain(refused));
 }

@@ -10,8 +10,9 @@
 #include "chart/parse/rpe/gif.h"
 #include "extra_harness.h"
 
-using namespace quil;
-using parse::GifFrameList;
+using namespace engine;
+using namespace chart;
+using chart::parse::GifFrameList;
 using rpe_builders_test::chain;
 
 namespace {
@@ -26,13 +27,13 @@ struct FrameSpec {
 };
 
 int put_bytes(GifFileType* gif, const GifByteType* data, int len) {
-  auto* out = static_cast<fs::Bytes*>(gif->UserData);
+  auto* out = static_cast<engine::fs::Bytes*>(gif->UserData);
   out->insert(out->end(), data, data + len);
   return len;
 }
 
-fs::Bytes make_gif(int width, int height, const std::vector<FrameSpec>& frames) {
-  fs::Bytes out;
+engine::fs::Bytes make_gif(int width, int height, const std::vector<FrameSpec>& frames) {
+  engine::fs::Bytes out;
   int err = 0;
   GifFileType* gif = EGifOpen(&out, put_bytes, &err);
   EXPECT_TRUE(gif);
@@ -62,7 +63,7 @@ using Rgba = std::array<std::uint8_t, 4>;
 constexpr Rgba NONE{0, 0, 0, 0}, RED{255, 0, 0, 255}, GREEN{0, 255, 0, 255}, BLUE{0, 0, 255, 255};
 
 // The frame's pixels, rows top first.
-std::vector<Rgba> pixels(const parse::GifFrame& f) {
+std::vector<Rgba> pixels(const chart::parse::GifFrame& f) {
   std::vector<Rgba> out;
   for (std::size_t i = 0; i + 3 < f.image.bytes.size(); i += 4)
     out.push_back({f.image.bytes[i], f.image.bytes[i + 1], f.image.bytes[i + 2], f.image.bytes[i + 3]});
@@ -79,13 +80,13 @@ FrameSpec full_red(int w, int h) {
 // disposal 2 clears the frame's rectangle before the next, disposal 3 puts the picture
 // back as it was before the frame; parts beyond the screen are cut off.
 TEST(Gif, FramesAreComposited) {
-  const fs::Bytes bytes =
+  const engine::fs::Bytes bytes =
       make_gif(4, 2,
                {full_red(4, 2), FrameSpec{1, 0, 2, 1, {2, 3}, 2, 3, 20}, FrameSpec{0, 1, 1, 1, {3}, 0, -1, 0},
                 FrameSpec{2, 0, 1, 1, {2}, 3, -1, 5}, FrameSpec{3, 1, 2, 2, {3, 3, 3, 3}, 1, -1, 5},
                 // Wholly beside the screen, and cleared afterwards.
                 FrameSpec{9, 0, 2, 1, {2, 2}, 2, -1, 5}, FrameSpec{0, 0, 1, 1, {2}, 1, -1, 5}});
-  auto frames = parse::decode_gif_frames_now(bytes);
+  auto frames = chart::parse::decode_gif_frames_now(bytes);
   ASSERT_TRUE(frames) << chain(frames);
   ASSERT_EQ(frames->size(), 7u);
   for (const auto& f : *frames) {
@@ -107,33 +108,33 @@ TEST(Gif, FramesAreComposited) {
 // Broken files and files that would decode to too much are refused before their frames
 // are kept; the chart's budget names the file that went over it.
 TEST(Gif, RefusalsAndLimits) {
-  const fs::Bytes three = make_gif(4, 2, {full_red(4, 2), full_red(4, 2), full_red(4, 2)});
-  const fs::Bytes cut(three.begin(), three.begin() + static_cast<std::ptrdiff_t>(three.size() - 8));
-  const fs::Bytes none = make_gif(4, 2, {});
-  const fs::Bytes huge_screen = make_gif(4000, 4000, {FrameSpec{0, 0, 1, 1, {1}}});
+  const engine::fs::Bytes three = make_gif(4, 2, {full_red(4, 2), full_red(4, 2), full_red(4, 2)});
+  const engine::fs::Bytes cut(three.begin(), three.begin() + static_cast<std::ptrdiff_t>(three.size() - 8));
+  const engine::fs::Bytes none = make_gif(4, 2, {});
+  const engine::fs::Bytes huge_screen = make_gif(4000, 4000, {FrameSpec{0, 0, 1, 1, {1}}});
   struct Case {
     const char* name;
-    fs::Bytes bytes;
+    engine::fs::Bytes bytes;
     std::uint64_t max_bytes;
     std::string want;
   };
   const Case cases[] = {
-      {"cut", cut, parse::MAX_GIF_DECODE_BYTES, "truncated image"},
-      {"not a gif", fs::Bytes{'P', 'N', 'G', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, parse::MAX_GIF_DECODE_BYTES,
-       "invalid GIF: "},
-      {"no frames", none, parse::MAX_GIF_DECODE_BYTES, "invalid GIF: no image in the file"},
+      {"cut", cut, chart::parse::MAX_GIF_DECODE_BYTES, "truncated image"},
+      {"not a gif", engine::fs::Bytes{'P', 'N', 'G', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+       chart::parse::MAX_GIF_DECODE_BYTES, "invalid GIF: "},
+      {"no frames", none, chart::parse::MAX_GIF_DECODE_BYTES, "invalid GIF: no image in the file"},
       {"over the frame bytes", three, 2 * 4 * 2 * 4, "gif frames would take more than 64 bytes"},
-      {"a screen beyond the bytes", huge_screen, parse::MAX_GIF_DECODE_BYTES,
+      {"a screen beyond the bytes", huge_screen, chart::parse::MAX_GIF_DECODE_BYTES,
        "gif frames would take more than 50000000 bytes"},
   };
   for (const Case& c : cases) {
-    const std::string got = chain(parse::decode_gif_frames_now(c.bytes, nullptr, {}, c.max_bytes));
+    const std::string got = chain(chart::parse::decode_gif_frames_now(c.bytes, nullptr, {}, c.max_bytes));
     EXPECT_EQ(got.substr(0, c.want.size()), c.want) << c.name << ": " << got;
   }
-  EXPECT_TRUE(parse::decode_gif_frames_now(three, nullptr, {}, 3 * 4 * 2 * 4));
+  EXPECT_TRUE(chart::parse::decode_gif_frames_now(three, nullptr, {}, 3 * 4 * 2 * 4));
 
-  parse::ImageBudget budget(2 * 4 * 2 * 4 + 1);
-  EXPECT_EQ(chain(parse::decode_gif_frames_now(three, &budget, "lines/a.gif")),
+  chart::parse::ImageBudget budget(2 * 4 * 2 * 4 + 1);
+  EXPECT_EQ(chain(chart::parse::decode_gif_frames_now(three, &budget, "lines/a.gif")),
             "decoded images of the chart would take more than 65 bytes at lines/a.gif");
   EXPECT_EQ(chain(budget.charge(2, "b.png")),
             "decoded images of the chart would take more than 65 bytes at b.png");
@@ -144,7 +145,7 @@ namespace {
 
 support::FrameTask<
     support::Result<std::pair<std::shared_ptr<const GifFrameList>, std::shared_ptr<const GifFrameList>>>>
-load_twice(parse::GifCache& cache, fs::FileSystem& fs, std::string path) {
+load_twice(chart::parse::GifCache& cache, engine::fs::FileSystem& fs, std::string path) {
   auto load1 = cache.load(fs, path);
   auto first = co_await std::move(load1);
   auto a = CO_TRY(std::move(first));
@@ -163,8 +164,8 @@ TEST(Gif, DecodedGifsAreSharedByPath) {
   auto guard = runtime.enter();
   extra_test::MemoryFs fs;
   fs.shared->files["a.gif"] = make_gif(4, 2, {full_red(4, 2), full_red(4, 2)});
-  parse::ImageBudget budget;
-  parse::GifCache cache(budget);
+  chart::parse::ImageBudget budget;
+  chart::parse::GifCache cache(budget);
   auto r = extra_test::run_frames(load_twice(cache, fs, "a.gif"));
   ASSERT_TRUE(r) << chain(r);
   EXPECT_EQ(r->first, r->second);

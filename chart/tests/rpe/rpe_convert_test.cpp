@@ -8,28 +8,29 @@
 #include "log/log.h"
 #include "rpe/rpe_harness.h"
 
-using namespace quil;
+using namespace engine;
+using namespace chart;
 using namespace rpetest;
 
 namespace {
 
 class RpeConvert : public RpeTest {};
 
-const core::Note& note_at(const core::JudgeLine& line, double time) {
-  for (const core::Note& n : line.notes)
+const chart::core::Note& note_at(const chart::core::JudgeLine& line, double time) {
+  for (const chart::core::Note& n : line.notes)
     if (n.time == time) return n;
   ADD_FAILURE() << "no note at " << time;
   return line.notes.front();
 }
 
-std::vector<std::pair<double, float>> keyframes(const core::AnimFloat& a) {
+std::vector<std::pair<double, float>> keyframes(const chart::core::AnimFloat& a) {
   std::vector<std::pair<double, float>> out;
   for (const auto& k : a.keyframes()) out.emplace_back(k.time, k.value);
   return out;
 }
 
 TEST_F(RpeConvert, ChartLevelValues) {
-  auto model = convert(chart("", R"({"offset":-250})"));
+  auto model = convert(chart_text("", R"({"offset":-250})"));
   ASSERT_TRUE(model) << chain(model);
   EXPECT_EQ(model->offset, -0.25f);
   EXPECT_TRUE(model->lines.empty());
@@ -37,24 +38,24 @@ TEST_F(RpeConvert, ChartLevelValues) {
   EXPECT_FALSE(model->settings.alpha_extension || model->settings.hold_partial_cover ||
                model->settings.aspect_scaled_line);
 
-  auto later = convert(chart(line(), R"({"offset":250})"));
+  auto later = convert(chart_text(line(), R"({"offset":250})"));
   ASSERT_TRUE(later) << chain(later);
   EXPECT_EQ(later->offset, 0.25f);
   ASSERT_EQ(later->lines.size(), 1u);
 
   // An empty tempo list converts nothing, which a chart without notes or events never asks.
-  EXPECT_EQ(chain(convert(chart(line(), R"({"offset":0})", "[]"))), "ok");
+  EXPECT_EQ(chain(convert(chart_text(line(), R"({"offset":0})", "[]"))), "ok");
 }
 
 TEST_F(RpeConvert, EndTime) {
   auto read = [](const std::string& text) {
-    auto c = parse::read_rpe_chart(text);
+    auto c = chart::parse::read_rpe_chart(text);
     EXPECT_TRUE(c) << chain(c);
-    return c ? std::move(*c) : parse::RPEChart();
+    return c ? std::move(*c) : chart::parse::RPEChart();
   };
   auto end_of = [&](const std::string& lines) {
-    core::BpmList bpm({{0.0, 60.0}});
-    return parse::rpe_end_time(bpm, read(chart(lines)));
+    chart::core::BpmList bpm({{0.0, 60.0}});
+    return chart::parse::rpe_end_time(bpm, read(chart_text(lines)));
   };
   EXPECT_EQ(*end_of(""), 1.0);
   // The last note ends at 120 s, the events before.
@@ -73,20 +74,20 @@ TEST_F(RpeConvert, EndTime) {
   // Every group counts from 0: times before the chart's start leave the end at 1.
   EXPECT_EQ(*end_of(line(R"(,"notes":[)" + note(-5) + "]")), 1.0);
 
-  core::BpmList bpm({{0.0, 60.0}});
-  parse::RPEEventLayer layer =
-      *read(chart(line(R"(,"eventLayers":[{"rotateEvents":[)" + event(0, 3, "0", "1") +
-                       R"(],"speedEvents":[)" + event(0, 50, "1", "1") + "]}]")))
+  chart::core::BpmList bpm({{0.0, 60.0}});
+  chart::parse::RPEEventLayer layer =
+      *read(chart_text(line(R"(,"eventLayers":[{"rotateEvents":[)" + event(0, 3, "0", "1") +
+                            R"(],"speedEvents":[)" + event(0, 50, "1", "1") + "]}]")))
            .judge_line_list[0]
            .event_layers[0];
-  EXPECT_EQ(*parse::max_event_end_time(bpm, &layer), std::optional(3.0));
+  EXPECT_EQ(*chart::parse::max_event_end_time(bpm, &layer), std::optional(3.0));
   layer.rotate_events.reset();
-  EXPECT_EQ(*parse::max_event_end_time(bpm, &layer), std::optional(0.0));
-  EXPECT_EQ(*parse::max_event_end_time(bpm, nullptr), std::nullopt);
+  EXPECT_EQ(*chart::parse::max_event_end_time(bpm, &layer), std::optional(0.0));
+  EXPECT_EQ(*chart::parse::max_event_end_time(bpm, nullptr), std::nullopt);
 
   // The floor position runs to the end time.
-  auto model = convert(chart(line(R"(,"eventLayers":[{"speedEvents":[)" + event(0, 4, "10", "10") +
-                                  R"(]}],"notes":[)" + note(120) + "]")));
+  auto model = convert(chart_text(line(R"(,"eventLayers":[{"speedEvents":[)" + event(0, 4, "10", "10") +
+                                       R"(]}],"notes":[)" + note(120) + "]")));
   ASSERT_TRUE(model) << chain(model);
   EXPECT_EQ(model->lines[0].height.keyframes().back().time, 121.0);
 }
@@ -98,20 +99,20 @@ TEST_F(RpeConvert, Notes) {
       note(4, 4, R"(,"isFake":1,"tint":[255,0,51],"tintHitEffects":[0,255,0],"judgeArea":2)") + "," +
       note(10, 1, R"(,"alpha":128,"visibleTime":2)") + "," + note(11, 1, R"(,"alpha":100)") + "," +
       note(12, 1, R"(,"alpha":300,"visibleTime":2)");
-  auto model = convert(chart(line(R"(,"notes":[)" + notes + "]")));
+  auto model = convert(chart_text(line(R"(,"notes":[)" + notes + "]")));
   ASSERT_TRUE(model) << chain(model);
-  const core::JudgeLine& l = model->lines.at(0);
+  const chart::core::JudgeLine& l = model->lines.at(0);
   ASSERT_EQ(l.notes.size(), 7u);
 
   // Without speed events every note stands at height 0.
-  for (const core::Note& n : l.notes) EXPECT_EQ(n.height, 0.0);
+  for (const chart::core::Note& n : l.notes) EXPECT_EQ(n.height, 0.0);
 
-  EXPECT_EQ(note_at(l, 1).kind, core::NoteKind::click());
-  EXPECT_EQ(note_at(l, 2).kind, core::NoteKind::hold(4.0, 0.0));
-  EXPECT_EQ(note_at(l, 3).kind, core::NoteKind::flick());
-  EXPECT_EQ(note_at(l, 4).kind, core::NoteKind::drag());
+  EXPECT_EQ(note_at(l, 1).kind, chart::core::NoteKind::click());
+  EXPECT_EQ(note_at(l, 2).kind, chart::core::NoteKind::hold(4.0, 0.0));
+  EXPECT_EQ(note_at(l, 3).kind, chart::core::NoteKind::flick());
+  EXPECT_EQ(note_at(l, 4).kind, chart::core::NoteKind::drag());
 
-  const core::Note& moved = note_at(l, 3);
+  const chart::core::Note& moved = note_at(l, 3);
   EXPECT_EQ(keyframes(moved.object.translation_x), (std::vector<std::pair<double, float>>{{0.0, 1.0f}}));
   EXPECT_EQ(keyframes(moved.object.translation_y), (std::vector<std::pair<double, float>>{{0.0, 2.0f}}));
   EXPECT_EQ(keyframes(moved.object.scale_x), (std::vector<std::pair<double, float>>{{0.0, 1.5f}}));
@@ -119,7 +120,7 @@ TEST_F(RpeConvert, Notes) {
   EXPECT_FALSE(moved.above);
   EXPECT_TRUE(note_at(l, 1).above);
 
-  const core::Note& tinted = note_at(l, 4);
+  const chart::core::Note& tinted = note_at(l, 4);
   EXPECT_TRUE(tinted.fake);
   EXPECT_EQ(tinted.tint, (framework::Color{1.0f, 0.0f, 0.2f, 1.0f}));
   EXPECT_EQ(tinted.hit_fx_color, (framework::Color{0.0f, 1.0f, 0.0f, 1.0f}));
@@ -147,29 +148,30 @@ TEST_F(RpeConvert, HitSounds) {
       note(3, 2, R"(,"hitsound":"drag.mp3")") + "," + note(4, 2) + "," + note(5, 3) + "," + note(6, 4) + "," +
       note(7, 1, R"(,"hitsound":"Tap.mp3")") + "," + note(8, 1, R"(,"hitsound":"boom.ogg")") + "," +
       note(9, 3, R"(,"hitsound":"boom.ogg")");
-  auto model = convert(chart(line(R"(,"notes":[)" + notes + "]") + "," +
-                             line(R"(,"notes":[)" + note(10, 1, R"(,"hitsound":"boom.ogg")") + "]")));
+  auto model = convert(chart_text(line(R"(,"notes":[)" + notes + "]") + "," +
+                                  line(R"(,"notes":[)" + note(10, 1, R"(,"hitsound":"boom.ogg")") + "]")));
   ASSERT_TRUE(model) << chain(model);
-  const core::JudgeLine& l = model->lines.at(0);
-  EXPECT_EQ(note_at(l, 1).hitsound, core::HitSound::click());
-  EXPECT_EQ(note_at(l, 2).hitsound, core::HitSound::flick());
-  EXPECT_EQ(note_at(l, 3).hitsound, core::HitSound::drag());
-  EXPECT_EQ(note_at(l, 4).hitsound, core::HitSound::click());  // a hold sounds like a click
-  EXPECT_EQ(note_at(l, 5).hitsound, core::HitSound::flick());
-  EXPECT_EQ(note_at(l, 6).hitsound, core::HitSound::drag());
-  EXPECT_EQ(note_at(l, 7).hitsound, core::HitSound::custom("Tap.mp3"));
-  EXPECT_EQ(note_at(l, 9).hitsound, core::HitSound::custom("boom.ogg"));
+  const chart::core::JudgeLine& l = model->lines.at(0);
+  EXPECT_EQ(note_at(l, 1).hitsound, chart::core::HitSound::click());
+  EXPECT_EQ(note_at(l, 2).hitsound, chart::core::HitSound::flick());
+  EXPECT_EQ(note_at(l, 3).hitsound, chart::core::HitSound::drag());
+  EXPECT_EQ(note_at(l, 4).hitsound, chart::core::HitSound::click());  // a hold sounds like a click
+  EXPECT_EQ(note_at(l, 5).hitsound, chart::core::HitSound::flick());
+  EXPECT_EQ(note_at(l, 6).hitsound, chart::core::HitSound::drag());
+  EXPECT_EQ(note_at(l, 7).hitsound, chart::core::HitSound::custom("Tap.mp3"));
+  EXPECT_EQ(note_at(l, 9).hitsound, chart::core::HitSound::custom("boom.ogg"));
   // Each custom sound is read and decoded once for the chart, whichever line names it.
   EXPECT_EQ(fs.reads_of("boom.ogg"), 1u);
   EXPECT_EQ(media.counts->sounds.load(), 2);
   EXPECT_EQ(model->hitsounds.size(), 2u);
   EXPECT_EQ(model->hitsounds.at("boom.ogg").frame_count(), 2u);
 
-  EXPECT_EQ(chain(convert(chart(line(R"(,"notes":[)" + note(1, 1, R"(,"hitsound":"gone.wav")") + "]")))),
+  EXPECT_EQ(chain(convert(chart_text(line(R"(,"notes":[)" + note(1, 1, R"(,"hitsound":"gone.wav")") + "]")))),
             "In judge line #0 (l). | Hitsound `gone.wav` is missing. | No such file or directory: gone.wav");
   fs.put("empty.wav", {});
-  EXPECT_EQ(chain(convert(chart(line(R"(,"notes":[)" + note(1, 1, R"(,"hitsound":"empty.wav")") + "]")))),
-            "In judge line #0 (l). | not a sound");
+  EXPECT_EQ(
+      chain(convert(chart_text(line(R"(,"notes":[)" + note(1, 1, R"(,"hitsound":"empty.wav")") + "]")))),
+      "In judge line #0 (l). | not a sound");
 }
 
 TEST_F(RpeConvert, WhatALineDraws) {
@@ -179,30 +181,30 @@ TEST_F(RpeConvert, WhatALineDraws) {
                                  R"(],"textEvents":[)" + event(0, 1, R"("a")", R"("b")") + "]}";
   const std::string text = R"(,"extended":{"textEvents":[)" + event(1, 2, R"("a")", R"("b")") + "]}";
   const std::string gif_events = R"(,"extended":{"gifEvents":[]})";
-  auto model = convert(chart(line(paint_text) + "," + line(text) + "," + line(gif_events) + "," +
-                             line(text, "tex", "t.png") + "," + line("", "again", "t.png") + "," +
-                             line(gif_events, "gif", "g.gif") + "," + line()));
+  auto model = convert(chart_text(line(paint_text) + "," + line(text) + "," + line(gif_events) + "," +
+                                  line(text, "tex", "t.png") + "," + line("", "again", "t.png") + "," +
+                                  line(gif_events, "gif", "g.gif") + "," + line()));
   ASSERT_TRUE(model) << chain(model);
   const auto& lines = model->lines;
-  EXPECT_TRUE(std::holds_alternative<core::PaintLine>(lines[0].kind));
-  const auto& brush = std::get<core::PaintLine>(lines[0].kind).brush;
+  EXPECT_TRUE(std::holds_alternative<chart::core::PaintLine>(lines[0].kind));
+  const auto& brush = std::get<chart::core::PaintLine>(lines[0].kind).brush;
   EXPECT_EQ(keyframes(brush), (std::vector<std::pair<double, float>>{{0.0, 5.0f}, {1.0, 6.0f}}));
-  ASSERT_TRUE(std::holds_alternative<core::TextLine>(lines[1].kind));
+  ASSERT_TRUE(std::holds_alternative<chart::core::TextLine>(lines[1].kind));
   // A text list leads with the empty text until its first event.
-  EXPECT_EQ(std::get<core::TextLine>(lines[1].kind).text.keyframes().front().value, "");
-  EXPECT_TRUE(std::holds_alternative<core::NormalLine>(lines[2].kind));
-  ASSERT_TRUE(std::holds_alternative<core::TextureLine>(lines[3].kind));
-  ASSERT_TRUE(std::holds_alternative<core::TextureLine>(lines[4].kind));
-  ASSERT_TRUE(std::holds_alternative<core::GifLine>(lines[5].kind));
-  EXPECT_TRUE(std::holds_alternative<core::NormalLine>(lines[6].kind));
+  EXPECT_EQ(std::get<chart::core::TextLine>(lines[1].kind).text.keyframes().front().value, "");
+  EXPECT_TRUE(std::holds_alternative<chart::core::NormalLine>(lines[2].kind));
+  ASSERT_TRUE(std::holds_alternative<chart::core::TextureLine>(lines[3].kind));
+  ASSERT_TRUE(std::holds_alternative<chart::core::TextureLine>(lines[4].kind));
+  ASSERT_TRUE(std::holds_alternative<chart::core::GifLine>(lines[5].kind));
+  EXPECT_TRUE(std::holds_alternative<chart::core::NormalLine>(lines[6].kind));
 
-  const auto& tex = std::get<core::TextureLine>(lines[3].kind);
+  const auto& tex = std::get<chart::core::TextureLine>(lines[3].kind);
   EXPECT_EQ(tex.path, "t.png");
   EXPECT_EQ(tex.texture.width(), 4.0f);
-  EXPECT_EQ(std::get<core::TextureLine>(lines[4].kind).texture.id(), tex.texture.id());
-  const auto& g = std::get<core::GifLine>(lines[5].kind);
+  EXPECT_EQ(std::get<chart::core::TextureLine>(lines[4].kind).texture.id(), tex.texture.id());
+  const auto& g = std::get<chart::core::GifLine>(lines[5].kind);
   EXPECT_EQ(g.frames.frames.size(), 3u);
-  EXPECT_EQ(g.frames.total, core::GifMillis(300));
+  EXPECT_EQ(g.frames.total, chart::core::GifMillis(300));
   EXPECT_FALSE(g.frame.keyframes().empty());
   // The picture was read and uploaded once, with mipmaps; the gif's frames without.
   EXPECT_EQ(fs.reads_of("t.png"), 1u);
@@ -218,29 +220,29 @@ TEST_F(RpeConvert, WhatALineDraws) {
 
 TEST_F(RpeConvert, TextureReuseIsLogged) {
   fs.put("t.png", png(2, 2));
-  log::LogCapture capture;
-  auto model = convert(chart(line("", "a", "t.png") + "," + line("", "b", "t.png")));
+  tarvo_log::LogCapture capture;
+  auto model = convert(chart_text(line("", "a", "t.png") + "," + line("", "b", "t.png")));
   ASSERT_TRUE(model) << chain(model);
-  const auto id = std::get<core::TextureLine>(model->lines[0].kind).texture.id();
-  EXPECT_TRUE(capture.contains(log::Level::Debug, "texture t.png reused, id: " + std::to_string(id)));
+  const auto id = std::get<chart::core::TextureLine>(model->lines[0].kind).texture.id();
+  EXPECT_TRUE(capture.contains(tarvo_log::Level::Debug, "texture t.png reused, id: " + std::to_string(id)));
   EXPECT_EQ(fs.reads_of("t.png"), 1u);
 }
 
 TEST_F(RpeConvert, LineProperties) {
   const std::string more = R"(,"father":-1,"rotateWithFather":true,"zOrder":3,"isCover":0,"attachUI":"bar")";
-  auto model = convert(chart(line(more, "a") + "," + line(R"(,"father":0)", "b")));
+  auto model = convert(chart_text(line(more, "a") + "," + line(R"(,"father":0)", "b")));
   ASSERT_TRUE(model) << chain(model);
   const auto& a = model->lines[0];
   EXPECT_FALSE(a.parent);
   EXPECT_TRUE(a.rotate_with_parent);
   EXPECT_EQ(a.z_order, 3);
   EXPECT_TRUE(a.show_below);
-  EXPECT_EQ(a.attach_ui, core::UIElement::Bar);
+  EXPECT_EQ(a.attach_ui, chart::core::UIElement::Bar);
   EXPECT_EQ(model->lines[1].parent, 0u);
   EXPECT_FALSE(model->lines[1].show_below);
   EXPECT_FALSE(model->lines[1].attach_ui);
   // A line with no layers at all stands still: opacity, rotation and position constant 0.
-  for (const core::AnimFloat* anim : {&a.object.alpha, &a.object.rotation, &a.object.translation_x})
+  for (const chart::core::AnimFloat* anim : {&a.object.alpha, &a.object.rotation, &a.object.translation_x})
     EXPECT_EQ(keyframes(*anim), (std::vector<std::pair<double, float>>{{0.0, 0.0f}}));
   EXPECT_TRUE(a.height.keyframes().empty());
 }
@@ -254,33 +256,34 @@ TEST_F(RpeConvert, Failures) {
   };
   const std::string layers = R"(,"eventLayers":[)";
   const Row rows[] = {
-      {"note type 5", chart(line(R"(,"notes":[)" + note(1, 5) + "]")),
+      {"note type 5", chart_text(line(R"(,"notes":[)" + note(1, 5) + "]")),
        "In judge line #0 (l). | Unknown note type: 5."},
-      {"parents in a cycle", chart(line(R"(,"father":1)", "a") + "," + line(R"(,"father":0)", "b")),
+      {"parents in a cycle", chart_text(line(R"(,"father":1)", "a") + "," + line(R"(,"father":0)", "b")),
        "found infinite recursive parent relations"},
-      {"a line its own parent", chart(line(R"(,"father":0)")), "found infinite recursive parent relations"},
-      {"parent beyond the lines", chart(line(R"(,"father":5)") + "," + line()),
+      {"a line its own parent", chart_text(line(R"(,"father":0)")),
+       "found infinite recursive parent relations"},
+      {"parent beyond the lines", chart_text(line(R"(,"father":5)") + "," + line()),
        "line 0 has parent 5, but the chart has 2 lines"},
-      {"negative parent", chart(line() + "," + line(R"(,"father":-3)")),
+      {"negative parent", chart_text(line() + "," + line(R"(,"father":-3)")),
        "line 1 has parent -3, but the chart has 2 lines"},
-      {"missing texture", chart(line("", "l", "gone.png")),
+      {"missing texture", chart_text(line("", "l", "gone.png")),
        "In judge line #0 (l). | Failed to load illustration at gone.png. | No such file or directory: "
        "gone.png"},
-      {"texture above the chart", chart(line("", "l", "../x.png")),
+      {"texture above the chart", chart_text(line("", "l", "../x.png")),
        "In judge line #0 (l). | Failed to load illustration at ../x.png. | path traversal"},
-      {"missing gif", chart(line(R"(,"extended":{"gifEvents":[]})", "l", "g.gif")),
+      {"missing gif", chart_text(line(R"(,"extended":{"gifEvents":[]})", "l", "g.gif")),
        "In judge line #0 (l). | Failed to load gif at g.gif. | No such file or directory: g.gif"},
-      {"undecodable picture", chart(line("", "l", "bad.png")),
+      {"undecodable picture", chart_text(line("", "l", "bad.png")),
        "In judge line #0 (l). | the image format could not be determined"},
       {"a note's offset beyond floats",
-       chart(line(R"(,"notes":[)" + note(1, 1, R"(,"yOffset":3e38,"speed":3e38)") + "]")),
+       chart_text(line(R"(,"notes":[)" + note(1, 1, R"(,"yOffset":3e38,"speed":3e38)") + "]")),
        "In judge line #0 (l). | The note's yOffset is not a finite number."},
-      {"bpm of 0", chart(line(), R"({"offset":0})", R"([{"bpm":0,"startTime":[0,0,1]}])"),
+      {"bpm of 0", chart_text(line(), R"({"offset":0})", R"([{"bpm":0,"startTime":[0,0,1]}])"),
        "The bpm must be a finite number above 0."},
-      {"a note without tempo", chart(line(R"(,"notes":[)" + note(1) + "]"), R"({"offset":0})", "[]"),
+      {"a note without tempo", chart_text(line(R"(,"notes":[)" + note(1) + "]"), R"({"offset":0})", "[]"),
        "In judge line #0 (l). | The chart has no bpm, so its beats cannot be timed."},
       {"a note end with denominator 0",
-       chart(line(R"(,"notes":[)" + note(1, 1, R"(,"endTime":[0,1,0])") + "]")),
+       chart_text(line(R"(,"notes":[)" + note(1, 1, R"(,"endTime":[0,1,0])") + "]")),
        "In judge line #0 (l). | The beat [0, 1, 0] has a denominator of 0."},
       {"not a chart", "{}",
        "Failed to parse chart JSON. | missing field `META` in struct RPEChart at line 1 column 3"},
@@ -323,26 +326,26 @@ TEST_F(RpeConvert, EventListFailuresNameTheirList) {
       {ext("gifEvents", bad, "g.gif"), "Failed to parse gif events."},
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(chain(convert(chart(row.line))),
+    EXPECT_EQ(chain(convert(chart_text(row.line))),
               "In judge line #0 (l). | " + row.context + " | The beat [0, 1, 0] has a denominator of 0.");
   }
 }
 
 TEST_F(RpeConvert, LayerLimit) {
   std::string layers;
-  for (std::size_t i = 0; i <= parse::MAX_EVENT_LAYERS; ++i) layers += i ? ",{}" : "{}";
-  EXPECT_EQ(chain(convert(chart(line(R"(,"eventLayers":[)" + layers + ",null]")))),
+  for (std::size_t i = 0; i <= chart::parse::MAX_EVENT_LAYERS; ++i) layers += i ? ",{}" : "{}";
+  EXPECT_EQ(chain(convert(chart_text(line(R"(,"eventLayers":[)" + layers + ",null]")))),
             "In judge line #0 (l). | A judge line has 1025 event layers; at most 1024 are read.");
   layers = "null";
-  for (std::size_t i = 0; i < parse::MAX_EVENT_LAYERS; ++i) layers += ",{}";
-  EXPECT_EQ(chain(convert(chart(line(R"(,"eventLayers":[)" + layers + "]")))), "ok");
+  for (std::size_t i = 0; i < chart::parse::MAX_EVENT_LAYERS; ++i) layers += ",{}";
+  EXPECT_EQ(chain(convert(chart_text(line(R"(,"eventLayers":[)" + layers + "]")))), "ok");
 }
 
 TEST(RpeFeatureFlags, SpeedEasingsAndAttachedElements) {
-  quil_l10n::set_preferred_locale(quil_l10n::LanguageIdentifier::parse("en-US"));
+  l10n::set_preferred_locale(l10n::LanguageIdentifier::parse("en-US"));
   struct Row {
     std::string lines;
-    parse::RpeFeatureFlags flags;
+    chart::parse::RpeFeatureFlags flags;
   };
   const Row rows[] = {
       {"", {false, false}},
@@ -354,11 +357,11 @@ TEST(RpeFeatureFlags, SpeedEasingsAndAttachedElements) {
       {line() + "," + line(R"(,"attachUI":"pause")"), {false, true}},
   };
   for (const Row& row : rows) {
-    auto flags = parse::rpe_feature_flags(chart(row.lines));
+    auto flags = chart::parse::rpe_feature_flags(chart_text(row.lines));
     ASSERT_TRUE(flags) << chain(flags);
     EXPECT_EQ(*flags, row.flags) << row.lines;
   }
-  EXPECT_TRUE(chain(parse::rpe_feature_flags("[]")).starts_with("Failed to parse chart JSON. | "));
+  EXPECT_TRUE(chain(chart::parse::rpe_feature_flags("[]")).starts_with("Failed to parse chart JSON. | "));
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ inline std::string fixture_chart() {
                event(0, 2, "0", "675", R"(,"bezier":1,"bezierPoints":[0.25,0.1,0.25,1.0])") + "]}]",
            "b", "t.png");
   const std::string c = line(R"(,"extended":{"gifEvents":[]})", "c", "g.gif");
-  return chart(a + "," + b + "," + c);
+  return chart_text(a + "," + b + "," + c);
 }
 
 inline const char* fixture_extra() {
@@ -31,7 +31,7 @@ inline const char* fixture_extra() {
 }
 
 // The chart's files; the video's bytes are the caller's.
-inline void put_fixture_files(MemoryFs& fs, quil::fs::Bytes video) {
+inline void put_fixture_files(MemoryFs& fs, engine::fs::Bytes video) {
   fs.put("t.png", png(8, 4));
   fs.put("g.gif", gif(3));
   fs.put("boom.wav", wav(480));

@@ -37,7 +37,7 @@ std::string chain(const support::Result<T>& r) {
   return out;
 }
 
-using quil::testing::MemoryFs;
+using engine::testing::MemoryFs;
 
 // Textures that are ids only (no display), and sounds that are silence; both counted.
 struct FakeMedia {
@@ -48,14 +48,14 @@ struct FakeMedia {
   };
   std::shared_ptr<Counts> counts = std::make_shared<Counts>();
 
-  quil::parse::RpeMedia media() const {
-    quil::parse::RpeMedia m;
+  chart::parse::RpeMedia media() const {
+    chart::parse::RpeMedia m;
     m.make_texture = [c = counts](const framework::Image& image, bool mipmap) {
       const int id = ++c->textures;
       if (mipmap) ++c->mipmapped;
-      return quil::testing::fake_texture(std::uint32_t(100 + id), image.width, image.height);
+      return chart::testing::fake_texture(std::uint32_t(100 + id), image.width, image.height);
     };
-    m.decode_sound = [c = counts](quil::fs::Bytes bytes) -> support::Result<audio::AudioClip> {
+    m.decode_sound = [c = counts](engine::fs::Bytes bytes) -> support::Result<audio::AudioClip> {
       ++c->sounds;
       if (bytes.empty()) return support::fail("not a sound");
       return audio::AudioClip::from_frames(std::vector<audio::StereoFrame>(bytes.size()), 48000);
@@ -64,16 +64,16 @@ struct FakeMedia {
   }
 };
 
-using quil::testing::run_frames;
+using engine::testing::run_frames;
 
 // English messages and a runtime entered on the test's thread.
 class RpeTest : public ::testing::Test {
  protected:
-  void SetUp() override { quil_l10n::set_preferred_locale(quil_l10n::LanguageIdentifier::parse("en-US")); }
+  void SetUp() override { l10n::set_preferred_locale(l10n::LanguageIdentifier::parse("en-US")); }
 
-  support::Result<quil::core::ChartModel> convert(const std::string& text, bool rpe_170_speed = false,
-                                                  quil::core::ChartExtra extra = {}) {
-    return run_frames(quil::parse::parse_rpe(text, fs, std::move(extra), rpe_170_speed, media.media()));
+  support::Result<chart::core::ChartModel> convert(const std::string& text, bool rpe_170_speed = false,
+                                                   chart::core::ChartExtra extra = {}) {
+    return run_frames(chart::parse::parse_rpe(text, fs, std::move(extra), rpe_170_speed, media.media()));
   }
 
   support::Runtime runtime;
@@ -128,15 +128,15 @@ inline std::string line(const std::string& more = "", const std::string& name = 
 }
 
 // A chart at 60 bpm (one beat a second) unless told otherwise.
-inline std::string chart(const std::string& lines, const std::string& meta = R"({"offset":0})",
-                         const std::string& bpm = R"([{"bpm":60,"startTime":[0,0,1]}])") {
+inline std::string chart_text(const std::string& lines, const std::string& meta = R"({"offset":0})",
+                              const std::string& bpm = R"([{"bpm":60,"startTime":[0,0,1]}])") {
   return R"({"META":)" + meta + R"(,"BPMList":)" + bpm + R"(,"judgeLineList":[)" + lines + "]}";
 }
 
 // --- files ----------------------------------------------------------------------------------
 
 // A PNG of a plain picture, through a file of a temporary folder.
-inline quil::fs::Bytes png(std::uint16_t w, std::uint16_t h) {
+inline engine::fs::Bytes png(std::uint16_t w, std::uint16_t h) {
   support::testing::TempDir dir;
   const auto path = dir.path() / "picture.png";
   EXPECT_TRUE(framework::Image::gen_image_color(w, h, framework::WHITE).export_png(path.string()));
@@ -145,8 +145,8 @@ inline quil::fs::Bytes png(std::uint16_t w, std::uint16_t h) {
 }
 
 // A 16-bit mono WAV of `frames` zero samples at 48 kHz.
-inline quil::fs::Bytes wav(std::uint32_t frames) {
-  quil::fs::Bytes b;
+inline engine::fs::Bytes wav(std::uint32_t frames) {
+  engine::fs::Bytes b;
   auto put = [&b](const void* p, std::size_t n) {
     const auto* c = static_cast<const std::uint8_t*>(p);
     b.insert(b.end(), c, c + n);
@@ -170,14 +170,14 @@ inline quil::fs::Bytes wav(std::uint32_t frames) {
 }
 
 // A 1 x 1 gif of `frames` frames of `delay_cs` hundredths of a second each.
-inline quil::fs::Bytes gif(int frames, int delay_cs = 10) {
-  quil::fs::Bytes b = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
+inline engine::fs::Bytes gif(int frames, int delay_cs = 10) {
+  engine::fs::Bytes b = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
   for (int i = 0; i < frames; ++i) {
-    const quil::fs::Bytes frame = {0x21, 0xF9, 4,    0,    std::uint8_t(delay_cs),
-                                   0,    0,    0,  // graphics control
-                                   0x2C, 0,    0,    0,    0,
-                                   1,    0,    1,    0,    0,   // image descriptor
-                                   2,    2,    0x44, 0x01, 0};  // clear, 0, end
+    const engine::fs::Bytes frame = {0x21, 0xF9, 4,    0,    std::uint8_t(delay_cs),
+                                     0,    0,    0,  // graphics control
+                                     0x2C, 0,    0,    0,    0,
+                                     1,    0,    1,    0,    0,   // image descriptor
+                                     2,    2,    0x44, 0x01, 0};  // clear, 0, end
     b.insert(b.end(), frame.begin(), frame.end());
   }
   b.push_back(0x3B);

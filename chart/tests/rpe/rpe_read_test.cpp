@@ -7,20 +7,21 @@
 #include "chart/parse/rpe/records.h"
 #include "support/json/read.h"
 
-using namespace quil;
-using parse::read_rpe_chart;
+using namespace engine;
+using namespace chart;
+using chart::parse::read_rpe_chart;
 
 namespace {
 
 const char* kLine = R"({"Name":"l","Texture":"line.png","isCover":1)";
 
-std::string chart(const std::string& lines, const std::string& meta = R"({"offset":0})") {
+std::string chart_text(const std::string& lines, const std::string& meta = R"({"offset":0})") {
   return R"({"META":)" + meta + R"(,"BPMList":[{"bpm":120,"startTime":[0,0,1]}],"judgeLineList":[)" + lines +
          "]}";
 }
 // A chart of one line whose object ends with `more` (starting with a comma).
 std::string line_chart(const std::string& more, const std::string& layers = "[]") {
-  return chart(kLine + (R"(,"eventLayers":)" + layers) + more + "}");
+  return chart_text(kLine + (R"(,"eventLayers":)" + layers) + more + "}");
 }
 std::string note_chart(const std::string& note) { return line_chart(R"(,"notes":[)" + note + "]"); }
 std::string event_chart(const std::string& event) {
@@ -48,7 +49,7 @@ TEST(RpeRead, SmallestChartAndDefaults) {
 
   auto l = read_rpe_chart(line_chart(""));
   ASSERT_TRUE(l) << l.error().message();
-  const parse::RPEJudgeLine& line = l->judge_line_list.at(0);
+  const chart::parse::RPEJudgeLine& line = l->judge_line_list.at(0);
   EXPECT_EQ(line.z_order, 0);
   EXPECT_FALSE(line.attach_ui || line.father || line.rotate_with_father || line.extended || line.notes);
   EXPECT_TRUE(line.pos_control.empty() && line.size_control.empty() && line.alpha_control.empty() &&
@@ -56,18 +57,18 @@ TEST(RpeRead, SmallestChartAndDefaults) {
 
   auto n = read_rpe_chart(note_chart(note_with("")));
   ASSERT_TRUE(n) << n.error().message();
-  const parse::RPENote& note = n->judge_line_list[0].notes->at(0);
+  const chart::parse::RPENote& note = n->judge_line_list[0].notes->at(0);
   EXPECT_FALSE(note.tint || note.tint_hit_effects || note.judge_area || note.hitsound);
 
   auto e = read_rpe_chart(event_chart(std::string("{") + kEvent + "}"));
   ASSERT_TRUE(e) << e.error().message();
-  const parse::RPEFloatEvent& ev = e->judge_line_list[0].event_layers[0]->alpha_events->at(0);
+  const chart::parse::RPEFloatEvent& ev = e->judge_line_list[0].event_layers[0]->alpha_events->at(0);
   EXPECT_EQ(float(ev.easing_left), 0.0f);
   EXPECT_EQ(float(ev.easing_right), 1.0f);
   EXPECT_EQ(ev.easing_type, 1);
   EXPECT_EQ(ev.bezier, 0);
   for (float p : ev.bezier_points) EXPECT_EQ(p, 0.0f);
-  EXPECT_EQ(ev.end_time, (core::Triple{1, 0, 1}));
+  EXPECT_EQ(ev.end_time, (chart::core::Triple{1, 0, 1}));
 }
 
 TEST(RpeRead, VersionReduction) {
@@ -96,12 +97,12 @@ TEST(RpeRead, VersionReduction) {
       {R"([0,171])", 171},
   };
   for (const Row& row : rows) {
-    auto c = read_rpe_chart(chart("", row.meta));
+    auto c = read_rpe_chart(chart_text("", row.meta));
     ASSERT_TRUE(c) << row.meta << ": " << c.error().message();
     EXPECT_EQ(c->meta.rpe_version.value, row.version) << row.meta;
   }
   // Not a fault of the version's own, but the number rule holds there as everywhere.
-  EXPECT_TRUE(contains(outcome(chart("", R"({"offset":0,"RPEVersion":1e400})")), "number out of range"));
+  EXPECT_TRUE(contains(outcome(chart_text("", R"({"offset":0,"RPEVersion":1e400})")), "number out of range"));
 }
 
 TEST(RpeRead, ValuesOfTheirTypes) {
@@ -113,7 +114,7 @@ TEST(RpeRead, ValuesOfTheirTypes) {
       R"([null,{"speedEvents":[]}])"));
   ASSERT_TRUE(c) << c.error().message();
   const auto& line = c->judge_line_list[0];
-  EXPECT_EQ(line.attach_ui, core::UIElement::Combo);
+  EXPECT_EQ(line.attach_ui, chart::core::UIElement::Combo);
   EXPECT_EQ(line.father, 3);
   EXPECT_EQ(line.rotate_with_father, true);
   EXPECT_EQ(line.z_order, -4);
@@ -124,8 +125,8 @@ TEST(RpeRead, ValuesOfTheirTypes) {
   EXPECT_TRUE(line.event_layers[1]->speed_events && line.event_layers[1]->speed_events->empty());
   EXPECT_FALSE(line.event_layers[1]->alpha_events);
   const auto& color = line.extended->color_events->at(0);
-  EXPECT_EQ(color.start, (parse::RGBColor{1, 2, 3}));
-  EXPECT_EQ(color.start_time, (core::Triple{-1, 0, 1}));
+  EXPECT_EQ(color.start, (chart::parse::RGBColor{1, 2, 3}));
+  EXPECT_EQ(color.start_time, (chart::core::Triple{-1, 0, 1}));
   EXPECT_EQ(line.extended->text_events->at(0).end, "b");
 
   auto empty = read_rpe_chart(line_chart(R"(,"notes":[])"));
@@ -136,7 +137,7 @@ TEST(RpeRead, ValuesOfTheirTypes) {
     auto u = read_rpe_chart(line_chart(std::string(R"(,"attachUI":)") + ui));
     ASSERT_TRUE(u) << ui;
     EXPECT_EQ(u->judge_line_list[0].attach_ui,
-              *ui == 'n' ? std::nullopt : std::optional(core::UIElement::Level));
+              *ui == 'n' ? std::nullopt : std::optional(chart::core::UIElement::Level));
   }
 
   std::string note300 = kNote;
@@ -146,9 +147,9 @@ TEST(RpeRead, ValuesOfTheirTypes) {
   ASSERT_TRUE(m) << m.error().message();
   const auto& note = m->judge_line_list[0].notes->at(0);
   EXPECT_EQ(note.alpha, 300);
-  EXPECT_EQ(note.tint, (parse::RGBColor{255, 0, 9}));
+  EXPECT_EQ(note.tint, (chart::parse::RGBColor{255, 0, 9}));
   EXPECT_FALSE(note.tint_hit_effects);
-  EXPECT_EQ(note.judge_area, parse::RpeF32(2.0f));
+  EXPECT_EQ(note.judge_area, chart::parse::RpeF32(2.0f));
 
   auto ctrl =
       read_rpe_chart(line_chart(R"(,"alphaControl":[{"easing":1,"alpha":1,"x":0,"alpha":0.5,"k":-2}])"));
@@ -156,8 +157,8 @@ TEST(RpeRead, ValuesOfTheirTypes) {
   const auto& point = ctrl->judge_line_list[0].alpha_control.at(0);
   EXPECT_EQ(point.easing, 1);
   EXPECT_EQ(point.values.size(), 2u);
-  EXPECT_EQ(point.values.at("alpha"), parse::RpeF32(0.5f));  // the last of a repeated further key
-  EXPECT_EQ(point.values.at("k"), parse::RpeF32(-2.0f));
+  EXPECT_EQ(point.values.at("alpha"), chart::parse::RpeF32(0.5f));  // the last of a repeated further key
+  EXPECT_EQ(point.values.at("k"), chart::parse::RpeF32(-2.0f));
 }
 
 TEST(RpeRead, PositionalForms) {
@@ -172,7 +173,7 @@ TEST(RpeRead, PositionalForms) {
   EXPECT_EQ(c->meta.rpe_version.value, 160);
   EXPECT_EQ(c->bpm_list.at(0).bpm, 120.0);
   EXPECT_EQ(c->judge_line_list.at(0).notes->at(0).visible_time, 999.0);
-  EXPECT_EQ(c->judge_line_list[0].event_layers[0]->alpha_events->at(0).end, parse::RpeF32(1.0f));
+  EXPECT_EQ(c->judge_line_list[0].event_layers[0]->alpha_events->at(0).end, chart::parse::RpeF32(1.0f));
 
   struct Row {
     std::string text;
@@ -181,7 +182,7 @@ TEST(RpeRead, PositionalForms) {
   const Row rows[] = {
       {R"([[0],[]])", "invalid length 2, expected struct RPEChart with 3 elements"},
       {R"([[],[],[]])", "invalid length 0, expected struct RPEMetadata with 2 elements"},
-      {chart(R"(["l","line.png",null,null,[],null,null,1,0])"),
+      {chart_text(R"(["l","line.png",null,null,[],null,null,1,0])"),
        "invalid length 9, expected struct RPEJudgeLine with 14 elements"},
       {R"({"META":{"offset":0},"BPMList":[[120]],"judgeLineList":[]})",
        "invalid length 1, expected struct RPEBpmItem with 2 elements"},
@@ -214,10 +215,10 @@ TEST(RpeRead, Refusals) {
   std::string note_no_size = kNote;
   note_no_size.replace(note_no_size.find(R"("size":1,)"), 9, "");
   const Row rows[] = {
-      {"fractional offset", chart("", R"({"offset":12.5})"),
+      {"fractional offset", chart_text("", R"({"offset":12.5})"),
        "invalid type: floating point `12.5`, expected i32"},
-      {"offset 12.0", chart("", R"({"offset":12.0})"), "expected i32"},
-      {"line without isCover", chart(R"({"Name":"l","Texture":"line.png","eventLayers":[]})"),
+      {"offset 12.0", chart_text("", R"({"offset":12.0})"), "expected i32"},
+      {"line without isCover", chart_text(R"({"Name":"l","Texture":"line.png","eventLayers":[]})"),
        "missing field `isCover` in struct RPEJudgeLine"},
       {"eventLayers null", line_chart("", "null"), "expected a sequence"},
       {"control list null", line_chart(R"(,"yControl":null)"), "expected a sequence"},
@@ -252,9 +253,9 @@ TEST(RpeRead, Refusals) {
        note_chart(note_with("").replace(note_with("").find(R"("positionX":0)"), 13, R"("positionX":1e39)")),
        "number out of range"},
       {"number beyond f64", line_chart(R"(,"zOrder":1e400)"), "number out of range"},
-      {"text after the chart", chart("") + " x", "trailing characters"},
-      {"byte-order mark", "\xEF\xBB\xBF" + chart(""), "expected"},
-      {"cut short", chart("").substr(0, 40), "EOF"},
+      {"text after the chart", chart_text("") + " x", "trailing characters"},
+      {"byte-order mark", "\xEF\xBB\xBF" + chart_text(""), "expected"},
+      {"cut short", chart_text("").substr(0, 40), "EOF"},
   };
   for (const Row& row : rows) {
     const std::string got = outcome(row.text);
@@ -278,25 +279,25 @@ TEST(RpeRead, Nesting) {
   // The version is read into a value two levels down: its own levels may take the text to
   // 127 levels and no further. Skipped values do not count.
   auto nested = [](int levels) { return std::string(levels, '[') + std::string(levels, ']'); };
-  EXPECT_EQ(outcome(chart("", R"({"offset":0,"RPEVersion":)" + nested(125) + "}")), "ok");
-  EXPECT_TRUE(contains(outcome(chart("", R"({"offset":0,"RPEVersion":)" + nested(126) + "}")),
+  EXPECT_EQ(outcome(chart_text("", R"({"offset":0,"RPEVersion":)" + nested(125) + "}")), "ok");
+  EXPECT_TRUE(contains(outcome(chart_text("", R"({"offset":0,"RPEVersion":)" + nested(126) + "}")),
                        "recursion limit exceeded"));
-  EXPECT_EQ(outcome(chart("", R"({"offset":0,"skipped":)" + nested(400) + "}")), "ok");
+  EXPECT_EQ(outcome(chart_text("", R"({"offset":0,"skipped":)" + nested(400) + "}")), "ok");
 }
 
 TEST(RpeRead, TripleFromAHeldValue) {
   // The extras read beats from values they already hold, by the same rules.
   auto v = support::json::read_value("[4, 1, 2]");
   ASSERT_TRUE(v);
-  auto t = support::json::read_from<core::Triple>(*v);
+  auto t = support::json::read_from<chart::core::Triple>(*v);
   ASSERT_TRUE(t) << t.error().message();
-  EXPECT_EQ(*t, (core::Triple{4, 1, 2}));
+  EXPECT_EQ(*t, (chart::core::Triple{4, 1, 2}));
   EXPECT_EQ(t->beats(), 4.5);
-  auto zero = support::json::read_from<core::Triple>(*support::json::read_value("[1, 0, 0]"));
+  auto zero = support::json::read_from<chart::core::Triple>(*support::json::read_value("[1, 0, 0]"));
   ASSERT_TRUE(zero);  // read as it stands; the beat conversion refuses it
   EXPECT_EQ(zero->denominator, 0u);
   for (const char* bad : {"[1, 2]", "[1.5, 0, 1]", "{\"bar\":1}", "[0, -1, 2]"})
-    EXPECT_FALSE(support::json::read_from<core::Triple>(*support::json::read_value(bad))) << bad;
+    EXPECT_FALSE(support::json::read_from<chart::core::Triple>(*support::json::read_value(bad))) << bad;
 }
 
 }  // namespace

@@ -18,8 +18,8 @@
 namespace {
 
 using namespace std::chrono_literals;
+using chart::core::Video;
 using framework::testing::in_first_frame;
-using quil::core::Video;
 
 std::vector<std::uint8_t> fixture(const char* name) {
   // The decoder's fixtures, beside the video library.
@@ -29,8 +29,8 @@ std::vector<std::uint8_t> fixture(const char* name) {
 }
 
 Video make(const char* name, double start = 0.0) {
-  auto v = Video::create(fixture(name), start, quil::ScaleType::Fit, quil::core::AnimFloat::fixed(1.0f),
-                         quil::core::AnimFloat::fixed(0.0f));
+  auto v = Video::create(fixture(name), start, engine::ScaleType::Fit, chart::core::AnimFloat::fixed(1.0f),
+                         chart::core::AnimFloat::fixed(0.0f));
   EXPECT_TRUE(v) << (v ? "" : v.error().message());
   return std::move(v).value();
 }
@@ -82,9 +82,9 @@ TEST(VideoGl, UpdatesOnlyWithinItsTimeAndSteersByPicture) {
     EXPECT_EQ(v.last_frame_index(), 15);
   });
   // Streams without a usable rate show 30 pictures a second.
-  EXPECT_DOUBLE_EQ(quil::core::frame_interval_of({0, 1}), 1.0 / 30.0);
-  EXPECT_DOUBLE_EQ(quil::core::frame_interval_of({30, 0}), 1.0 / 30.0);
-  EXPECT_DOUBLE_EQ(quil::core::frame_interval_of({25, 1}), 0.04);
+  EXPECT_DOUBLE_EQ(chart::core::frame_interval_of({0, 1}), 1.0 / 30.0);
+  EXPECT_DOUBLE_EQ(chart::core::frame_interval_of({30, 0}), 1.0 / 30.0);
+  EXPECT_DOUBLE_EQ(chart::core::frame_interval_of({25, 1}), 0.04);
 }
 
 TEST(VideoGl, TheMaterialTurnsTheDecodedPlanesIntoColour) {

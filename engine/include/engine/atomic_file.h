@@ -4,9 +4,9 @@
 
 #include "platform/atomic_file.h"
 
-namespace quil {
+namespace engine {
 
 using ::platform::is_stale_atomic_temp;
 using ::platform::write_file_atomic;
 
-}  // namespace quil
+}  // namespace engine

@@ -10,7 +10,7 @@
 #include "audio/music.h"
 #include "engine/config.h"
 
-namespace quil {
+namespace engine {
 
 // The device settings the output is opened with: the preferred rate when set, else 48 kHz
 // unless the mode is `default` (then the device's best); the buffer from the settings.
@@ -28,4 +28,4 @@ enum class MusicRepeat : std::uint8_t { Loop, Once };
 audio::MusicParams music_params(const config::Config& config, MusicRepeat repeat, double rate = 1.0,
                                 float share = 1.0f);
 
-}  // namespace quil
+}  // namespace engine

@@ -11,7 +11,7 @@
 #include "support/error.h"
 #include "support/record.h"
 
-namespace quil::config {
+namespace engine::config {
 
 enum class AudioMode : std::uint8_t { Default, LowLatency, Balanced, HighQuality };
 constexpr auto enum_spec(AudioMode) {
@@ -164,15 +164,15 @@ inline constexpr std::size_t kMaxSettingsBytes = std::size_t(16) << 20;
 support::Result<Config> read_config(std::string_view json);
 support::Result<std::string> write_config(const Config& config);
 
-}  // namespace quil::config
+}  // namespace engine::config
 
 // Config travels as its field record. A number beyond the float32 range would read as an
 // infinity that can never be written again, so it fails the record; writing goes through
 // Config::finite first.
 template <>
-struct support::codec::Codec<quil::config::Config> {
-  static bool read(Source& s, Cursor& c, quil::config::Config& out) {
-    if (!Codec<quil::config::ConfigValues>::read(s, c, out)) return false;
+struct support::codec::Codec<engine::config::Config> {
+  static bool read(Source& s, Cursor& c, engine::config::Config& out) {
+    if (!Codec<engine::config::ConfigValues>::read(s, c, out)) return false;
     if (auto key = out.non_finite_key()) {
       s.fail("number out of range");
       s.locate_in(fmt::format("`{}` of struct Config", *key));
@@ -187,7 +187,7 @@ struct support::codec::Codec<quil::config::Config> {
     }
     return true;
   }
-  static void write(Sink& k, const quil::config::Config& v) {
-    Codec<quil::config::ConfigValues>::write(k, v.finite());
+  static void write(Sink& k, const engine::config::Config& v) {
+    Codec<engine::config::ConfigValues>::write(k, v.finite());
   }
 };

@@ -5,7 +5,7 @@
 
 #include <array>
 
-namespace quil {
+namespace engine {
 
 class FlickTracker {
  public:
@@ -31,4 +31,4 @@ class FlickTracker {
   bool armed_ = false;
 };
 
-}  // namespace quil
+}  // namespace engine

@@ -16,7 +16,7 @@
 
 #include "support/error.h"
 
-namespace quil::fs {
+namespace engine::fs {
 
 using Bytes = std::vector<std::uint8_t>;
 using support::Result;
@@ -205,4 +205,4 @@ bool enter_assets_root(const std::filesystem::path& root);
 // assets folder to "assets".
 void init_assets();
 
-}  // namespace quil::fs
+}  // namespace engine::fs

@@ -12,7 +12,7 @@
 #include "log/log.h"
 #include "support/error.h"
 
-namespace quil::log {
+namespace engine {
 
 // Stands "<redacted>" in the place of every occurrence of the given texts in a stream
 // that arrives in chunks, an occurrence split between two chunks included; empty texts are
@@ -41,8 +41,8 @@ inline constexpr std::size_t kExportReadChunk = 64 * 1024;
 // Flushes the log, then writes a zip archive to `fd` (closed in every case): the day files
 // dated from 6 days before `today` to the day after, "log-tail.txt" and "crash.txt", each
 // with the texts of `redact` replaced by "<redacted>".
-support::Result<void> export_logs(LogWriter& writer, int fd, std::string_view crash_text,
-                                  std::chrono::year_month_day today = local_today(),
+support::Result<void> export_logs(tarvo_log::LogWriter& writer, int fd, std::string_view crash_text,
+                                  std::chrono::year_month_day today = tarvo_log::local_today(),
                                   std::span<const std::string> redact = {});
 
-}  // namespace quil::log
+}  // namespace engine

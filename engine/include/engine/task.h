@@ -4,9 +4,9 @@
 
 #include "support/task.h"
 
-namespace quil {
+namespace engine {
 
 template <support::ResultType T>
 using Task = support::Task<T>;
 
-}  // namespace quil
+}  // namespace engine

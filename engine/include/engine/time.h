@@ -6,7 +6,7 @@
 #include <limits>
 #include <optional>
 
-namespace quil {
+namespace engine {
 
 namespace config {
 struct Config;
@@ -69,4 +69,4 @@ class TimeManager {
   double wait_ = -std::numeric_limits<double>::infinity();
 };
 
-}  // namespace quil
+}  // namespace engine

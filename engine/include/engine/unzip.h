@@ -18,7 +18,7 @@
 
 struct zip;  // libzip's archive
 
-namespace quil::ext {
+namespace engine::ext {
 
 struct UnzipLimits {
   std::uint64_t entries = fs::kMaxEntries;           // "too many entries"
@@ -71,4 +71,4 @@ class ZipReader {
   std::vector<Member> members_;
 };
 
-}  // namespace quil::ext
+}  // namespace engine::ext

@@ -23,7 +23,7 @@
 
 #include "support/error.h"
 
-namespace quil::ext {
+namespace engine::ext {
 
 // The MS-DOS date and time fields of an entry.
 struct DosTime {
@@ -120,4 +120,4 @@ support::Result<std::vector<std::uint8_t>> zip_dir_to_memory(const std::filesyst
 // zip_dir into `fd` through the 8 KiB buffer, finished and flushed; `fd` stays open.
 support::Result<void> zip_dir_to_file(const std::filesystem::path& folder, int fd);
 
-}  // namespace quil::ext
+}  // namespace engine::ext

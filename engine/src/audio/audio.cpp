@@ -1,6 +1,6 @@
 #include "engine/audio.h"
 
-namespace quil {
+namespace engine {
 
 audio::DeviceSettings device_settings(const config::Config& config) {
   audio::DeviceSettings settings;
@@ -25,4 +25,4 @@ audio::MusicParams music_params(const config::Config& config, MusicRepeat repeat
   return params;
 }
 
-}  // namespace quil
+}  // namespace engine

@@ -14,7 +14,7 @@
 #define TARVO_MP_HOST "localhost"
 #endif
 
-namespace quil::config {
+namespace engine::config {
 
 namespace {
 
@@ -117,4 +117,4 @@ support::Result<Config> read_config(std::string_view json) {
 
 support::Result<std::string> write_config(const Config& config) { return support::json::write(config); }
 
-}  // namespace quil::config
+}  // namespace engine::config

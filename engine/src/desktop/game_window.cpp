@@ -5,7 +5,7 @@
 #include "framework/context.h"
 #include "window/graphics/context.h"
 
-namespace quil::detail {
+namespace engine::detail {
 
 std::uint64_t current_game_window() {
   window::GraphicsContext* ctx = framework::QUAD_CONTEXT;
@@ -13,4 +13,4 @@ std::uint64_t current_game_window() {
   return ctx->display().native_window_id();
 }
 
-}  // namespace quil::detail
+}  // namespace engine::detail

@@ -10,7 +10,7 @@
 #include "window/clock.h"
 #include "window/keys.h"
 
-namespace quil {
+namespace engine {
 
 namespace detail {
 std::uint64_t current_game_window();
@@ -213,4 +213,4 @@ void set_polled_input_window(std::uint64_t window_id) {
 }
 std::uint64_t polled_input_window() { return g_focus_window.load(std::memory_order_relaxed); }
 
-}  // namespace quil
+}  // namespace engine

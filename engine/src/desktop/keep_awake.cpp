@@ -1,6 +1,6 @@
 #include "engine/desktop/keep_awake.h"
 
-namespace quil {
+namespace engine {
 
 void KeepAwake::set(bool on) {
   std::lock_guard lock(mutex_);
@@ -23,4 +23,4 @@ KeepAwake& global_keep_awake() {
 
 void keep_awake(bool on) { global_keep_awake().set(on); }
 
-}  // namespace quil
+}  // namespace engine

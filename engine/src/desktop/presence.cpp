@@ -16,7 +16,7 @@
 #include "support/panic.h"
 #include "support/thread.h"
 
-namespace quil {
+namespace engine {
 
 namespace {
 
@@ -250,4 +250,4 @@ void set_presence(std::optional<PresenceActivity> activity) {
   DiscordPresence::global().set_activity(std::move(activity));
 }
 
-}  // namespace quil
+}  // namespace engine

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <string>
 
-namespace quil {
+namespace engine {
 
 namespace {
 
@@ -39,4 +39,4 @@ support::Result<void> open_path(const std::filesystem::path& path, platform::Des
   return opener.open(absolute.string());
 }
 
-}  // namespace quil
+}  // namespace engine

@@ -12,7 +12,7 @@
 #include "platform/fd.h"
 #include "platform/os_error.h"
 
-namespace quil::log {
+namespace engine {
 
 namespace {
 
@@ -74,7 +74,7 @@ std::string redacted(Redactor& redactor, std::string_view text) {
   return out;
 }
 
-support::Result<void> export_into(LogWriter& writer, int fd, std::string_view crash_text,
+support::Result<void> export_into(tarvo_log::LogWriter& writer, int fd, std::string_view crash_text,
                                   std::chrono::year_month_day today, std::span<const std::string> redact) {
   Redactor redactor(redact);
   writer.flush();
@@ -90,7 +90,7 @@ support::Result<void> export_into(LogWriter& writer, int fd, std::string_view cr
   for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
     if (ec) return support::failf("cannot list {}: {}", writer.folder().string(), ec.message());
     std::string name = it->path().filename().string();
-    auto date = parse_day_file_name(name);
+    auto date = tarvo_log::parse_day_file_name(name);
     if (!date) continue;
     auto day = std::chrono::sys_days(*date);
     if (day < first || day > last) continue;
@@ -159,7 +159,7 @@ void Redactor::drain(bool final, std::string& out) {
   pending_.erase(0, keep);
 }
 
-support::Result<void> export_logs(LogWriter& writer, int fd, std::string_view crash_text,
+support::Result<void> export_logs(tarvo_log::LogWriter& writer, int fd, std::string_view crash_text,
                                   std::chrono::year_month_day today, std::span<const std::string> redact) {
   ::platform::UniqueFd archive(fd);
   auto result = export_into(writer, fd, crash_text, today, redact);
@@ -169,4 +169,4 @@ support::Result<void> export_logs(LogWriter& writer, int fd, std::string_view cr
   return result;
 }
 
-}  // namespace quil::log
+}  // namespace engine

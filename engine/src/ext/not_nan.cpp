@@ -4,11 +4,11 @@
 
 #include "support/panic.h"
 
-namespace quil {
+namespace engine {
 
 NotNan not_nan(double v) {
   if (std::isnan(v)) support::panic("not_nan: the value is NaN");
   return NotNan(v);
 }
 
-}  // namespace quil
+}  // namespace engine

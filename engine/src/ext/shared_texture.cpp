@@ -4,7 +4,7 @@
 #include "engine/ext/shared_texture.h"
 #include "window/native/gl/gl_functions.h"
 
-namespace quil {
+namespace engine {
 
 namespace {
 
@@ -79,4 +79,4 @@ std::size_t pending_texture_count() {
   return p.textures.size();
 }
 
-}  // namespace quil
+}  // namespace engine

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace quil {
+namespace engine {
 
 framework::Rect texture_fill_uv(float texture_width, float texture_height, const framework::Rect& target,
                                 ScaleType scale) {
@@ -41,4 +41,4 @@ TextureShading TextureShading::create(framework::Texture2D texture, framework::R
   return {texture, uv, target, color};
 }
 
-}  // namespace quil
+}  // namespace engine

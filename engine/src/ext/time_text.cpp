@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace quil {
+namespace engine {
 
 namespace {
 
@@ -60,4 +60,4 @@ std::optional<double> parse_time(std::string_view text) {
   return total;
 }
 
-}  // namespace quil
+}  // namespace engine

@@ -21,7 +21,7 @@
 #include "platform/os_error.h"
 #include "support/utf8_text.h"
 
-namespace quil::ext {
+namespace engine::ext {
 
 using support::Error;
 using support::ErrorKind;
@@ -392,4 +392,4 @@ Result<void> ZipReader::read(std::size_t index, std::uint64_t max_bytes, const S
   return {};
 }
 
-}  // namespace quil::ext
+}  // namespace engine::ext

@@ -3,7 +3,7 @@
 #include "framework/context.h"
 #include "support/saturate.h"
 
-namespace quil {
+namespace engine {
 
 Viewport choose_viewport(std::optional<framework::IRect> override_viewport,
                          std::optional<std::pair<std::uint32_t, std::uint32_t>> target_size,
@@ -34,9 +34,9 @@ float viewport_aspect() {
   return static_cast<float>(v.width) / static_cast<float>(v.height);
 }
 
-}  // namespace quil
+}  // namespace engine
 
-namespace quil::ui {
+namespace engine {
 
 framework::Vec2 to_play(framework::Vec2 p, const PlayViewport& v, float screen_height) {
   const float vx = static_cast<float>(v.viewport.x), vy = static_cast<float>(v.viewport.y);
@@ -47,4 +47,4 @@ framework::Vec2 to_play(framework::Vec2 p, const PlayViewport& v, float screen_h
   return {x, y};
 }
 
-}  // namespace quil::ui
+}  // namespace engine

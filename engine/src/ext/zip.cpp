@@ -19,7 +19,7 @@
 #include "platform/os_error.h"
 #include "support/panic.h"
 
-namespace quil::ext {
+namespace engine::ext {
 
 namespace {
 
@@ -615,4 +615,4 @@ Result<void> zip_dir_to_file(const std::filesystem::path& folder, int fd) {
   return writer.finish();
 }
 
-}  // namespace quil::ext
+}  // namespace engine::ext

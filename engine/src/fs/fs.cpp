@@ -26,7 +26,7 @@
 #include "support/utf8.h"
 #include "support/utf8_text.h"
 
-namespace quil::fs {
+namespace engine::fs {
 
 using support::Error;
 using support::ErrorKind;
@@ -688,8 +688,8 @@ std::optional<std::filesystem::path> find_assets_root() {
 bool enter_assets_root(const std::filesystem::path& root) {
   if (::chdir(root.c_str()) == 0) return true;
   // Start-up goes on in the previous working folder rather than stopping.
-  QUIL_WARN(kTarget, {log::field("err", ::platform::os_error("", errno))}, "cannot enter the assets root {}",
-            root.string());
+  QUIL_WARN(kTarget, {tarvo_log::field("err", ::platform::os_error("", errno))},
+            "cannot enter the assets root {}", root.string());
   return false;
 }
 
@@ -751,4 +751,4 @@ asio::awaitable<Result<std::optional<std::string>>> keep_if_exists(FileSystem& f
   co_return std::optional<std::string>(std::exchange(candidate, std::string()));
 }
 
-}  // namespace quil::fs
+}  // namespace engine::fs

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-namespace quil::fs::detail {
+namespace engine::fs::detail {
 
 namespace {
 
@@ -94,4 +94,4 @@ std::expected<std::vector<std::uint8_t>, WholeEntryError> Inflater::read(zip_t* 
   return out;
 }
 
-}  // namespace quil::fs::detail
+}  // namespace engine::fs::detail

@@ -14,7 +14,7 @@
 
 struct libdeflate_decompressor;
 
-namespace quil::fs::detail {
+namespace engine::fs::detail {
 
 // Entries of at most this stated size are read in one piece.
 inline constexpr std::uint64_t kWholeEntryLimit = 16ull << 20;
@@ -64,4 +64,4 @@ class Inflater {
   libdeflate_decompressor* decompressor_ = nullptr;
 };
 
-}  // namespace quil::fs::detail
+}  // namespace engine::fs::detail

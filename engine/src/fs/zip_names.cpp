@@ -5,7 +5,7 @@
 
 #include "engine/fs.h"
 
-namespace quil::fs::detail {
+namespace engine::fs::detail {
 
 namespace {
 
@@ -60,4 +60,4 @@ std::string entry_name(zip_t* zip, zip_uint64_t index) {
   return raw ? raw : "";
 }
 
-}  // namespace quil::fs::detail
+}  // namespace engine::fs::detail

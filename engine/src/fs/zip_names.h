@@ -10,7 +10,7 @@
 
 #include <zip.h>
 
-namespace quil::fs::detail {
+namespace engine::fs::detail {
 
 // Fills `out` with `len` bytes at `offset`; false when they are not all there.
 using ReadAt = std::function<bool(std::uint64_t offset, void* out, std::size_t len)>;
@@ -24,4 +24,4 @@ std::vector<bool> names_with_nul(const ReadAt& read, std::uint64_t size);
 // does not read as it.
 std::string entry_name(zip_t* zip, zip_uint64_t index);
 
-}  // namespace quil::fs::detail
+}  // namespace engine::fs::detail

@@ -6,7 +6,7 @@
 #include "engine/config.h"
 #include "support/panic.h"
 
-namespace quil {
+namespace engine {
 
 namespace {
 TimeManager::TimeSource since_now() {
@@ -64,4 +64,4 @@ void TimeManager::update(double music_position) {
   start_ -= (music_position - now) * adjust_gain;
 }
 
-}  // namespace quil
+}  // namespace engine

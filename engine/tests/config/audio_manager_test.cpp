@@ -3,8 +3,8 @@
 #include "audio/testing/fake_host.h"
 #include "engine/audio.h"
 
-using quil::config::AudioMode;
-using quil::config::Config;
+using engine::config::AudioMode;
+using engine::config::Config;
 
 TEST(CreateAudioManager, OpensTheDeviceAsTheSettingsAsk) {
   struct Case {
@@ -29,7 +29,7 @@ TEST(CreateAudioManager, OpensTheDeviceAsTheSettingsAsk) {
     config.audio_buffer_size = c.buffer;
     auto device = std::make_shared<audio::testing::FakeDevice>(
         std::vector<audio::ConfigRange>{{2, 8000, 44100, audio::SampleFormat::F32}});
-    auto manager = quil::create_audio_manager(config, std::make_shared<audio::testing::FakeHost>(device));
+    auto manager = engine::create_audio_manager(config, std::make_shared<audio::testing::FakeHost>(device));
     ASSERT_TRUE(manager) << manager.error().display();
     ASSERT_TRUE(device->last_config);
     EXPECT_EQ(device->last_config->sample_rate, c.want_rate);
@@ -41,33 +41,34 @@ TEST(CreateAudioManager, OpensTheDeviceAsTheSettingsAsk) {
   balanced.audio_mode = AudioMode::Balanced;
   auto wide = std::make_shared<audio::testing::FakeDevice>(
       std::vector<audio::ConfigRange>{{2, 8000, 96000, audio::SampleFormat::F32}});
-  ASSERT_TRUE(quil::create_audio_manager(balanced, std::make_shared<audio::testing::FakeHost>(wide)));
+  ASSERT_TRUE(engine::create_audio_manager(balanced, std::make_shared<audio::testing::FakeHost>(wide)));
   EXPECT_EQ(wide->last_config->sample_rate, 48000u);
   auto wide_default = std::make_shared<audio::testing::FakeDevice>(
       std::vector<audio::ConfigRange>{{2, 8000, 96000, audio::SampleFormat::F32}});
-  ASSERT_TRUE(quil::create_audio_manager(Config{}, std::make_shared<audio::testing::FakeHost>(wide_default)));
+  ASSERT_TRUE(
+      engine::create_audio_manager(Config{}, std::make_shared<audio::testing::FakeHost>(wide_default)));
   EXPECT_EQ(wide_default->last_config->sample_rate, 96000u);
 }
 
 TEST(MusicParams, FollowTheMusicVolumeAndRepeat) {
   struct Case {
-    quil::MusicRepeat repeat;
+    engine::MusicRepeat repeat;
     double rate;
     float share;
     double want_loop_mix;  // 0: starts over at once; negative: plays once
     float want_amplifier;
   };
   const Case cases[] = {
-      {quil::MusicRepeat::Loop, 1.0, 1.0f, 0.0, 0.5f},
-      {quil::MusicRepeat::Loop, 1.0, 0.7f, 0.0, 0.35f},  // the song preview's share
-      {quil::MusicRepeat::Once, 1.5, 1.0f, -1.0, 0.5f},  // a play at the speed-up
+      {engine::MusicRepeat::Loop, 1.0, 1.0f, 0.0, 0.5f},
+      {engine::MusicRepeat::Loop, 1.0, 0.7f, 0.0, 0.35f},  // the song preview's share
+      {engine::MusicRepeat::Once, 1.5, 1.0f, -1.0, 0.5f},  // a play at the speed-up
   };
   for (const Case& c : cases) {
     Config config;
     config.volume_music = 0.5f;
     config.volume_sfx = 0.25f;  // the other volumes play no part
     config.volume_bgm = 0.125f;
-    const audio::MusicParams p = quil::music_params(config, c.repeat, c.rate, c.share);
+    const audio::MusicParams p = engine::music_params(config, c.repeat, c.rate, c.share);
     EXPECT_EQ(p.loop_mix_time, c.want_loop_mix);
     EXPECT_EQ(p.playback_rate, c.rate);
     EXPECT_EQ(p.amplifier, c.want_amplifier);

@@ -9,7 +9,7 @@
 #include "support/json/read.h"
 #include "support/json/write.h"
 
-using namespace quil::config;
+using namespace engine::config;
 using testing::HasSubstr;
 
 namespace {
@@ -137,7 +137,7 @@ TEST(Config, ReadCases) {
 }
 
 TEST(Config, NonFiniteFloatsAreWrittenAsDefaults) {
-  quil::log::LogCapture capture;
+  tarvo_log::LogCapture capture;
   Config c;
   c.speed = std::numeric_limits<float>::quiet_NaN();
   c.volume_music = std::numeric_limits<float>::infinity();
@@ -150,9 +150,9 @@ TEST(Config, NonFiniteFloatsAreWrittenAsDefaults) {
   Config want;
   want.offset = 0.25f;
   EXPECT_EQ(*back, want);
-  EXPECT_TRUE(capture.contains(quil::log::Level::Warn, "speed"));
-  EXPECT_TRUE(capture.contains(quil::log::Level::Warn, "volumeMusic"));
-  EXPECT_TRUE(capture.contains(quil::log::Level::Warn, "aspectRatio"));
+  EXPECT_TRUE(capture.contains(tarvo_log::Level::Warn, "speed"));
+  EXPECT_TRUE(capture.contains(tarvo_log::Level::Warn, "volumeMusic"));
+  EXPECT_TRUE(capture.contains(tarvo_log::Level::Warn, "aspectRatio"));
 }
 
 TEST(Config, ShortestFloatsAndNestedUse) {

@@ -14,7 +14,7 @@
 #include "log/log.h"
 #include "log/testing/test_util.h"
 
-using namespace quil::log;
+using namespace tarvo_log;
 using namespace std::chrono;
 using testutil::TempDir;
 
@@ -80,7 +80,7 @@ TEST(ExportLogs, DayWindowTailAndCrashText) {
 
   auto out = dir.path() / "export.zip";
   int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  auto result = export_logs(**writer, fd, "crash text", 2026y / 12 / 15);
+  auto result = engine::export_logs(**writer, fd, "crash text", 2026y / 12 / 15);
   ASSERT_TRUE(result) << result.error().one_line();
   EXPECT_EQ(fcntl(fd, F_GETFD), -1);  // closed
 
@@ -121,7 +121,7 @@ TEST(ExportLogs, NoDayFilesAndEmptyCrashText) {
   ASSERT_TRUE(writer);
   auto out = dir.path() / "export.zip";
   int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  ASSERT_TRUE(export_logs(**writer, fd, "", 2026y / 12 / 15));
+  ASSERT_TRUE(engine::export_logs(**writer, fd, "", 2026y / 12 / 15));
   auto entries = read_zip(out);
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].name, "log-tail.txt");
@@ -136,7 +136,7 @@ TEST(ExportLogs, ListingFailureClosesFile) {
   (*writer)->flush();
   std::filesystem::remove_all(dir.path() / "logs");
   int fd = ::open((dir.path() / "export.zip").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  auto result = export_logs(**writer, fd, "x");
+  auto result = engine::export_logs(**writer, fd, "x");
   ASSERT_FALSE(result);
   EXPECT_THAT(result.error().one_line(), testing::HasSubstr("cannot list"));
   EXPECT_EQ(fcntl(fd, F_GETFD), -1);
@@ -161,7 +161,7 @@ TEST(Redactor, ReplacesEveryOccurrenceWhereverTheChunksEnd) {
   for (const Case& c : cases) {
     for (std::size_t chunk = 1; chunk <= c.text.size(); ++chunk) {
       SCOPED_TRACE(c.text + " in chunks of " + std::to_string(chunk));
-      Redactor redactor(c.secrets);
+      engine::Redactor redactor(c.secrets);
       std::string out;
       for (std::size_t at = 0; at < c.text.size(); at += chunk)
         redactor.feed(std::string_view(c.text).substr(at, chunk), out);

@@ -25,8 +25,8 @@
 
 namespace {
 
+using engine::ScaleType;
 using framework::Rect;
-using quil::ScaleType;
 
 TEST(UtilTest, TextureFillByScaleType) {
   struct Case {
@@ -76,7 +76,7 @@ TEST(UtilTest, TextureFillByScaleType) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Rect uv = quil::texture_fill_uv(c.tw, c.th, c.target, c.scale);
+    const Rect uv = engine::texture_fill_uv(c.tw, c.th, c.target, c.scale);
     EXPECT_FLOAT_EQ(uv.x, c.uv.x);
     EXPECT_FLOAT_EQ(uv.y, c.uv.y);
     EXPECT_FLOAT_EQ(uv.w, c.uv.w);
@@ -88,7 +88,7 @@ TEST(UtilTest, TextureFillByScaleType) {
   tex.raw.width = 200;
   tex.raw.height = 100;
   const auto shading =
-      quil::TextureShading::create(tex, {1, 2, 100, 100}, ScaleType::CropCenter, {0.5f, 0.25f, 1, 0.75f});
+      engine::TextureShading::create(tex, {1, 2, 100, 100}, ScaleType::CropCenter, {0.5f, 0.25f, 1, 0.75f});
   EXPECT_EQ(shading.uv, (Rect{0.25f, 0, 0.5f, 1}));
   EXPECT_EQ(shading.target, (Rect{1, 2, 100, 100}));
   EXPECT_EQ(shading.color, (framework::Color{0.5f, 0.25f, 1, 0.75f}));
@@ -103,7 +103,7 @@ TEST(UtilTest, ScaleTypeTravelsByName) {
 }
 
 TEST(UtilTest, ViewportPrecedence) {
-  using quil::Viewport;
+  using engine::Viewport;
   const float nan = std::numeric_limits<float>::quiet_NaN();
   struct Case {
     std::string name;
@@ -120,7 +120,7 @@ TEST(UtilTest, ViewportPrecedence) {
       {"NaN gives 0, huge saturates", std::nullopt, std::nullopt, nan, 1e12f, {0, 0, 0, 2147483647}},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(quil::choose_viewport(c.override_viewport, c.target, c.sw, c.sh), c.expected) << c.name;
+    EXPECT_EQ(engine::choose_viewport(c.override_viewport, c.target, c.sw, c.sh), c.expected) << c.name;
 }
 
 TEST(UtilTest, ParseTime) {
@@ -156,7 +156,7 @@ TEST(UtilTest, ParseTime) {
       {"1e999", std::nullopt},
       {"0x10", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(quil::parse_time(c.text), c.expected) << '"' << c.text << '"';
+  for (const auto& c : cases) EXPECT_EQ(engine::parse_time(c.text), c.expected) << '"' << c.text << '"';
 }
 
 using platform::testing::RecordingOpener;
@@ -164,7 +164,7 @@ using platform::testing::RecordingOpener;
 TEST(OpenerTest, WebLinksGoToTheHandlerUnchanged) {
   RecordingOpener opener;
   const std::string url = "https://example.com/a b?q=$(touch x)&r='1'";
-  ASSERT_TRUE(quil::open_url(url, opener));
+  ASSERT_TRUE(engine::open_url(url, opener));
   EXPECT_EQ(opener.opened, std::vector<std::string>{url});
 }
 
@@ -172,26 +172,26 @@ TEST(OpenerTest, OtherTextsAreRefusedWithoutStartingAnything) {
   RecordingOpener opener;
   for (const char* text : {"file:///etc/passwd", "/etc/passwd", "-h", "javascript:alert(1)",
                            "ms-settings:quietmomentshome", "http://", "httpx://a", "", "https://a\nb"}) {
-    auto r = quil::open_url(text, opener);
+    auto r = engine::open_url(text, opener);
     ASSERT_FALSE(r) << text;
     EXPECT_EQ(r.error().kind(), support::ErrorKind::InvalidInput) << text;
   }
   EXPECT_TRUE(opener.opened.empty());
-  ASSERT_TRUE(quil::open_url("HTTP://Example.com", opener));
+  ASSERT_TRUE(engine::open_url("HTTP://Example.com", opener));
   EXPECT_EQ(opener.opened, std::vector<std::string>{"HTTP://Example.com"});
 }
 
 TEST(OpenerTest, PathsOpenAbsoluteAndMustExist) {
   RecordingOpener opener;
   testutil::TempDir dir;
-  auto missing = quil::open_path(dir / "missing", opener);
+  auto missing = engine::open_path(dir / "missing", opener);
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().kind(), support::ErrorKind::NotFound);
 
   testutil::write_file(dir / "-n" / "log.txt", "x");
   const auto cwd = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
-  auto r = quil::open_path("-n", opener);
+  auto r = engine::open_path("-n", opener);
   std::filesystem::current_path(cwd);
   ASSERT_TRUE(r);
   EXPECT_EQ(opener.opened, std::vector<std::string>{(dir / "-n").string()});
@@ -200,22 +200,22 @@ TEST(OpenerTest, PathsOpenAbsoluteAndMustExist) {
 TEST(OpenerTest, TheHandlersFailureIsTheCallersError) {
   RecordingOpener opener;
   opener.failure = "failed to start xdg-open: No such file or directory";
-  auto r = quil::open_url("https://example.com", opener);
+  auto r = engine::open_url("https://example.com", opener);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().message(), *opener.failure);
 }
 
 TEST(UtilTest, NotNanOrdersAndRefusesNaN) {
-  std::vector<quil::NotNan> v = {quil::not_nan(2.5), quil::not_nan(-1), quil::not_nan(INFINITY),
-                                 quil::not_nan(0)};
+  std::vector<engine::NotNan> v = {engine::not_nan(2.5), engine::not_nan(-1), engine::not_nan(INFINITY),
+                                   engine::not_nan(0)};
   std::sort(v.begin(), v.end());
   std::vector<double> sorted;
   for (auto x : v) sorted.push_back(x.value());
   EXPECT_EQ(sorted, (std::vector<double>{-1, 0, 2.5, INFINITY}));
-  EXPECT_EQ(std::max(quil::not_nan(3), quil::not_nan(7)).value(), 7);
+  EXPECT_EQ(std::max(engine::not_nan(3), engine::not_nan(7)).value(), 7);
 
   support::set_panic_hook([](const support::PanicInfo&) {});
-  EXPECT_THROW(quil::not_nan(std::nan("")), support::Panic);
+  EXPECT_THROW(engine::not_nan(std::nan("")), support::Panic);
   support::set_panic_hook(nullptr);
 }
 

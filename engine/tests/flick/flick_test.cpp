@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace quil {
+namespace engine {
 namespace {
 
 struct Step {
@@ -64,4 +64,4 @@ TEST(FlickTracker, StillSampleKeepsTheDirectionFinite) {
 }
 
 }  // namespace
-}  // namespace quil
+}  // namespace engine

@@ -21,7 +21,7 @@
 #include "support/runtime.h"
 #include "log/testing/test_util.h"
 
-using namespace quil::fs;
+using namespace engine::fs;
 using support::ErrorKind;
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -287,8 +287,8 @@ TEST_F(FsTest, ZipClonesReadFromTwoTasksAtOnce) {
     }
     co_return total;
   };
-  quil::Task<R> ta(job(std::move(one), "a.bin", 'a'));
-  quil::Task<R> tb(job(std::move(two), "b.bin", 'b'));
+  engine::Task<R> ta(job(std::move(one), "a.bin", 'a'));
+  engine::Task<R> tb(job(std::move(two), "b.bin", 'b'));
   std::optional<R> ra, rb;
   for (int i = 0; i < 20000 && !(ra && rb); ++i) {
     if (!ra) ra = ta.take();
@@ -499,7 +499,7 @@ TEST(InitAssets, AnAssetsRootThatCannotBeEnteredIsAWarningAndTheFolderStays) {
   EXPECT_EXIT(
       {
         unsetenv("TARVO_LOG");
-        quil::log::init_logging(dir.path() / "logs");
+        tarvo_log::init_logging(dir.path() / "logs");
         const auto before = std::filesystem::current_path();
         const bool entered = enter_assets_root(dir.path() / "not-a-folder");
         std::_Exit(!entered && std::filesystem::current_path() == before ? 0 : 1);

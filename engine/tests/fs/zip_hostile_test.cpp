@@ -18,9 +18,9 @@
 #include "support/testing/cost.h"
 #include "support/testing/plain_text.h"
 
-using quil::fs::Bytes;
-using quil::fs::FileSystem;
-using quil::fs::ZipFileSystem;
+using engine::fs::Bytes;
+using engine::fs::FileSystem;
+using engine::fs::ZipFileSystem;
 
 namespace {
 
@@ -245,10 +245,10 @@ TEST(HostileZip, EveryArchiveEndsQuicklyWithMemoryInProportionToItsEntries) {
 // marked as UTF-8 that holds C0 controls other than tabs and line ends, and shows those of
 // an unmarked name as CP 437 symbols; line ends, DEL and the C1 controls of UTF-8 remain.
 TEST(HostileZip, ErrorsQuoteEntryNamesEscaped) {
-  using quil::testing::ZipEntry;
+  using engine::testing::ZipEntry;
   const auto archive = [](std::vector<ZipEntry> entries) {
     for (ZipEntry& e : entries) e.utf8 = true;  // the names' bytes as they stand
-    return text(quil::testing::write_zip(entries));
+    return text(engine::testing::write_zip(entries));
   };
   const std::string odd = "a\x7f\r\n";
   const std::string cut =
@@ -285,7 +285,7 @@ TEST(HostileZip, ExistsAnswersWhetherLoadFileCanRead) {
   testutil::write_file(dir / "root/file.txt", "x");
   testutil::write_file(dir / "root/folder/inner.txt", "y");
   ASSERT_EQ(mkfifo((dir / "root/fifo").c_str(), 0600), 0);
-  auto folder = quil::fs::DirFileSystem::open(dir / "root");
+  auto folder = engine::fs::DirFileSystem::open(dir / "root");
   ASSERT_TRUE(folder);
   EXPECT_TRUE(ask(*folder, "file.txt"));
   EXPECT_FALSE(ask(*folder, "folder"));
@@ -367,7 +367,7 @@ Bytes deflate_bytes(const Bytes& data) {
 // Both paths read the same entries to the same bytes, and refuse the same damaged ones
 // with the same error.
 TEST(HostileZip, WholeAndStreamedReadsAgree) {
-  using quil::fs::detail::EntryPath;
+  using engine::fs::detail::EntryPath;
   support::Runtime runtime;
   auto guard = runtime.enter();
   Bytes chart;
@@ -396,7 +396,7 @@ TEST(HostileZip, WholeAndStreamedReadsAgree) {
   ASSERT_TRUE(zip) << zip.error().one_line();
 
   auto read = [&](const std::string& name, EntryPath path) {
-    quil::fs::detail::ForceEntryPath force(path);
+    engine::fs::detail::ForceEntryPath force(path);
     return asio::co_spawn(runtime.executor(), zip->load_file(name), asio::use_future).get();
   };
   struct Expect {

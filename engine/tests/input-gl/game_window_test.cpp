@@ -9,15 +9,15 @@
 namespace {
 
 TEST(PolledInputWindow, TheGameWindowGatesTheKeyboardOnceKeyboardPollingIsOn) {
-  quil::set_polled_input_window(0);
+  engine::set_polled_input_window(0);
   std::uint64_t expected = 0;
   framework::testing::in_first_frame([&] {
     expected = framework::get_quad_context().display().native_window_id();
-    quil::set_input_polling(false, false);
-    EXPECT_EQ(quil::polled_input_window(), 0u);
-    quil::set_input_polling(true, false);
-    EXPECT_EQ(quil::polled_input_window(), expected);
-    quil::set_input_polling(false, false);
+    engine::set_input_polling(false, false);
+    EXPECT_EQ(engine::polled_input_window(), 0u);
+    engine::set_input_polling(true, false);
+    EXPECT_EQ(engine::polled_input_window(), expected);
+    engine::set_input_polling(false, false);
   });
   EXPECT_NE(expected, 0u);
 }

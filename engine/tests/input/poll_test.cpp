@@ -10,12 +10,12 @@
 
 namespace {
 
-using quil::PadState;
-using quil::PolledInputEvent;
+using engine::PadState;
+using engine::PolledInputEvent;
 using window::KeyCode;
-namespace xi = quil::xinput;
+namespace xi = platform::xinput;
 
-class FakeKeys : public quil::KeySource {
+class FakeKeys : public engine::KeySource {
  public:
   std::bitset<128> keys_down() override { return down; }
   std::bitset<128> down;
@@ -28,7 +28,7 @@ PolledInputEvent key_event(KeyCode k, bool pressed, double t) {
   return {code, t, code, pressed};
 }
 PolledInputEvent pad_event(std::uint32_t pad, std::uint32_t button, bool pressed, double t) {
-  return {quil::pad_button_id(pad, button), t, quil::kPadButtonKey, pressed};
+  return {engine::pad_button_id(pad, button), t, engine::kPadButtonKey, pressed};
 }
 
 struct Step {
@@ -108,11 +108,11 @@ TEST(PollTest, PassesOverFakeSourcesQueueTheChanges) {
 
   for (const auto& sc : scenarios) {
     SCOPED_TRACE(sc.name);
-    quil::PolledInputQueue queue;
+    engine::PolledInputQueue queue;
     FakeKeys keys;
     FakePads pads;
     double now = 0;
-    quil::InputPoller poller(queue, &keys, &pads, [&] { return now; });
+    engine::InputPoller poller(queue, &keys, &pads, [&] { return now; });
     for (std::size_t i = 0; i < sc.steps.size(); ++i) {
       SCOPED_TRACE("pass " + std::to_string(i + 1));
       const Step& step = sc.steps[i];
@@ -127,9 +127,9 @@ TEST(PollTest, PassesOverFakeSourcesQueueTheChanges) {
 }
 
 TEST(PollTest, WithoutPadSupportPadsAreNeverPolled) {
-  quil::PolledInputQueue queue;
+  engine::PolledInputQueue queue;
   FakeKeys keys;
-  quil::InputPoller poller(queue, &keys, nullptr, [] { return 1.0; });
+  engine::InputPoller poller(queue, &keys, nullptr, [] { return 1.0; });
   EXPECT_EQ(poller.pass(false, true), 1);
   EXPECT_TRUE(queue.take().empty());
 }
@@ -149,14 +149,14 @@ TEST(PollTest, AnOverfullQueueIsEmptiedBeforeTheNextEvent) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    quil::PolledInputQueue queue;
+    engine::PolledInputQueue queue;
     {
-      quil::PolledInputQueue::KeyBatch batch(queue);
+      engine::PolledInputQueue::KeyBatch batch(queue);
       for (std::size_t i = 0; i < c.prefill; ++i) batch.push(0, 0.0, i % 2 == 0);
     }
     ASSERT_EQ(queue.size(), c.prefill);
     if (c.key_event) {
-      quil::PolledInputQueue::KeyBatch batch(queue);
+      engine::PolledInputQueue::KeyBatch batch(queue);
       batch.push(18, 1.0, true);
     } else {
       queue.push_gamepad_changes(0, 0, 0xFFFF, 1.0);
@@ -182,35 +182,35 @@ TEST(PollTest, ButtonWordFollowsThePlayLayout) {
       {triggers(0, 255), 1u << 15}, {PadState{0xFFFF, 255, 255}, 0xFFFF},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(quil::pad_button_word(c.state), c.word) << std::hex << c.state.buttons;
+    EXPECT_EQ(engine::pad_button_word(c.state), c.word) << std::hex << c.state.buttons;
 }
 
 TEST(PollTest, PlatformKeyCodesReachPlayAsKeysOnlyWhileTheGameWindowHasTheFocus) {
   auto fake = std::make_unique<platform::testing::FakeKeyboard>();
   platform::testing::FakeKeyboard& keyboard = *fake;
-  auto keys = quil::make_key_source(std::move(fake));
+  auto keys = engine::make_key_source(std::move(fake));
   // X keycodes are the evdev codes + 8: 38 is the physical A, 9 Escape, 255 maps to nothing.
   keyboard.down.set(38).set(9).set(255);
   keyboard.focus = 0x400001;
 
-  quil::set_polled_input_window(0x400001);
+  engine::set_polled_input_window(0x400001);
   std::bitset<128> expected;
   expected.set(static_cast<std::size_t>(KeyCode::A)).set(static_cast<std::size_t>(KeyCode::Escape));
   EXPECT_EQ(keys->keys_down(), expected);
   EXPECT_EQ(static_cast<int>(KeyCode::A), 18);
 
-  quil::set_polled_input_window(0x500002);
+  engine::set_polled_input_window(0x500002);
   EXPECT_TRUE(keys->keys_down().none());
   EXPECT_EQ(keyboard.asked, (std::vector<std::uint64_t>{0x400001, 0x500002}));
-  quil::set_polled_input_window(0);
+  engine::set_polled_input_window(0);
 }
 
 TEST(PollTest, ProcessQueueDrainsOnce) {
-  quil::take_input_events();
-  quil::push_gamepad_changes(1, 0b101, 0b011, 2.5);
-  EXPECT_EQ(quil::take_input_events(),
+  engine::take_input_events();
+  engine::push_gamepad_changes(1, 0b101, 0b011, 2.5);
+  EXPECT_EQ(engine::take_input_events(),
             (std::vector<PolledInputEvent>{pad_event(1, 1, true, 2.5), pad_event(1, 2, false, 2.5)}));
-  EXPECT_TRUE(quil::take_input_events().empty());
+  EXPECT_TRUE(engine::take_input_events().empty());
 }
 
 }  // namespace

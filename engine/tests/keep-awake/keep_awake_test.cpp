@@ -12,7 +12,7 @@ namespace {
 
 TEST(KeepAwakeTest, RequestsOnlyChanges) {
   std::vector<bool> calls;
-  quil::KeepAwake awake(std::make_unique<platform::testing::FakeScreenSaver>(calls));
+  engine::KeepAwake awake(std::make_unique<platform::testing::FakeScreenSaver>(calls));
   EXPECT_EQ(awake.state(), 0u);
   const std::vector<std::pair<bool, std::uint32_t>> steps = {{false, 0x80000000}, {true, 0x80000003},
                                                              {true, 0x80000003},  {false, 0x80000000},

@@ -11,7 +11,7 @@
 #include "engine/fs.h"
 #include "log/testing/test_util.h"
 
-using namespace quil::fs;
+using namespace engine::fs;
 using K = PathComponent::Kind;
 
 namespace {

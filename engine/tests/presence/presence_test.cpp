@@ -20,8 +20,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-using quil::DiscordPresence;
-using quil::PresenceActivity;
+using engine::DiscordPresence;
+using engine::PresenceActivity;
 
 const DiscordPresence::Timings kFast{
     .idle = 10ms, .no_client_id = 20ms, .ready_wait = 300ms, .send_interval = 20ms, .backoff = 50ms};
@@ -55,7 +55,7 @@ class FakeDiscord {
   }
 
   void send_frame(std::uint32_t opcode, const std::string& payload) {
-    ASSERT_TRUE(socket_.send(quil::presence_frame(opcode, payload)));
+    ASSERT_TRUE(socket_.send(engine::presence_frame(opcode, payload)));
   }
 
  private:
@@ -112,7 +112,7 @@ TEST_F(PresenceTest, CommandsAreCompactWithSortedMembers) {
            "false,\"state\":\"Playing \xC2\xB7 IN Lv.13\",\"timestamps\":{\"start\":1700000000}" +
            pid_cmd},
   };
-  for (const auto& c : cases) EXPECT_EQ(quil::presence_command(c.activity, 42, 7), c.expected) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(engine::presence_command(c.activity, 42, 7), c.expected) << c.name;
 }
 
 TEST_F(PresenceTest, HandshakeThenOneCommandPerChange) {

@@ -15,8 +15,8 @@
 namespace {
 
 using namespace window::gl;
+using engine::SharedTexture;
 using framework::testing::in_first_frame;
-using quil::SharedTexture;
 
 // The driver's own answer on whether a texture name is alive (the engine's table has no
 // glIsTexture; the test asks GLX for it).
@@ -41,7 +41,7 @@ bool listed(const framework::Texture2D& t) {
 
 TEST(SharedTextureGl, LastReleaseOnAWorkerIsDeletedAtTheNextFrameEnd) {
   in_first_frame([] {
-    quil::delete_pending_textures();
+    engine::delete_pending_textures();
     auto a = std::make_unique<SharedTexture>(
         SharedTexture::from_image(framework::Image::gen_image_color(4, 2, framework::WHITE)));
     const framework::Texture2D tex = a->texture();
@@ -52,25 +52,25 @@ TEST(SharedTextureGl, LastReleaseOnAWorkerIsDeletedAtTheNextFrameEnd) {
     auto b = std::make_unique<SharedTexture>(*a);
 
     a.reset();  // one copy left
-    EXPECT_EQ(quil::pending_texture_count(), 0u);
-    quil::delete_pending_textures();
+    EXPECT_EQ(engine::pending_texture_count(), 0u);
+    engine::delete_pending_textures();
     EXPECT_TRUE(is_texture(id));
 
     std::thread([b = std::move(b)]() mutable { b.reset(); }).join();
-    EXPECT_EQ(quil::pending_texture_count(), 1u);
+    EXPECT_EQ(engine::pending_texture_count(), 1u);
     EXPECT_TRUE(is_texture(id)) << "released on the worker, but not deleted there";
     EXPECT_TRUE(listed(tex));
 
-    quil::delete_pending_textures();
+    engine::delete_pending_textures();
     EXPECT_FALSE(is_texture(id));
     EXPECT_FALSE(listed(tex));
-    EXPECT_EQ(quil::pending_texture_count(), 0u);
+    EXPECT_EQ(engine::pending_texture_count(), 0u);
 
     // The placeholder holds no GPU texture and queues nothing.
     {
       SharedTexture placeholder;
     }
-    EXPECT_EQ(quil::pending_texture_count(), 0u);
+    EXPECT_EQ(engine::pending_texture_count(), 0u);
   });
 }
 
@@ -99,31 +99,31 @@ TEST(SharedTextureGl, FiltersAndMipmapsLeaveTheBindingAlone) {
     EXPECT_EQ(placeholder.id(), 0u);
     EXPECT_EQ(glGetError(), 0u);
   });
-  quil::delete_pending_textures();
+  engine::delete_pending_textures();
 }
 
 TEST(SharedTextureGl, ViewportFollowsOverrideThenTargetThenScreen) {
   in_first_frame([] {
     framework::QuadGl& gl = framework::get_context().quad_gl;
-    const quil::Viewport screen{0, 0, static_cast<std::int32_t>(framework::screen_width()),
-                                static_cast<std::int32_t>(framework::screen_height())};
+    const engine::Viewport screen{0, 0, static_cast<std::int32_t>(framework::screen_width()),
+                                  static_cast<std::int32_t>(framework::screen_height())};
     ASSERT_GT(screen.width, 0);
-    EXPECT_EQ(quil::current_viewport(), screen);
-    EXPECT_FLOAT_EQ(quil::viewport_aspect(),
+    EXPECT_EQ(engine::current_viewport(), screen);
+    EXPECT_FLOAT_EQ(engine::viewport_aspect(),
                     static_cast<float>(screen.width) / static_cast<float>(screen.height));
 
     framework::RenderTarget target = framework::render_target(300, 100);
     gl.render_pass(target.render_pass);
-    EXPECT_EQ(quil::current_viewport(), (quil::Viewport{0, 0, 300, 100}));
-    EXPECT_FLOAT_EQ(quil::viewport_aspect(), 3.0f);
+    EXPECT_EQ(engine::current_viewport(), (engine::Viewport{0, 0, 300, 100}));
+    EXPECT_FLOAT_EQ(engine::viewport_aspect(), 3.0f);
 
     gl.viewport(framework::IRect{10, 20, 50, 200});
-    EXPECT_EQ(quil::current_viewport(), (quil::Viewport{10, 20, 50, 200}));
-    EXPECT_FLOAT_EQ(quil::viewport_aspect(), 0.25f);
+    EXPECT_EQ(engine::current_viewport(), (engine::Viewport{10, 20, 50, 200}));
+    EXPECT_FLOAT_EQ(engine::viewport_aspect(), 0.25f);
 
     gl.viewport(std::nullopt);
     gl.render_pass(std::nullopt);
-    EXPECT_EQ(quil::current_viewport(), screen);
+    EXPECT_EQ(engine::current_viewport(), screen);
     target.destroy();
   });
 }

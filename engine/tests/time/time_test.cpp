@@ -7,7 +7,7 @@
 #include "engine/time.h"
 #include "support/panic.h"
 
-using quil::TimeManager;
+using engine::TimeManager;
 
 namespace {
 // A clock over a hand-moved real time.
@@ -38,7 +38,7 @@ TEST(TimeManager, DefaultSourceStartsNearZero) {
   EXPECT_FALSE(clock.adjust);
   EXPECT_DOUBLE_EQ(clock.adjust_gain, 0.003);
   EXPECT_TRUE(TimeManager(1.0, true).adjust);
-  quil::config::Config settings;
+  engine::config::Config settings;
   settings.adjust_time_new = true;
   EXPECT_TRUE(TimeManager::from_config(settings).adjust);
   EXPECT_DOUBLE_EQ(TimeManager::from_config(settings).speed, 1.0);

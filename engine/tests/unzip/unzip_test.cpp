@@ -19,12 +19,12 @@
 #include "log/testing/test_util.h"
 #include "support/runtime.h"
 
-using quil::ext::unzip_into;
-using quil::ext::UnzipLimits;
-using quil::fs::Dir;
-using quil::testing::unix_mode;
-using quil::testing::write_zip;
-using quil::testing::ZipEntry;
+using engine::ext::unzip_into;
+using engine::ext::UnzipLimits;
+using engine::fs::Dir;
+using engine::testing::unix_mode;
+using engine::testing::write_zip;
+using engine::testing::ZipEntry;
 namespace stdfs = std::filesystem;
 
 namespace {
@@ -133,7 +133,7 @@ TEST(Unzip, EntryRules) {
 }
 
 TEST(Unzip, LogsEachStep) {
-  quil::log::LogCapture log;
+  tarvo_log::LogCapture log;
   testutil::TempDir tmp;
   auto target = Dir::open(tmp.path());
   ASSERT_TRUE(target);
@@ -141,7 +141,7 @@ TEST(Unzip, LogsEachStep) {
   ASSERT_TRUE(extract(Source::Buffer, archive, *target, true));
   std::vector<std::string> lines;
   for (const auto& r : log.records())
-    if (r.target == "quil::ext" && r.level == quil::log::Level::Debug) lines.push_back(*r.message);
+    if (r.target == "quil::ext" && r.level == tarvo_log::Level::Debug) lines.push_back(*r.message);
   EXPECT_THAT(lines, testing::ElementsAre("root is Song/", "entry: Song", "entry: Song/sub", "mkdir: sub",
                                           "entry: Song/x/y/z.txt", "mkdir x/y", "create x/y/z.txt"));
 }
@@ -172,7 +172,7 @@ TEST(Unzip, FaultyDataKeepsEarlierFiles) {
       {"unknown method", ZipEntry{.name = "bad", .data = "x", .method = 77}},
       {"truncated deflate",
        ZipEntry{
-           .name = "bad", .data = "hello", .raw_data = quil::testing::deflate_raw("hello").substr(0, 2)}},
+           .name = "bad", .data = "hello", .raw_data = engine::testing::deflate_raw("hello").substr(0, 2)}},
   };
   for (const Fault& f : faults) {
     SCOPED_TRACE(f.what);
@@ -230,8 +230,8 @@ TEST(Unzip, Caps) {
 
 // The real entry cap, over an archive that needs zip64 counts to hold its entries.
 TEST(Unzip, RealEntryCap) {
-  quil::testing::ZipWriter w;
-  for (std::uint64_t i = 0; i <= quil::fs::kMaxEntries; ++i)
+  engine::testing::ZipWriter w;
+  for (std::uint64_t i = 0; i <= engine::fs::kMaxEntries; ++i)
     w.add(ZipEntry{.name = std::to_string(i), .method = 0});
   testutil::TempDir tmp;
   auto target = Dir::open(tmp.path());
@@ -303,13 +303,13 @@ TEST(Unzip, DamagedArchive) {
 TEST(ZipSourceNames, NormalisedAsExtractionReadsThem) {
   support::Runtime runtime;
   auto guard = runtime.enter();
-  auto load = [&](quil::fs::ZipFileSystem& z, std::string path) {
+  auto load = [&](engine::fs::ZipFileSystem& z, std::string path) {
     auto r = asio::co_spawn(runtime.executor(), z.load_file(std::move(path)), asio::use_future).get();
     return r ? std::string(r->begin(), r->end()) : "error: " + r.error().message();
   };
   auto open = [](const std::vector<ZipEntry>& entries) {
     std::string z = write_zip(entries);
-    return quil::fs::ZipFileSystem::open(quil::fs::Bytes(z.begin(), z.end()));
+    return engine::fs::ZipFileSystem::open(engine::fs::Bytes(z.begin(), z.end()));
   };
 
   auto ok = open(

@@ -15,9 +15,9 @@
 #include "log/testing/test_util.h"
 #include "support/panic.h"
 
-using quil::ext::ZipReader;
-using quil::testing::write_zip;
-using quil::testing::ZipEntry;
+using engine::ext::ZipReader;
+using engine::testing::write_zip;
+using engine::testing::ZipEntry;
 
 namespace {
 

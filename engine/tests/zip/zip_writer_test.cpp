@@ -21,18 +21,18 @@
 #include "platform/fd.h"
 #include "support/testing/temp_dir.h"
 
-using quil::ext::DosTime;
-using quil::ext::ZipEntryOptions;
-using quil::ext::ZipMethod;
-using quil::ext::ZipSource;
-using quil::ext::ZipWriter;
+using engine::ext::DosTime;
+using engine::ext::ZipEntryOptions;
+using engine::ext::ZipMethod;
+using engine::ext::ZipSource;
+using engine::ext::ZipWriter;
 using ::testing::ElementsAre;
 
 namespace {
 
-using ReadEntry = quil::testing::ZipReadEntry;
+using ReadEntry = engine::testing::ZipReadEntry;
 
-auto read_back(const auto& archive) { return quil::testing::zip_read_back(archive); }
+auto read_back(const auto& archive) { return engine::testing::zip_read_back(archive); }
 
 void write_file(const std::filesystem::path& path, const std::string& bytes) {
   ::platform::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
@@ -71,7 +71,7 @@ TEST(DosTime, ConvertsAndClampsToTheFormatsRange) {
     tm.tm_hour = c.hour;
     tm.tm_min = c.min;
     tm.tm_sec = c.sec;
-    EXPECT_EQ(quil::ext::dos_time(tm), c.want) << c.year << "-" << c.month << "-" << c.day;
+    EXPECT_EQ(engine::ext::dos_time(tm), c.want) << c.year << "-" << c.month << "-" << c.day;
   }
 }
 
@@ -115,7 +115,7 @@ TEST(ZipWriter, WritesEachEntryWithItsMethodAttributesAndTime) {
   EXPECT_EQ(entries[2].attributes >> 16, 0100755u);
 
   // The engine's own reader sees the same names, folder flag and modes.
-  auto reader = quil::ext::ZipReader::open(bytes);
+  auto reader = engine::ext::ZipReader::open(bytes);
   ASSERT_TRUE(reader.has_value());
   ASSERT_EQ(reader->members().size(), 3u);
   EXPECT_TRUE(reader->members()[1].folder);
@@ -181,7 +181,7 @@ TEST(ZipWriter, StoresEntriesThatDeflateWouldNotShrink) {
     EXPECT_TRUE(entries[i].bytes == cases[i].bytes);
   }
   // And by the engine's own reader.
-  auto reader = quil::ext::ZipReader::open(archive);
+  auto reader = engine::ext::ZipReader::open(archive);
   ASSERT_TRUE(reader.has_value()) << reader.error().message();
   ASSERT_EQ(reader->members().size(), std::size(cases));
   for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -306,7 +306,7 @@ TEST(ZipWriter, AnArchiveWithoutEntriesIsAValidEmptyArchive) {
   ASSERT_TRUE(writer.has_value());
   ASSERT_TRUE(writer->finish().has_value());
   const auto bytes = writer->take_bytes();
-  auto reader = quil::ext::ZipReader::open(bytes);
+  auto reader = engine::ext::ZipReader::open(bytes);
   ASSERT_TRUE(reader.has_value()) << reader.error().message();
   EXPECT_TRUE(reader->members().empty());
 }

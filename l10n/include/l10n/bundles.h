@@ -8,7 +8,7 @@
 #include "l10n/fluent.h"
 #include "support/error.h"
 
-namespace quil_l10n {
+namespace l10n {
 
 class L10nBundles {
  public:
@@ -29,4 +29,4 @@ class L10nBundles {
   std::array<Bundle, LOCALE_COUNT> bundles_;
 };
 
-}  // namespace quil_l10n
+}  // namespace l10n

@@ -9,7 +9,7 @@
 
 #include "l10n/langs.h"
 
-namespace quil_l10n {
+namespace l10n {
 
 struct Catalog {
   std::string_view module;  // e.g. "play::scene::game"
@@ -24,4 +24,4 @@ struct CatalogRegistration {
   explicit CatalogRegistration(const Catalog& catalog);
 };
 
-}  // namespace quil_l10n
+}  // namespace l10n

@@ -18,7 +18,7 @@
 
 #include "support/error.h"
 
-namespace quil_l10n {
+namespace l10n {
 
 struct Pattern;
 
@@ -134,4 +134,4 @@ class Bundle {
   std::unordered_map<std::string, Pattern, Hash, std::equal_to<>> messages_;
 };
 
-}  // namespace quil_l10n
+}  // namespace l10n

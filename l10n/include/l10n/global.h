@@ -14,7 +14,7 @@
 #include "l10n/langid.h"
 #include "l10n/langs.h"
 
-namespace quil_l10n {
+namespace l10n {
 
 class L10nGlobal {
  public:
@@ -61,4 +61,4 @@ class L10nGlobal {
 // set_preferred_locale on the process-wide instance.
 void set_preferred_locale(const std::optional<LanguageIdentifier>& locale);
 
-}  // namespace quil_l10n
+}  // namespace l10n

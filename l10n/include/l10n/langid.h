@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace quil_l10n {
+namespace l10n {
 
 struct LanguageIdentifier {
   std::string language;               // lower case, 2–3 or 5–8 letters ("und" allowed)
@@ -25,4 +25,4 @@ struct LanguageIdentifier {
   friend bool operator==(const LanguageIdentifier&, const LanguageIdentifier&) = default;
 };
 
-}  // namespace quil_l10n
+}  // namespace l10n

@@ -10,7 +10,7 @@
 
 #include "l10n/langid.h"
 
-namespace quil_l10n {
+namespace l10n {
 
 inline constexpr std::size_t LOCALE_COUNT = 15;
 
@@ -34,4 +34,4 @@ const std::array<LanguageIdentifier, LOCALE_COUNT>& lang_ids();
 // Panics unless first <= end <= 15.
 std::vector<std::string> language_names(std::size_t first, std::size_t end);
 
-}  // namespace quil_l10n
+}  // namespace l10n

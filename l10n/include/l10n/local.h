@@ -5,9 +5,9 @@
 //
 // Modules reach theirs through module_l10n(), declared once per module:
 //
-//   QUIL_L10N_MODULE(quil::scene::game, play_scene_game)
+//   QUIL_L10N_MODULE(play::scene::game, play_scene_game)
 //   ...
-//   std::string title = quil::scene::game::module_l10n().format("paused").str();
+//   std::string title = play::scene::game::module_l10n().format("paused").str();
 
 #include <array>
 #include <cstdint>
@@ -22,7 +22,7 @@
 #include "l10n/fluent.h"
 #include "l10n/global.h"
 
-namespace quil_l10n {
+namespace l10n {
 
 // A looked-up text: a view into a bundle (a plain message) or an owned text.
 class L10nText {
@@ -123,11 +123,11 @@ L10nLocal& module_local() {
 }
 
 }  // namespace detail
-}  // namespace quil_l10n
+}  // namespace l10n
 
 template <>
-struct fmt::formatter<quil_l10n::L10nText> : fmt::formatter<std::string_view> {
-  auto format(const quil_l10n::L10nText& text, fmt::format_context& ctx) const {
+struct fmt::formatter<l10n::L10nText> : fmt::formatter<std::string_view> {
+  auto format(const l10n::L10nText& text, fmt::format_context& ctx) const {
     return fmt::formatter<std::string_view>::format(text.view(), ctx);
   }
 };
@@ -135,12 +135,12 @@ struct fmt::formatter<quil_l10n::L10nText> : fmt::formatter<std::string_view> {
 // Declares `module_l10n()` in namespace NS: the calling thread's localiser over the embedded
 // catalog CATALOG_ID (tarvo_embed_catalogs' identifier, e.g. play_scene_game). Use at
 // global scope, in a header of the module or in its one source.
-#define QUIL_L10N_MODULE(NS, CATALOG_ID)                                            \
-  namespace quil_l10n::catalogs {                                                   \
-  const ::quil_l10n::Catalog& CATALOG_ID();                                         \
-  }                                                                                 \
-  namespace NS {                                                                    \
-  inline ::quil_l10n::L10nLocal& module_l10n() {                                    \
-    return ::quil_l10n::detail::module_local<&::quil_l10n::catalogs::CATALOG_ID>(); \
-  }                                                                                 \
+#define QUIL_L10N_MODULE(NS, CATALOG_ID)                                  \
+  namespace l10n::catalogs {                                              \
+  const ::l10n::Catalog& CATALOG_ID();                                    \
+  }                                                                       \
+  namespace NS {                                                          \
+  inline ::l10n::L10nLocal& module_l10n() {                               \
+    return ::l10n::detail::module_local<&::l10n::catalogs::CATALOG_ID>(); \
+  }                                                                       \
   }

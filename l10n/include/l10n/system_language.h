@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace quil_l10n {
+namespace l10n {
 
 // Returns the value of an environment variable, nothing when unset.
 using EnvLookup = std::function<std::optional<std::string>(const char* name)>;
@@ -18,4 +18,4 @@ EnvLookup process_env();
 // The text is not checked to be an identifier; the caller parses it.
 std::optional<std::string> system_ui_language(const EnvLookup& env);
 
-}  // namespace quil_l10n
+}  // namespace l10n

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <fmt/format.h>
 
-namespace quil_l10n {
+namespace l10n {
 namespace {
 
 Bundle bundle_of(std::string_view text) {
@@ -201,4 +201,4 @@ TEST(Fluent, EmptyAndCommentOnlyTextsHaveNoMessages) {
 }
 
 }  // namespace
-}  // namespace quil_l10n
+}  // namespace l10n

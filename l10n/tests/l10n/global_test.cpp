@@ -4,7 +4,7 @@
 
 #include "warnings.h"
 
-namespace quil_l10n {
+namespace l10n {
 namespace {
 
 constexpr std::size_t DE = 0, EN = 1, FR = 2, JA = 4;
@@ -52,8 +52,8 @@ TEST(L10nGlobal, UnparsableSystemLanguageWarnsTwice) {
   L10nGlobal global([] { return std::optional<std::string>("fr FR"); });
   EXPECT_EQ(global.order(), std::vector<std::size_t>{EN});
   std::vector<testing::Warning> expected = {
-      {"quil_l10n::global", "Invalid locale detected, defaulting to `en-US`"},
-      {"quil_l10n::global", "Locale detected: fr FR"},
+      {"l10n::global", "Invalid locale detected, defaulting to `en-US`"},
+      {"l10n::global", "Locale detected: fr FR"},
   };
   EXPECT_EQ(warnings.take(), expected);
   // Read again on a change, it is skipped without a warning.
@@ -73,4 +73,4 @@ TEST(L10nGlobal, SystemLanguageIsReadAgainOnEachChange) {
 }
 
 }  // namespace
-}  // namespace quil_l10n
+}  // namespace l10n

@@ -5,7 +5,7 @@
 #include "l10n/langs.h"
 #include "support/panic.h"
 
-namespace quil_l10n {
+namespace l10n {
 namespace {
 
 TEST(LanguageIdentifier, ParsesAndCanonicalises) {
@@ -64,4 +64,4 @@ TEST(Langs, TablesAgreeAndNamesAreSliced) {
 }
 
 }  // namespace
-}  // namespace quil_l10n
+}  // namespace l10n

@@ -10,9 +10,9 @@
 #include "support/panic.h"
 #include "warnings.h"
 
-QUIL_L10N_MODULE(quil_l10n::sample, l10n_l10n_tests_sample)
+QUIL_L10N_MODULE(l10n::sample, l10n_l10n_tests_sample)
 
-namespace quil_l10n {
+namespace l10n {
 namespace {
 
 TEST(EmbeddedCatalog, IsRegisteredWithItsLocaleFiles) {
@@ -50,9 +50,9 @@ TEST(EmbeddedCatalog, ModuleAccessorLooksUpThroughTheProcessOrder) {
 }
 
 }  // namespace
-}  // namespace quil_l10n
+}  // namespace l10n
 
-namespace quil_l10n {
+namespace l10n {
 namespace {
 
 L10nLocal* g_reentered = nullptr;
@@ -61,8 +61,8 @@ TEST(EmbeddedCatalog, LookupInsideALookupOfTheSameLocaliserPanics) {
   auto& local = sample::module_l10n();
   g_reentered = &local;
   {
-    quil::log::LogCapture looks_up_again(
-        [](const quil::log::LogRecord&) { g_reentered->format("greeting"); });
+    tarvo_log::LogCapture looks_up_again(
+        [](const tarvo_log::LogRecord&) { g_reentered->format("greeting"); });
     EXPECT_THROW(local.format("no-such-key"), support::Panic);  // its warning looks up again
   }
   EXPECT_EQ(local.format("action", L10nArgs().set("action", "play")), "Play the chart");  // usable again
@@ -82,4 +82,4 @@ TEST(EmbeddedCatalogDeathTest, LookupAfterTheThreadsStorageIsGoneIsFatal) {
 }
 
 }  // namespace
-}  // namespace quil_l10n
+}  // namespace l10n

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace quil_l10n {
+namespace l10n {
 namespace {
 
 TEST(SystemLanguage, ReadsTheEnvironmentInPrecedence) {
@@ -41,4 +41,4 @@ TEST(SystemLanguage, ReadsTheEnvironmentInPrecedence) {
 }
 
 }  // namespace
-}  // namespace quil_l10n
+}  // namespace l10n

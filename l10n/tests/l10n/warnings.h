@@ -7,7 +7,7 @@
 
 #include "log/log.h"
 
-namespace quil_l10n::testing {
+namespace l10n::testing {
 
 struct Warning {
   std::string target;
@@ -24,8 +24,8 @@ class CapturedWarnings {
   // The library's warnings since the last take.
   std::vector<Warning> take() {
     std::vector<Warning> out;
-    for (const quil::log::LogRecord& r : capture_.records())
-      if (r.level == quil::log::Level::Warn && r.target.starts_with("quil_l10n"))
+    for (const tarvo_log::LogRecord& r : capture_.records())
+      if (r.level == tarvo_log::Level::Warn && r.target.starts_with("l10n"))
         out.push_back({r.target, r.message.value_or("")});
     capture_.clear();
     return out;
@@ -33,7 +33,7 @@ class CapturedWarnings {
   void clear() { capture_.clear(); }
 
  private:
-  quil::log::LogCapture capture_;
+  tarvo_log::LogCapture capture_;
 };
 
-}  // namespace quil_l10n::testing
+}  // namespace l10n::testing

@@ -10,7 +10,7 @@
 #include "support/error.h"
 #include "support/panic.h"
 
-namespace quil::log {
+namespace tarvo_log {
 
 struct CrashInfo {
   std::string payload;  // the panic message
@@ -43,4 +43,4 @@ std::optional<CrashInfo> crash_info();
 // The local calendar date now.
 std::chrono::year_month_day local_today();
 
-}  // namespace quil::log
+}  // namespace tarvo_log

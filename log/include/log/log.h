@@ -26,7 +26,7 @@
 
 #include "support/error.h"
 
-namespace quil::log {
+namespace tarvo_log {
 
 // Ordered from most to least verbose.
 enum class Level : std::uint8_t { Trace = 0, Debug = 1, Info = 2, Warn = 3, Error = 4 };
@@ -253,18 +253,18 @@ void emit(Level level, std::string_view target, std::initializer_list<Field> fie
 }
 }  // namespace detail
 
-}  // namespace quil::log
+}  // namespace tarvo_log
 
 // QUIL_WARN(target, "format {}", args...)
-// QUIL_WARN(target, {quil::log::field("err", e)}, "format {}", args...)
-// QUIL_WARN(target, {quil::log::field("line", 3)})
+// QUIL_WARN(target, {tarvo_log::field("err", e)}, "format {}", args...)
+// QUIL_WARN(target, {tarvo_log::field("line", 3)})
 // Nothing after the target is evaluated unless the level is enabled for it.
 #define QUIL_LOG(level, target, ...)                                                                        \
   do {                                                                                                      \
-    if (::quil::log::enabled((level), (target))) ::quil::log::detail::emit((level), (target), __VA_ARGS__); \
+    if (::tarvo_log::enabled((level), (target))) ::tarvo_log::detail::emit((level), (target), __VA_ARGS__); \
   } while (0)
-#define QUIL_ERROR(target, ...) QUIL_LOG(::quil::log::Level::Error, target, __VA_ARGS__)
-#define QUIL_WARN(target, ...) QUIL_LOG(::quil::log::Level::Warn, target, __VA_ARGS__)
-#define QUIL_INFO(target, ...) QUIL_LOG(::quil::log::Level::Info, target, __VA_ARGS__)
-#define QUIL_DEBUG(target, ...) QUIL_LOG(::quil::log::Level::Debug, target, __VA_ARGS__)
-#define QUIL_TRACE(target, ...) QUIL_LOG(::quil::log::Level::Trace, target, __VA_ARGS__)
+#define QUIL_ERROR(target, ...) QUIL_LOG(::tarvo_log::Level::Error, target, __VA_ARGS__)
+#define QUIL_WARN(target, ...) QUIL_LOG(::tarvo_log::Level::Warn, target, __VA_ARGS__)
+#define QUIL_INFO(target, ...) QUIL_LOG(::tarvo_log::Level::Info, target, __VA_ARGS__)
+#define QUIL_DEBUG(target, ...) QUIL_LOG(::tarvo_log::Level::Debug, target, __VA_ARGS__)
+#define QUIL_TRACE(target, ...) QUIL_LOG(::tarvo_log::Level::Trace, target, __VA_ARGS__)

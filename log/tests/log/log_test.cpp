@@ -11,7 +11,7 @@
 #include "support/thread.h"
 #include "log/testing/test_util.h"
 
-using namespace quil::log;
+using namespace tarvo_log;
 using namespace std::chrono;
 using testutil::read_file;
 using testutil::TempDir;

@@ -29,7 +29,8 @@
 
 namespace tarvo_mp_client {
 
-using ClientStream = mp::MpStream<mp::ClientCommand, mp::ServerCommand>;
+using ClientStream =
+    tarvo_mp_common::MpStream<tarvo_mp_common::ClientCommand, tarvo_mp_common::ServerCommand>;
 
 struct MpClientOptions {
   // Null: the process's resolver, built on first use.
@@ -64,20 +65,20 @@ class MpClient {
   // Sends the command and waits for the answer of `kind`: its content, the server's
   // failure text as the error, "timeout", "channel closed" when a newer request of the
   // same kind replaced this one, or "connection closed" once the receive loop has ended.
-  asio::awaitable<support::Result<Reply>> request(mp::ClientCommand command, ReplyKind kind);
+  asio::awaitable<support::Result<Reply>> request(tarvo_mp_common::ClientCommand command, ReplyKind kind);
   // Sets me, then the room (empty when the answer carries none). A token above 32 bytes
   // fails with "string too long" and nothing is sent.
   asio::awaitable<support::Result<void>> authenticate(std::string_view token);
   // Replaces the room with the one joined.
-  asio::awaitable<support::Result<void>> join_room(mp::RoomId id, bool monitor);
-  asio::awaitable<std::optional<mp::RoomState>> room_state();
+  asio::awaitable<support::Result<void>> join_room(tarvo_mp_common::RoomId id, bool monitor);
+  asio::awaitable<std::optional<tarvo_mp_common::RoomState>> room_state();
 
   // ---- Room operations: one request each; the own room changes only after the answer ----
 
   // More than 200 bytes fails with "string too long" and nothing is sent.
   asio::awaitable<support::Result<void>> chat(std::string message);
   // The room becomes a new one with this client as its host and only member.
-  asio::awaitable<support::Result<void>> create_room(mp::RoomId id);
+  asio::awaitable<support::Result<void>> create_room(tarvo_mp_common::RoomId id);
   // The room is emptied.
   asio::awaitable<support::Result<void>> leave_room();
   asio::awaitable<support::Result<void>> lock_room(bool lock);
@@ -93,16 +94,16 @@ class MpClient {
 
   // ---- For the window thread ----
 
-  std::optional<mp::ClientRoomState> blocking_state() const;
-  std::optional<mp::RoomId> blocking_room_id() const;
-  std::optional<mp::RoomState> blocking_room_state() const;
+  std::optional<tarvo_mp_common::ClientRoomState> blocking_state() const;
+  std::optional<tarvo_mp_common::RoomId> blocking_room_id() const;
+  std::optional<tarvo_mp_common::RoomState> blocking_room_state() const;
   std::optional<bool> blocking_is_host() const;
   std::optional<bool> blocking_is_ready() const;
   std::optional<std::string> blocking_user_name(std::int32_t id) const;
   // As blocking_user_name, but "?" for someone who is not a member.
   std::string user_name(std::int32_t id) const;
-  std::optional<mp::UserInfo> blocking_me() const;
-  std::vector<mp::Message> blocking_take_messages();
+  std::optional<tarvo_mp_common::UserInfo> blocking_me() const;
+  std::vector<tarvo_mp_common::Message> blocking_take_messages();
   // The round trip the last heartbeat measured; none before the first one ended.
   std::optional<std::chrono::nanoseconds> ping() const;
 
@@ -121,9 +122,10 @@ class MpClient {
   // Panics on a runtime worker, where blocking would stall the tasks the lock waits for.
   static void check_blocking(std::string_view what);
   // One request whose answer carries nothing.
-  asio::awaitable<support::Result<void>> simple_request(mp::ClientCommand command, ReplyKind kind);
-  asio::awaitable<support::Result<void>> set_ready_after(mp::ClientCommand command, ReplyKind kind,
-                                                         bool ready);
+  asio::awaitable<support::Result<void>> simple_request(tarvo_mp_common::ClientCommand command,
+                                                        ReplyKind kind);
+  asio::awaitable<support::Result<void>> set_ready_after(tarvo_mp_common::ClientCommand command,
+                                                         ReplyKind kind, bool ready);
 
   std::shared_ptr<MpClientState> state_;
   std::shared_ptr<ClientStream> stream_;

@@ -33,8 +33,6 @@
 
 namespace tarvo_mp_client {
 
-namespace mp = tarvo_mp_common;
-
 inline constexpr std::string_view log_target = "tarvo_mp_client";
 
 // The kinds of answer a request waits for, one reply slot each.
@@ -55,9 +53,10 @@ enum class ReplyKind : std::uint8_t {
 };
 inline constexpr std::size_t reply_kind_count = 13;
 
-using AuthenticateReply = std::pair<mp::UserInfo, std::optional<mp::ClientRoomState>>;
+using AuthenticateReply =
+    std::pair<tarvo_mp_common::UserInfo, std::optional<tarvo_mp_common::ClientRoomState>>;
 // The content of an answer: nothing, Authenticate's or JoinRoom's.
-using Reply = std::variant<std::monostate, AuthenticateReply, mp::JoinRoomResponse>;
+using Reply = std::variant<std::monostate, AuthenticateReply, tarvo_mp_common::JoinRoomResponse>;
 
 // Growth the server can cause between two room state changes is bounded.
 namespace caps {
@@ -72,28 +71,28 @@ inline constexpr std::size_t member_name_bytes = 8 * 1024 * 1024;
 // One other player's play data in the current game.
 class LivePlayer {
  public:
-  std::vector<mp::TouchFrame> touches() const {
+  std::vector<tarvo_mp_common::TouchFrame> touches() const {
     std::lock_guard lock(touches_mutex_);
     return touches_;
   }
-  std::vector<mp::JudgeEvent> judges() const {
+  std::vector<tarvo_mp_common::JudgeEvent> judges() const {
     std::lock_guard lock(judges_mutex_);
     return judges_;
   }
-  void add_touches(const std::vector<mp::TouchFrame>& frames) {
+  void add_touches(const std::vector<tarvo_mp_common::TouchFrame>& frames) {
     std::lock_guard lock(touches_mutex_);
     touches_.insert(touches_.end(), frames.begin(), frames.end());
   }
-  void add_judges(const std::vector<mp::JudgeEvent>& judges) {
+  void add_judges(const std::vector<tarvo_mp_common::JudgeEvent>& judges) {
     std::lock_guard lock(judges_mutex_);
     judges_.insert(judges_.end(), judges.begin(), judges.end());
   }
 
  private:
   mutable std::mutex touches_mutex_;
-  std::vector<mp::TouchFrame> touches_;
+  std::vector<tarvo_mp_common::TouchFrame> touches_;
   mutable std::mutex judges_mutex_;
-  std::vector<mp::JudgeEvent> judges_;
+  std::vector<tarvo_mp_common::JudgeEvent> judges_;
 };
 
 // What a waiting request is told: the answer's content, the server's failure text as the
@@ -122,11 +121,11 @@ class MpClientState {
  public:
   MpClientState() = default;
 
-  std::optional<mp::UserInfo> me() const;
-  void set_me(mp::UserInfo me);
+  std::optional<tarvo_mp_common::UserInfo> me() const;
+  void set_me(tarvo_mp_common::UserInfo me);
 
-  std::optional<mp::ClientRoomState> room() const;
-  void set_room(std::optional<mp::ClientRoomState> room);
+  std::optional<tarvo_mp_common::ClientRoomState> room() const;
+  void set_room(std::optional<tarvo_mp_common::ClientRoomState> room);
   // Runs `f` on a const view of the room under its lock; `f` must not block.
   template <class F>
   auto with_room(F&& f) const {
@@ -141,7 +140,7 @@ class MpClientState {
   }
 
   // Every queued room event in arrival order; the queue is left empty.
-  std::vector<mp::Message> take_messages();
+  std::vector<tarvo_mp_common::Message> take_messages();
 
   // The live data of a player, or null when none came since the last state change.
   std::shared_ptr<const LivePlayer> live_player(std::int32_t id) const;
@@ -163,7 +162,7 @@ class MpClientState {
   void withdraw_completion(ReplyKind kind, const std::shared_ptr<ReplyChannel>& channel);
 
   // The receive loop's dispatch of one command.
-  void apply(mp::ServerCommand command);
+  void apply(tarvo_mp_common::ServerCommand command);
 
   // The receive loop has ended: every waiting request and every later one fails with
   // "connection closed".
@@ -191,20 +190,20 @@ class MpClientState {
     f(room_);
   }
   void add_live(std::int32_t player, std::size_t entries, const auto& add);
-  void on_message(mp::Message message);
-  void on_change_state(mp::RoomState state);
-  void on_join_room(mp::UserInfo user);
+  void on_message(tarvo_mp_common::Message message);
+  void on_change_state(tarvo_mp_common::RoomState state);
+  void on_join_room(tarvo_mp_common::UserInfo user);
 
   mutable std::mutex me_mutex_;
-  std::optional<mp::UserInfo> me_;
+  std::optional<tarvo_mp_common::UserInfo> me_;
 
   mutable std::mutex room_mutex_;
-  std::optional<mp::ClientRoomState> room_;
+  std::optional<tarvo_mp_common::ClientRoomState> room_;
   std::size_t member_name_bytes_ = 0;  // of room_'s users
   bool members_warned_ = false;
 
   mutable std::mutex messages_mutex_;
-  std::deque<mp::Message> messages_;
+  std::deque<tarvo_mp_common::Message> messages_;
   std::size_t message_text_bytes_ = 0;
   bool messages_warned_ = false;
 

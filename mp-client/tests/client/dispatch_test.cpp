@@ -14,33 +14,34 @@ using Bytes = std::vector<std::uint8_t>;
 class Dispatch : public ClientHarness {
  protected:
   // Joins room "r" with the given members.
-  void join(std::vector<mp::UserInfo> users = {{1, "one", false}, {2, "two", false}}) {
+  void join(std::vector<tarvo_mp_common::UserInfo> users = {{1, "one", false}, {2, "two", false}}) {
     auto joined = spawn(client->join_room(room_id("r"), false));
     ASSERT_TRUE(next_request());
-    mp::JoinRoomResponse response;
+    tarvo_mp_common::JoinRoomResponse response;
     response.users = std::move(users);
-    peer->send(SC::JoinRoom{mp::Answer<mp::JoinRoomResponse>(response)});
+    peer->send(SC::JoinRoom{tarvo_mp_common::Answer<tarvo_mp_common::JoinRoomResponse>(response)});
     auto r = joined.get();
     ASSERT_TRUE(r) << r.error().one_line();
   }
-  std::size_t warnings(std::string_view text, const quil::log::LogCapture& capture) {
+  std::size_t warnings(std::string_view text, const tarvo_log::LogCapture& capture) {
     std::size_t n = 0;
     for (const auto& r : capture.records()) {
-      if (r.level == quil::log::Level::Warn && r.message && r.message->find(text) != std::string::npos) ++n;
+      if (r.level == tarvo_log::Level::Warn && r.message && r.message->find(text) != std::string::npos) ++n;
     }
     return n;
   }
 };
 
 SC touches(std::int32_t player, std::size_t frames, std::size_t points) {
-  std::vector<mp::TouchFrame> list(frames);
-  for (auto& f : list) f.points.assign(points, {std::int8_t{1}, mp::CompactPos(0.5f, 0.5f)});
-  return SC::Touches{player, std::make_shared<const std::vector<mp::TouchFrame>>(std::move(list))};
+  std::vector<tarvo_mp_common::TouchFrame> list(frames);
+  for (auto& f : list) f.points.assign(points, {std::int8_t{1}, tarvo_mp_common::CompactPos(0.5f, 0.5f)});
+  return SC::Touches{player,
+                     std::make_shared<const std::vector<tarvo_mp_common::TouchFrame>>(std::move(list))};
 }
 
 SC judges(std::int32_t player, std::size_t n) {
-  return SC::Judges{player,
-                    std::make_shared<const std::vector<mp::JudgeEvent>>(n, mp::JudgeEvent{1.0f, 2, 3})};
+  return SC::Judges{player, std::make_shared<const std::vector<tarvo_mp_common::JudgeEvent>>(
+                                n, tarvo_mp_common::JudgeEvent{1.0f, 2, 3})};
 }
 
 }  // namespace
@@ -60,32 +61,33 @@ TEST_F(Dispatch, RoomStateFollowsTheServer) {
   EXPECT_EQ(client->blocking_is_ready(), false);
 
   // A state change empties the live data and makes is_ready follow is_host.
-  peer->send(SC::ChangeState{mp::RoomState::WaitingForReady{}});
+  peer->send(SC::ChangeState{tarvo_mp_common::RoomState::WaitingForReady{}});
   sync();
   EXPECT_EQ(client->state()->live_player_count(), 0u);
-  EXPECT_EQ(client->blocking_room_state(), mp::RoomState(mp::RoomState::WaitingForReady{}));
+  EXPECT_EQ(client->blocking_room_state(),
+            tarvo_mp_common::RoomState(tarvo_mp_common::RoomState::WaitingForReady{}));
   EXPECT_EQ(client->blocking_is_ready(), true);
   peer->send(SC::ChangeHost{false});
-  peer->send(SC::ChangeState{mp::RoomState::Playing{}});
+  peer->send(SC::ChangeState{tarvo_mp_common::RoomState::Playing{}});
   sync();
   EXPECT_EQ(client->blocking_is_ready(), false);
 
   // A monitor joining makes the room live; nothing in the loop clears that again.
-  peer->send(SC::OnJoinRoom{mp::UserInfo{9, "watcher", true}});
-  peer->send(SC::ChangeState{mp::RoomState::SelectChart{}});
+  peer->send(SC::OnJoinRoom{tarvo_mp_common::UserInfo{9, "watcher", true}});
+  peer->send(SC::ChangeState{tarvo_mp_common::RoomState::SelectChart{}});
   sync();
   auto state = client->blocking_state();
   EXPECT_TRUE(state->live);
   EXPECT_EQ(client->user_name(9), "watcher");
 
   // Room messages: three of them change the room, every one is queued.
-  const std::vector<mp::Message> messages = {
-      mp::Message::LeaveRoom{77, "stranger"},  // not a member: nothing to remove
-      mp::Message::LeaveRoom{2, "two"},
-      mp::Message::LockRoom{true},
-      mp::Message::CycleRoom{true},
-      mp::Message::JoinRoom{50, "fifty"},  // OnJoinRoom adds members, this does not
-      mp::Message::NewHost{1},             // ChangeHost makes the host, this does not
+  const std::vector<tarvo_mp_common::Message> messages = {
+      tarvo_mp_common::Message::LeaveRoom{77, "stranger"},  // not a member: nothing to remove
+      tarvo_mp_common::Message::LeaveRoom{2, "two"},
+      tarvo_mp_common::Message::LockRoom{true},
+      tarvo_mp_common::Message::CycleRoom{true},
+      tarvo_mp_common::Message::JoinRoom{50, "fifty"},  // OnJoinRoom adds members, this does not
+      tarvo_mp_common::Message::NewHost{1},             // ChangeHost makes the host, this does not
   };
   for (const auto& m : messages) peer->send(SC::Message{m});
   EXPECT_EQ(sync(), messages);
@@ -101,10 +103,10 @@ TEST_F(Dispatch, RoomStateFollowsTheServer) {
 TEST_F(Dispatch, RoomCommandsOutsideARoomChangeNothingButStillQueue) {
   connect();
   peer->send(touches(3, 1, 1));
-  peer->send(SC::ChangeState{mp::RoomState::Playing{}});
+  peer->send(SC::ChangeState{tarvo_mp_common::RoomState::Playing{}});
   peer->send(SC::ChangeHost{true});
-  peer->send(SC::OnJoinRoom{mp::UserInfo{4, "four", true}});
-  peer->send(SC::Message{mp::Message::LockRoom{true}});
+  peer->send(SC::OnJoinRoom{tarvo_mp_common::UserInfo{4, "four", true}});
+  peer->send(SC::Message{tarvo_mp_common::Message::LockRoom{true}});
   const auto got = sync();
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(client->blocking_state(), std::nullopt);
@@ -112,7 +114,7 @@ TEST_F(Dispatch, RoomCommandsOutsideARoomChangeNothingButStillQueue) {
 }
 
 TEST_F(Dispatch, TheLoopEndsOnABadStreamAndReadsNothingAfter) {
-  const Bytes later = mpt::frame_of(SC::Message{mp::Message::GameEnd{}});
+  const Bytes later = mpt::frame_of(SC::Message{tarvo_mp_common::Message::GameEnd{}});
   // An unknown command tag (255) in a packet of 300 bytes.
   Bytes unknown(302, 0x01);
   unknown[0] = 0xAC, unknown[1] = 0x02, unknown[2] = 0xFF;
@@ -130,12 +132,12 @@ TEST_F(Dispatch, TheLoopEndsOnABadStreamAndReadsNothingAfter) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    quil::log::LogCapture capture;
+    tarvo_log::LogCapture capture;
     connect();
     peer->send_raw(c.bytes);
     peer->send_raw(later);
     ASSERT_TRUE(eventually([&] { return client->is_closed(); }));
-    EXPECT_TRUE(capture.contains(quil::log::Level::Warn, "receive loop ended: " + c.ended));
+    EXPECT_TRUE(capture.contains(tarvo_log::Level::Warn, "receive loop ended: " + c.ended));
     if (!c.invalid.empty()) {
       bool found = false;
       for (const auto& r : capture.records()) {
@@ -156,31 +158,33 @@ TEST_F(Dispatch, TheLoopEndsOnABadStreamAndReadsNothingAfter) {
 }
 
 TEST_F(Dispatch, MessagesKeepTheNewestWithinTheirBounds) {
-  quil::log::LogCapture capture;
+  tarvo_log::LogCapture capture;
   connect();
-  for (int i = 0; i <= 4096; ++i) peer->send(SC::Message{mp::Message::Ready{i}});
+  for (int i = 0; i <= 4096; ++i) peer->send(SC::Message{tarvo_mp_common::Message::Ready{i}});
   settle();
   auto got = client->blocking_take_messages();
   ASSERT_EQ(got.size(), 4096u);
-  EXPECT_EQ(got.front(), mp::Message(mp::Message::Ready{1})) << "the oldest goes first";
+  EXPECT_EQ(got.front(), tarvo_mp_common::Message(tarvo_mp_common::Message::Ready{1}))
+      << "the oldest goes first";
   EXPECT_EQ(warnings("room messages", capture), 1u);
 
   // By text: five chats of 2,000,000 bytes hold more than 8 MiB; four fit.
-  for (int i = 0; i < 5; ++i) peer->send(SC::Message{mp::Message::Chat{i, std::string(2'000'000, 'a' + i)}});
+  for (int i = 0; i < 5; ++i)
+    peer->send(SC::Message{tarvo_mp_common::Message::Chat{i, std::string(2'000'000, 'a' + i)}});
   settle();
   got = client->blocking_take_messages();
   ASSERT_EQ(got.size(), 4u);
-  EXPECT_EQ(std::get<mp::Message::Chat>(got.front().value).user, 1);
+  EXPECT_EQ(std::get<tarvo_mp_common::Message::Chat>(got.front().value).user, 1);
   EXPECT_EQ(warnings("room messages", capture), 1u) << "one warning until the room state changes";
 
-  peer->send(SC::ChangeState{mp::RoomState::Playing{}});
-  for (int i = 0; i <= 4096; ++i) peer->send(SC::Message{mp::Message::Ready{i}});
+  peer->send(SC::ChangeState{tarvo_mp_common::RoomState::Playing{}});
+  for (int i = 0; i <= 4096; ++i) peer->send(SC::Message{tarvo_mp_common::Message::Ready{i}});
   settle();
   EXPECT_EQ(warnings("room messages", capture), 2u);
 }
 
 TEST_F(Dispatch, LiveDataStopsAtItsBoundUntilTheStateChanges) {
-  quil::log::LogCapture capture;
+  tarvo_log::LogCapture capture;
   connect();
   // 1,636 frames of 255 points fill a packet: 418,816 entries. Five stay below the
   // bound of 2,097,152, a sixth would pass it.
@@ -193,7 +197,7 @@ TEST_F(Dispatch, LiveDataStopsAtItsBoundUntilTheStateChanges) {
   EXPECT_EQ(client->state()->live_player(6), nullptr);
   EXPECT_EQ(warnings("live play data", capture), 1u);
 
-  peer->send(SC::ChangeState{mp::RoomState::Playing{}});
+  peer->send(SC::ChangeState{tarvo_mp_common::RoomState::Playing{}});
   peer->send(judges(6, 1));
   sync();
   EXPECT_EQ(client->state()->live_player(5), nullptr);
@@ -202,13 +206,13 @@ TEST_F(Dispatch, LiveDataStopsAtItsBoundUntilTheStateChanges) {
 }
 
 TEST_F(Dispatch, MembersStopAtTheirBound) {
-  quil::log::LogCapture capture;
+  tarvo_log::LogCapture capture;
   connect();
-  std::vector<mp::UserInfo> users;
+  std::vector<tarvo_mp_common::UserInfo> users;
   for (int i = 0; i < 1024; ++i) users.push_back({i, "u", false});
   join(users);
-  peer->send(SC::OnJoinRoom{mp::UserInfo{5000, "late", true}});
-  peer->send(SC::OnJoinRoom{mp::UserInfo{3, "renamed", false}});  // no growth: applied
+  peer->send(SC::OnJoinRoom{tarvo_mp_common::UserInfo{5000, "late", true}});
+  peer->send(SC::OnJoinRoom{tarvo_mp_common::UserInfo{3, "renamed", false}});  // no growth: applied
   sync();
   auto state = client->blocking_state();
   EXPECT_EQ(state->users.size(), 1024u);
@@ -219,7 +223,8 @@ TEST_F(Dispatch, MembersStopAtTheirBound) {
 
   // By names: 8 MiB in all.
   join({});
-  for (int i = 0; i < 5; ++i) peer->send(SC::OnJoinRoom{mp::UserInfo{i, std::string(2'000'000, 'n'), false}});
+  for (int i = 0; i < 5; ++i)
+    peer->send(SC::OnJoinRoom{tarvo_mp_common::UserInfo{i, std::string(2'000'000, 'n'), false}});
   sync();
   EXPECT_EQ(client->blocking_state()->users.size(), 4u);
 }

@@ -11,10 +11,10 @@ namespace {
 
 using Heartbeat = ClientHarness;
 
-std::size_t timeouts(const quil::log::LogCapture& capture) {
+std::size_t timeouts(const tarvo_log::LogCapture& capture) {
   std::size_t n = 0;
   for (const auto& r : capture.records()) {
-    if (r.level == quil::log::Level::Warn && r.message == "heartbeat timeout") ++n;
+    if (r.level == tarvo_log::Level::Warn && r.message == "heartbeat timeout") ++n;
   }
   return n;
 }
@@ -22,7 +22,7 @@ std::size_t timeouts(const quil::log::LogCapture& capture) {
 }  // namespace
 
 TEST_F(Heartbeat, PingsMissesAndALatePong) {
-  quil::log::LogCapture capture;
+  tarvo_log::LogCapture capture;
   connect(options(3s));
   ASSERT_TRUE(clock->wait_for_sleepers(1));
   clock->advance(2900ms);
@@ -64,7 +64,7 @@ TEST(HeartbeatCount, StopsAt255) {
   options.resolver = resolver;
   options.heartbeat_interval = 0ms;
   options.pong_timeout = 1ms;
-  quil::log::LogCapture capture;
+  tarvo_log::LogCapture capture;
   auto made = asio::co_spawn(rt.executor(), mpc::MpClient::connect("h:1", options), asio::use_future).get();
   ASSERT_TRUE(made) << made.error().one_line();
   auto client = std::move(*made);
@@ -98,7 +98,7 @@ TEST(HeartbeatCount, ADroppedClientStopsItsTasks) {
       (void)client->blocking_take_messages();
     }
   });
-  for (int i = 0; i < 200; ++i) peer->send(SC::Message{mp::Message::Ready{i}});
+  for (int i = 0; i < 200; ++i) peer->send(SC::Message{tarvo_mp_common::Message::Ready{i}});
   reader.join();
   for (int i = 0; i < 50; ++i) ASSERT_TRUE(client->stream()->try_send(CC::Ready{}));
   client.reset();

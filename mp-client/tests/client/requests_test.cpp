@@ -11,11 +11,11 @@ using namespace harness;
 namespace {
 
 SC chat_answer(std::optional<std::string> error = std::nullopt) {
-  if (error) return SC::Chat{mp::Answer<void>(std::unexpect, *error)};
-  return SC::Chat{mp::Answer<void>()};
+  if (error) return SC::Chat{tarvo_mp_common::Answer<void>(std::unexpect, *error)};
+  return SC::Chat{tarvo_mp_common::Answer<void>()};
 }
 
-CC chat(const char* text) { return CC::Chat{*mp::Varchar<200>::try_from(text)}; }
+CC chat(const char* text) { return CC::Chat{*tarvo_mp_common::Varchar<200>::try_from(text)}; }
 
 using Requests = ClientHarness;
 
@@ -86,8 +86,8 @@ TEST_F(Requests, ALateAnswerIsDroppedAfterTheTimeout) {
 
 TEST_F(Requests, AuthenticateSetsMeAndReplacesTheRoom) {
   connect();
-  const mp::UserInfo me{7, "me", false};
-  mp::ClientRoomState room;
+  const tarvo_mp_common::UserInfo me{7, "me", false};
+  tarvo_mp_common::ClientRoomState room;
   room.id = room_id("r1");
   room.is_host = true;
   room.users = {{7, me}};
@@ -95,8 +95,8 @@ TEST_F(Requests, AuthenticateSetsMeAndReplacesTheRoom) {
   auto with_room = spawn(client->authenticate("token"));
   auto sent = next_request();
   ASSERT_TRUE(sent);
-  EXPECT_EQ(*sent, CC(CC::Authenticate{*mp::Varchar<32>::try_from("token")}));
-  peer->send(SC::Authenticate{mp::AuthenticateResult(std::pair(me, room))});
+  EXPECT_EQ(*sent, CC(CC::Authenticate{*tarvo_mp_common::Varchar<32>::try_from("token")}));
+  peer->send(SC::Authenticate{tarvo_mp_common::AuthenticateResult(std::pair(me, room))});
   ASSERT_TRUE(with_room.get());
   EXPECT_EQ(client->blocking_me(), me);
   EXPECT_EQ(client->blocking_state(), room);
@@ -104,8 +104,8 @@ TEST_F(Requests, AuthenticateSetsMeAndReplacesTheRoom) {
   // An answer without a room leaves none, whatever there was.
   auto without = spawn(client->authenticate("token"));
   ASSERT_TRUE(next_request());
-  peer->send(
-      SC::Authenticate{mp::AuthenticateResult(std::pair(mp::UserInfo{7, "me2", false}, std::nullopt))});
+  peer->send(SC::Authenticate{tarvo_mp_common::AuthenticateResult(
+      std::pair(tarvo_mp_common::UserInfo{7, "me2", false}, std::nullopt))});
   ASSERT_TRUE(without.get());
   EXPECT_EQ(client->blocking_state(), std::nullopt);
   EXPECT_EQ(client->blocking_me()->name, "me2");
@@ -113,7 +113,7 @@ TEST_F(Requests, AuthenticateSetsMeAndReplacesTheRoom) {
   // A refusal is the server's text and changes nothing.
   auto refused = spawn(client->authenticate("token"));
   ASSERT_TRUE(next_request());
-  peer->send(SC::Authenticate{mp::AuthenticateResult(std::unexpect, "bad token")});
+  peer->send(SC::Authenticate{tarvo_mp_common::AuthenticateResult(std::unexpect, "bad token")});
   auto r = refused.get();
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().message(), "bad token");
@@ -121,7 +121,7 @@ TEST_F(Requests, AuthenticateSetsMeAndReplacesTheRoom) {
 }
 
 TEST_F(Requests, ATokenOverThirtyTwoBytesIsNeverSent) {
-  quil::log::LogCapture capture;
+  tarvo_log::LogCapture capture;
   connect();
   const std::string token(33, 't');
   auto r = run(client->authenticate(token));
@@ -140,16 +140,18 @@ TEST_F(Requests, JoinRoomBuildsTheRoomFromTheAnswer) {
   auto sent = next_request();
   ASSERT_TRUE(sent);
   EXPECT_EQ(*sent, CC(CC::JoinRoom{room_id("lobby"), false}));
-  mp::JoinRoomResponse response;
-  response.state = mp::RoomState::WaitingForReady{};
+  tarvo_mp_common::JoinRoomResponse response;
+  response.state = tarvo_mp_common::RoomState::WaitingForReady{};
   response.live = true;
   response.users = {{1, "a", false}, {2, "b", false}, {1, "c", true}};
-  peer->send(SC::JoinRoom{mp::Answer<mp::JoinRoomResponse>(response)});
+  peer->send(SC::JoinRoom{tarvo_mp_common::Answer<tarvo_mp_common::JoinRoomResponse>(response)});
   ASSERT_TRUE(joined.get());
 
   EXPECT_EQ(client->blocking_room_id(), room_id("lobby"));
-  EXPECT_EQ(client->blocking_room_state(), mp::RoomState(mp::RoomState::WaitingForReady{}));
-  EXPECT_EQ(run(client->room_state()), mp::RoomState(mp::RoomState::WaitingForReady{}));
+  EXPECT_EQ(client->blocking_room_state(),
+            tarvo_mp_common::RoomState(tarvo_mp_common::RoomState::WaitingForReady{}));
+  EXPECT_EQ(run(client->room_state()),
+            tarvo_mp_common::RoomState(tarvo_mp_common::RoomState::WaitingForReady{}));
   EXPECT_EQ(client->blocking_is_host(), false);
   EXPECT_EQ(client->blocking_is_ready(), false);
   const auto state = client->blocking_state();
@@ -172,11 +174,13 @@ TEST_F(Requests, AccessorsOutsideARoomAndTakingMessagesTwice) {
   EXPECT_EQ(client->blocking_me(), std::nullopt);
   EXPECT_EQ(client->ping(), std::nullopt);
 
-  for (int i = 0; i < 3; ++i) peer->send(SC::Message{mp::Message::Chat{i, "m" + std::to_string(i)}});
+  for (int i = 0; i < 3; ++i)
+    peer->send(SC::Message{tarvo_mp_common::Message::Chat{i, "m" + std::to_string(i)}});
   settle();
   const auto got = client->blocking_take_messages();
   ASSERT_EQ(got.size(), 3u);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(got[i], mp::Message(mp::Message::Chat{i, "m" + std::to_string(i)}));
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(got[i], tarvo_mp_common::Message(tarvo_mp_common::Message::Chat{i, "m" + std::to_string(i)}));
   EXPECT_TRUE(client->blocking_take_messages().empty());
 }
 
@@ -190,7 +194,7 @@ TEST_F(Requests, BlockingAccessorsPanicOnARuntimeWorker) {
 }
 
 TEST_F(Requests, AfterTheLoopEndsRequestsFailAtOnce) {
-  quil::log::LogCapture capture;
+  tarvo_log::LogCapture capture;
   connect();
   auto waiting = spawn(client->request(chat("hi"), mpc::ReplyKind::Chat));
   ASSERT_TRUE(next_request());
@@ -201,7 +205,7 @@ TEST_F(Requests, AfterTheLoopEndsRequestsFailAtOnce) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().message(), "connection closed");
   EXPECT_TRUE(client->is_closed());
-  EXPECT_TRUE(capture.contains(quil::log::Level::Warn, "receive loop ended: "));
+  EXPECT_TRUE(capture.contains(tarvo_log::Level::Warn, "receive loop ended: "));
 
   auto later = run(client->request(chat("again"), mpc::ReplyKind::Chat));
   ASSERT_FALSE(later);
@@ -216,9 +220,10 @@ TEST_F(Requests, AnAnswerBeforeTheCommandIsQueuedStillFindsItsRequest) {
   // The peer stops reading, so the send task stalls on a large command and the queue
   // fills up: the next request waits to queue its command.
   peer->stall();
-  std::vector<mp::TouchFrame> frames(1500);
-  for (auto& f : frames) f.points.assign(255, {std::int8_t{1}, mp::CompactPos(1.0f, 2.0f)});
-  const CC big = CC::Touches{std::make_shared<const std::vector<mp::TouchFrame>>(std::move(frames))};
+  std::vector<tarvo_mp_common::TouchFrame> frames(1500);
+  for (auto& f : frames) f.points.assign(255, {std::int8_t{1}, tarvo_mp_common::CompactPos(1.0f, 2.0f)});
+  const CC big =
+      CC::Touches{std::make_shared<const std::vector<tarvo_mp_common::TouchFrame>>(std::move(frames))};
   // Full, and still full a while later: the connection's buffers have filled up too.
   bool stuck = false;
   for (int i = 0; i < 500 && !stuck; ++i) {

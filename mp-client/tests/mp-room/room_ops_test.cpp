@@ -22,43 +22,46 @@ struct Row {
 
 template <class A>
 std::function<SC(std::string)> refusal() {
-  return [](std::string text) { return SC(A{mp::Answer<void>(std::unexpect, std::move(text))}); };
+  return
+      [](std::string text) { return SC(A{tarvo_mp_common::Answer<void>(std::unexpect, std::move(text))}); };
 }
 
 std::vector<Row> rows() {
   return {
       {"chat", [](mpc::MpClient& c) { return c.chat("hello"); },
-       CC::Chat{*mp::Varchar<200>::try_from("hello")}, SC::Chat{mp::Answer<void>()}, refusal<SC::Chat>()},
+       CC::Chat{*tarvo_mp_common::Varchar<200>::try_from("hello")}, SC::Chat{tarvo_mp_common::Answer<void>()},
+       refusal<SC::Chat>()},
       {"create_room", [](mpc::MpClient& c) { return c.create_room(room_id("room1")); },
-       CC::CreateRoom{room_id("room1")}, SC::CreateRoom{mp::Answer<void>()}, refusal<SC::CreateRoom>()},
+       CC::CreateRoom{room_id("room1")}, SC::CreateRoom{tarvo_mp_common::Answer<void>()},
+       refusal<SC::CreateRoom>()},
       {"leave_room", [](mpc::MpClient& c) { return c.leave_room(); }, CC::LeaveRoom{},
-       SC::LeaveRoom{mp::Answer<void>()}, refusal<SC::LeaveRoom>()},
+       SC::LeaveRoom{tarvo_mp_common::Answer<void>()}, refusal<SC::LeaveRoom>()},
       {"lock_room", [](mpc::MpClient& c) { return c.lock_room(true); }, CC::LockRoom{true},
-       SC::LockRoom{mp::Answer<void>()}, refusal<SC::LockRoom>()},
+       SC::LockRoom{tarvo_mp_common::Answer<void>()}, refusal<SC::LockRoom>()},
       {"cycle_room", [](mpc::MpClient& c) { return c.cycle_room(false); }, CC::CycleRoom{false},
-       SC::CycleRoom{mp::Answer<void>()}, refusal<SC::CycleRoom>()},
+       SC::CycleRoom{tarvo_mp_common::Answer<void>()}, refusal<SC::CycleRoom>()},
       {"select_chart", [](mpc::MpClient& c) { return c.select_chart(42); }, CC::SelectChart{42},
-       SC::SelectChart{mp::Answer<void>()}, refusal<SC::SelectChart>()},
+       SC::SelectChart{tarvo_mp_common::Answer<void>()}, refusal<SC::SelectChart>()},
       {"request_start", [](mpc::MpClient& c) { return c.request_start(); }, CC::RequestStart{},
-       SC::RequestStart{mp::Answer<void>()}, refusal<SC::RequestStart>()},
-      {"ready", [](mpc::MpClient& c) { return c.ready(); }, CC::Ready{}, SC::Ready{mp::Answer<void>()},
-       refusal<SC::Ready>()},
+       SC::RequestStart{tarvo_mp_common::Answer<void>()}, refusal<SC::RequestStart>()},
+      {"ready", [](mpc::MpClient& c) { return c.ready(); }, CC::Ready{},
+       SC::Ready{tarvo_mp_common::Answer<void>()}, refusal<SC::Ready>()},
       {"cancel_ready", [](mpc::MpClient& c) { return c.cancel_ready(); }, CC::CancelReady{},
-       SC::CancelReady{mp::Answer<void>()}, refusal<SC::CancelReady>()},
+       SC::CancelReady{tarvo_mp_common::Answer<void>()}, refusal<SC::CancelReady>()},
       {"played", [](mpc::MpClient& c) { return c.played(1234); }, CC::Played{1234},
-       SC::Played{mp::Answer<void>()}, refusal<SC::Played>()},
-      {"abort", [](mpc::MpClient& c) { return c.abort(); }, CC::Abort{}, SC::Abort{mp::Answer<void>()},
-       refusal<SC::Abort>()},
+       SC::Played{tarvo_mp_common::Answer<void>()}, refusal<SC::Played>()},
+      {"abort", [](mpc::MpClient& c) { return c.abort(); }, CC::Abort{},
+       SC::Abort{tarvo_mp_common::Answer<void>()}, refusal<SC::Abort>()},
   };
 }
 
-const mp::UserInfo me{7, "me", false};
+const tarvo_mp_common::UserInfo me{7, "me", false};
 
 // A room this client is a plain member of, waiting for ready.
-mp::ClientRoomState member_room() {
-  mp::ClientRoomState room;
+tarvo_mp_common::ClientRoomState member_room() {
+  tarvo_mp_common::ClientRoomState room;
   room.id = room_id("lobby");
-  room.state = mp::RoomState::WaitingForReady{};
+  room.state = tarvo_mp_common::RoomState::WaitingForReady{};
   room.locked = true;
   room.cycle = true;
   room.users = {{7, me}, {8, {8, "other", false}}};
@@ -92,7 +95,7 @@ TEST_F(RoomOps, EachSendsItsCommandAndTakesTheAnswerOfItsKind) {
     ASSERT_TRUE(sent);
     EXPECT_EQ(*sent, row.sent);
     // An answer of another kind does not complete it.
-    peer->send(SC::Abort{mp::Answer<void>()});
+    peer->send(SC::Abort{tarvo_mp_common::Answer<void>()});
     if (!std::holds_alternative<CC::Abort>(row.sent.value)) {
       EXPECT_EQ(pending.wait_for(20ms), std::future_status::timeout);
     }
@@ -118,8 +121,8 @@ TEST_F(RoomOps, ChatTakesTwoHundredBytesAndRefusesMoreUnsent) {
   auto pending = spawn(client->chat(exact));
   auto sent = next_request();
   ASSERT_TRUE(sent);
-  EXPECT_EQ(*sent, CC(CC::Chat{*mp::Varchar<200>::try_from(exact)}));
-  peer->send(SC::Chat{mp::Answer<void>()});
+  EXPECT_EQ(*sent, CC(CC::Chat{*tarvo_mp_common::Varchar<200>::try_from(exact)}));
+  peer->send(SC::Chat{tarvo_mp_common::Answer<void>()});
   EXPECT_TRUE(pending.get());
 
   // 201 bytes of letters, and 199 letters followed by a two-byte character.
@@ -133,15 +136,15 @@ TEST_F(RoomOps, ChatTakesTwoHundredBytesAndRefusesMoreUnsent) {
 
 TEST_F(RoomOps, CreateMakesAFreshRoomWithOnlyThisClientAsHost) {
   ASSERT_TRUE(answered([](mpc::MpClient& c) { return c.create_room(room_id("room1")); },
-                       SC::CreateRoom{mp::Answer<void>()}));
+                       SC::CreateRoom{tarvo_mp_common::Answer<void>()}));
   const auto room = client->blocking_state();
   ASSERT_TRUE(room);
   EXPECT_EQ(room->id, room_id("room1"));
-  EXPECT_EQ(room->state, mp::RoomState(mp::RoomState::SelectChart{std::nullopt}));
+  EXPECT_EQ(room->state, tarvo_mp_common::RoomState(tarvo_mp_common::RoomState::SelectChart{std::nullopt}));
   EXPECT_FALSE(room->live || room->locked || room->cycle);
   EXPECT_EQ(client->blocking_is_host(), true);
   EXPECT_EQ(client->blocking_is_ready(), false);
-  EXPECT_EQ(room->users, (std::map<std::int32_t, mp::UserInfo>{{7, me}}));
+  EXPECT_EQ(room->users, (std::map<std::int32_t, tarvo_mp_common::UserInfo>{{7, me}}));
 }
 
 TEST_F(RoomOps, ReadyMarksComeBeforeAnyServerCommand) {
@@ -153,11 +156,12 @@ TEST_F(RoomOps, ReadyMarksComeBeforeAnyServerCommand) {
     bool after;
   };
   const Case cases[] = {
-      {"ready", [](mpc::MpClient& c) { return c.ready(); }, SC::Ready{mp::Answer<void>()}, false, true},
+      {"ready", [](mpc::MpClient& c) { return c.ready(); }, SC::Ready{tarvo_mp_common::Answer<void>()}, false,
+       true},
       {"request_start", [](mpc::MpClient& c) { return c.request_start(); },
-       SC::RequestStart{mp::Answer<void>()}, false, true},
-      {"cancel_ready", [](mpc::MpClient& c) { return c.cancel_ready(); }, SC::CancelReady{mp::Answer<void>()},
-       true, false},
+       SC::RequestStart{tarvo_mp_common::Answer<void>()}, false, true},
+      {"cancel_ready", [](mpc::MpClient& c) { return c.cancel_ready(); },
+       SC::CancelReady{tarvo_mp_common::Answer<void>()}, true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -171,7 +175,8 @@ TEST_F(RoomOps, ReadyMarksComeBeforeAnyServerCommand) {
 }
 
 TEST_F(RoomOps, LeaveEmptiesTheRoomAndALateAnswerForAGoneRoomChangesNothing) {
-  ASSERT_TRUE(answered([](mpc::MpClient& c) { return c.leave_room(); }, SC::LeaveRoom{mp::Answer<void>()}));
+  ASSERT_TRUE(answered([](mpc::MpClient& c) { return c.leave_room(); },
+                       SC::LeaveRoom{tarvo_mp_common::Answer<void>()}));
   EXPECT_EQ(client->blocking_state(), std::nullopt);
 
   // The room went (left, or cleared by the server) before the answer to ready came.

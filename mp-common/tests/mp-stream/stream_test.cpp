@@ -157,7 +157,7 @@ TEST_F(Loopback, VersionByteThenFrames) {
 }
 
 TEST_F(Loopback, TheTokenNeverReachesTheLog) {
-  quil::log::LogCapture capture;  // every level, the trace lines included
+  tarvo_log::LogCapture capture;  // every level, the trace lines included
   open();
   peer_read(1);
   ASSERT_TRUE(stream->try_send(CC::Authenticate{*mp::Varchar<32>::try_from("s3cr3t-token")}));
@@ -217,7 +217,7 @@ TEST_F(Loopback, FullQueueWaitsBlocksOrRefuses) {
 }
 
 TEST_F(Loopback, AfterAResetEachQueuedCommandLogsOneError) {
-  quil::log::LogCapture capture;
+  tarvo_log::LogCapture capture;
   open();
   peer_read(1);
   peer.set_option(asio::socket_base::linger(true, 0));
@@ -228,7 +228,7 @@ TEST_F(Loopback, AfterAResetEachQueuedCommandLogsOneError) {
   const auto errors = [&] {
     std::size_t n = 0;
     for (const auto& r : capture.records()) {
-      if (r.level == quil::log::Level::Error && r.message && r.message->starts_with("failed to send: ")) ++n;
+      if (r.level == tarvo_log::Level::Error && r.message && r.message->starts_with("failed to send: ")) ++n;
     }
     return n;
   };
@@ -284,7 +284,7 @@ TEST_F(Loopback, ReceiveLoopStopsWhereTheStreamGoesWrong) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    quil::log::LogCapture capture;
+    tarvo_log::LogCapture capture;
     {
       std::lock_guard lock(mutex);
       received.clear();
@@ -300,7 +300,7 @@ TEST_F(Loopback, ReceiveLoopStopsWhereTheStreamGoesWrong) {
     EXPECT_EQ(received.size(), c.handled);
     if (c.end.empty()) {
       EXPECT_TRUE(*ended);
-      EXPECT_TRUE(capture.contains(quil::log::Level::Warn, "invalid packet: "));
+      EXPECT_TRUE(capture.contains(tarvo_log::Level::Warn, "invalid packet: "));
     } else {
       ASSERT_FALSE(*ended);
       EXPECT_EQ(ended->error().message(), c.end);
@@ -324,7 +324,7 @@ TEST_F(Loopback, BlockingSendPanicsOnARuntimeWorker) {
 }
 
 TEST_F(Loopback, APayloadAboveTheLargestPacketIsNotWritten) {
-  quil::log::LogCapture capture;
+  tarvo_log::LogCapture capture;
   open();
   peer_read(1);
   // 1,700 frames of 255 points: about 2.18 MB, above the 2 MiB the peer accepts.
@@ -334,5 +334,5 @@ TEST_F(Loopback, APayloadAboveTheLargestPacketIsNotWritten) {
       stream->try_send(CC::Touches{std::make_shared<const std::vector<mp::TouchFrame>>(std::move(frames))}));
   ASSERT_TRUE(stream->try_send(CC::Ping{}));
   EXPECT_EQ(peer_frame(), encoded(CC::Ping{})) << "the oversized frame reached the peer";
-  EXPECT_TRUE(capture.contains(quil::log::Level::Error, "failed to send: data packet too large"));
+  EXPECT_TRUE(capture.contains(tarvo_log::Level::Error, "failed to send: data packet too large"));
 }

@@ -10,7 +10,7 @@
 #include "framework/context.h"
 #include "window/clock.h"
 
-namespace quil::judge {
+namespace play::judge {
 
 namespace {
 
@@ -34,28 +34,28 @@ constexpr double kWorstScore = 0.378633340559131;
 constexpr float kFlickSpeed = 0.5699482f;
 constexpr double kMissOffset = 0.25;
 
-constexpr std::uint8_t kPadKind = kPadButtonKey;
+constexpr std::uint8_t kPadKind = engine::kPadButtonKey;
 
-using core::JudgeStatus;
-using core::Note;
-using core::NoteType;
+using chart::core::JudgeStatus;
+using chart::core::Note;
+using chart::core::NoteType;
 using framework::TouchPhase;
-using Tag = core::JudgeStatus::Tag;
+using Tag = chart::core::JudgeStatus::Tag;
 
-bool in_preset(config::KeyPreset preset, std::uint8_t key) {
+bool in_preset(engine::config::KeyPreset preset, std::uint8_t key) {
   using window::KeyCode;
   auto is = [key](std::initializer_list<KeyCode> keys) {
     return std::any_of(keys.begin(), keys.end(),
                        [key](KeyCode k) { return static_cast<std::uint8_t>(k) == key; });
   };
   switch (preset) {
-    case config::KeyPreset::Any:
+    case engine::config::KeyPreset::Any:
       return true;
-    case config::KeyPreset::Four:
+    case engine::config::KeyPreset::Four:
       return is({KeyCode::D, KeyCode::F, KeyCode::J, KeyCode::K});
-    case config::KeyPreset::Six:
+    case engine::config::KeyPreset::Six:
       return is({KeyCode::S, KeyCode::D, KeyCode::F, KeyCode::J, KeyCode::K, KeyCode::L});
-    case config::KeyPreset::Eight:
+    case engine::config::KeyPreset::Eight:
       return is({KeyCode::A, KeyCode::S, KeyCode::D, KeyCode::F, KeyCode::J, KeyCode::K, KeyCode::L,
                  KeyCode::Semicolon});
   }
@@ -78,7 +78,7 @@ float note_x(const Note& n) { return n.object.translation_x.now(); }
 
 // ---- input -------------------------------------------------------------------------------
 
-JudgeInput gather_input(const config::Config& config, FrameRecord frame) {
+JudgeInput gather_input(const engine::config::Config& config, FrameRecord frame) {
   JudgeInput in;
   in.touches = framework::touches();
   if (framework::is_mouse_button_pressed(framework::MouseButton::Left))
@@ -90,10 +90,11 @@ JudgeInput gather_input(const config::Config& config, FrameRecord frame) {
   in.mouse_position = framework::mouse_position();
   in.frame_touches = std::move(frame.touches);
   if (config.use_keyboard) in.frame_keys = std::move(frame.keys);
-  set_input_polling(config.raw_input, config.gamepad_enabled);
-  if (config.use_keyboard && (config.raw_input || config.gamepad_enabled)) in.raw_keys = take_input_events();
+  engine::set_input_polling(config.raw_input, config.gamepad_enabled);
+  if (config.use_keyboard && (config.raw_input || config.gamepad_enabled))
+    in.raw_keys = engine::take_input_events();
   in.now = window::performance_counter_seconds();
-  in.viewport = current_viewport();
+  in.viewport = engine::current_viewport();
   in.screen_width = framework::screen_width();
   in.screen_height = framework::screen_height();
   return in;
@@ -101,28 +102,28 @@ JudgeInput gather_input(const config::Config& config, FrameRecord frame) {
 
 // ---- the play resources ------------------------------------------------------------------
 
-const config::Config& ResourceView::config() const { return res_.config; }
+const engine::config::Config& ResourceView::config() const { return res_.config; }
 double ResourceView::time() const { return res_.time; }
 float ResourceView::aspect_ratio() const { return res_.aspect_ratio; }
 bool ResourceView::uniform_note_scale() const { return res_.info.note_uniform_scale; }
 
-void ResourceView::play_hit_sound(const core::HitSound& sound) {
+void ResourceView::play_hit_sound(const chart::core::HitSound& sound) {
   const float volume = res_.config.volume_sfx;
   if (volume <= 0.01f) return;
   audio::Sfx* sfx = nullptr;
   switch (sound.kind) {
-    case core::HitSound::Kind::None:
+    case chart::core::HitSound::Kind::None:
       return;
-    case core::HitSound::Kind::Click:
+    case chart::core::HitSound::Kind::Click:
       sfx = &res_.sfx_click;
       break;
-    case core::HitSound::Kind::Flick:
+    case chart::core::HitSound::Kind::Flick:
       sfx = &res_.sfx_flick;
       break;
-    case core::HitSound::Kind::Drag:
+    case chart::core::HitSound::Kind::Drag:
       sfx = &res_.sfx_drag;
       break;
-    case core::HitSound::Kind::Custom: {
+    case chart::core::HitSound::Kind::Custom: {
       auto it = res_.extra_sfx.find(sound.name);
       if (it == res_.extra_sfx.end()) return;
       sfx = &it->second;
@@ -133,8 +134,8 @@ void ResourceView::play_hit_sound(const core::HitSound& sound) {
   (void)sfx->play(audio::PlaySfxParams{volume});
 }
 
-void ResourceView::hit_effect(const core::Matrix& transform, float rotation, framework::Color color) {
-  res_.with_model(transform, [&](core::Resource& r) { r.emit_hit_effect(rotation, color); });
+void ResourceView::hit_effect(const chart::core::Matrix& transform, float rotation, framework::Color color) {
+  res_.with_model(transform, [&](chart::core::Resource& r) { r.emit_hit_effect(rotation, color); });
 }
 
 framework::Color ResourceView::pack_hit_color(Judgement judgement) const {
@@ -144,13 +145,13 @@ framework::Color ResourceView::pack_hit_color(Judgement judgement) const {
 
 // ---- construction, counters ---------------------------------------------------------------
 
-Judge::Judge(const core::ChartModel& chart) : Judge(chart, true) {}
+Judge::Judge(const chart::core::ChartModel& chart) : Judge(chart, true) {}
 
-Judge Judge::without_poller(const core::ChartModel& chart) { return Judge(chart, false); }
+Judge Judge::without_poller(const chart::core::ChartModel& chart) { return Judge(chart, false); }
 
-Judge::Judge(const core::ChartModel& chart, bool drain_poller) {
+Judge::Judge(const chart::core::ChartModel& chart, bool drain_poller) {
   lines.reserve(chart.lines.size());
-  for (const core::JudgeLine& line : chart.lines) {
+  for (const chart::core::JudgeLine& line : chart.lines) {
     LineProgress p;
     for (std::uint32_t i = 0; i < line.notes.size(); ++i)
       if (!line.notes[i].fake) p.notes.push_back(i);
@@ -165,7 +166,7 @@ Judge::Judge(const core::ChartModel& chart, bool drain_poller) {
     lines.push_back(std::move(p));
   }
   // Presses made before the play began must not hit its first notes.
-  if (drain_poller) (void)take_input_events();
+  if (drain_poller) (void)engine::take_input_events();
 }
 
 void Judge::reset() {
@@ -247,7 +248,7 @@ PlayResult Judge::result() const {
 
 std::vector<JudgeLogEntry> Judge::take_log() { return std::exchange(*log.borrow(), {}); }
 
-void Judge::fast_forward(core::ChartModel& chart, double t) {
+void Judge::fast_forward(chart::core::ChartModel& chart, double t) {
   for (std::size_t li = 0; li < lines.size(); ++li) {
     LineProgress& p = lines[li];
     auto& notes = chart.lines[li].notes;
@@ -261,7 +262,7 @@ void Judge::fast_forward(core::ChartModel& chart, double t) {
   last_time = t;
 }
 
-void Judge::advance_cursors(const core::ChartModel& chart) {
+void Judge::advance_cursors(const chart::core::ChartModel& chart) {
   for (std::size_t li = 0; li < lines.size(); ++li) {
     LineProgress& p = lines[li];
     const auto& notes = chart.lines[li].notes;
@@ -271,13 +272,14 @@ void Judge::advance_cursors(const core::ChartModel& chart) {
 
 // ---- feedback ------------------------------------------------------------------------------
 
-void Judge::hit_effect(PlayView& view, const core::ChartModel& chart, std::size_t line, const Note& note,
-                       Judgement judgement) const {
-  const core::JudgeLine& l = chart.lines[line];
+void Judge::hit_effect(PlayView& view, const chart::core::ChartModel& chart, std::size_t line,
+                       const Note& note, Judgement judgement) const {
+  const chart::core::JudgeLine& l = chart.lines[line];
   const float x = note.object.translation_x.now();
   const float y = note.object.translation_y.now() / view.aspect_ratio();
-  const core::Matrix m = line_transforms_[line] * core::Matrix::translation(x, y) *
-                         core::Matrix::rotation(note.object.rotation.now() * core::DEG_TO_RAD);
+  const chart::core::Matrix m =
+      line_transforms_[line] * chart::core::Matrix::translation(x, y) *
+      chart::core::Matrix::rotation(note.object.rotation.now() * chart::core::DEG_TO_RAD);
   const float rotation = l.object.rotation.now() + (note.above ? 0.0f : 180.0f);
   const framework::Color color = note.hit_fx_color ? *note.hit_fx_color : view.pack_hit_color(judgement);
   view.hit_effect(m, rotation, color);
@@ -285,17 +287,17 @@ void Judge::hit_effect(PlayView& view, const core::ChartModel& chart, std::size_
 
 // ---- update ----------------------------------------------------------------------------------
 
-void Judge::update(core::Resource& res, core::ChartModel& chart, std::vector<core::BadNote>& bad_notes,
-                   FrameRecord frame) {
+void Judge::update(chart::core::Resource& res, chart::core::ChartModel& chart,
+                   std::vector<chart::core::BadNote>& bad_notes, FrameRecord frame) {
   ResourceView view(res);
-  if (res.config.mods.contains(config::Mods::AUTOPLAY)) {
+  if (res.config.mods.contains(engine::config::Mods::AUTOPLAY)) {
     update(view, chart, bad_notes, JudgeInput{});
     return;
   }
   update(view, chart, bad_notes, gather_input(res.config, std::move(frame)));
 }
 
-void Judge::update_autoplay(PlayView& view, core::ChartModel& chart) {
+void Judge::update_autoplay(PlayView& view, chart::core::ChartModel& chart) {
   const double t = view.time();
   const double speed = view.config().speed;
   pending_.clear();
@@ -341,10 +343,10 @@ void Judge::update_autoplay(PlayView& view, core::ChartModel& chart) {
   }
 }
 
-void Judge::update(PlayView& view, core::ChartModel& chart, std::vector<core::BadNote>& bad_notes,
-                   const JudgeInput& input) {
-  const config::Config& cfg = view.config();
-  if (cfg.mods.contains(config::Mods::AUTOPLAY)) {
+void Judge::update(PlayView& view, chart::core::ChartModel& chart,
+                   std::vector<chart::core::BadNote>& bad_notes, const JudgeInput& input) {
+  const engine::config::Config& cfg = view.config();
+  if (cfg.mods.contains(engine::config::Mods::AUTOPLAY)) {
     update_autoplay(view, chart);
     last_time = view.time() / static_cast<double>(cfg.speed);
     return;
@@ -355,13 +357,13 @@ void Judge::update(PlayView& view, core::ChartModel& chart, std::vector<core::Ba
   auto& chart_lines = chart.lines;
 
   // 1. Pointer events, in play coordinates.
-  const ui::PlayViewport vp{input.viewport, cfg.mods.contains(config::Mods::FLIP_X)};
-  auto to_play = [&](framework::Vec2 p) { return ui::to_play(p, vp, input.screen_height); };
+  const engine::PlayViewport vp{input.viewport, cfg.mods.contains(engine::config::Mods::FLIP_X)};
+  auto to_play = [&](framework::Vec2 p) { return engine::to_play(p, vp, input.screen_height); };
   pointers_.clear();
   for (const framework::Touch& touch : input.touches)
     pointers_[touch.id] = {to_play(touch.position), touch.time, touch.phase};
   if (input.left_button)
-    pointers_[ui::kLeftButtonTouch] = {to_play(input.mouse_position), -kInf, *input.left_button};
+    pointers_[engine::kLeftButtonTouch] = {to_play(input.mouse_position), -kInf, *input.left_button};
 
   // 2. Key events.
   keys_.clear();
@@ -372,13 +374,14 @@ void Judge::update(PlayView& view, core::ChartModel& chart, std::vector<core::Ba
       if (cfg.raw_input) keys_.clear();
       keys_.insert(keys_.end(), input.raw_keys.begin(), input.raw_keys.end());
     }
-    std::stable_sort(keys_.begin(), keys_.end(),
-                     [](const PolledInputEvent& a, const PolledInputEvent& b) { return a.time < b.time; });
+    std::stable_sort(
+        keys_.begin(), keys_.end(),
+        [](const engine::PolledInputEvent& a, const engine::PolledInputEvent& b) { return a.time < b.time; });
   }
 
   // 3. Key state.
   key_hits_.clear();
-  for (const PolledInputEvent& e : keys_) {
+  for (const engine::PolledInputEvent& e : keys_) {
     const bool pad = e.key == kPadKind;
     const bool listed = pad || in_preset(cfg.key_preset, e.key);
     if (e.pressed) {
@@ -441,13 +444,13 @@ void Judge::update(PlayView& view, core::ChartModel& chart, std::vector<core::Ba
 
   // 6. Every pointer in every line's frame; only the position along the line is used.
   const std::size_t np = pointers_.size();
-  for (core::JudgeLine& line : chart_lines) line.object.set_time(t);
+  for (chart::core::JudgeLine& line : chart_lines) line.object.set_time(t);
   line_transforms_.resize(chart_lines.size());
   mapped_.assign(chart_lines.size() * np, std::numeric_limits<float>::quiet_NaN());
   for (std::size_t li = 0; li < chart_lines.size(); ++li) {
     line_transforms_[li] = chart_lines[li].now_transform(aspect, chart_lines);
     if (np == 0) continue;
-    const core::Matrix inv = line_transforms_[li].inverse();
+    const chart::core::Matrix inv = line_transforms_[li].inverse();
     std::size_t e = 0;
     for (const auto& [id, p] : pointers_) {
       const framework::Vec2 q = inv.transform_point({p.position.x, -p.position.y});
@@ -658,7 +661,7 @@ void Judge::update(PlayView& view, core::ChartModel& chart, std::vector<core::Ba
 
   // 11. Commit, with the feedback of each judgement.
   for (const Pending& p : pending_) {
-    core::JudgeLine& line = chart_lines[p.line];
+    chart::core::JudgeLine& line = chart_lines[p.line];
     line.object.set_time(t);
     line.height.set_time(t);
     line.incline.set_time(t);
@@ -682,12 +685,13 @@ void Judge::update(PlayView& view, core::ChartModel& chart, std::vector<core::Ba
         // control curves at that distance.
         const float line_height = line.height.now();
         auto ctrl = line.ctrl.borrow();
-        ctrl->set_height(core::ctrl_height(n, line_height));
+        ctrl->set_height(chart::core::ctrl_height(n, line_height));
         const double s = n.speed * ctrl->y.now_opt().value_or(1.0f);
         const double d = n.height / aspect * s - line_height / aspect * s;
-        const float incline = line.incline.empty() ? 0.0f : std::sin(line.incline.now() * core::DEG_TO_RAD);
-        core::Matrix m = line_transforms_[p.line];
-        if (!n.above) m = m * core::Matrix::scaling(1, -1);
+        const float incline =
+            line.incline.empty() ? 0.0f : std::sin(line.incline.now() * chart::core::DEG_TO_RAD);
+        chart::core::Matrix m = line_transforms_[p.line];
+        if (!n.above) m = m * chart::core::Matrix::scaling(1, -1);
         m = m * n.object_matrix(*ctrl, static_cast<float>(d), incline, aspect, view.uniform_note_scale());
         bad_notes.push_back({n.kind.type, t, m});
         break;
@@ -702,4 +706,4 @@ void Judge::update(PlayView& view, core::ChartModel& chart, std::vector<core::Ba
   last_time = t / speed;
 }
 
-}  // namespace quil::judge
+}  // namespace play::judge

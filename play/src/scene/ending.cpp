@@ -19,9 +19,9 @@
 #include "l10n/local.h"
 #include "support/saturate.h"
 
-QUIL_L10N_MODULE(quil::scene::ending_texts, play_scene_ending)
+QUIL_L10N_MODULE(play::scene::ending_texts, play_scene_ending)
 
-namespace quil::scene {
+namespace play::scene {
 
 namespace {
 
@@ -79,7 +79,7 @@ void draw_texture_cropped(const framework::Texture2D& texture, framework::Rect r
 }
 
 void draw_background(const framework::Texture2D& texture) {
-  const Viewport v = current_viewport();
+  const engine::Viewport v = engine::current_viewport();
   const float a = v.width > 0 ? static_cast<float>(v.height) / static_cast<float>(v.width) : 0.0f;
   const framework::Rect area{-1, -a, 2, 2 * a};
   draw_texture_cropped(texture, area, CropMode::Cover);
@@ -128,7 +128,7 @@ std::string status_line(bool autoplay, bool rated, bool use_keyboard, float spee
   else
     status = speed_text;
   if (ghost_warning && ghost_count != 0) {
-    quil_l10n::L10nArgs args;
+    l10n::L10nArgs args;
     args.set("count", std::to_string(ghost_count));
     const std::string warning = ending_texts::module_l10n().format("ghost-warning", args).str();
     status = status.empty() ? warning : status + " · " + warning;
@@ -152,15 +152,16 @@ bool info_block_visible(float t, float a) { return a > std::sin(angles(t).theta1
 void request_upload_retry() { upload_retry_requested = true; }
 
 support::Result<std::unique_ptr<EndingScene>> EndingScene::create(EndingInputs inputs) {
-  auto audio = TRY(create_audio_manager(inputs.config, inputs.audio_host));
-  auto music = TRY(audio.create_music(inputs.ending_music, music_params(inputs.config, MusicRepeat::Loop)));
+  auto audio = TRY(engine::create_audio_manager(inputs.config, inputs.audio_host));
+  auto music = TRY(audio.create_music(inputs.ending_music,
+                                      engine::music_params(inputs.config, engine::MusicRepeat::Loop)));
   std::unique_ptr<EndingScene> scene(new EndingScene(std::move(inputs)));
   scene->audio_.emplace(std::move(audio));
   scene->music_.emplace(std::move(music));
   if (scene->in_.upload_fn && scene->in_.upload_payload) {
     scene->start_upload();
     scene->rated_ = true;
-  } else if ((scene->in_.config.mods.bits & config::Mods::AUTOPLAY) == 0) {
+  } else if ((scene->in_.config.mods.bits & engine::config::Mods::AUTOPLAY) == 0) {
     const std::uint32_t score = scene->in_.result.score, best = scene->in_.previous_best;
     scene->outcome_ = UploadOutcome{std::nullopt, score >= best ? score - best : 0, 0, score > best};
   }
@@ -170,24 +171,25 @@ support::Result<std::unique_ptr<EndingScene>> EndingScene::create(EndingInputs i
 
 void EndingScene::start_upload() {
   upload_task_ = in_.upload_fn(*in_.upload_payload);
-  uploading_toast_ = show_message(tr("uploading"), 2.0f, MessageKind::Info);
+  uploading_toast_ = ui::show_message(tr("uploading"), 2.0f, ui::MessageKind::Info);
 }
 
-support::Result<void> EndingScene::enter(TimeManager& clock, std::optional<framework::RenderTarget> target) {
+support::Result<void> EndingScene::enter(engine::TimeManager& clock,
+                                         std::optional<framework::RenderTarget> target) {
   clock.reset();
   clock.seek_to(-0.4);
   target_ = target;
   return {};
 }
 
-support::Result<void> EndingScene::pause(TimeManager& clock) {
+support::Result<void> EndingScene::pause(engine::TimeManager& clock) {
   TRY(music_->pause());
   play_requested_ = false;
   clock.pause();
   return {};
 }
 
-support::Result<void> EndingScene::resume(TimeManager& clock) {
+support::Result<void> EndingScene::resume(engine::TimeManager& clock) {
   TRY(music_->play());
   play_requested_ = true;
   clock.resume();
@@ -201,7 +203,7 @@ bool EndingScene::press(ui::ShadowButton& button, const framework::Touch& touch,
   used = clicked || was_pressing || button.inner.pressing.has_value();
   if (!clicked) return false;
   if (upload_task_) {
-    post_message(tr("still-uploading"), 2.0f, MessageKind::Info);
+    ui::post_message(tr("still-uploading"), 2.0f, ui::MessageKind::Info);
     return true;
   }
   exit_time_ = t;
@@ -209,7 +211,7 @@ bool EndingScene::press(ui::ShadowButton& button, const framework::Touch& touch,
   return true;
 }
 
-support::Result<bool> EndingScene::touch(TimeManager& clock, const framework::Touch& touch) {
+support::Result<bool> EndingScene::touch(engine::TimeManager& clock, const framework::Touch& touch) {
   const auto t = static_cast<float>(clock.now());
   bool used = false;
   if (press(retry_btn_, touch, t, ExitChoice::Retry, used) || used) return true;
@@ -222,7 +224,7 @@ support::Result<bool> EndingScene::touch(TimeManager& clock, const framework::To
   return detail_btn_.pressing.has_value();
 }
 
-support::Result<void> EndingScene::update(TimeManager& clock) {
+support::Result<void> EndingScene::update(engine::TimeManager& clock) {
   TRY(audio_->recover_if_needed());
   // The paused flag is the output thread's and lags behind: ask once, or a slow output
   // would see its command queue filled by the same request every frame.
@@ -250,7 +252,7 @@ support::Result<void> EndingScene::update(TimeManager& clock) {
         .show();
   } else {
     outcome_ = **done;
-    post_message(tr("uploaded"), 2.0f, MessageKind::Ok);
+    ui::post_message(tr("uploaded"), 2.0f, ui::MessageKind::Ok);
   }
   return {};
 }
@@ -299,7 +301,7 @@ void EndingScene::render_info(ui::Ui& ui, float t, float a) {
   const auto& icon = in_.rank_icons[static_cast<std::size_t>(
       rank_of(in_.result.score, in_.result.max_combo, in_.result.num_of_notes))];
   const ui::Rect badge = rank_badge_rect(t, a);
-  ui.fill_rect(badge, ui::Shading(icon.texture(), badge, ScaleType::Fit, white(q * q)));
+  ui.fill_rect(badge, ui::Shading(icon.texture(), badge, engine::ScaleType::Fit, white(q * q)));
 
   const auto [x0, y] = score_origin(a);
   const ui::Rect cell = ui.text("0").size(1.5f).measure_using(hud);
@@ -424,13 +426,13 @@ void EndingScene::render_info(ui::Ui& ui, float t, float a) {
   ui.text(delta).pos(rks_label.x + rks_label.w + 0.03f, ky).anchor(0, 0).size(0.64f).draw_using(bold);
 
   // Buttons.
-  auto button = [&](ui::ShadowButton& btn, ui::Rect r, ui::Color fill, const SharedTexture& icon_tex,
+  auto button = [&](ui::ShadowButton& btn, ui::Rect r, ui::Color fill, const engine::SharedTexture& icon_tex,
                     const char* key) {
     btn.render(ui, r, t, [&](ui::Ui& u, const ui::Path& path) {
       u.shadow(r, btn.config);
       u.fill_path(path, fill);
       const ui::Rect ir{r.x + 0.02f, r.y + r.h / 2 - 0.03f, 0.06f, 0.06f};
-      u.fill_rect(ir, ui::Shading(icon_tex.texture(), ir, ScaleType::CropCenter, kWhite));
+      u.fill_rect(ir, ui::Shading(icon_tex.texture(), ir, engine::ScaleType::CropCenter, kWhite));
       u.text(tr(key))
           .pos((r.x + r.w + ir.x + ir.w - 0.01f) / 2, r.y + r.h / 2)
           .anchor(0.5f, 0.5f)
@@ -443,9 +445,9 @@ void EndingScene::render_info(ui::Ui& ui, float t, float a) {
 
   // Status line and mod icons.
   const float yc = T + 0.34f;
-  const std::string status =
-      status_line((in_.config.mods.bits & config::Mods::AUTOPLAY) != 0, rated_, in_.config.use_keyboard,
-                  in_.config.speed, in_.config.ghost_warning, in_.result.ghost_count);
+  const std::string status = status_line((in_.config.mods.bits & engine::config::Mods::AUTOPLAY) != 0, rated_,
+                                         in_.config.use_keyboard, in_.config.speed, in_.config.ghost_warning,
+                                         in_.result.ghost_count);
   float mx = guide(yc) - 0.55f;
   if (!status.empty()) {
     const ui::Rect m = ui.text(status).pos(mx + 0.02f, yc).anchor(0, 0.5f).size(0.5f).measure_using(bold);
@@ -463,12 +465,13 @@ void EndingScene::render_info(ui::Ui& ui, float t, float a) {
                             {mx, yc + 0.02f}}),
                  kWhite);
     const ui::Rect ir{mx + 0.016210526f, yc - 0.018f, 0.036f, 0.036f};
-    ui.fill_rect(ir, ui::Shading(in_.mod_icons[i].texture(), ir, ScaleType::Fit, ui::Color{0, 0, 0, 0.6f}));
+    ui.fill_rect(
+        ir, ui::Shading(in_.mod_icons[i].texture(), ir, engine::ScaleType::Fit, ui::Color{0, 0, 0, 0.6f}));
     mx += 0.08f;
   }
 }
 
-support::Result<void> EndingScene::render(TimeManager& clock, ui::Ui& ui) {
+support::Result<void> EndingScene::render(engine::TimeManager& clock, ui::Ui& ui) {
   const float a = ui.aspect;
   const auto t = static_cast<float>(clock.now());
   framework::set_camera(scene_camera(ui, target_));
@@ -526,7 +529,7 @@ support::Result<void> EndingScene::render(TimeManager& clock, ui::Ui& ui) {
   return {};
 }
 
-NextScene EndingScene::next_scene(TimeManager&) {
+NextScene EndingScene::next_scene(engine::TimeManager&) {
   if (!std::isnan(exit_time_) || choice_ == ExitChoice::None) return next::None{};
   (void)music_->pause();
   play_requested_ = false;
@@ -536,4 +539,4 @@ NextScene EndingScene::next_scene(TimeManager&) {
   return next::PopNWithResult{2, in_.record};
 }
 
-}  // namespace quil::scene
+}  // namespace play::scene

@@ -16,7 +16,7 @@
 #include "support/parallel.h"
 #include "support/runtime.h"
 
-namespace quil::scene {
+namespace play::scene {
 
 namespace {
 
@@ -67,8 +67,8 @@ std::mutex& default_mutex() {
   static std::mutex m;
   return m;
 }
-std::optional<SharedTexture>& default_slot() {
-  static std::optional<SharedTexture> slot;
+std::optional<engine::SharedTexture>& default_slot() {
+  static std::optional<engine::SharedTexture> slot;
   return slot;
 }
 
@@ -322,7 +322,8 @@ support::Result<IllustrationPixels> prepare_illustration(std::span<const std::ui
   return out;
 }
 
-support::FrameTask<support::Result<Illustration>> load_illustration(fs::FileSystem& fs, std::string path) {
+support::FrameTask<support::Result<Illustration>> load_illustration(engine::fs::FileSystem& fs,
+                                                                    std::string path) {
   auto bytes = co_await fs.load_file(std::move(path));
   if (!bytes) co_return std::unexpected(std::move(bytes.error()));
   auto work = [data = std::move(*bytes)] { return prepare_illustration(data); };
@@ -330,41 +331,41 @@ support::FrameTask<support::Result<Illustration>> load_illustration(fs::FileSyst
   if (!pixels) co_return std::unexpected(std::move(pixels.error()));
   // GL objects are made here, in the poll on the window thread.
   Illustration out;
-  out.illustration = SharedTexture::from_image(pixels->image);
-  out.background = SharedTexture::from_image(pixels->blurred);
+  out.illustration = engine::SharedTexture::from_image(pixels->image);
+  out.background = engine::SharedTexture::from_image(pixels->blurred);
   out.color = pixels->color;
   co_return out;
 }
 
-void set_default_illustration(SharedTexture texture) {
+void set_default_illustration(engine::SharedTexture texture) {
   std::lock_guard lock(default_mutex());
   default_slot() = std::move(texture);
 }
 
-SharedTexture default_illustration() {
+engine::SharedTexture default_illustration() {
   std::lock_guard lock(default_mutex());
   if (!default_slot()) default_slot() = ui::placeholder_texture();
   return *default_slot();
 }
 
-support::FrameTask<std::unique_ptr<LoadingScene>> LoadingScene::create(PlayRequest request,
-                                                                       PlaySceneFactory factory) {
+support::FrameTask<std::unique_ptr<LoadingScene>> LoadingScene::create(
+    PlayRequest request, play::scene::PlaySceneFactory factory) {
   std::unique_ptr<LoadingScene> scene(new LoadingScene());
-  ChartInfo& info = request.info;
+  chart::ChartInfo& info = request.info;
   Illustration ill;
   if (request.preloaded) {
     ill = std::move(*std::exchange(request.preloaded, std::nullopt));
   } else {
     // What the game scene decodes does not wait for the illustration.
     if (!request.decodes)
-      request.decodes = core::ResourceDecodes::start(request.config, info, request.fs,
-                                                     !(request.player && request.player->avatar));
+      request.decodes = chart::core::ResourceDecodes::start(request.config, info, request.fs,
+                                                            !(request.player && request.player->avatar));
     auto loaded = co_await load_illustration(*request.fs, info.illustration);
     if (loaded) {
       ill = std::move(*loaded);
     } else {
       QUIL_WARN(kTarget, "failed to load background: {}", loaded.error().one_line());
-      ill.illustration = default_illustration();
+      ill.illustration = play::scene::default_illustration();
       ill.background = ill.illustration;
       ill.color = {1, 1, 1, 1};
     }
@@ -397,30 +398,31 @@ PlaySceneTask as_play_scene(support::FrameTask<support::Result<std::unique_ptr<G
 
 }  // namespace
 
-PlaySceneFactory game_scene_factory() {
-  return [](PlayRequest request, SharedTexture background, SharedTexture illustration) {
+play::scene::PlaySceneFactory game_scene_factory() {
+  return [](PlayRequest request, engine::SharedTexture background, engine::SharedTexture illustration) {
     return as_play_scene(
         GameScene::create(std::move(request), std::move(background), std::move(illustration)));
   };
 }
 
-support::Result<void> LoadingScene::enter(TimeManager& clock, std::optional<framework::RenderTarget> target) {
+support::Result<void> LoadingScene::enter(engine::TimeManager& clock,
+                                          std::optional<framework::RenderTarget> target) {
   target_ = target;
   clock.reset();
   return {};
 }
 
-support::Result<void> LoadingScene::pause(TimeManager& clock) {
+support::Result<void> LoadingScene::pause(engine::TimeManager& clock) {
   clock.pause();
   return {};
 }
 
-support::Result<void> LoadingScene::resume(TimeManager& clock) {
+support::Result<void> LoadingScene::resume(engine::TimeManager& clock) {
   clock.resume();
   return {};
 }
 
-support::Result<void> LoadingScene::update(TimeManager& clock) {
+support::Result<void> LoadingScene::update(engine::TimeManager& clock) {
   if (!future_) return {};
   if (!future_->poll()) return {};
   auto built = future_->take_result();
@@ -434,7 +436,7 @@ support::Result<void> LoadingScene::update(TimeManager& clock) {
   return {};
 }
 
-support::Result<void> LoadingScene::render(TimeManager& clock, ui::Ui& ui) {
+support::Result<void> LoadingScene::render(engine::TimeManager& clock, ui::Ui& ui) {
   const float a = ui.aspect;
   const auto t = static_cast<float>(clock.now());
   framework::set_camera(scene_camera(ui, target_));
@@ -517,7 +519,7 @@ support::Result<void> LoadingScene::render(TimeManager& clock, ui::Ui& ui) {
   return {};
 }
 
-NextScene LoadingScene::next_scene(TimeManager& clock) {
+NextScene LoadingScene::next_scene(engine::TimeManager& clock) {
   if (next_ && std::holds_alternative<next::PopWithResult>(*next_)) {
     NextScene out = std::move(*next_);
     next_.reset();
@@ -532,4 +534,4 @@ NextScene LoadingScene::next_scene(TimeManager& clock) {
   return next::None{};
 }
 
-}  // namespace quil::scene
+}  // namespace play::scene

@@ -11,7 +11,7 @@
 #include "ui/ui.h"
 #include "framework/camera.h"
 
-namespace quil::scene {
+namespace play::scene {
 
 namespace {
 constexpr const char* kTarget = "quil::scene";
@@ -19,19 +19,19 @@ constexpr const char* kTarget = "quil::scene";
 
 // ---- Scene defaults --------------------------------------------------------------------
 
-support::Result<void> Scene::pause(TimeManager& clock) {
+support::Result<void> Scene::pause(engine::TimeManager& clock) {
   clock.pause();
   return {};
 }
 
-support::Result<void> Scene::resume(TimeManager& clock) {
+support::Result<void> Scene::resume(engine::TimeManager& clock) {
   if (clock.paused()) clock.resume();
   return {};
 }
 
-support::Result<void> Scene::on_result(TimeManager&, std::any) { return {}; }
+support::Result<void> Scene::on_result(engine::TimeManager&, std::any) { return {}; }
 
-support::Result<bool> Scene::touch(TimeManager&, const framework::Touch&) { return false; }
+support::Result<bool> Scene::touch(engine::TimeManager&, const framework::Touch&) { return false; }
 
 framework::Camera2D scene_camera(const ui::Ui& ui, std::optional<framework::RenderTarget> target) {
   framework::Camera2D camera;
@@ -44,7 +44,8 @@ framework::Camera2D scene_camera(const ui::Ui& ui, std::optional<framework::Rend
 
 // ---- SceneStack ------------------------------------------------------------------------
 
-SceneStack::SceneStack(std::unique_ptr<Scene> first, TimeManager clock_, std::unique_ptr<Overlays> overlays)
+SceneStack::SceneStack(std::unique_ptr<Scene> first, engine::TimeManager clock_,
+                       std::unique_ptr<Overlays> overlays)
     : clock(std::move(clock_)), overlays_(std::move(overlays)) {
   scenes.push_back(std::move(first));
   last_update_time = clock.now();
@@ -109,7 +110,7 @@ support::Result<void> SceneStack::apply(NextScene next) {
 support::Result<void> SceneStack::deliver(std::vector<framework::Touch>& touches) {
   const double now = clock.now();
   const double step = (now - last_update_time) / static_cast<double>(touches.size());
-  const TimeManager::Marks saved = clock.marks();
+  const engine::TimeManager::Marks saved = clock.marks();
   std::optional<support::Error> error;
   std::vector<framework::Touch> left;
   for (std::size_t k = 0; k < touches.size(); ++k) {
@@ -123,7 +124,7 @@ support::Result<void> SceneStack::deliver(std::vector<framework::Touch>& touches
     clock.seek_to(t);
     auto consumed = scenes.back()->touch(clock, touch);
     if (!consumed) {
-      QUIL_WARN(kTarget, {log::field("error", consumed.error())}, "failed to handle touch");
+      QUIL_WARN(kTarget, {tarvo_log::field("error", consumed.error())}, "failed to handle touch");
       error = std::move(consumed.error());
       continue;
     }
@@ -162,7 +163,7 @@ support::Result<void> SceneStack::render(ui::TextPainter& painter) {
 
   framework::push_camera_state();
   framework::Camera2D camera;
-  const Viewport& vp = ui.viewport;
+  const engine::Viewport& vp = ui.viewport;
   camera.zoom = {1.0f, -static_cast<float>(vp.width) / static_cast<float>(vp.height)};
   camera.viewport_rect = framework::IRect{vp.x, vp.y, vp.width, vp.height};
   framework::set_camera(camera);
@@ -194,7 +195,7 @@ void SceneStack::replace_all(std::unique_ptr<Scene> scene) {
   overlays_->close_dialog();
   // The crash scene goes up whatever its enter says; the failure is kept in the log.
   if (auto r = scene->enter(clock, std::nullopt); !r)
-    QUIL_WARN(kTarget, {log::field("error", r.error())}, "failed to enter the scene");
+    QUIL_WARN(kTarget, {tarvo_log::field("error", r.error())}, "failed to enter the scene");
   scenes.push_back(std::move(scene));
   last_update_time = clock.now();
 }
@@ -207,12 +208,12 @@ namespace {
 // the loading overlay.
 class EngineOverlays final : public Overlays {
  public:
-  void input_dialog_keys() override { scene::input_dialog_keys(); }
+  void input_dialog_keys() override { ui::input_dialog_keys(); }
   bool input_dialog_touch(const framework::Touch& touch, float now) override {
-    return scene::input_dialog_touch(touch, now);
+    return ui::input_dialog_touch(touch, now);
   }
-  void render_input_dialog(ui::Ui& ui, const TimeManager& clock) override {
-    scene::render_input_dialog(clock, ui);
+  void render_input_dialog(ui::Ui& ui, const engine::TimeManager& clock) override {
+    ui::render_input_dialog(clock, ui);
   }
   bool dialog_shown() override { return ui::dialog_shown(); }
   // The dialog's slot empties itself when the dialog closes.
@@ -225,14 +226,16 @@ class EngineOverlays final : public Overlays {
   void render_dialog(ui::Ui& ui, double now) override {
     ui::render_shown_dialog(ui, static_cast<float>(now));
   }
-  void draw_toasts(ui::Ui& ui) override { scene::draw_toasts(ui); }
-  bool loading_shown() override { return is_loading_shown(); }
-  bool draw_loading(ui::Ui& ui, const TimeManager& clock) override { return draw_loading_overlay(ui, clock); }
-  void clear_loading() override { clear_loading_overlay(); }
+  void draw_toasts(ui::Ui& ui) override { ui::draw_toasts(ui); }
+  bool loading_shown() override { return ui::is_loading_shown(); }
+  bool draw_loading(ui::Ui& ui, const engine::TimeManager& clock) override {
+    return draw_loading_overlay(ui, clock);
+  }
+  void clear_loading() override { ui::clear_loading_overlay(); }
 };
 
 }  // namespace
 
 std::unique_ptr<Overlays> engine_overlays() { return std::make_unique<EngineOverlays>(); }
 
-}  // namespace quil::scene
+}  // namespace play::scene

@@ -19,7 +19,8 @@
 #include "platform/testing/x_server.h"
 #include "support/frame_task.h"
 #include "window/conf.h"
-using namespace quil;
+using namespace engine;
+using namespace chart;
 
 namespace {
 
@@ -36,21 +37,21 @@ struct Seen {
 };
 
 // Takes touches, and in its update runs a judge over one tap that is always due now.
-class StandIn final : public scene::Scene {
+class StandIn final : public play::scene::Scene {
  public:
   explicit StandIn(Seen& seen)
-      : seen_(seen), chart_(make_chart()), judge_(judge::Judge::without_poller(chart_)) {}
+      : seen_(seen), chart_(make_chart()), judge_(play::judge::Judge::without_poller(chart_)) {}
 
   support::Result<void> enter(TimeManager&, std::optional<framework::RenderTarget>) override { return {}; }
   support::Result<bool> touch(TimeManager&, const framework::Touch& t) override {
-    if (t.id == ui::kLeftButtonTouch) seen_.phases.push_back(t.phase);
+    if (t.id == engine::kLeftButtonTouch) seen_.phases.push_back(t.phase);
     return true;
   }
   support::Result<void> update(TimeManager&) override {
     if (view_.cfg.use_keyboard) {
-      judge::FrameRecord frame{ui::frame_touches(), {}};
+      play::judge::FrameRecord frame{ui::frame_touches(), {}};
       ui::append_frame_keys(frame.keys);
-      const judge::JudgeInput in = judge::gather_input(view_.cfg, std::move(frame));
+      const play::judge::JudgeInput in = play::judge::gather_input(view_.cfg, std::move(frame));
       seen_.keys.insert(seen_.keys.end(), in.frame_keys.begin(), in.frame_keys.end());
       judge_.update(view_, chart_, bad_, in);
       seen_.hits = judge_.counts[0];
@@ -58,35 +59,36 @@ class StandIn final : public scene::Scene {
     return {};
   }
   support::Result<void> render(TimeManager&, ui::Ui&) override { return {}; }
-  scene::NextScene next_scene(TimeManager&) override { return scene::next::None{}; }
+  play::scene::NextScene next_scene(TimeManager&) override { return play::scene::next::None{}; }
 
   void use_keyboard() { view_.cfg.use_keyboard = true; }
 
  private:
-  struct View final : judge::PlayView {
-    config::Config cfg;
-    const config::Config& config() const override { return cfg; }
+  struct View final : play::judge::PlayView {
+    engine::config::Config cfg;
+    const engine::config::Config& config() const override { return cfg; }
     double time() const override { return 1.0; }
     float aspect_ratio() const override { return 16.0f / 9.0f; }
     bool uniform_note_scale() const override { return false; }
-    void play_hit_sound(const core::HitSound&) override {}
-    void hit_effect(const core::Matrix&, float, framework::Color) override {}
-    framework::Color pack_hit_color(judge::Judgement) const override { return framework::WHITE; }
+    void play_hit_sound(const chart::core::HitSound&) override {}
+    void hit_effect(const chart::core::Matrix&, float, framework::Color) override {}
+    framework::Color pack_hit_color(play::judge::Judgement) const override { return framework::WHITE; }
   };
-  static core::ChartModel make_chart() {
-    std::vector<core::JudgeLine> lines(1);
-    core::Note n;
+  static chart::core::ChartModel make_chart() {
+    std::vector<chart::core::JudgeLine> lines(1);
+    chart::core::Note n;
     n.time = 1.0;
     lines[0].notes.push_back(n);
-    return core::ChartModel(0.0f, std::move(lines), core::BpmList(), core::ChartSettings{},
-                            core::ChartExtra(), core::HitSoundMap());
+    return chart::core::ChartModel(0.0f, std::move(lines), chart::core::BpmList(),
+                                   chart::core::ChartSettings{}, chart::core::ChartExtra(),
+                                   chart::core::HitSoundMap());
   }
 
   Seen& seen_;
-  core::ChartModel chart_;
-  judge::Judge judge_;
+  chart::core::ChartModel chart_;
+  play::judge::Judge judge_;
   View view_;
-  std::vector<core::BadNote> bad_;
+  std::vector<chart::core::BadNote> bad_;
 };
 
 enum class Play { Click, KeyD };
@@ -99,7 +101,7 @@ support::FrameTask<void> routine(Seen* seen, Play play) {
   auto first = std::make_unique<StandIn>(*seen);
   StandIn* stand_in = first.get();
   if (play == Play::KeyD) stand_in->use_keyboard();
-  scene::SceneStack stack(std::move(first));
+  play::scene::SceneStack stack(std::move(first));
   platform::testing::XInput input;
   const std::uint64_t win = framework::get_quad_context().display().native_window_id();
   for (int frame = 0; frame < 200 && !seen->done; ++frame) {

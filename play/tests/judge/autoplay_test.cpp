@@ -15,8 +15,8 @@ using namespace judgetest;
 
 namespace {
 
-std::string outcome_text(const std::variant<Judgement, judge::HoldStart>& o) {
-  if (const auto* h = std::get_if<judge::HoldStart>(&o)) return h->perfect ? "HoldPerfect" : "HoldGood";
+std::string outcome_text(const std::variant<Judgement, play::judge::HoldStart>& o) {
+  if (const auto* h = std::get_if<play::judge::HoldStart>(&o)) return h->perfect ? "HoldPerfect" : "HoldGood";
   constexpr const char* names[] = {"Perfect", "Good", "Bad", "Miss"};
   return names[static_cast<int>(std::get<Judgement>(o))];
 }

@@ -10,11 +10,12 @@
 
 namespace judgetest {
 
-using namespace quil;
-using namespace quil::core;
-using judge::Judge;
-using judge::JudgeInput;
-using judge::Judgement;
+using namespace engine;
+using namespace chart;
+using namespace chart::core;
+using play::judge::Judge;
+using play::judge::JudgeInput;
+using play::judge::Judgement;
 
 // A window of 1600 × 900 whose viewport is all of it: a touch at pixel (800 + 800x, 450)
 // lies at x along an unturned line through the centre.
@@ -50,13 +51,13 @@ inline ChartModel chart_of(std::vector<std::vector<Note>> lines) {
 }
 
 // What the judge did through the play resources.
-struct Recorder final : judge::PlayView {
-  config::Config cfg;
+struct Recorder final : play::judge::PlayView {
+  engine::config::Config cfg;
   double t = 0;
   std::vector<HitSound::Kind> sounds;
   std::vector<std::pair<Matrix, framework::Color>> effects;
 
-  const config::Config& config() const override { return cfg; }
+  const engine::config::Config& config() const override { return cfg; }
   double time() const override { return t; }
   float aspect_ratio() const override { return kW / kH; }
   bool uniform_note_scale() const override { return false; }
@@ -81,7 +82,7 @@ inline framework::Touch touch(std::uint64_t id, framework::TouchPhase phase, flo
   return {id, phase, {kW / 2 + x * kW / 2, kH / 2}, kNow - ago};
 }
 
-inline PolledInputEvent key(window::KeyCode k, bool pressed, double ago = 0) {
+inline engine::PolledInputEvent key(window::KeyCode k, bool pressed, double ago = 0) {
   const auto code = static_cast<std::uint8_t>(k);
   return {code, kNow - ago, code, pressed};
 }
@@ -99,7 +100,7 @@ struct Play {
   const JudgeStatus& status(std::size_t line, std::size_t note) const {
     return chart.lines[line].notes[note].judge;
   }
-  std::vector<judge::JudgeLogEntry> log() { return judge.log.get(); }
+  std::vector<play::judge::JudgeLogEntry> log() { return judge.log.get(); }
 
   ChartModel chart;
   Judge judge;

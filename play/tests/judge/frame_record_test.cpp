@@ -18,8 +18,8 @@ namespace {
 // gather_input reads the window's pointer and size through the global context.
 class JudgeFrameRecord : public uitest::UiTest {};
 
-judge::FrameRecord record(double key_time) {
-  judge::FrameRecord r;
+play::judge::FrameRecord record(double key_time) {
+  play::judge::FrameRecord r;
   r.touches = {touch(7, framework::TouchPhase::Started, 0.25f),
                touch(8, framework::TouchPhase::Ended, -0.5f)};
   const auto f = static_cast<std::uint8_t>(window::KeyCode::F);
@@ -32,12 +32,12 @@ judge::FrameRecord record(double key_time) {
 TEST_F(JudgeFrameRecord, TouchesAlwaysKeysOnlyWhileTheKeyboardPlays) {
   for (const bool keyboard : {true, false}) {
     SCOPED_TRACE(keyboard);
-    config::Config cfg;
+    engine::config::Config cfg;
     cfg.use_keyboard = keyboard;
     cfg.raw_input = false;
     cfg.gamepad_enabled = false;
-    const judge::FrameRecord frame = record(kNow);
-    const JudgeInput in = judge::gather_input(cfg, frame);
+    const play::judge::FrameRecord frame = record(kNow);
+    const JudgeInput in = play::judge::gather_input(cfg, frame);
     EXPECT_EQ(in.frame_touches, frame.touches);
     EXPECT_EQ(in.frame_keys, keyboard ? frame.keys : std::vector<PolledInputEvent>{});
     EXPECT_TRUE(in.raw_keys.empty()) << "no poller switch is on";
@@ -47,17 +47,17 @@ TEST_F(JudgeFrameRecord, TouchesAlwaysKeysOnlyWhileTheKeyboardPlays) {
 TEST_F(JudgeFrameRecord, AKeyPressInTheRecordHitsTheDueTap) {
   for (const bool with_key : {true, false}) {
     SCOPED_TRACE(with_key);
-    config::Config cfg;
+    engine::config::Config cfg;
     cfg.use_keyboard = true;
     cfg.raw_input = false;
     cfg.gamepad_enabled = false;
-    Resource res = quil::testing::test_resource(cfg);
+    Resource res = chart::testing::test_resource(cfg);
     res.aspect_ratio = kW / kH;
     ChartModel chart = chart_of({{tap(0.5)}});
     Judge judge = Judge::without_poller(chart);
     std::vector<BadNote> bad;
     res.time = 0.5;
-    judge::FrameRecord frame;
+    play::judge::FrameRecord frame;
     if (with_key) frame = record(window::performance_counter_seconds());
     judge.update(res, chart, bad, std::move(frame));
     EXPECT_EQ(judge.counts[0], with_key ? 1u : 0u);

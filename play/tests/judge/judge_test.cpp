@@ -132,7 +132,7 @@ TEST(JudgeTap, DistanceScores) {
     }
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].note, *c.hit);
-    EXPECT_EQ(log[0].outcome, (std::variant<Judgement, judge::HoldStart>(c.want)));
+    EXPECT_EQ(log[0].outcome, (std::variant<Judgement, play::judge::HoldStart>(c.want)));
   }
 }
 
@@ -231,7 +231,7 @@ TEST(JudgeFlick, GestureKeyAutoplay) {
   }
   {
     Play p({{flick(1.0)}});
-    p.view.cfg.mods.insert(config::Mods::AUTOPLAY);
+    p.view.cfg.mods.insert(engine::config::Mods::AUTOPLAY);
     p.at(0.99);
     EXPECT_TRUE(p.log().empty());
     p.at(1.0);
@@ -313,7 +313,8 @@ TEST(JudgeHold, Releases) {
     p.at(1.0, down);
     ASSERT_EQ(p.status(0, 0).tag, Tag::Holding);
     ASSERT_EQ(p.log().size(), 1u);
-    EXPECT_EQ(p.log()[0].outcome, (std::variant<Judgement, judge::HoldStart>(judge::HoldStart{true})));
+    EXPECT_EQ(p.log()[0].outcome,
+              (std::variant<Judgement, play::judge::HoldStart>(play::judge::HoldStart{true})));
     EXPECT_EQ(p.view.sounds.size(), 1u);
     JudgeInput held = input();
     held.touches = {touch(1, TouchPhase::Moved, 0)};
@@ -344,7 +345,8 @@ TEST(JudgeHold, HeadDecidesTheEnd) {
   in.frame_keys = {key(window::KeyCode::F, true)};
   p.at(1.1, in);
   ASSERT_EQ(p.log().size(), 1u);
-  EXPECT_EQ(p.log()[0].outcome, (std::variant<Judgement, judge::HoldStart>(judge::HoldStart{false})));
+  EXPECT_EQ(p.log()[0].outcome,
+            (std::variant<Judgement, play::judge::HoldStart>(play::judge::HoldStart{false})));
   for (double t = 1.1; t < 1.6; t += 0.05) p.at(t);
   EXPECT_EQ(p.judge.counts[1], 1u);
   ASSERT_EQ(p.judge.good_offsets.size(), 1u);
@@ -358,22 +360,22 @@ TEST(JudgeHold, HeadDecidesTheEnd) {
 TEST(JudgeKeys, PresetsAndGhosts) {
   using window::KeyCode;
   struct Case {
-    config::KeyPreset preset;
+    engine::config::KeyPreset preset;
     std::vector<PolledInputEvent> keys;
     std::uint32_t ghosts;
     std::uint32_t hits;
   };
   const Case cases[] = {
-      {config::KeyPreset::Four, {key(KeyCode::A, true)}, 1, 0},
-      {config::KeyPreset::Four, {key(KeyCode::A, false)}, 0, 0},
-      {config::KeyPreset::Four, {key(KeyCode::D, true, 0.01), key(KeyCode::D, true)}, 1, 1},
-      {config::KeyPreset::Four, {key(KeyCode::K, false)}, 1, 0},
-      {config::KeyPreset::Any, {key(KeyCode::A, false)}, 1, 0},
-      {config::KeyPreset::Six, {key(KeyCode::S, true), key(KeyCode::A, true)}, 1, 1},
-      {config::KeyPreset::Eight, {key(KeyCode::Semicolon, true), key(KeyCode::G, true)}, 1, 1},
+      {engine::config::KeyPreset::Four, {key(KeyCode::A, true)}, 1, 0},
+      {engine::config::KeyPreset::Four, {key(KeyCode::A, false)}, 0, 0},
+      {engine::config::KeyPreset::Four, {key(KeyCode::D, true, 0.01), key(KeyCode::D, true)}, 1, 1},
+      {engine::config::KeyPreset::Four, {key(KeyCode::K, false)}, 1, 0},
+      {engine::config::KeyPreset::Any, {key(KeyCode::A, false)}, 1, 0},
+      {engine::config::KeyPreset::Six, {key(KeyCode::S, true), key(KeyCode::A, true)}, 1, 1},
+      {engine::config::KeyPreset::Eight, {key(KeyCode::Semicolon, true), key(KeyCode::G, true)}, 1, 1},
       // A gamepad button counts under every preset, and its stray releases are no ghosts.
-      {config::KeyPreset::Four, {{pad_button_id(1, 3), kNow, kPadButtonKey, true}}, 0, 1},
-      {config::KeyPreset::Four, {{pad_button_id(0, 2), kNow, kPadButtonKey, false}}, 0, 0},
+      {engine::config::KeyPreset::Four, {{pad_button_id(1, 3), kNow, kPadButtonKey, true}}, 0, 1},
+      {engine::config::KeyPreset::Four, {{pad_button_id(0, 2), kNow, kPadButtonKey, false}}, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "preset " << static_cast<int>(c.preset) << ", " << c.keys.size()
@@ -497,7 +499,7 @@ TEST(JudgeCounters, CommitScoreAccuracyResult) {
   // (2 + 0.65) / 4 = 0.6625; 0.9 × 0.6625 + 0.1 × 3 / 4 = 0.67125.
   EXPECT_DOUBLE_EQ(j.accuracy(), 0.6625);
   EXPECT_EQ(j.score(), 671250u);
-  const judge::PlayResult r = j.result();
+  const play::judge::PlayResult r = j.result();
   EXPECT_EQ(r.counts, (std::array<std::uint32_t, 4>{2, 1, 0, 1}));
   EXPECT_EQ(r.early, (std::array<std::uint32_t, 4>{1, 1, 0, 0}));
   EXPECT_EQ(r.late, (std::array<std::uint32_t, 4>{0, 0, 0, 1}));
@@ -524,7 +526,7 @@ TEST(JudgeCounters, ChartWithoutNotes) {
   EXPECT_TRUE(p.log().empty());
   EXPECT_DOUBLE_EQ(p.judge.accuracy(), 1.0);
   EXPECT_EQ(p.judge.score(), 1'000'000u);
-  const judge::PlayResult r = p.judge.result();
+  const play::judge::PlayResult r = p.judge.result();
   EXPECT_DOUBLE_EQ(r.accuracy, 1.0);
   EXPECT_FALSE(std::isnan(r.accuracy));
   EXPECT_EQ(r.score, 1'000'000u);
@@ -570,7 +572,7 @@ TEST(JudgeLifecycle, FastForwardResetAndLog) {
 // Mirror mod: the judge's pointer mapping flips x.
 TEST(JudgeTap, MirrorFlipsTouches) {
   Play p({{tap(1.0, 0.5f)}});
-  p.view.cfg.mods.insert(config::Mods::FLIP_X);
+  p.view.cfg.mods.insert(engine::config::Mods::FLIP_X);
   JudgeInput in = input();
   in.touches = {touch(1, TouchPhase::Started, -0.5f)};
   p.at(1.0, in);
@@ -592,12 +594,12 @@ TEST(JudgeTap, MouseButtons) {
   {
     Play p({{tap(1.0)}});
     JudgeInput in = input();
-    in.frame_touches = {{quil::ui::kRightButtonTouch,
+    in.frame_touches = {{engine::kRightButtonTouch,
                          TouchPhase::Started,
                          {kW / 2, kH / 2},
                          -std::numeric_limits<double>::infinity()}};
     p.at(1.0, in);
     EXPECT_EQ(p.judge.counts[0], 1u);
-    EXPECT_TRUE(p.judge.trackers.contains(quil::ui::kRightButtonTouch));
+    EXPECT_TRUE(p.judge.trackers.contains(engine::kRightButtonTouch));
   }
 }

@@ -12,10 +12,10 @@ using namespace judgetest;
 TEST(JudgeResourceView, HitEffectsReachTheEmitter) {
   for (const bool particle : {true, false}) {
     SCOPED_TRACE(particle);
-    config::Config cfg;
-    cfg.mods.insert(config::Mods::AUTOPLAY);
+    engine::config::Config cfg;
+    cfg.mods.insert(engine::config::Mods::AUTOPLAY);
     cfg.particle = particle;
-    Resource res = quil::testing::test_resource(cfg);
+    Resource res = chart::testing::test_resource(cfg);
     res.aspect_ratio = kW / kH;
     ChartModel chart = chart_of({{tap(0.5), drag(0.5, 0.3f)}});
     Judge judge = Judge::without_poller(chart);

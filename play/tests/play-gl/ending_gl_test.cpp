@@ -23,8 +23,10 @@
 
 namespace {
 
-using namespace quil;
-using namespace quil::scene;
+using namespace engine;
+using namespace chart;
+using namespace play::scene;
+using namespace ui;
 
 struct Readings {
   std::optional<ui::Rect> line;
@@ -38,8 +40,8 @@ SharedTexture solid(framework::Color c) {
 }
 
 support::FrameTask<void> show(int width, int height, Readings* out) {
-  quil::ui::TextPainter painter = support::must(
-      quil::ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "font");
+  ui::TextPainter painter =
+      support::must(ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "font");
   EndingInputs in;
   in.background = solid({0, 0, 0, 1});
   in.illustration = solid({0, 1, 0, 1});  // the panel: pure green
@@ -102,7 +104,7 @@ TEST(EndingGl, TheNewBestLineIsReadableOverTheIllustrationPanel) {
     conf.hidden = true;
     Readings got;
     framework::run_main_window(conf, show(width, height, &got));
-    quil::ui::forget_materials_for_tests();
+    ui::forget_materials_for_tests();
     framework::reset_global_context_for_tests();
     reset_messages_for_tests();
 

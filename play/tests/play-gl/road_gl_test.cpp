@@ -18,12 +18,12 @@
 namespace {
 
 using framework::testing::Pixel;
-using quil::scene::EndingScene;
-using quil::scene::GameScene;
-using quil::scene::GameState;
+using play::scene::EndingScene;
+using play::scene::GameScene;
+using play::scene::GameState;
 using roadtest::Road;
 
-const auto* const kNullUiAudio = quil::testing::register_null_ui_audio();
+const auto* const kNullUiAudio = ui::testing::register_null_ui_audio();
 
 constexpr int kWidth = 1280, kHeight = 720;
 
@@ -41,14 +41,14 @@ struct Readings {
 };
 
 support::FrameTask<void> play(Readings* out) {
-  quil::ui::TextPainter painter = support::must(
-      quil::ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "font");
-  quil::config::Config config;
-  config.mods.insert(quil::config::Mods::AUTOPLAY);
+  ui::TextPainter painter =
+      support::must(ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "font");
+  engine::config::Config config;
+  config.mods.insert(engine::config::Mods::AUTOPLAY);
   config.sample_count = 4;
   config.adjust_time_new = false;
   Road road(nullptr, nullptr, painter,
-            {.config = config, .info = [](quil::ChartInfo& info) { info.aspect_ratio = 4.0f / 3.0f; }});
+            {.config = config, .info = [](chart::ChartInfo& info) { info.aspect_ratio = 4.0f / 3.0f; }});
 
   // Into the play, past the second note.
   for (int i = 0; i < 3000; ++i) {
@@ -97,10 +97,10 @@ TEST(RoadGl, PlayAndResultsOnTheScreen) {
   conf.height = kHeight;
   conf.hidden = true;
   Readings got;
-  quil::ui::REDUCED_MOTION = true;  // the loading scene hands over after 1 s
+  ui::REDUCED_MOTION = true;  // the loading scene hands over after 1 s
   framework::run_main_window(conf, play(&got));
-  quil::ui::REDUCED_MOTION = false;
-  quil::ui::forget_materials_for_tests();
+  ui::REDUCED_MOTION = false;
+  ui::forget_materials_for_tests();
   framework::reset_global_context_for_tests();
 
   EXPECT_TRUE(got.errors.empty()) << got.errors.front();

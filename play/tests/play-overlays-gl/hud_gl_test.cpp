@@ -42,19 +42,19 @@ TEST(HudGl, TheProgressBarAtHalfTheTrack) {
   framework::testing::in_first_frame([] {
     constexpr int w = 1280, h = 720;
     auto chart =
-        support::must(quil::parse::parse_pec("0\nbp 0 60\ncp 0 0 1024 700\nca 0 0 1\n", {}), "chart");
-    auto res = quil::testing::test_resource();
+        support::must(chart::parse::parse_pec("0\nbp 0 60\ncp 0 0 1024 700\nca 0 0 1\n", {}), "chart");
+    auto res = chart::testing::test_resource();
     auto music = support::must(res.create_music(), "music");
-    auto judge = quil::judge::Judge::without_poller(chart);
-    quil::scene::GameScene scene(std::move(chart), std::move(res), std::move(music), std::move(judge));
-    scene.state = quil::scene::GameState::Playing;
+    auto judge = play::judge::Judge::without_poller(chart);
+    play::scene::GameScene scene(std::move(chart), std::move(res), std::move(music), std::move(judge));
+    scene.state = play::scene::GameState::Playing;
     scene.res.aspect_ratio = static_cast<float>(w) / h;
     scene.res.track_length = 4.0;
     scene.res.time = 2.0;
-    quil::TimeManager clock;
+    engine::TimeManager clock;
 
-    auto painter = support::must(
-        quil::ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "font");
+    auto painter =
+        support::must(ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "font");
     framework::RenderTarget rt = framework::render_target(w, h);
     framework::Camera2D cam;
     cam.zoom = {1, -static_cast<float>(w) / h};
@@ -62,8 +62,8 @@ TEST(HudGl, TheProgressBarAtHalfTheTrack) {
     framework::set_camera(cam);
     framework::clear_background({0, 0, 0, 1});
     {
-      quil::ui::Ui ui(painter, quil::Viewport{0, 0, w, h});
-      quil::scene::draw_hud(scene, clock, ui);
+      ui::Ui ui(painter, engine::Viewport{0, 0, w, h});
+      play::scene::draw_hud(scene, clock, ui);
     }
     framework::get_internal_gl().flush();
     const framework::Image img = rt.texture.get_texture_data();
@@ -83,7 +83,7 @@ TEST(HudGl, TheProgressBarAtHalfTheTrack) {
       for (int x = 640; x < 1100; ++x) brightest = std::max(brightest, at(img, x, y)[0]);
     EXPECT_EQ(brightest, 0);
   });
-  quil::ui::forget_materials_for_tests();
+  ui::forget_materials_for_tests();
   framework::reset_global_context_for_tests();
 }
 

@@ -50,14 +50,14 @@ auto_offset::OffsetEstimate estimate() {
 TEST(OffsetPanelGl, ThePanelWithItsPlot) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
   framework::testing::in_first_frame([] {
-    quil::ui::forget_materials_for_tests();
-    auto painter = support::must(
-        quil::ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "font");
+    ui::forget_materials_for_tests();
+    auto painter =
+        support::must(ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "font");
     auto chart =
-        support::must(quil::parse::parse_pec("0\nbp 0 60\ncp 0 0 1024 700\nca 0 0 1\n", {}), "chart");
+        support::must(chart::parse::parse_pec("0\nbp 0 60\ncp 0 0 1024 700\nca 0 0 1\n", {}), "chart");
     chart.offset = 0.0f;
     const auto texts =
-        quil::scene::OffsetTexts{"Adjust Offset", "Analyze", "", "", "Cancel", "Reset", "Save"};
+        play::scene::OffsetTexts{"Adjust Offset", "Analyze", "", "", "Cancel", "Reset", "Save"};
 
     framework::RenderTarget rt = framework::render_target(kW, kH);
     framework::Camera2D cam;
@@ -65,14 +65,14 @@ TEST(OffsetPanelGl, ThePanelWithItsPlot) {
     cam.render_target = rt;
     framework::set_camera(cam);
 
-    quil::scene::OffsetOverlay overlay;
-    overlay.state = quil::scene::AnalysisDone{estimate()};
+    play::scene::OffsetOverlay overlay;
+    overlay.state = play::scene::AnalysisDone{estimate()};
     float value = 0.1f;
     float title_h = 0;
     // The first frame centres the plot on the best offset; the second shows it there.
     for (int frame = 0; frame < 2; ++frame) {
       framework::clear_background({0, 0, 0, 1});
-      quil::ui::Ui ui(painter, quil::Viewport{0, 0, kW, kH});
+      ui::Ui ui(painter, engine::Viewport{0, 0, kW, kH});
       ui.touches.emplace();
       title_h = ui.text(texts.title).size(0.7f).measure().h;
       (void)overlay.render(ui, chart, value, true, texts);

@@ -19,32 +19,32 @@ namespace {
 using framework::Color;
 using framework::Image;
 
-quil::SharedTexture solid(Color c) {
-  return quil::SharedTexture::from_image(Image::gen_image_color(32, 32, c));
+engine::SharedTexture solid(Color c) {
+  return engine::SharedTexture::from_image(Image::gen_image_color(32, 32, c));
 }
 
 // The first frame of a play without notes on a grey background with white icons, running
 // or paused, read back from its 320 × 180 target.
-Image first_frame(bool paused, quil::ui::TextPainter& painter) {
-  quil::core::Resource res = quil::testing::test_resource();
+Image first_frame(bool paused, ui::TextPainter& painter) {
+  chart::core::Resource res = chart::testing::test_resource();
   res.background = solid(Color{0.8f, 0.8f, 0.8f, 1});
   res.icon_back = solid(Color{1, 1, 1, 1});
   res.icon_retry = solid(Color{1, 1, 1, 1});
   res.icon_resume = solid(Color{1, 1, 1, 1});
   res.track_length = 4.0;
-  quil::core::ChartModel chart(0.0f, {}, quil::core::BpmList({{0.0, 120.0}}), {}, {}, {});
-  auto judge = quil::judge::Judge::without_poller(chart);
+  chart::core::ChartModel chart(0.0f, {}, chart::core::BpmList({{0.0, 120.0}}), {}, {}, {});
+  auto judge = play::judge::Judge::without_poller(chart);
   auto music = support::must(res.create_music(), "music");
-  quil::scene::GameScene scene(std::move(chart), std::move(res), std::move(music), std::move(judge));
+  play::scene::GameScene scene(std::move(chart), std::move(res), std::move(music), std::move(judge));
 
   double now = 50.0;
-  quil::TimeManager clock = quil::TimeManager::manual([&now] { return now; });
+  engine::TimeManager clock = engine::TimeManager::manual([&now] { return now; });
   const framework::RenderTarget target = framework::render_target(320, 180);
   EXPECT_TRUE(scene.enter(clock, target));
-  scene.state = quil::scene::GameState::Playing;
+  scene.state = play::scene::GameState::Playing;
   if (paused) clock.pause();
   {
-    quil::ui::Ui ui(painter, quil::Viewport{0, 0, 320, 180});
+    ui::Ui ui(painter, engine::Viewport{0, 0, 320, 180});
     EXPECT_TRUE(scene.render(clock, ui));
   }
   framework::get_internal_gl().flush();
@@ -62,9 +62,9 @@ int red(const Image& p, float x, float y) {
 
 TEST(PauseGl, IconsStandOutOfTheDimLayer) {
   framework::testing::in_first_frame([] {
-    quil::ui::forget_materials_for_tests();
+    ui::forget_materials_for_tests();
     auto painter =
-        support::must(quil::ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "p");
+        support::must(ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "p");
     const Image running = first_frame(false, painter);
     const Image paused = first_frame(true, painter);
     ASSERT_EQ(paused.width, 320u);

@@ -16,13 +16,13 @@
 
 namespace {
 
+using chart::core::UIElement;
 using framework::QuadVertex;
 using framework::Vec2;
-using quil::core::UIElement;
-using quil::scene::GameMode;
-using quil::scene::GameScene;
-using quil::scene::GameState;
-using quil::ui::Ui;
+using play::scene::GameMode;
+using play::scene::GameScene;
+using play::scene::GameState;
+using ui::Ui;
 
 constexpr float kA = 16.0f / 9.0f;  // the chart area of a 1280 × 720 window
 constexpr float kTop = -1 / kA, kU = 0.02f / kA;
@@ -40,21 +40,21 @@ class Hud : public playtest::HeadlessTest {
  protected:
   void SetUp() override {
     HeadlessTest::SetUp();
-    quil::ui::forget_materials_for_tests();
-    painter.emplace(support::must(
-        quil::ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "painter"));
+    ui::forget_materials_for_tests();
+    painter.emplace(support::must(ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt),
+                                  "painter"));
     framework::set_simulate_mouse_with_touch(false);
-    quil::ui::collect_frame_input();  // subscribes to the window's events
+    ui::collect_frame_input();  // subscribes to the window's events
     clock.reset();
   }
   void TearDown() override {
-    quil::ui::hud_painter_slot().clear();
+    ui::hud_painter_slot().clear();
     painter.reset();
     HeadlessTest::TearDown();
   }
 
-  std::unique_ptr<GameScene> play(quil::config::Config config = {}, bool fix = false) {
-    quil::ChartInfo info;
+  std::unique_ptr<GameScene> play(engine::config::Config config = {}, bool fix = false) {
+    chart::ChartInfo info;
     info.name = "Name";
     info.level = "IN Lv.12";
     info.use_attach_ui_fix = fix;
@@ -65,7 +65,7 @@ class Hud : public playtest::HeadlessTest {
   }
 
   framework::QuadGl& quad() { return framework::get_context().quad_gl; }
-  Ui ui() { return Ui(*painter, quil::Viewport{0, 0, 1280, 720}); }
+  Ui ui() { return Ui(*painter, engine::Viewport{0, 0, 1280, 720}); }
 
   // Every vertex `f` hands the batcher, which is emptied before and after.
   std::vector<QuadVertex> drawn(const std::function<void(Ui&)>& f) {
@@ -81,10 +81,10 @@ class Hud : public playtest::HeadlessTest {
     return out;
   }
   std::vector<QuadVertex> hud(GameScene& s) {
-    return drawn([&](Ui& u) { quil::scene::draw_hud(s, clock, u); });
+    return drawn([&](Ui& u) { play::scene::draw_hud(s, clock, u); });
   }
   // The glyphs of one text on its own, in the Ui's painter unless another is given.
-  std::vector<QuadVertex> text(const Spot& t, quil::ui::TextPainter* with = nullptr) {
+  std::vector<QuadVertex> text(const Spot& t, ui::TextPainter* with = nullptr) {
     auto v = drawn([&](Ui& u) {
       auto d = u.text(t.text);
       d.pos(t.pos.x, t.pos.y).anchor(t.anchor.x, t.anchor.y).size(t.size).max_width(t.max_width);
@@ -93,7 +93,7 @@ class Hud : public playtest::HeadlessTest {
     EXPECT_FALSE(v.empty()) << t.text << " draws no glyph";
     return v;
   }
-  quil::ui::Rect measure(const std::string& t, float size, Vec2 pos = {0, 0}, Vec2 anchor = {0, 0}) {
+  ui::Rect measure(const std::string& t, float size, Vec2 pos = {0, 0}, Vec2 anchor = {0, 0}) {
     Ui u = ui();
     return u.text(t).size(size).pos(pos.x, pos.y).anchor(anchor.x, anchor.y).measure();
   }
@@ -102,7 +102,7 @@ class Hud : public playtest::HeadlessTest {
   void at(double t) { now = 100.0 + t; }
 
   // A line that carries `elements`.
-  static void carry(GameScene& s, quil::core::JudgeLine line, std::initializer_list<UIElement> elements) {
+  static void carry(GameScene& s, chart::core::JudgeLine line, std::initializer_list<UIElement> elements) {
     s.chart.lines.push_back(std::move(line));
     for (UIElement e : elements)
       s.chart.attach_ui[static_cast<std::size_t>(e)] = static_cast<std::uint32_t>(s.chart.lines.size() - 1);
@@ -113,10 +113,10 @@ class Hud : public playtest::HeadlessTest {
     const float x = (p.x + 1) / 2 * 1280, y = (p.y * kA + 1) / 2 * 720;
     stage->touch_event(*ctx, window::WindowTouchPhase::Started, id, x, y, now);
     stage->touch_event(*ctx, window::WindowTouchPhase::Ended, id, x, y, now);
-    quil::ui::collect_frame_input();
+    ui::collect_frame_input();
   }
 
-  std::optional<quil::ui::TextPainter> painter;
+  std::optional<ui::TextPainter> painter;
 };
 
 bool same_place(const QuadVertex& a, const QuadVertex& b, float tol) {
@@ -155,24 +155,24 @@ TEST_F(Hud, TextsAndTheirPlaces) {
   };
   struct Case {
     const char* name;
-    std::function<void(GameScene&, quil::config::Config&)> setup;
+    std::function<void(GameScene&, engine::config::Config&)> setup;
     std::vector<Shown> expect;
   };
   auto judged = [](std::array<std::uint32_t, 4> counts, std::uint32_t max_combo, std::uint32_t notes) {
-    return [=](GameScene& s, quil::config::Config&) {
+    return [=](GameScene& s, engine::config::Config&) {
       s.judge.counts = counts;
       s.judge.max_combo = max_combo;
       s.judge.num_of_notes = notes;
     };
   };
   auto show_acc = [](auto then) {
-    return [=](GameScene& s, quil::config::Config& c) {
+    return [=](GameScene& s, engine::config::Config& c) {
       c.show_acc = true;
       then(s, c);
     };
   };
   auto state_at = [this](GameState st, double t) {
-    return [=, this](GameScene& s, quil::config::Config&) {
+    return [=, this](GameScene& s, engine::config::Config&) {
       s.state = st;
       at(t);
     };
@@ -185,9 +185,9 @@ TEST_F(Hud, TextsAndTheirPlaces) {
        [](GameScene& s, auto&) { s.judge.combo = 3; },
        {{{"3", {0, yn}, {0.5f, 0}, 1.0f}}, {combo_label("3", "COMBO")}}},
       {"autoplay labels the counter",
-       [](GameScene& s, quil::config::Config& c) {
+       [](GameScene& s, engine::config::Config& c) {
          s.judge.combo = 12;
-         c.mods.insert(quil::config::Mods::AUTOPLAY);
+         c.mods.insert(engine::config::Mods::AUTOPLAY);
        },
        {{{"12", {0, yn}, {0.5f, 0}, 1.0f}},
         {combo_label("12", "AUTOPLAY")},
@@ -211,7 +211,7 @@ TEST_F(Hud, TextsAndTheirPlaces) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    quil::config::Config config;
+    engine::config::Config config;
     auto s = play();
     c.setup(*s, config);
     s->res.config.show_acc = config.show_acc;
@@ -230,22 +230,22 @@ TEST_F(Hud, TheFixedTextIsInvisibleAndLinesLendAlphaAndColour) {
     const char* name;
     bool carried;                              // by a line
     std::optional<float> alpha;                // of the line that carries the score
-    std::optional<quil::core::Color> colour;   // of that line
+    std::optional<chart::core::Color> colour;  // of that line
     std::array<std::uint8_t, 4> score_colour;  // of each of the score's vertices
   };
   const std::vector<Case> cases{
       {"no line: white", false, std::nullopt, std::nullopt, {255, 255, 255, 255}},
       {"a line without animations leaves it white", true, std::nullopt, std::nullopt, {255, 255, 255, 255}},
       {"alpha -0.5 hides it", true, -0.5f, std::nullopt, {255, 255, 255, 0}},
-      {"the line's colour and half alpha", true, 0.5f, quil::core::Color{0, 1, 0, 1}, {0, 255, 0, 127}},
+      {"the line's colour and half alpha", true, 0.5f, chart::core::Color{0, 1, 0, 1}, {0, 255, 0, 127}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto s = play();
     if (c.carried) {
-      quil::core::JudgeLine line;
-      if (c.alpha) line.object.alpha = quil::core::AnimFloat::fixed(*c.alpha);
-      if (c.colour) line.color = quil::core::AnimColor::fixed(*c.colour);
+      chart::core::JudgeLine line;
+      if (c.alpha) line.object.alpha = chart::core::AnimFloat::fixed(*c.alpha);
+      if (c.colour) line.color = chart::core::AnimColor::fixed(*c.colour);
       carry(*s, std::move(line), {UIElement::Score});
     }
     const auto all = hud(*s);
@@ -311,14 +311,14 @@ TEST_F(Hud, ThePlaysFadeDimsAllOfIt) {
 }
 
 TEST_F(Hud, TextsOfTheHudPainter) {
-  quil::ui::install_hud_painter(support::must(
-      quil::ui::TextPainter::create(uitest::read_font(uitest::kBoldFont), std::nullopt), "hud painter"));
+  ui::install_hud_painter(support::must(
+      ui::TextPainter::create(uitest::read_font(uitest::kBoldFont), std::nullopt), "hud painter"));
   auto s = play();
   s->judge.combo = 7;
   const auto all = hud(*s);
-  quil::ui::TextPainter* hud_painter = nullptr;
+  ui::TextPainter* hud_painter = nullptr;
   {
-    auto b = quil::ui::hud_painter_slot().borrow();
+    auto b = ui::hud_painter_slot().borrow();
     hud_painter = b.get();
   }
   ASSERT_NE(hud_painter, nullptr);
@@ -375,7 +375,7 @@ TEST_F(Hud, PausePressAndDoubleTap) {
     for (double t : c.taps) {
       at(t);
       touch_at({c.where.x, button.y + c.where.y});
-      ASSERT_TRUE(quil::scene::hud_pause_press(*s, clock));
+      ASSERT_TRUE(play::scene::hud_pause_press(*s, clock));
     }
     EXPECT_EQ(clock.paused(), c.paused);
     EXPECT_EQ(s->last_pause_tap, c.last_tap);
@@ -402,15 +402,15 @@ TEST_F(Hud, OnlyTheFirstStartedTouchOnTheButtonCounts) {
   stage->touch_event(*ctx, window::WindowTouchPhase::Moved, 1, x, y, now);
   stage->touch_event(*ctx, window::WindowTouchPhase::Started, 2, x, y, now);
   stage->touch_event(*ctx, window::WindowTouchPhase::Started, 3, x, y, now);
-  quil::ui::collect_frame_input();
-  ASSERT_TRUE(quil::scene::hud_pause_press(*s, clock));
+  ui::collect_frame_input();
+  ASSERT_TRUE(play::scene::hud_pause_press(*s, clock));
   EXPECT_FALSE(clock.paused());
   EXPECT_EQ(s->last_pause_tap, 1.0f);
 }
 
 TEST_F(Hud, ThePressIsLookedForInTheChartArea) {
   // A 4:3 chart in the 16:9 window: 960 pixels wide from x = 160.
-  quil::ChartInfo info;
+  chart::ChartInfo info;
   info.aspect_ratio = 4.0f / 3.0f;
   auto s = scene(GameMode::Normal, 2, {}, info);
   s->state = GameState::Playing;
@@ -420,8 +420,8 @@ TEST_F(Hud, ThePressIsLookedForInTheChartArea) {
   at(1.0);
   const float x = 160 + (1 - 0.94f) / 2 * 960, y = (yp * a + 1) / 2 * 720;
   stage->touch_event(*ctx, window::WindowTouchPhase::Started, 1, x, y, now);
-  quil::ui::collect_frame_input();
-  ASSERT_TRUE(quil::scene::hud_pause_press(*s, clock));
+  ui::collect_frame_input();
+  ASSERT_TRUE(play::scene::hud_pause_press(*s, clock));
   EXPECT_TRUE(clock.paused());
   EXPECT_EQ(quad().get_viewport(), std::nullopt) << "the batcher's viewport is put back";
 
@@ -430,8 +430,8 @@ TEST_F(Hud, ThePressIsLookedForInTheChartArea) {
   clock.resume();
   s->res.aspect_ratio = std::nanf("");
   stage->touch_event(*ctx, window::WindowTouchPhase::Started, 2, x, y, now);
-  quil::ui::collect_frame_input();
-  ASSERT_TRUE(quil::scene::hud_pause_press(*s, clock));
+  ui::collect_frame_input();
+  ASSERT_TRUE(play::scene::hud_pause_press(*s, clock));
   EXPECT_FALSE(clock.paused());
 }
 
@@ -475,18 +475,18 @@ TEST_F(Hud, ElementsCarriedByATurnedAndScaledLine) {
     SCOPED_TRACE(fix ? "with the fix" : "without the fix");
     auto s = play({}, fix);
     s->judge.combo = 3;
-    const std::array<std::pair<UIElement, quil::core::Color>, 3> carriers{
+    const std::array<std::pair<UIElement, chart::core::Color>, 3> carriers{
         {{UIElement::Score, {1, 0, 0, 1}},
          {UIElement::ComboNumber, {0, 1, 0, 1}},
          {UIElement::Name, {0, 0, 1, 1}}}};
     for (const auto& [e, colour] : carriers) {
-      quil::core::JudgeLine line;
-      line.object.translation_x = quil::core::AnimFloat::fixed(0.1f);
-      line.object.translation_y = quil::core::AnimFloat::fixed(0.2f);
-      line.object.rotation = quil::core::AnimFloat::fixed(90.0f);
-      line.object.scale_x = quil::core::AnimFloat::fixed(scale.x);
-      line.object.scale_y = quil::core::AnimFloat::fixed(scale.y);
-      line.color = quil::core::AnimColor::fixed(colour);
+      chart::core::JudgeLine line;
+      line.object.translation_x = chart::core::AnimFloat::fixed(0.1f);
+      line.object.translation_y = chart::core::AnimFloat::fixed(0.2f);
+      line.object.rotation = chart::core::AnimFloat::fixed(90.0f);
+      line.object.scale_x = chart::core::AnimFloat::fixed(scale.x);
+      line.object.scale_y = chart::core::AnimFloat::fixed(scale.y);
+      line.color = chart::core::AnimColor::fixed(colour);
       carry(*s, std::move(line), {e});
     }
     const auto all = hud(*s);
@@ -543,9 +543,9 @@ TEST_F(Hud, LineValuesThatAreNotNumbersDrawNothingToNowhere) {
   const float nan = std::nanf("");
   struct Case {
     const char* name;
-    std::function<void(quil::core::JudgeLine&)> set;
+    std::function<void(chart::core::JudgeLine&)> set;
   };
-  using quil::core::AnimFloat;
+  using chart::core::AnimFloat;
   const std::vector<Case> cases{
       {"x not a number", [&](auto& l) { l.object.translation_x = AnimFloat::fixed(nan); }},
       {"y infinite", [&](auto& l) { l.object.translation_y = AnimFloat::fixed(kInf); }},
@@ -558,7 +558,8 @@ TEST_F(Hud, LineValuesThatAreNotNumbersDrawNothingToNowhere) {
       {"scale x huge", [&](auto& l) { l.object.scale_x = AnimFloat::fixed(1e38f); }},
       {"scale y huge", [&](auto& l) { l.object.scale_y = AnimFloat::fixed(-3e38f); }},
       {"x huge", [&](auto& l) { l.object.translation_x = AnimFloat::fixed(3e38f); }},
-      {"colour not a number", [&](auto& l) { l.color = quil::core::AnimColor::fixed({nan, nan, nan, nan}); }},
+      {"colour not a number",
+       [&](auto& l) { l.color = chart::core::AnimColor::fixed({nan, nan, nan, nan}); }},
   };
   for (bool fix : {false, true})
     for (const auto& c : cases) {
@@ -568,15 +569,15 @@ TEST_F(Hud, LineValuesThatAreNotNumbersDrawNothingToNowhere) {
       s->res.config.show_acc = true;
       s->last_pause_tap = 0.0f;
       at(0.1);
-      quil::core::JudgeLine line;
+      chart::core::JudgeLine line;
       c.set(line);
       carry(*s, std::move(line),
             {UIElement::Pause, UIElement::ComboNumber, UIElement::Combo, UIElement::Score, UIElement::Bar,
              UIElement::Name, UIElement::Level});
       Ui u = ui();
       quad().reset();
-      quil::scene::draw_hud(*s, clock, u);
-      EXPECT_EQ(u.transform, quil::ui::Mat3::identity());
+      play::scene::draw_hud(*s, clock, u);
+      EXPECT_EQ(u.transform, ui::Mat3::identity());
       EXPECT_EQ(u.alpha, 1.0f);
       std::size_t count = 0;
       for (std::size_t i = 0; i < quad().draw_calls_count(); ++i)

@@ -28,12 +28,12 @@ namespace {
 
 using namespace offsettest;
 using auto_offset::NoteKind;
-using quil::scene::AnalysisDone;
-using quil::scene::AnalysisIdle;
-using quil::scene::AnalysisJob;
-using quil::scene::OffsetAction;
-using quil::scene::OffsetAnswer;
-using quil::scene::OffsetOverlay;
+using play::scene::AnalysisDone;
+using play::scene::AnalysisIdle;
+using play::scene::AnalysisJob;
+using play::scene::OffsetAction;
+using play::scene::OffsetAnswer;
+using play::scene::OffsetOverlay;
 
 // What a fake estimator was handed, copied out of the worker.
 struct Seen {
@@ -45,7 +45,7 @@ struct Seen {
   std::uint32_t rate = 0;
 };
 
-quil::scene::OffsetEstimator recording(std::shared_ptr<Seen> seen, auto_offset::OffsetEstimate answer) {
+play::scene::OffsetEstimator recording(std::shared_ptr<Seen> seen, auto_offset::OffsetEstimate answer) {
   return [seen, answer](const AnalysisJob& job) {
     std::lock_guard lock(seen->mutex);
     ++seen->calls;
@@ -82,13 +82,13 @@ class OffsetPanel : public uitest::UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    quil::ui::forget_widget_states_for_tests();
-    quil::ui::clear_shown_dialog();
-    res.emplace(quil::testing::test_resource());
+    ui::forget_widget_states_for_tests();
+    ui::clear_shown_dialog();
+    res.emplace(chart::testing::test_resource());
   }
   void TearDown() override {
     res.reset();
-    quil::ui::clear_shown_dialog();
+    ui::clear_shown_dialog();
     UiTest::TearDown();
   }
 
@@ -96,7 +96,7 @@ class OffsetPanel : public uitest::UiTest {
 
   OffsetAnswer frame(OffsetOverlay& o, float& value, bool enabled,
                      std::vector<framework::Touch> touches = {}) {
-    quil::ui::Ui ui = make_ui();
+    ui::Ui ui = make_ui();
     ui.touches = std::move(touches);
     return o.render(ui, chart, value, enabled, panel);
   }
@@ -107,18 +107,18 @@ class OffsetPanel : public uitest::UiTest {
     return frame(o, value, enabled, {touch_at(at, framework::TouchPhase::Ended)});
   }
   PanelPoints points(float value) {
-    quil::ui::Ui ui = make_ui();
+    ui::Ui ui = make_ui();
     return panel_points(ui, panel, value);
   }
   std::string dialog_message() {
     std::string message;
-    quil::ui::with_shown_dialog([&](quil::ui::Dialog& d) { message = d.message; });
+    ui::with_shown_dialog([&](ui::Dialog& d) { message = d.message; });
     return message;
   }
 
-  quil::core::ChartModel chart = analysis_chart();
-  std::optional<quil::core::Resource> res;
-  quil::scene::OffsetTexts panel = texts();
+  chart::core::ChartModel chart = analysis_chart();
+  std::optional<chart::core::Resource> res;
+  play::scene::OffsetTexts panel = texts();
   float clock_time = 0.0f;
 };
 
@@ -136,9 +136,9 @@ TEST(OffsetTexts, MillisecondsLevelsAndPeak) {
       {-1e9, false, "-2147483648ms"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(quil::scene::offset_ms_text(c.seconds, c.sign), c.text) << c.seconds << " sign " << c.sign;
+    EXPECT_EQ(play::scene::offset_ms_text(c.seconds, c.sign), c.text) << c.seconds << " sign " << c.sign;
   // The value the panel shows is a float: -0.0125f lies a hair below -0.0125.
-  EXPECT_EQ(quil::scene::offset_ms_text(-0.0125f), "-13ms");
+  EXPECT_EQ(play::scene::offset_ms_text(-0.0125f), "-13ms");
 
   struct Levels {
     float peak;
@@ -159,7 +159,7 @@ TEST(OffsetTexts, MillisecondsLevelsAndPeak) {
     auto_offset::OffsetEstimate e;
     e.peak = l.peak;
     for (const float s : l.curve) e.curve.push_back({0.0, s});
-    EXPECT_EQ(quil::scene::visible_score_levels(quil::scene::estimate_peak(e)), l.shown) << "peak " << l.peak;
+    EXPECT_EQ(play::scene::visible_score_levels(play::scene::estimate_peak(e)), l.shown) << "peak " << l.peak;
   }
 }
 
@@ -239,7 +239,7 @@ TEST_F(OffsetPanel, AnalyseIsIgnoredWhileComputingAndRestartsFromDone) {
 
 TEST_F(OffsetPanel, AWorkerOutlivingItsPanelEndsOnItsOwn) {
   auto gate = std::make_shared<Gate>();
-  std::weak_ptr<quil::scene::AnalysisSlot> slot;
+  std::weak_ptr<play::scene::AnalysisSlot> slot;
   {
     OffsetOverlay o;
     o.estimator = [gate](const AnalysisJob&) {
@@ -259,8 +259,8 @@ TEST_F(OffsetPanel, AWorkerOutlivingItsPanelEndsOnItsOwn) {
 
 TEST_F(OffsetPanel, TheWindowThreadNeverWaitsForTheWorker) {
   OffsetOverlay o;
-  o.state = quil::scene::AnalysisComputing{};
-  o.pending = std::make_shared<quil::scene::AnalysisSlot>();
+  o.state = play::scene::AnalysisComputing{};
+  o.pending = std::make_shared<play::scene::AnalysisSlot>();
   o.pending->result = estimate(0.0, 0.0, 0.5f);
   // A worker in the middle of storing: it holds the slot until told to go on, or for two
   // seconds at most, so a panel that waited for it would come back with the estimate.
@@ -305,24 +305,24 @@ TEST_F(OffsetPanel, TheFirstDrawOfAnEstimateCentresItsBestOffset) {
 TEST_F(OffsetPanel, AFailedAnalysisIsReportedAndAnotherCanStart) {
   struct Case {
     const char* name;
-    quil::scene::OffsetEstimator estimator;
-    quil::scene::AnalysisStarter starter;
+    play::scene::OffsetEstimator estimator;
+    play::scene::AnalysisStarter starter;
     const char* cause;
   };
   const std::vector<Case> cases{
       {"the estimator throws",
        [](const AnalysisJob&) -> auto_offset::OffsetEstimate { throw std::runtime_error("no onsets"); },
-       quil::scene::start_detached, "no onsets"},
+       play::scene::start_detached, "no onsets"},
       {"the estimator panics",
        [](const AnalysisJob&) -> auto_offset::OffsetEstimate { support::panic("spectrum out of step"); },
-       quil::scene::start_detached, "spectrum out of step"},
-      {"no thread can be started", quil::scene::estimate_from_music,
+       play::scene::start_detached, "spectrum out of step"},
+      {"no thread can be started", play::scene::estimate_from_music,
        [](std::function<void()>) -> support::Result<void> { return support::fail("no threads left"); },
        "no threads left"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    quil::ui::clear_shown_dialog();
+    ui::clear_shown_dialog();
     OffsetOverlay o;
     o.estimator = c.estimator;
     o.starter = c.starter;
@@ -337,7 +337,7 @@ TEST_F(OffsetPanel, AFailedAnalysisIsReportedAndAnotherCanStart) {
 
     // Back to Idle, the button works again.
     o.estimator = [](const AnalysisJob&) { return estimate(0.0, 0.01, 0.4f); };
-    o.starter = quil::scene::start_detached;
+    o.starter = play::scene::start_detached;
     float value = 0.0f;
     (void)click(o, points(value).analyse, value, true);
     update(o);
@@ -413,7 +413,7 @@ TEST_F(OffsetPanel, TheRealEstimateFindsAKnownLag) {
   res->music = audio::AudioClip::from_frames(std::move(frames), rate);
   std::string text = "0\nbp 0 60\ncp 0 0 1024 700\nca 0 0 1\n";
   for (int beat = 1; beat <= 8; ++beat) text += "n1 0 " + std::to_string(beat) + " 0 1 0\n";
-  chart = std::move(*quil::parse::parse_pec(text, {}));
+  chart = std::move(*chart::parse::parse_pec(text, {}));
   chart.offset = 0.0f;
 
   OffsetOverlay o;

@@ -24,7 +24,7 @@ namespace offsettest {
 
 using framework::Vec2;
 
-inline quil::scene::OffsetTexts texts() {
+inline play::scene::OffsetTexts texts() {
   return {"Adjust Offset", "Analyze", "Press \"Analyze\" to auto-analyze", "Analyzing...", "Cancel",
           "Reset",         "Save"};
 }
@@ -36,7 +36,7 @@ struct PanelPoints {
   std::map<std::string, Vec2> steps;  // by button id
 };
 
-inline PanelPoints panel_points(quil::ui::Ui& ui, const quil::scene::OffsetTexts& t, float value) {
+inline PanelPoints panel_points(ui::Ui& ui, const play::scene::OffsetTexts& t, float value) {
   const float ox = 0.43f, oy = ui.aspect - 0.42f;
   PanelPoints p;
   const auto title = ui.text(t.title).pos(0.245f, 0).anchor(1, 0).size(0.7f).measure();
@@ -44,7 +44,7 @@ inline PanelPoints panel_points(quil::ui::Ui& ui, const quil::scene::OffsetTexts
   // Title, gap and plot add up to 0.25 whatever the title's height.
   const float vy = oy + 0.25f;
   const auto shown =
-      ui.text(quil::scene::offset_ms_text(value)).pos(0.275f, 0).anchor(0.5f, 0).size(0.6f).measure();
+      ui.text(play::scene::offset_ms_text(value)).pos(0.275f, 0).anchor(0.5f, 0).size(0.6f).measure();
   const float cy = vy + shown.y + shown.h / 2;
   const std::vector<std::pair<std::string, std::pair<float, float>>> steps{
       {"lg_sub", {0.114f, 0.052f}}, {"lg_add", {0.384f, 0.052f}}, {"sm_sub", {0.058f, 0.044f}},
@@ -63,17 +63,17 @@ inline framework::Touch touch_at(Vec2 p, framework::TouchPhase phase, std::uint6
 
 // Two lines: taps at 1 and 3 s and a fake one at 2 s on the first; on the second a drag at
 // 1 s, a flick moved to −0.5 s and a hold whose time is not a number.
-inline quil::core::ChartModel analysis_chart() {
+inline chart::core::ChartModel analysis_chart() {
   const std::string text =
       "0\nbp 0 60\n"
       "cp 0 0 1024 700\nca 0 0 1\ncp 1 0 1024 700\nca 1 0 1\n"
       "n1 0 1 0 1 0\nn1 0 3 0 1 0\nn1 0 2 0 1 1\n"
       "n4 1 1 0 1 0\nn3 1 4 0 1 0\nn2 1 5 6 0 1 0\n";
-  auto chart = quil::parse::parse_pec(text, {});
+  auto chart = chart::parse::parse_pec(text, {});
   EXPECT_TRUE(chart) << chart.error().one_line();
   for (auto& note : chart->lines.at(1).notes) {
-    if (note.kind.type == quil::core::NoteType::Flick) note.time = -0.5;
-    if (note.kind.type == quil::core::NoteType::Hold) note.time = std::nan("");
+    if (note.kind.type == chart::core::NoteType::Flick) note.time = -0.5;
+    if (note.kind.type == chart::core::NoteType::Hold) note.time = std::nan("");
   }
   chart->offset = 0.25f;
   return std::move(*chart);
@@ -94,7 +94,7 @@ inline auto_offset::OffsetEstimate estimate(double base, double best, float peak
 
 // Runs `step` until the panel has stopped computing.
 template <class Step>
-bool settle(const quil::scene::OffsetOverlay& overlay, Step step) {
+bool settle(const play::scene::OffsetOverlay& overlay, Step step) {
   return support::testing::eventually([&] {
     if (!overlay.computing()) return true;
     step();

@@ -16,18 +16,18 @@
 namespace {
 
 using namespace offsettest;
-using quil::scene::GameMode;
-using quil::scene::GameScene;
-using quil::scene::GameState;
+using play::scene::GameMode;
+using play::scene::GameScene;
+using play::scene::GameState;
 
 class OffsetPlay : public playtest::HeadlessTest {
  protected:
   void SetUp() override {
     HeadlessTest::SetUp();
-    quil::ui::forget_materials_for_tests();
-    quil::ui::forget_widget_states_for_tests();
-    painter.emplace(support::must(
-        quil::ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "painter"));
+    ui::forget_materials_for_tests();
+    ui::forget_widget_states_for_tests();
+    painter.emplace(support::must(ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt),
+                                  "painter"));
   }
   void TearDown() override {
     painter.reset();
@@ -35,8 +35,8 @@ class OffsetPlay : public playtest::HeadlessTest {
   }
 
   // A tuning play started at `offset`, run into its Playing state.
-  std::unique_ptr<GameScene> playing(float offset, quil::config::Config config = {}) {
-    quil::ChartInfo info;
+  std::unique_ptr<GameScene> playing(float offset, engine::config::Config config = {}) {
+    chart::ChartInfo info;
     info.offset = offset;
     auto s = scene(GameMode::TweakOffset, 2, config, info);
     EXPECT_TRUE(s->enter(clock, std::nullopt));
@@ -49,7 +49,7 @@ class OffsetPlay : public playtest::HeadlessTest {
   void step(GameScene& s, double dt, std::vector<framework::Touch> touches = {}) {
     now += dt;
     ASSERT_TRUE(s.update(clock));
-    quil::ui::Ui ui(*painter, quil::Viewport{0, 0, 1280, 720});
+    ui::Ui ui(*painter, engine::Viewport{0, 0, 1280, 720});
     ui.touches = std::move(touches);
     ASSERT_TRUE(s.render(clock, ui));
   }
@@ -58,11 +58,11 @@ class OffsetPlay : public playtest::HeadlessTest {
     step(s, 0.016, {touch_at(at, framework::TouchPhase::Ended)});
   }
   PanelPoints points(float value) {
-    quil::ui::Ui ui(*painter, quil::Viewport{0, 0, 1280, 720});
+    ui::Ui ui(*painter, engine::Viewport{0, 0, 1280, 720});
     return panel_points(ui, texts(), value);
   }
 
-  std::optional<quil::ui::TextPainter> painter;
+  std::optional<ui::TextPainter> painter;
 };
 
 std::optional<std::optional<float>> pop_with(std::optional<float> value) {
@@ -70,8 +70,8 @@ std::optional<std::optional<float>> pop_with(std::optional<float> value) {
 }
 
 // The offset a pop hands down: none when the scene did not pop with a float.
-std::optional<std::optional<float>> popped(quil::scene::NextScene next) {
-  const auto* pop = std::get_if<quil::scene::next::PopWithResult>(&next);
+std::optional<std::optional<float>> popped(play::scene::NextScene next) {
+  const auto* pop = std::get_if<play::scene::next::PopWithResult>(&next);
   if (!pop) return std::nullopt;
   return std::any_cast<std::optional<float>>(pop->value);
 }
@@ -97,13 +97,13 @@ TEST_F(OffsetPlay, StepTapsChangeTheOffsetAtOnce) {
     // and the edited one.
     EXPECT_FLOAT_EQ(s->offset(), s->chart.offset + s->res.config.offset + want);
   }
-  EXPECT_EQ(std::holds_alternative<quil::scene::next::None>(s->next_scene(clock)), true);
+  EXPECT_EQ(std::holds_alternative<play::scene::next::None>(s->next_scene(clock)), true);
 }
 
 TEST_F(OffsetPlay, StepsWaitForThePlayAndForInteractive) {
   // During the intro the steps do nothing.
   {
-    quil::ChartInfo info;
+    chart::ChartInfo info;
     info.offset = 0.01f;
     auto s = scene(GameMode::TweakOffset, 2, {}, info);
     ASSERT_TRUE(s->enter(clock, std::nullopt));
@@ -115,7 +115,7 @@ TEST_F(OffsetPlay, StepsWaitForThePlayAndForInteractive) {
     EXPECT_EQ(popped(s->next_scene(clock)), pop_with(std::nullopt));
   }
   // Nor with the setting off, while playing.
-  quil::config::Config config;
+  engine::config::Config config;
   config.interactive = false;
   auto s = playing(0.01f, config);
   click(*s, points(0.01f).steps.at("lg_add"));
@@ -156,7 +156,7 @@ TEST_F(OffsetPlay, SaveCancelAndReset) {
 
 TEST_F(OffsetPlay, TouchesDragThePlotAndGoOn) {
   auto s = playing(0.0f);
-  s->tweak_offset.state = quil::scene::AnalysisDone{estimate(0.0, 0.0, 0.5f)};
+  s->tweak_offset.state = play::scene::AnalysisDone{estimate(0.0, 0.0, 0.5f)};
   step(*s, 0.016);
   step(*s, 0.016);  // centred in the first frame, shown so in the second
   const float before = s->tweak_offset.scroll.x_scroller.offset;

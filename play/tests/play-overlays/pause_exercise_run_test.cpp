@@ -16,12 +16,12 @@
 namespace {
 
 using namespace pausetest;
-using quil::scene::SceneStack;
+using play::scene::SceneStack;
 
 class PauseExerciseRun : public PauseTest {
  protected:
   void TearDown() override {
-    quil::scene::reset_requests_for_tests();
+    ui::reset_requests_for_tests();
     PauseTest::TearDown();
   }
 
@@ -43,7 +43,7 @@ class PauseExerciseRun : public PauseTest {
   // The speed knob, from 1.0 to 1.5: the slider sits 0.3 right and 0.3 up, its track of
   // 0.5 under its caption.
   void drag_speed_knob(SceneStack& stack) {
-    quil::ui::Ui probe(*painter, quil::Viewport{0, 0, 1280, 720});
+    ui::Ui probe(*painter, engine::Viewport{0, 0, 1280, 720});
     const float caption =
         probe.text(fmt::format("{}: {:.3f}", "Speed Multiplier", 1.0f)).size(0.4f).measure().h;
     const float ky = -0.3f + caption + 0.03f;
@@ -53,21 +53,21 @@ class PauseExerciseRun : public PauseTest {
   }
 
   // A tap on a range button where it was last drawn, then the bound typed anew.
-  void set_bound(SceneStack& stack, const quil::ui::RectButton& button, std::u32string_view text) {
+  void set_bound(SceneStack& stack, const ui::RectButton& button, std::u32string_view text) {
     ASSERT_TRUE(button.quad);
     const auto& q = *button.quad;
     const float x = (q[0].x + q[2].x) / 2, y = (q[0].y + q[2].y) / 2;
     step(stack, {started(x, y, 5)});
     step(stack, {ended(x, y, 5)});
-    ASSERT_NE(quil::scene::current_input_dialog(), nullptr);
+    ASSERT_NE(ui::current_input_dialog(), nullptr);
     step(stack, {}, U"", {window::KeyCode::Delete});
     step(stack, {}, text, {window::KeyCode::Enter});
-    EXPECT_EQ(quil::scene::current_input_dialog(), nullptr);
+    EXPECT_EQ(ui::current_input_dialog(), nullptr);
   }
 };
 
 TEST_F(PauseExerciseRun, RangeTypedInThenLooped) {
-  quil::ChartInfo info;
+  chart::ChartInfo info;
   info.offset = 1.0f;
   auto owned = scene(GameMode::Exercise, 2, {}, info, 12.0);
   owned->exercise_start = 1.0;  // a new exercise play starts at the chart's offset
@@ -89,10 +89,10 @@ TEST_F(PauseExerciseRun, RangeTypedInThenLooped) {
   drag_speed_knob(stack);
   EXPECT_FLOAT_EQ(s.res.config.speed, 1.5f);
 
-  quil::log::LogCapture capture;
+  tarvo_log::LogCapture capture;
   step(stack, {started(0.17f, -0.3f, 8)});
   ASSERT_FALSE(stack.clock.paused());
-  EXPECT_TRUE(capture.contains(quil::log::Level::Debug, "recreating music"));
+  EXPECT_TRUE(capture.contains(tarvo_log::Level::Debug, "recreating music"));
   EXPECT_EQ(stack.clock.speed, 1.5);
   // The clock stood before the range: play goes on 3 s before its start.
   EXPECT_NEAR(stack.clock.now(), 2.0 - 3.0, 1e-9);

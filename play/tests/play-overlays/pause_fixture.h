@@ -17,9 +17,9 @@
 
 namespace pausetest {
 
-using quil::scene::GameMode;
-using quil::scene::GameScene;
-using quil::scene::GameState;
+using play::scene::GameMode;
+using play::scene::GameScene;
+using play::scene::GameState;
 using window::WindowTouchPhase;
 
 struct Tap {
@@ -36,12 +36,12 @@ class PauseTest : public playtest::HeadlessTest {
  protected:
   void SetUp() override {
     HeadlessTest::SetUp();
-    quil::ui::forget_materials_for_tests();
-    quil::ui::forget_widget_states_for_tests();
+    ui::forget_materials_for_tests();
+    ui::forget_widget_states_for_tests();
     framework::set_simulate_mouse_with_touch(false);
-    quil::ui::collect_frame_input();  // subscribes to the window's events
-    painter.emplace(support::must(
-        quil::ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "painter"));
+    ui::collect_frame_input();  // subscribes to the window's events
+    painter.emplace(support::must(ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt),
+                                  "painter"));
   }
   void TearDown() override {
     painter.reset();
@@ -50,8 +50,8 @@ class PauseTest : public playtest::HeadlessTest {
 
   // A play in `Playing` paused at clock time t, on a fresh clock.
   std::unique_ptr<GameScene> paused_at(GameMode mode, double t, double track_length,
-                                       quil::config::Config config = {}) {
-    clock = quil::TimeManager::manual([this] { return now; });
+                                       engine::config::Config config = {}) {
+    clock = engine::TimeManager::manual([this] { return now; });
     auto s = scene(mode, 2, config, {}, track_length);
     s->state = GameState::Playing;
     clock.seek_to(t);
@@ -75,14 +75,14 @@ class PauseTest : public playtest::HeadlessTest {
   // One drawn frame of the scene with `taps` as the frame's touches.
   support::Result<void> frame(GameScene& s, const std::vector<Tap>& taps = {}) {
     queue(taps);
-    quil::ui::collect_frame_input();
-    quil::ui::Ui ui(*painter, quil::Viewport{0, 0, 1280, 720});
+    ui::collect_frame_input();
+    ui::Ui ui(*painter, engine::Viewport{0, 0, 1280, 720});
     return s.render(clock, ui);
   }
 
   framework::QuadGl& quad() { return framework::get_context().quad_gl; }
 
-  std::optional<quil::ui::TextPainter> painter;
+  std::optional<ui::TextPainter> painter;
   float chart_left = 0;
 };
 

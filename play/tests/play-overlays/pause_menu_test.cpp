@@ -14,8 +14,8 @@
 namespace {
 
 using namespace pausetest;
-using quil::log::Level;
-using quil::log::LogCapture;
+using tarvo_log::Level;
+using tarvo_log::LogCapture;
 
 bool recreated(const LogCapture& capture) {
   for (const auto& r : capture.records())
@@ -145,7 +145,7 @@ TEST_F(PauseTest, IconPresses) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    quil::config::Config config;
+    engine::config::Config config;
     config.speed = c.speed;
     config.interactive = c.interactive;
     auto s = paused_at(c.mode, c.clock_at, 20.0, config);
@@ -177,8 +177,8 @@ TEST_F(PauseTest, ExerciseRetryStartsFromTheRange) {
   EXPECT_EQ(s->state, GameState::Starting);
   EXPECT_EQ(s->judge.last_time, 1.5);
   const auto& notes = s->chart.lines[0].notes;  // at 1 s and 2 s
-  EXPECT_TRUE(notes[0].judge.is(quil::core::JudgeStatus::Tag::Judged));
-  EXPECT_TRUE(notes[1].judge.is(quil::core::JudgeStatus::Tag::NotJudged));
+  EXPECT_TRUE(notes[0].judge.is(chart::core::JudgeStatus::Tag::Judged));
+  EXPECT_TRUE(notes[1].judge.is(chart::core::JudgeStatus::Tag::NotJudged));
 }
 
 // The global y of the markers' circles: the timeline is drawn 0.06 below the Ui's origin.
@@ -213,8 +213,8 @@ TEST_F(PauseTest, MarkerDrags) {
     SCOPED_TRACE(c.name);
     auto s = paused_at(GameMode::Exercise, 6.0, c.track);
     std::tie(s->exercise_start, s->exercise_end) = c.range;
-    s->chart.lines[0].notes[0].judge = quil::core::JudgeStatus::judged();
-    s->bad_notes.push_back(quil::core::BadNote{});
+    s->chart.lines[0].notes[0].judge = chart::core::JudgeStatus::judged();
+    s->bad_notes.push_back(chart::core::BadNote{});
     const double L = c.track;  // no offset
     auto X = [L](double t) { return static_cast<float>(1.4 * t / L - 0.7); };
     const float x0 = c.marker == Start ? X(c.range.first) : c.marker == End ? X(c.range.second) : X(6.0);
@@ -235,7 +235,7 @@ TEST_F(PauseTest, MarkerDrags) {
       EXPECT_NEAR(clock.now(), c.clock, 1e-5);
       EXPECT_TRUE(clock.paused());
       EXPECT_TRUE(s->bad_notes.empty());
-      EXPECT_TRUE(s->chart.lines[0].notes[0].judge.is(quil::core::JudgeStatus::Tag::NotJudged));
+      EXPECT_TRUE(s->chart.lines[0].notes[0].judge.is(chart::core::JudgeStatus::Tag::NotJudged));
     } else {
       EXPECT_NEAR(clock.now(), 6.0, 1e-9) << "a range drag moves no clock";
       EXPECT_EQ(s->bad_notes.size(), 1u);
@@ -252,7 +252,7 @@ TEST_F(PauseTest, OnlyOneMarkerIsDraggedAtATime) {
   // Both markers touched in one frame: the range start is tested first.
   ASSERT_TRUE(frame(*s, {started(xe, kEndY, 2), started(xs, kStartY, 3)}));
   ASSERT_TRUE(s->exercise_drag);
-  EXPECT_EQ(*s->exercise_drag, (std::pair<std::int8_t, std::uint64_t>{quil::scene::kRangeStartHandle, 3}));
+  EXPECT_EQ(*s->exercise_drag, (std::pair<std::int8_t, std::uint64_t>{play::scene::kRangeStartHandle, 3}));
   // While it lasts, a new touch on the range end starts nothing.
   ASSERT_TRUE(frame(*s, {started(xe, kEndY, 4)}));
   EXPECT_EQ(s->exercise_drag->second, 3u);
@@ -288,7 +288,7 @@ TEST(PauseTimeText, Format) {
   for (const Case c : {Case{65.25, "00:01:05.25"}, Case{0.0, "00:00:00.00"}, Case{-83.5, "-00:01:23.50"},
                        Case{3723.5, "01:02:03.50"}, Case{101.0 * 3600 + 7.0, "01:00:07.00"}}) {
     SCOPED_TRACE(c.t);
-    EXPECT_EQ(quil::scene::exercise_time_text(c.t), c.text);
+    EXPECT_EQ(play::scene::exercise_time_text(c.t), c.text);
   }
 }
 
@@ -306,8 +306,8 @@ TEST_F(PauseTest, InertIconsAreFaintAndRetryShowsItsMiddle) {
     s->game_over = c.game_over;
     ASSERT_TRUE(s->res.update_size({0, 0, 1280, 720}));
     quad().reset();
-    quil::ui::Ui ui(*painter, quil::Viewport{0, 0, 1280, 720});
-    ASSERT_TRUE(quil::scene::render_pause_menu(*s, clock, ui));
+    ui::Ui ui(*painter, engine::Viewport{0, 0, 1280, 720});
+    ASSERT_TRUE(play::scene::render_pause_menu(*s, clock, ui));
     // Vertices by texture: 304 exit, 305 retry, 306 resume (the test resource's icons).
     std::map<std::uint32_t, std::vector<framework::QuadVertex>> by_texture;
     for (std::size_t i = 0; i < quad().draw_calls_count(); ++i) {
@@ -348,7 +348,7 @@ TEST_F(PauseTest, CountdownAfterAResume) {
   };
   for (int d : {1, 2, 3}) {
     quad().reset();
-    quil::ui::Ui ui(*painter, quil::Viewport{0, 0, 1280, 720});
+    ui::Ui ui(*painter, engine::Viewport{0, 0, 1280, 720});
     ui.text(std::to_string(d)).size(1.0f).draw();
     digit_at[*glyph_u()] = d;
   }
@@ -370,8 +370,8 @@ TEST_F(PauseTest, CountdownAfterAResume) {
     SCOPED_TRACE(c.after);
     now = resumed_at + c.after;
     quad().reset();
-    quil::ui::Ui ui(*painter, quil::Viewport{0, 0, 1280, 720});
-    quil::scene::render_resume_countdown(*s, clock, ui);
+    ui::Ui ui(*painter, engine::Viewport{0, 0, 1280, 720});
+    play::scene::render_resume_countdown(*s, clock, ui);
     const auto u = glyph_u();
     if (c.digit == 0) {
       EXPECT_FALSE(u);
@@ -411,14 +411,14 @@ TEST_F(PauseTest, AFailingMusicCommandEndsTheFrame) {
         Case{"exercise resume outside the range", GameMode::Exercise, started(0.17f, -0.3f), 15.0},
         Case{"current-time drag", GameMode::Exercise, started(0.025f, 0.06f), 10.0 + 20.0 * 0.025 / 1.4}}) {
     SCOPED_TRACE(c.name);
-    clock = quil::TimeManager::manual([this] { return now; });
-    auto res = quil::testing::test_resource({}, {}, std::nullopt, std::make_unique<StalledOutput>());
+    clock = engine::TimeManager::manual([this] { return now; });
+    auto res = chart::testing::test_resource({}, {}, std::nullopt, std::make_unique<StalledOutput>());
     res.track_length = 20.0;
-    auto chart = quil::parse::parse_pec(playtest::pec_chart(2), {});
+    auto chart = chart::parse::parse_pec(playtest::pec_chart(2), {});
     ASSERT_TRUE(chart);
     chart->offset = 0.0f;
     auto music = support::must(res.create_music(), "music");
-    auto judge = quil::judge::Judge::without_poller(*chart);
+    auto judge = play::judge::Judge::without_poller(*chart);
     GameScene s(std::move(*chart), std::move(res), std::move(music), std::move(judge));
     s.mode = c.mode;
     s.state = GameState::Playing;

@@ -14,8 +14,10 @@
 #include "ui/dialog.h"
 #include "support/runtime.h"
 
-using namespace quil;
-using namespace quil::scene;
+using namespace engine;
+using namespace chart;
+using namespace play::scene;
+using namespace ui;
 
 namespace {
 
@@ -202,7 +204,7 @@ TEST_F(EndingSceneTest, AnUnratedPlayShowsNoNewBest) {
     auto in = inputs();
     in.result.score = 990000;
     in.previous_best = 900000;
-    if (autoplay) in.config.mods.insert(config::Mods::AUTOPLAY);
+    if (autoplay) in.config.mods.insert(engine::config::Mods::AUTOPLAY);
     auto made = EndingScene::create(std::move(in));
     ASSERT_TRUE(made) << made.error().display();
     auto& scene = **made;
@@ -219,7 +221,7 @@ TEST_F(EndingSceneTest, AnUnratedPlayShowsNoNewBest) {
 TEST_F(EndingSceneTest, UploadSucceeds) {
   // The toasts' own clock stands still while the upload runs, however long it takes.
   double toast_now = 0;
-  set_toast_clock_for_tests(TimeManager::manual([&toast_now] { return toast_now; }));
+  ui::set_toast_clock_for_tests(TimeManager::manual([&toast_now] { return toast_now; }));
   auto overlay = [&](double t) {
     toast_now = t;
     quad().reset();
@@ -318,13 +320,13 @@ TEST_F(EndingSceneTest, ButtonsLeaveOnlyWhenDrawnAndNotWhileUploading) {
   EXPECT_TRUE(tap(scene, scene.retry_button().inner));
   EXPECT_EQ(scene.choice(), ExitChoice::Retry);
   // The cover slides for half a second before the scene leaves.
-  EXPECT_TRUE(std::holds_alternative<next::None>(scene.next_scene(clock)));
+  EXPECT_TRUE(std::holds_alternative<play::scene::next::None>(scene.next_scene(clock)));
   for (int i = 0; i < 40; ++i) {
     now += 1.0 / 60;
     auto ui = make_ui();
     ASSERT_TRUE(scene.render(clock, ui));
   }
-  EXPECT_TRUE(std::holds_alternative<next::Pop>(scene.next_scene(clock)));
+  EXPECT_TRUE(std::holds_alternative<play::scene::next::Pop>(scene.next_scene(clock)));
 }
 
 TEST_F(EndingSceneTest, ProceedHandsTheBestRecordDown) {
@@ -349,11 +351,11 @@ TEST_F(EndingSceneTest, ProceedHandsTheBestRecordDown) {
     }
     NextScene n = scene.next_scene(clock);
     if (!with_record) {
-      auto* pop = std::get_if<next::PopN>(&n);
+      auto* pop = std::get_if<play::scene::next::PopN>(&n);
       ASSERT_NE(pop, nullptr);
       EXPECT_EQ(pop->count, 2u);
     } else {
-      auto* pop = std::get_if<next::PopNWithResult>(&n);
+      auto* pop = std::get_if<play::scene::next::PopNWithResult>(&n);
       ASSERT_NE(pop, nullptr);
       EXPECT_EQ(pop->count, 2u);
       EXPECT_EQ(std::any_cast<std::string>(pop->value), "best");

@@ -15,9 +15,9 @@
 
 namespace {
 
-using quil::config::Mods;
-using quil::scene::GameMode;
-using quil::scene::GameScene;
+using engine::config::Mods;
+using play::scene::GameMode;
+using play::scene::GameScene;
 
 class GameCreate : public uitest::UiTest {
  protected:
@@ -25,30 +25,30 @@ class GameCreate : public uitest::UiTest {
     UiTest::SetUp();
     roadtest::write_play_assets(assets.path() / "assets");
     framework::set_assets_folder((assets.path() / "assets").string());
-    quil::fs::set_assets_folder(assets.path() / "assets");
+    engine::fs::set_assets_folder(assets.path() / "assets");
     files = roadtest::chart_folder(info);
   }
 
-  support::Result<std::unique_ptr<GameScene>> create(GameMode mode, quil::config::Config config,
-                                                     std::optional<quil::scene::PlayerInfo> player = {}) {
-    quil::scene::GameEnv env;
+  support::Result<std::unique_ptr<GameScene>> create(GameMode mode, engine::config::Config config,
+                                                     std::optional<play::scene::PlayerInfo> player = {}) {
+    play::scene::GameEnv env;
     env.audio_host = host;
     env.judge_poller = false;
-    return quil::testing::run_frames(
+    return engine::testing::run_frames(
         GameScene::create({.player = std::move(player),
                            .info = info,
                            .config = std::move(config),
-                           .fs = std::make_unique<quil::testing::MemoryFs>(files),
+                           .fs = std::make_unique<engine::testing::MemoryFs>(files),
                            .mode = mode,
                            .env = std::move(env)},
-                          quil::testing::fake_texture(0, 1, 1), quil::testing::fake_texture(0, 1, 1)));
+                          chart::testing::fake_texture(0, 1, 1), chart::testing::fake_texture(0, 1, 1)));
   }
 
   support::Runtime runtime;
   support::Runtime::EnterGuard guard = runtime.enter();
   support::testing::TempDir assets;
-  quil::ChartInfo info;
-  std::shared_ptr<quil::testing::MemoryFs::Shared> files;
+  chart::ChartInfo info;
+  std::shared_ptr<engine::testing::MemoryFs::Shared> files;
   std::shared_ptr<audio::testing::FakeHost> host =
       std::make_shared<audio::testing::FakeHost>(std::make_shared<audio::testing::FakeDevice>(
           std::vector<audio::ConfigRange>{{2, 8000, 192000, audio::SampleFormat::F32}}));
@@ -67,7 +67,7 @@ TEST_F(GameCreate, TheModeDecidesAutoplay) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.mode));
-    quil::config::Config config;
+    engine::config::Config config;
     if (c.asked) config.mods.insert(Mods::AUTOPLAY);
     auto scene = create(c.mode, config);
     ASSERT_TRUE(scene) << scene.error().display();
@@ -78,17 +78,17 @@ TEST_F(GameCreate, TheModeDecidesAutoplay) {
 
 TEST_F(GameCreate, AssemblesTheRecord) {
   info.offset = 0.25f;
-  quil::config::Config config;
+  engine::config::Config config;
   config.offset = -0.125f;
   config.mods.insert(Mods::NIGHTCORE);
-  quil::scene::PlayerInfo player;
+  play::scene::PlayerInfo player;
   player.rks = 12.5f;
   player.best_score = 900000;
   auto made = create(GameMode::Normal, config, player);
   ASSERT_TRUE(made) << made.error().display();
   GameScene& s = **made;
-  EXPECT_EQ(s.state, quil::scene::GameState::Starting);
-  EXPECT_EQ(s.format, quil::ChartFormat::Pec);
+  EXPECT_EQ(s.state, play::scene::GameState::Starting);
+  EXPECT_EQ(s.format, chart::ChartFormat::Pec);
   EXPECT_EQ(s.chart_bytes, files->files["chart.pec"]) << "the chart file exactly as read";
   EXPECT_FLOAT_EQ(s.info_offset, 0.25f);
   EXPECT_DOUBLE_EQ(s.exercise_start, 0.125);  // the chart's 0, the chart's 0.25, the setting's -0.125
@@ -107,7 +107,7 @@ TEST_F(GameCreate, AssemblesTheRecord) {
 TEST_F(GameCreate, TheExerciseStartIsThePlaysOffsetToTheBit) {
   files->files["chart.pec"] = drawtest::bytes_of("250\nbp 0 60\ncp 0 0 1024 700\nca 0 0 255\nn1 0 1 0 1 0\n");
   info.offset = 0.3f;
-  quil::config::Config config;
+  engine::config::Config config;
   config.offset = -0.7f;
   auto made = create(GameMode::Exercise, config);
   ASSERT_TRUE(made) << made.error().display();
@@ -124,7 +124,7 @@ struct Outcome {
 };
 
 // The play scene's construction, noting its end.
-quil::scene::PlaySceneTask noting_outcome(quil::scene::PlaySceneTask build, Outcome* out) {
+play::scene::PlaySceneTask noting_outcome(play::scene::PlaySceneTask build, Outcome* out) {
   auto built = co_await std::move(build);
   out->done = true;
   if (!built) out->error = built.error().display();
@@ -135,8 +135,8 @@ quil::scene::PlaySceneTask noting_outcome(quil::scene::PlaySceneTask build, Outc
 // illustration or by the game scene after the chart: each file of the chart folder is read
 // once, the music among them.
 TEST_F(GameCreate, EachFileIsReadOnceWhicheverSceneStartsTheDecodes) {
-  using quil::scene::LoadingScene;
-  using quil::scene::PlayRequest;
+  using play::scene::LoadingScene;
+  using play::scene::PlayRequest;
   for (const bool through_loading : {false, true}) {
     SCOPED_TRACE(through_loading ? "through the loading scene" : "the game scene alone");
     files->reads.clear();
@@ -144,18 +144,18 @@ TEST_F(GameCreate, EachFileIsReadOnceWhicheverSceneStartsTheDecodes) {
       auto made = create(GameMode::Normal, {});
       ASSERT_TRUE(made) << made.error().display();
     } else {
-      quil::scene::GameEnv env;
+      play::scene::GameEnv env;
       env.audio_host = host;
       env.judge_poller = false;
       Outcome outcome;
-      auto loading = quil::testing::run_frames(LoadingScene::create(
-          {.info = info, .fs = std::make_unique<quil::testing::MemoryFs>(files), .env = std::move(env)},
-          [&outcome](PlayRequest r, quil::SharedTexture bg, quil::SharedTexture ill) {
+      auto loading = engine::testing::run_frames(LoadingScene::create(
+          {.info = info, .fs = std::make_unique<engine::testing::MemoryFs>(files), .env = std::move(env)},
+          [&outcome](PlayRequest r, engine::SharedTexture bg, engine::SharedTexture ill) {
             return noting_outcome(
-                quil::scene::game_scene_factory()(std::move(r), std::move(bg), std::move(ill)), &outcome);
+                play::scene::game_scene_factory()(std::move(r), std::move(bg), std::move(ill)), &outcome);
           }));
       double now = 0;
-      auto clock = quil::TimeManager::manual([&now] { return now; });
+      auto clock = engine::TimeManager::manual([&now] { return now; });
       ASSERT_TRUE(loading->enter(clock, std::nullopt));
       for (int i = 0; i < 5000 && !outcome.done; ++i) {
         ASSERT_TRUE(loading->update(clock));

@@ -27,10 +27,10 @@
 
 namespace playtest {
 
-using quil::testing::MemoryFs;
-using quil::testing::run_frames;
+using engine::testing::MemoryFs;
+using engine::testing::run_frames;
 
-inline quil::fs::Bytes bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+inline engine::fs::Bytes bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
 
 // A PEC chart of `notes` taps on line 0, one a second from 1 s.
 inline std::string pec_chart(int notes) {
@@ -51,17 +51,17 @@ class HeadlessTest : public ::testing::Test {
   void TearDown() override { framework::reset_global_context_for_tests(); }
 
   // A game scene over the test resources and a PEC chart, with a clock the test moves.
-  std::unique_ptr<quil::scene::GameScene> scene(quil::scene::GameMode mode, int notes = 2,
-                                                quil::config::Config config = {}, quil::ChartInfo info = {},
-                                                double track_length = 4.0) {
-    auto chart = quil::parse::parse_pec(pec_chart(notes), {});
+  std::unique_ptr<play::scene::GameScene> scene(play::scene::GameMode mode, int notes = 2,
+                                                engine::config::Config config = {},
+                                                chart::ChartInfo info = {}, double track_length = 4.0) {
+    auto chart = chart::parse::parse_pec(pec_chart(notes), {});
     EXPECT_TRUE(chart) << chart.error().one_line();
     chart->offset = 0.0f;  // the PEC reader's own lead; the tests set the offsets they need
-    auto res = quil::testing::test_resource(config, info);
+    auto res = chart::testing::test_resource(config, info);
     res.track_length = track_length;
     auto music = support::must(res.create_music(), "music");
-    auto judge = quil::judge::Judge::without_poller(*chart);
-    auto s = std::make_unique<quil::scene::GameScene>(std::move(*chart), std::move(res), std::move(music),
+    auto judge = play::judge::Judge::without_poller(*chart);
+    auto s = std::make_unique<play::scene::GameScene>(std::move(*chart), std::move(res), std::move(music),
                                                       std::move(judge));
     s->mode = mode;
     s->info_offset = info.offset;
@@ -70,7 +70,7 @@ class HeadlessTest : public ::testing::Test {
   }
 
   double now = 100.0;
-  quil::TimeManager clock = quil::TimeManager::manual([this] { return now; });
+  engine::TimeManager clock = engine::TimeManager::manual([this] { return now; });
   support::Runtime runtime;
   support::Runtime::EnterGuard guard = runtime.enter();
   window::testing::RecordingGl gl;

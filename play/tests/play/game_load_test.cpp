@@ -16,8 +16,8 @@
 namespace {
 
 using namespace playtest;
-using quil::ChartFormat;
-using quil::ChartInfo;
+using chart::ChartFormat;
+using chart::ChartInfo;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
@@ -30,8 +30,8 @@ constexpr std::string_view kExtra =
 
 class GameLoad : public HeadlessTest {
  protected:
-  support::Result<quil::parse::ChartLoad> load(MemoryFs& fs, const ChartInfo& info) {
-    return run_frames(quil::parse::load_chart(fs, info));
+  support::Result<chart::parse::ChartLoad> load(MemoryFs& fs, const ChartInfo& info) {
+    return run_frames(chart::parse::load_chart(fs, info));
   }
 };
 
@@ -97,7 +97,7 @@ TEST_F(GameLoad, ExtrasChartFileAndFormat) {
        0,
        {"extra.json", "chart.txt"}},
       {"binary chart drops its extras",
-       {{"chart.bin", quil::testing::one_line_vbk_chart()},
+       {{"chart.bin", chart::testing::one_line_vbk_chart()},
         {"extra.json", std::string(kExtra)},
         {"fx.glsl", std::string(kShader)}},
        "chart.bin",
@@ -185,11 +185,11 @@ TEST_F(GameLoad, NamesLeavingTheFolderAreRefused) {
     std::filesystem::remove(root / "extra.json");
     if (!c.extra.empty()) write(root / "extra.json", c.extra);
     if (!c.chart_text.empty()) write(root / c.chart_key, c.chart_text);
-    auto fs = quil::fs::DirFileSystem::open(root);
+    auto fs = engine::fs::DirFileSystem::open(root);
     ASSERT_TRUE(fs) << fs.error().one_line();
     ChartInfo info;
     info.chart = c.chart_key;
-    auto loaded = run_frames(quil::parse::load_chart(*fs, info));
+    auto loaded = run_frames(chart::parse::load_chart(*fs, info));
     ASSERT_FALSE(loaded) << "a name outside the chart folder was read";
     EXPECT_THAT(loaded.error().one_line(), HasSubstr("path traversal"));
   }

@@ -8,8 +8,8 @@
 namespace {
 
 using namespace playtest;
-using quil::config::Mods;
-using quil::core::Effect;
+using chart::core::Effect;
+using engine::config::Mods;
 
 constexpr std::string_view kShader =
     "#version 100\nprecision mediump float;\nvarying lowp vec2 uv;\nuniform sampler2D screenTexture;\n"
@@ -17,11 +17,11 @@ constexpr std::string_view kShader =
 
 class GameMods : public HeadlessTest {
  protected:
-  quil::core::ChartModel chart_with_effects() {
-    quil::core::ChartExtra extra;
+  chart::core::ChartModel chart_with_effects() {
+    chart::core::ChartExtra extra;
     extra.effects.push_back(support::must(Effect::create(0, 1, kShader, {}, false), "effect"));
     extra.global_effects.push_back(support::must(Effect::create(0, 1, kShader, {}, true), "effect"));
-    return support::must(quil::parse::parse_pec(pec_chart(1), std::move(extra)), "chart");
+    return support::must(chart::parse::parse_pec(pec_chart(1), std::move(extra)), "chart");
   }
 };
 
@@ -48,10 +48,10 @@ TEST_F(GameMods, EffectsAndSpeedInOrder) {
     SCOPED_TRACE(c.name);
     auto chart = chart_with_effects();
     gl.clear();
-    quil::config::Config config;
+    engine::config::Config config;
     config.mods.bits = c.mods;
     config.fxaa = c.fxaa;
-    auto global = quil::scene::apply_mods(chart, config);
+    auto global = play::scene::apply_mods(chart, config);
     EXPECT_EQ(global.size(), c.global);
     EXPECT_TRUE(chart.extra.global_effects.empty());
     EXPECT_EQ(chart.extra.effects.size(), (c.own ? 1u : 0u) + c.builtin.size());
@@ -71,10 +71,10 @@ TEST_F(GameMods, ABuiltInEffectTheDriverRefusesIsLeftOut) {
     return source.find("rgb2hsv") == std::string_view::npos;
   };
   auto chart = chart_with_effects();
-  quil::config::Config config;
+  engine::config::Config config;
   config.mods.bits = Mods::RAINBOW;
   config.fxaa = true;
-  auto global = quil::scene::apply_mods(chart, config);
+  auto global = play::scene::apply_mods(chart, config);
   EXPECT_EQ(global.size(), 1u);
   EXPECT_EQ(chart.extra.effects.size(), 2u) << "the chart's own effect and FXAA; no rainbow";
 }

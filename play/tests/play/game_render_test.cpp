@@ -13,26 +13,26 @@
 namespace {
 
 using namespace playtest;
-using quil::scene::GameMode;
-using quil::scene::GameState;
+using play::scene::GameMode;
+using play::scene::GameState;
 
 class GameRender : public HeadlessTest {
  protected:
   void SetUp() override {
     HeadlessTest::SetUp();
-    quil::ui::forget_materials_for_tests();
-    painter.emplace(support::must(
-        quil::ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "p"));
+    ui::forget_materials_for_tests();
+    painter.emplace(
+        support::must(ui::TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "p"));
   }
   void TearDown() override {
     painter.reset();
     HeadlessTest::TearDown();
   }
-  support::Result<void> frame(quil::scene::GameScene& s, std::int32_t w, std::int32_t h) {
-    quil::ui::Ui ui(*painter, quil::Viewport{0, 0, w, h});
+  support::Result<void> frame(play::scene::GameScene& s, std::int32_t w, std::int32_t h) {
+    ui::Ui ui(*painter, engine::Viewport{0, 0, w, h});
     return s.render(clock, ui);
   }
-  std::optional<quil::ui::TextPainter> painter;
+  std::optional<ui::TextPainter> painter;
 };
 
 TEST_F(GameRender, LetterboxOfTheChartArea) {
@@ -69,9 +69,9 @@ TEST_F(GameRender, LetterboxOfTheChartArea) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    quil::config::Config config;
+    engine::config::Config config;
     config.aspect_ratio = c.setting;
-    quil::ChartInfo info;
+    chart::ChartInfo info;
     info.aspect_ratio = c.info_ratio;
     info.force_aspect_ratio = c.force;
     auto s = scene(GameMode::Normal, 2, config, info);
@@ -85,7 +85,7 @@ TEST_F(GameRender, LetterboxOfTheChartArea) {
 
 TEST_F(GameRender, TargetRebuiltOncePerResize) {
   gl.max_samples = 8;
-  quil::config::Config config;
+  engine::config::Config config;
   config.sample_count = 4;
   auto s = scene(GameMode::Normal, 2, config);
   for (auto [w, h] : {std::pair{1600, 900}, {1600, 900}, {800, 600}, {800, 600}, {800, 600}})
@@ -114,7 +114,7 @@ TEST_F(GameRender, SampleCountAgainstTheContext) {
     SCOPED_TRACE(c.name);
     gl.clear();
     gl.max_samples = c.max_samples;
-    quil::config::Config config;
+    engine::config::Config config;
     config.sample_count = c.asked;
     auto s = scene(GameMode::Normal, 2, config);
     s->res.no_effect = c.no_effect;
@@ -135,7 +135,7 @@ TEST_F(GameRender, FinishedBadNotesAreDropped) {
   auto s = scene(GameMode::Normal);
   s->res.time = 2.0;
   for (double t : {1.9, 0.5, 1.95, 0.1}) {
-    quil::core::BadNote b;
+    chart::core::BadNote b;
     b.time = t;
     s->bad_notes.push_back(b);
   }
@@ -146,25 +146,25 @@ TEST_F(GameRender, FinishedBadNotesAreDropped) {
 }
 
 // Does nothing; stands in for the results scene.
-struct Blank final : quil::scene::Scene {
-  support::Result<void> enter(quil::TimeManager&, std::optional<framework::RenderTarget>) override {
+struct Blank final : play::scene::Scene {
+  support::Result<void> enter(engine::TimeManager&, std::optional<framework::RenderTarget>) override {
     return {};
   }
-  support::Result<void> update(quil::TimeManager&) override { return {}; }
-  support::Result<void> render(quil::TimeManager&, quil::ui::Ui&) override { return {}; }
-  quil::scene::NextScene next_scene(quil::TimeManager&) override { return quil::scene::next::None{}; }
+  support::Result<void> update(engine::TimeManager&) override { return {}; }
+  support::Result<void> render(engine::TimeManager&, ui::Ui&) override { return {}; }
+  play::scene::NextScene next_scene(engine::TimeManager&) override { return play::scene::next::None{}; }
 };
 
 TEST_F(GameRender, TheAverageFrameRateCountsRunningPlayFramesOnly) {
   for (bool show : {true, false}) {
     SCOPED_TRACE(show);
     now = 100.0;
-    quil::config::Config config;
+    engine::config::Config config;
     config.show_avg_fps = show;
     auto s = scene(GameMode::Normal, 2, config);
-    std::optional<quil::scene::EndingInputs> handed;
+    std::optional<play::scene::EndingInputs> handed;
     s->make_ending =
-        [&handed](quil::scene::EndingInputs in) -> support::Result<std::unique_ptr<quil::scene::Scene>> {
+        [&handed](play::scene::EndingInputs in) -> support::Result<std::unique_ptr<play::scene::Scene>> {
       handed = std::move(in);
       return std::make_unique<Blank>();
     };

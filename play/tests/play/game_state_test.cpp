@@ -10,28 +10,28 @@
 namespace {
 
 using namespace playtest;
-using quil::config::Mods;
-using quil::scene::EndingInputs;
-using quil::scene::GameMode;
-using quil::scene::GameScene;
-using quil::scene::GameState;
-using quil::scene::PlayRecord;
-namespace next = quil::scene::next;
+using engine::config::Mods;
+using play::scene::EndingInputs;
+using play::scene::GameMode;
+using play::scene::GameScene;
+using play::scene::GameState;
+using play::scene::PlayRecord;
+namespace next = play::scene::next;
 
-struct Blank final : quil::scene::Scene {
-  support::Result<void> enter(quil::TimeManager&, std::optional<framework::RenderTarget>) override {
+struct Blank final : play::scene::Scene {
+  support::Result<void> enter(engine::TimeManager&, std::optional<framework::RenderTarget>) override {
     return {};
   }
-  support::Result<void> update(quil::TimeManager&) override { return {}; }
-  support::Result<void> render(quil::TimeManager&, quil::ui::Ui&) override { return {}; }
-  quil::scene::NextScene next_scene(quil::TimeManager&) override { return next::None{}; }
+  support::Result<void> update(engine::TimeManager&) override { return {}; }
+  support::Result<void> render(engine::TimeManager&, ui::Ui&) override { return {}; }
+  play::scene::NextScene next_scene(engine::TimeManager&) override { return play::scene::next::None{}; }
 };
 
 class GameStates : public HeadlessTest {
  protected:
   // Runs frames of 1/60 s until real time `until`, as the scene stack would: after each
   // update the scene's transition is taken, and a transition ends the run.
-  std::optional<quil::scene::NextScene> run_until(GameScene& s, double until,
+  std::optional<play::scene::NextScene> run_until(GameScene& s, double until,
                                                   std::vector<std::string>* errors = nullptr) {
     while (now < until) {
       now = std::min(until, now + 1.0 / 60.0);
@@ -43,7 +43,7 @@ class GameStates : public HeadlessTest {
           ADD_FAILURE() << r.error().one_line();
       }
       auto n = s.next_scene(clock);
-      if (!std::holds_alternative<next::None>(n)) return n;
+      if (!std::holds_alternative<play::scene::next::None>(n)) return n;
     }
     return std::nullopt;
   }
@@ -60,7 +60,7 @@ TEST_F(GameStates, LeadInFollowsTheOffset) {
   for (const Case c : {Case{-0.5f, -0.5, 0.25, false}, Case{0.5f, 0.0, 0.0, true}}) {
     SCOPED_TRACE(c.offset);
     now = 100.0;
-    quil::ChartInfo info;
+    chart::ChartInfo info;
     info.offset = c.offset;
     auto s = scene(GameMode::Normal, 2, {}, info);
     enter(*s);
@@ -100,7 +100,7 @@ TEST_F(GameStates, RecordGateAndHandOver) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     now = 100.0;
-    quil::config::Config config;
+    engine::config::Config config;
     config.mods.bits = c.mods;
     config.speed = c.speed;
     auto s = scene(c.mode, 2, config);
@@ -110,7 +110,7 @@ TEST_F(GameStates, RecordGateAndHandOver) {
       return {};
     };
     std::vector<EndingInputs> endings;
-    s->make_ending = [&endings](EndingInputs a) -> support::Result<std::unique_ptr<quil::scene::Scene>> {
+    s->make_ending = [&endings](EndingInputs a) -> support::Result<std::unique_ptr<play::scene::Scene>> {
       endings.push_back(std::move(a));
       return std::make_unique<Blank>();
     };
@@ -118,7 +118,7 @@ TEST_F(GameStates, RecordGateAndHandOver) {
     // Intro 0.7 s, the 4 s track, 0.5 s, then 1 s of outro (at the clock's speed).
     auto n = run_until(*s, 100.0 + 0.7 + (4.0 + 0.5 + 1.0) / c.speed + 0.05);
     ASSERT_EQ(endings.size(), 1u);
-    ASSERT_TRUE(n && std::holds_alternative<next::Push>(*n));
+    ASSERT_TRUE(n && std::holds_alternative<play::scene::next::Push>(*n));
     EXPECT_EQ(records.size(), c.recorded ? 1u : 0u);
     EXPECT_EQ(s->best_result.has_value(), c.recorded);
     EXPECT_FALSE(endings[0].upload_payload);
@@ -140,7 +140,7 @@ TEST_F(GameStates, AFailedHandOverIsReportedOnceAndLeaves) {
     ++records;
     return {};
   };
-  s->make_ending = [&attempts](EndingInputs) -> support::Result<std::unique_ptr<quil::scene::Scene>> {
+  s->make_ending = [&attempts](EndingInputs) -> support::Result<std::unique_ptr<play::scene::Scene>> {
     ++attempts;
     return support::fail("no ending music");
   };
@@ -151,8 +151,9 @@ TEST_F(GameStates, AFailedHandOverIsReportedOnceAndLeaves) {
   EXPECT_EQ(attempts, 1);
   EXPECT_EQ(records, 1);
   // It leaves as Q does, with the play's record.
-  ASSERT_TRUE(n && std::holds_alternative<next::PopWithResult>(*n));
-  EXPECT_EQ(std::any_cast<PlayRecord>(std::get<next::PopWithResult>(*n).value), (PlayRecord{0, 0.0f, false}));
+  ASSERT_TRUE(n && std::holds_alternative<play::scene::next::PopWithResult>(*n));
+  EXPECT_EQ(std::any_cast<PlayRecord>(std::get<play::scene::next::PopWithResult>(*n).value),
+            (PlayRecord{0, 0.0f, false}));
 }
 
 TEST_F(GameStates, LeavingByMode) {
@@ -182,13 +183,13 @@ TEST_F(GameStates, LeavingByMode) {
     EXPECT_EQ(clock.speed, 1.0);
     const std::string expect = c.expect;
     if (expect == "pop") {
-      EXPECT_TRUE(std::holds_alternative<next::Pop>(n));
+      EXPECT_TRUE(std::holds_alternative<play::scene::next::Pop>(n));
     } else if (expect == "best") {
-      ASSERT_TRUE(std::holds_alternative<next::PopWithResult>(n));
-      EXPECT_EQ(std::any_cast<PlayRecord>(std::get<next::PopWithResult>(n).value), *c.best);
+      ASSERT_TRUE(std::holds_alternative<play::scene::next::PopWithResult>(n));
+      EXPECT_EQ(std::any_cast<PlayRecord>(std::get<play::scene::next::PopWithResult>(n).value), *c.best);
     } else {
-      ASSERT_TRUE(std::holds_alternative<next::PopWithResult>(n));
-      EXPECT_FALSE(std::any_cast<std::optional<float>>(std::get<next::PopWithResult>(n).value));
+      ASSERT_TRUE(std::holds_alternative<play::scene::next::PopWithResult>(n));
+      EXPECT_FALSE(std::any_cast<std::optional<float>>(std::get<play::scene::next::PopWithResult>(n).value));
     }
   }
 }
@@ -217,7 +218,7 @@ TEST_F(GameStates, ModRulesEndThePlayEarly) {
        {Case{0, false}, Case{Mods::INSTANT_DEATH_AP, true}, Case{Mods::INSTANT_DEATH_FC, true}}) {
     SCOPED_TRACE(c.mods);
     now = 100.0;
-    quil::config::Config config;
+    engine::config::Config config;
     config.mods.bits = c.mods;
     auto s = scene(GameMode::Normal, 2, config);
     enter(*s);
@@ -251,8 +252,8 @@ TEST_F(GameStates, ExerciseRangeInput) {
     s->exercise_start = 0.0;
     s->exercise_end = 10.0;
     enter(*s);
-    quil::scene::request_input(c.id, {});
-    quil::scene::return_input(c.id, c.text);
+    ui::request_input(c.id, {});
+    ui::return_input(c.id, c.text);
     ASSERT_TRUE(s->update(clock));
     EXPECT_DOUBLE_EQ(s->exercise_start, c.start);
     EXPECT_DOUBLE_EQ(s->exercise_end, c.end);
@@ -260,12 +261,12 @@ TEST_F(GameStates, ExerciseRangeInput) {
   // An answer meant for another screen goes back into the slot untouched.
   auto s = scene(GameMode::Exercise);
   enter(*s);
-  quil::scene::request_input("rename", {});
-  quil::scene::return_input("rename", "new name");
+  ui::request_input("rename", {});
+  ui::return_input("rename", "new name");
   ASSERT_TRUE(s->update(clock));
-  auto answer = quil::scene::take_input();
+  auto answer = ui::take_input();
   ASSERT_TRUE(answer);
-  EXPECT_EQ(*answer, (quil::scene::InputAnswer{"rename", "new name"}));
+  EXPECT_EQ(*answer, (ui::InputAnswer{"rename", "new name"}));
 }
 
 }  // namespace
@@ -281,7 +282,7 @@ class GameKeys : public GameStates {
 };
 
 TEST_F(GameKeys, SeeksPauseAndLeave) {
-  quil::config::Config config;
+  engine::config::Config config;
   config.use_keyboard = true;
   auto s = scene(GameMode::Normal, 2, config, {}, 20.0);
   enter(*s);
@@ -307,7 +308,7 @@ TEST_F(GameKeys, SeeksPauseAndLeave) {
   press(window::KeyCode::Q);
   ASSERT_TRUE(s->update(clock));
   framework::get_context().keys_pressed.clear();
-  EXPECT_TRUE(std::holds_alternative<next::Pop>(s->next_scene(clock)));
+  EXPECT_TRUE(std::holds_alternative<play::scene::next::Pop>(s->next_scene(clock)));
 }
 
 }  // namespace
@@ -319,7 +320,7 @@ TEST_F(GameStates, ExerciseHoldsTheFirstLeadInAndLoops) {
   s->exercise_start = 2.0;
   s->exercise_end = 6.0;
   std::vector<double> seen;
-  s->update_fn = [&seen](double t, quil::core::Resource&, quil::judge::Judge&) { seen.push_back(t); };
+  s->update_fn = [&seen](double t, chart::core::Resource&, play::judge::Judge&) { seen.push_back(t); };
   enter(*s);
   ASSERT_FALSE(run_until(*s, 100.8));
   EXPECT_EQ(s->state, GameState::Playing);
@@ -367,7 +368,7 @@ TEST_F(GameStates, ExerciseButtonsAskForABoundWhilePaused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    quil::scene::reset_requests_for_tests();
+    ui::reset_requests_for_tests();
     auto s = scene(c.mode);
     enter(*s);
     s->res.aspect_ratio = 4.0f / 3.0f;
@@ -383,7 +384,7 @@ TEST_F(GameStates, ExerciseButtonsAskForABoundWhilePaused) {
       consumed = *used;
     }
     EXPECT_EQ(consumed, c.consumed);
-    const auto* dialog = quil::scene::current_input_dialog();
+    const auto* dialog = ui::current_input_dialog();
     if (c.id == nullptr) {
       EXPECT_EQ(dialog, nullptr);
       continue;
@@ -392,7 +393,7 @@ TEST_F(GameStates, ExerciseButtonsAskForABoundWhilePaused) {
     EXPECT_EQ(dialog->id, c.id);
     EXPECT_EQ(dialog->text, c.text);
   }
-  quil::scene::reset_requests_for_tests();
+  ui::reset_requests_for_tests();
 }
 
 }  // namespace

@@ -15,8 +15,10 @@
 #include "ui/buttons.h"
 #include "support/testing/temp_dir.h"
 
-using namespace quil;
-using namespace quil::scene;
+using namespace engine;
+using namespace chart;
+using namespace play::scene;
+using namespace ui;
 
 namespace {
 
@@ -129,7 +131,7 @@ class StandIn final : public Scene {
   support::Result<void> enter(TimeManager&, std::optional<framework::RenderTarget>) override { return {}; }
   support::Result<void> update(TimeManager&) override { return {}; }
   support::Result<void> render(TimeManager&, ui::Ui&) override { return {}; }
-  NextScene next_scene(TimeManager&) override { return next::None{}; }
+  NextScene next_scene(TimeManager&) override { return play::scene::next::None{}; }
 };
 
 struct Build {
@@ -166,10 +168,10 @@ class LoadingSceneTest : public uitest::UiTest {
       now += 0.01;
       EXPECT_TRUE(scene.update(clock));
       NextScene n = scene.next_scene(clock);
-      if (!std::holds_alternative<next::None>(n)) return {clock.now(), std::move(n)};
+      if (!std::holds_alternative<play::scene::next::None>(n)) return {clock.now(), std::move(n)};
     }
     ADD_FAILURE() << "no hand-over";
-    return {0, next::None{}};
+    return {0, play::scene::next::None{}};
   }
 
   support::Runtime runtime;
@@ -202,13 +204,13 @@ TEST_F(LoadingSceneTest, ReplacesItselfWithThePlaySceneAfterTheSlide) {
     for (int i = 0; i < 30; ++i) {
       now += 0.01;
       ASSERT_TRUE(scene->update(clock));
-      EXPECT_TRUE(std::holds_alternative<next::None>(scene->next_scene(clock)));
+      EXPECT_TRUE(std::holds_alternative<play::scene::next::None>(scene->next_scene(clock)));
     }
     build.ready = true;
     const double done_at = clock.now() + 0.01;
     auto [t, n] = run_until_handed_over(*scene);
     EXPECT_NEAR(t - done_at, c.delay, 0.015) << "reduced motion " << c.reduced;
-    auto* replace = std::get_if<next::Replace>(&n);
+    auto* replace = std::get_if<play::scene::next::Replace>(&n);
     ASSERT_NE(replace, nullptr);
     EXPECT_NE(dynamic_cast<StandIn*>(replace->scene.get()), nullptr);
     // The play scene received the description with its tip filled in.
@@ -232,12 +234,12 @@ TEST_F(LoadingSceneTest, HandsAFailedBuildDownOnTheNextFrame) {
   now += 0.016;
   ASSERT_TRUE(scene->update(clock));
   NextScene n = scene->next_scene(clock);
-  auto* pop = std::get_if<next::PopWithResult>(&n);
+  auto* pop = std::get_if<play::scene::next::PopWithResult>(&n);
   ASSERT_NE(pop, nullptr);
   const auto* error = std::any_cast<support::Error>(&pop->value);
   ASSERT_NE(error, nullptr);
   EXPECT_EQ(error->message(), "chart.json: bad chart");
-  EXPECT_TRUE(std::holds_alternative<next::None>(scene->next_scene(clock)));
+  EXPECT_TRUE(std::holds_alternative<play::scene::next::None>(scene->next_scene(clock)));
 }
 
 TEST_F(LoadingSceneTest, LoadsTheIllustrationThroughTheChartFiles) {
@@ -256,7 +258,7 @@ TEST_F(LoadingSceneTest, LoadsTheIllustrationThroughTheChartFiles) {
   std::filesystem::create_directory(dir.path() / "chart");
   const auto outside = drawtest::png(dark);
   support::testing::write_file(dir.path() / "secret.png", std::string(outside.begin(), outside.end()));
-  auto folder = fs::DirFileSystem::open(dir.path() / "chart");
+  auto folder = engine::fs::DirFileSystem::open(dir.path() / "chart");
   ASSERT_TRUE(folder);
   auto escaped = drawtest::run_frames(load_illustration(*folder, "../secret.png"));
   ASSERT_FALSE(escaped);

@@ -9,11 +9,11 @@
 
 namespace {
 
-using quil::config::Mods;
-using quil::scene::GameMode;
+using engine::config::Mods;
+using play::scene::GameMode;
 
 TEST(UploadPayload, OnlyCountedPlaysOfServiceChartsGiveOne) {
-  quil::judge::PlayResult result;
+  play::judge::PlayResult result;
   result.counts = {8, 2, 0, 0};
   result.early = {0, 1, 0, 0};
   result.late = {0, 1, 0, 0};
@@ -42,21 +42,21 @@ TEST(UploadPayload, OnlyCountedPlaysOfServiceChartsGiveOne) {
       {"watching", GameMode::Watch, 0, 1.0f, 12, false},
   };
   for (const auto& r : rows) {
-    quil::config::Config config;
+    engine::config::Config config;
     config.mods.bits = r.mods;
     config.speed = r.speed;
-    quil::ChartInfo info;
+    chart::ChartInfo info;
     info.id = r.id;
-    const auto payload = quil::scene::upload_payload(r.mode, config, info, result, bytes);
+    const auto payload = play::scene::upload_payload(r.mode, config, info, result, bytes);
     EXPECT_EQ(payload.has_value(), r.gives) << r.what;
   }
 
-  quil::config::Config config;
+  engine::config::Config config;
   config.mods.bits = Mods::FLIP_X;
-  quil::ChartInfo info;
+  chart::ChartInfo info;
   info.id = 12;
   EXPECT_EQ(
-      quil::scene::upload_payload(GameMode::Normal, config, info, result, bytes).value_or("none"),
+      play::scene::upload_payload(GameMode::Normal, config, info, result, bytes).value_or("none"),
       std::string(R"({"score":937000,"accuracy":0.93,"fullCombo":true,"counts":[8,2,0,0],"early":[0,1,0,0],)"
                   R"("late":[0,1,0,0],"maxCombo":10,"mods":2,"speed":1.0,)"
                   R"("chartSha256":"0d732dd072483129a9a4f00e43e1f9b3f17d31ae12ceca4fdd8d9fd74e839a67"})"));

@@ -9,13 +9,13 @@
 
 namespace {
 
-const auto* const kNullUiAudio = quil::testing::register_null_ui_audio();
+const auto* const kNullUiAudio = ui::testing::register_null_ui_audio();
 
-using quil::scene::EndingScene;
-using quil::scene::GameScene;
-using quil::scene::GameState;
-using quil::scene::LoadingScene;
-using quil::scene::PlayRecord;
+using play::scene::EndingScene;
+using play::scene::GameScene;
+using play::scene::GameState;
+using play::scene::LoadingScene;
+using play::scene::PlayRecord;
 using roadtest::Road;
 
 class RoadTest : public uitest::UiTest {
@@ -54,8 +54,8 @@ class RoadTest : public uitest::UiTest {
 };
 
 TEST_F(RoadTest, AutoplayRunsToTheResultsAndRetries) {
-  quil::config::Config config;
-  config.mods.insert(quil::config::Mods::AUTOPLAY);
+  engine::config::Config config;
+  config.mods.insert(engine::config::Mods::AUTOPLAY);
   config.adjust_time_new = false;
   Road& r = start({.config = config});
   EXPECT_EQ(r.stack->size(), 1u);
@@ -64,7 +64,7 @@ TEST_F(RoadTest, AutoplayRunsToTheResultsAndRetries) {
   ASSERT_NE(game, nullptr);
   EXPECT_EQ(r.stack->size(), 2u) << "the loading scene replaced itself";
   EXPECT_EQ(game->res.info.tip, "Tip：road");
-  EXPECT_EQ(game->format, quil::ChartFormat::Pec);
+  EXPECT_EQ(game->format, chart::ChartFormat::Pec);
 
   press_on_results(r, false);  // retry
   EXPECT_EQ(r.log, Road::recording("road_judge_log.txt"));
@@ -93,7 +93,7 @@ TEST_F(RoadTest, AutoplayRunsToTheResultsAndRetries) {
 }
 
 TEST_F(RoadTest, ATappedPlayReachesTheRecordAndTheSongScene) {
-  quil::config::Config config;
+  engine::config::Config config;
   config.adjust_time_new = false;
   Road& r = start({.config = config});
   GameScene* game = until_playing(r);

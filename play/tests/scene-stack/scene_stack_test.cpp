@@ -19,8 +19,9 @@
 #include "ui/dialog.h"
 #include "ui/frame_input.h"
 
-using namespace quil;
-using namespace quil::scene;
+using namespace engine;
+using namespace play::scene;
+using namespace ui;
 
 namespace {
 
@@ -69,7 +70,7 @@ class FakeScene final : public Scene {
     return {};
   }
   NextScene next_scene(TimeManager&) override {
-    if (nexts.empty()) return next::None{};
+    if (nexts.empty()) return play::scene::next::None{};
     NextScene n = std::move(nexts.front());
     nexts.pop_front();
     return n;
@@ -157,7 +158,7 @@ struct Rig {
   FakeScene* push(FakeScene* from, const char* name, double at) {
     std::unique_ptr<Scene> s;
     FakeScene* p = make(name, s);
-    from->nexts.push_back(next::Push{std::move(s)});
+    from->nexts.push_back(play::scene::next::Push{std::move(s)});
     real = at;
     EXPECT_TRUE(stack->update().has_value());
     return p;
@@ -194,7 +195,7 @@ const Case kCases[] = {
        FakeScene* b = r.push(r.a, "B", 1.0);
        EXPECT_EQ(r.stack->saved_times, std::vector<double>{1.0});
        r.real = 3.0;
-       b->nexts.push_back(next::Pop{});
+       b->nexts.push_back(play::scene::next::Pop{});
        r.take();
        ASSERT_TRUE(r.stack->update().has_value());
        EXPECT_DOUBLE_EQ(r.stack->clock.now(), 1.0);
@@ -212,7 +213,7 @@ const Case kCases[] = {
        FakeScene* b = r.push(r.a, "B", 1.0);
        FakeScene* c = r.push(b, "C", 2.0);
        r.real = 3.0;
-       c->nexts.push_back(next::PopN{2});
+       c->nexts.push_back(play::scene::next::PopN{2});
        r.take();
        ASSERT_TRUE(r.stack->update().has_value());
        EXPECT_TRUE(r.stack->saved_times.empty());
@@ -221,7 +222,7 @@ const Case kCases[] = {
     {"a result reaches the uncovered scene before its enter",
      [](Rig& r) {
        FakeScene* b = r.push(r.a, "B", 1.0);
-       b->nexts.push_back(next::PopWithResult{42});
+       b->nexts.push_back(play::scene::next::PopWithResult{42});
        r.take();
        ASSERT_TRUE(r.stack->update().has_value());
      },
@@ -230,9 +231,9 @@ const Case kCases[] = {
      [](Rig& r) {
        FakeScene* b = r.push(r.a, "B", 1.0);
        FakeScene* c = r.push(b, "C", 2.0);
-       c->nexts.push_back(next::PopNWithResult{2, 7});
+       c->nexts.push_back(play::scene::next::PopNWithResult{2, 7});
        ASSERT_TRUE(r.stack->update().has_value());
-       r.a->nexts.push_back(next::PopN{0});
+       r.a->nexts.push_back(play::scene::next::PopN{0});
        r.take();
        ASSERT_TRUE(r.stack->update().has_value());
      },
@@ -241,7 +242,7 @@ const Case kCases[] = {
      [](Rig& r) {
        std::unique_ptr<Scene> s;
        r.make("B", s);
-       r.a->nexts.push_back(next::Push{std::move(s)});
+       r.a->nexts.push_back(play::scene::next::Push{std::move(s)});
        r.touch_at(1);
        r.take();
        ASSERT_TRUE(r.stack->update().has_value());
@@ -251,11 +252,11 @@ const Case kCases[] = {
      [](Rig& r) {
        std::unique_ptr<Scene> s;
        r.make("B", s)->fail_enter = true;
-       r.a->nexts.push_back(next::Push{std::move(s)});
+       r.a->nexts.push_back(play::scene::next::Push{std::move(s)});
        EXPECT_FALSE(r.stack->update().has_value());
        EXPECT_TRUE(r.stack->saved_times.empty());
        r.make("C", s)->fail_enter = true;
-       r.a->nexts.push_back(next::Replace{std::move(s)});
+       r.a->nexts.push_back(play::scene::next::Replace{std::move(s)});
        EXPECT_FALSE(r.stack->update().has_value());
        EXPECT_EQ(r.stack->size(), 1u);
        EXPECT_EQ(&r.stack->top(), r.a);
@@ -268,11 +269,11 @@ const Case kCases[] = {
        FakeScene* b = r.push(r.a, "B", 1.0);
        std::unique_ptr<Scene> s;
        FakeScene* c = r.make("C", s);
-       b->nexts.push_back(next::Replace{std::move(s)});
+       b->nexts.push_back(play::scene::next::Replace{std::move(s)});
        r.real = 2.0;
        ASSERT_TRUE(r.stack->update().has_value());
        EXPECT_EQ(r.stack->size(), 2u);
-       c->nexts.push_back(next::Pop{});
+       c->nexts.push_back(play::scene::next::Pop{});
        r.take();
        ASSERT_TRUE(r.stack->update().has_value());
      },
@@ -349,7 +350,7 @@ const Case kCases[] = {
       "input.render"}},
     {"a failing touch is logged, the next touch still delivered, and the update fails",
      [](Rig& r) {
-       log::LogCapture capture;
+       tarvo_log::LogCapture capture;
        r.a->fail_touches = 1;
        r.touch_at(1);
        r.touch_at(2);
@@ -357,12 +358,12 @@ const Case kCases[] = {
        auto result = r.stack->update();
        ASSERT_FALSE(result.has_value());
        EXPECT_NE(fmt::format("{}", result.error()).find("touch broke"), std::string::npos);
-       EXPECT_TRUE(capture.contains(log::Level::Warn, "failed to handle touch"));
+       EXPECT_TRUE(capture.contains(tarvo_log::Level::Warn, "failed to handle touch"));
      },
      {"A.touch 0.000", "A.touch 0.000"}},
     {"Exit: touches, update and render still run in that frame",
      [](Rig& r) {
-       r.a->nexts.push_back(next::Exit{});
+       r.a->nexts.push_back(play::scene::next::Exit{});
        r.touch_at(1);
        r.take();
        ASSERT_TRUE(r.frame().has_value());
@@ -371,9 +372,9 @@ const Case kCases[] = {
      {"A.touch 0.000", "A.update 0.000", "A.render touches=0", "toasts.render", "input.render"}},
     {"replace_all drops every scene and the dialog, keeps the rest, and logs a failing enter",
      [](Rig& r) {
-       log::LogCapture capture;
+       tarvo_log::LogCapture capture;
        FakeScene* b = r.push(r.a, "B", 1.0);
-       b->nexts.push_back(next::Exit{});
+       b->nexts.push_back(play::scene::next::Exit{});
        ASSERT_TRUE(r.stack->update().has_value());
        (void)r.stack->pause();
        r.overlays->dialog = true;
@@ -388,7 +389,7 @@ const Case kCases[] = {
        EXPECT_FALSE(r.stack->exit_requested);
        EXPECT_FALSE(r.overlays->dialog);
        EXPECT_TRUE(r.overlays->loading);
-       EXPECT_TRUE(capture.contains(log::Level::Warn, "failed to enter"));
+       EXPECT_TRUE(capture.contains(tarvo_log::Level::Warn, "failed to enter"));
      },
      {"dialog.close", "Crash.enter 1.000"}},
     {"with draw_overlays off no overlay is drawn, yet they still take touches",
@@ -402,19 +403,19 @@ const Case kCases[] = {
      {"dialog.touch 0.000", "A.update 0.000", "A.render touches=0"}},
     {"a pop beyond the scenes below is refused with a warning, and every scene stays",
      [](Rig& r) {
-       log::LogCapture capture;
+       tarvo_log::LogCapture capture;
        FakeScene* b = r.push(r.a, "B", 1.0);
-       b->nexts.push_back(next::PopN{2});
+       b->nexts.push_back(play::scene::next::PopN{2});
        r.real = 2.0;
        r.take();
        EXPECT_FALSE(r.stack->update().has_value());
-       EXPECT_TRUE(capture.contains(log::Level::Warn, "refused to pop"));
+       EXPECT_TRUE(capture.contains(tarvo_log::Level::Warn, "refused to pop"));
        EXPECT_EQ(r.stack->size(), 2u);
        EXPECT_EQ(&r.stack->top(), b);
        EXPECT_EQ(r.stack->saved_times.size(), 1u);
-       b->nexts.push_back(next::Pop{});
+       b->nexts.push_back(play::scene::next::Pop{});
        ASSERT_TRUE(r.stack->update().has_value());
-       r.a->nexts.push_back(next::Pop{});
+       r.a->nexts.push_back(play::scene::next::Pop{});
        EXPECT_FALSE(r.stack->update().has_value()) << "the last scene is never popped";
        EXPECT_EQ(r.stack->size(), 1u);
      },

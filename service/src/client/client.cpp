@@ -93,7 +93,7 @@ std::string current_language() {
     auto data = data::get_data();
     if (data->language) return *data->language;
   }
-  return std::string(quil_l10n::LANGS[0]);
+  return std::string(l10n::LANGS[0]);
 }
 
 Result<std::shared_ptr<const http::Client>> build_api_client() {

@@ -50,7 +50,7 @@ std::shared_ptr<Channel> channel(std::int32_t online_id) {
 // The chart's name from "{charts}/{path}/info.yml"; none when the reference leaves the
 // charts folder or the file cannot be read as a description.
 std::optional<std::string> local_chart_name(const std::string& charts, const std::string& path) {
-  auto folder = quil::fs::join_inside(charts, path);
+  auto folder = engine::fs::join_inside(charts, path);
   if (!folder) return std::nullopt;
   const std::filesystem::path file = *folder / "info.yml";
   std::error_code ec;
@@ -59,7 +59,7 @@ std::optional<std::string> local_chart_name(const std::string& charts, const std
   std::ifstream in(file, std::ios::binary);
   std::string text(static_cast<std::size_t>(size), '\0');
   if (!in.read(text.data(), static_cast<std::streamsize>(text.size()))) return std::nullopt;
-  auto info = quil::read_chart_info(text);
+  auto info = chart::read_chart_info(text);
   if (!info) return std::nullopt;
   return std::move(info->name);
 }

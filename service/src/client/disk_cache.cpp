@@ -122,10 +122,10 @@ Result<void> DiskCache::write(std::string_view key, std::string_view bytes) cons
       return support::failf(support::ErrorKind::Other, "cannot make {}: {}", dir.string(), ec.message());
   }
   const std::string hash = sha256_hex(bytes);
-  if (auto ok = quil::write_file_atomic(content_dir, hash, bytes); !ok)
+  if (auto ok = engine::write_file_atomic(content_dir, hash, bytes); !ok)
     return std::unexpected(std::move(ok).error().context("failed to write cache content"));
   const std::string index = fmt::format("{} {}\n", hash, bytes.size());
-  if (auto ok = quil::write_file_atomic(index_dir, sha256_hex(key), index); !ok)
+  if (auto ok = engine::write_file_atomic(index_dir, sha256_hex(key), index); !ok)
     return std::unexpected(std::move(ok).error().context("failed to write cache index"));
   return {};
 }

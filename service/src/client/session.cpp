@@ -141,7 +141,7 @@ asio::awaitable<Result<void>> AuthSession::refresh(std::shared_ptr<const AuthSes
     data->tokens = *fresh;
   }
   if (auto saved = data::save_data(); !saved)
-    QUIL_WARN(kTarget, {quil::log::field("err", saved.error())}, "failed to persist refreshed tokens");
+    QUIL_WARN(kTarget, {tarvo_log::field("err", saved.error())}, "failed to persist refreshed tokens");
   co_return Result<void>{};
 }
 
@@ -250,7 +250,7 @@ void logout() {
     data->tokens.reset();
   }
   if (auto saved = data::save_data(); !saved)
-    QUIL_WARN(kTarget, {quil::log::field("err", saved.error())}, "failed to persist logout");
+    QUIL_WARN(kTarget, {tarvo_log::field("err", saved.error())}, "failed to persist logout");
 }
 
 asio::awaitable<std::string> load_flavor() {

@@ -75,7 +75,7 @@ framework::Color user_name_color(std::span<const std::string> badges) {
 
 UserCache::TextureMaker UserCache::default_texture_maker() {
   return [](const framework::Image& image) {
-    auto texture = quil::SharedTexture::from_image(image);
+    auto texture = engine::SharedTexture::from_image(image);
     texture.with_mipmap();
     return texture;
   };
@@ -113,7 +113,7 @@ std::optional<std::pair<std::string, framework::Color>> UserCache::name(std::int
   return std::pair(it->second.name, it->second.color);
 }
 
-std::optional<std::optional<quil::SharedTexture>> UserCache::avatar(std::int32_t id) {
+std::optional<std::optional<engine::SharedTexture>> UserCache::avatar(std::int32_t id) {
   auto pending = state_->pending_mutex.lock_blocking();
   if (auto it = state_->pending.find(id); it != state_->pending.end()) {
     if (auto result = it->second.task.take()) {
@@ -121,7 +121,7 @@ std::optional<std::optional<quil::SharedTexture>> UserCache::avatar(std::int32_t
         warn(result->error());
         state_->pending.erase(it);
       } else {
-        std::optional<quil::SharedTexture> texture;
+        std::optional<engine::SharedTexture> texture;
         if (**result) texture = make_texture_(***result);
         auto display = state_->display_mutex.lock_blocking();
         if (auto entry = state_->display.find(id); entry != state_->display.end()) {
@@ -136,7 +136,7 @@ std::optional<std::optional<quil::SharedTexture>> UserCache::avatar(std::int32_t
   if (it == state_->display.end() || it->second.avatar_state == CachedUser::Avatar::NotLoaded)
     return std::nullopt;
   // In place: from a plain optional, an empty inner value would become an empty outer one.
-  return std::optional<std::optional<quil::SharedTexture>>(std::in_place, it->second.avatar);
+  return std::optional<std::optional<engine::SharedTexture>>(std::in_place, it->second.avatar);
 }
 
 void UserCache::invalidate(std::int32_t id) {

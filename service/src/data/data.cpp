@@ -41,7 +41,7 @@ using ::platform::os_error;
 // The file's bytes; a failure names the file. TooLarge once it holds more than a settings
 // file may (counted while reading, so a growing or lying file cannot get past it).
 Result<std::string> read_whole(const std::filesystem::path& path) {
-  auto bytes = ::platform::read_capped(path, quil::config::kMaxSettingsBytes);
+  auto bytes = ::platform::read_capped(path, engine::config::kMaxSettingsBytes);
   if (bytes) return bytes;
   if (bytes.error().is(ErrorKind::TooLarge))
     return std::unexpected(Error(fmt::format("file too large: {}", path.string()), ErrorKind::TooLarge));
@@ -61,7 +61,7 @@ void remove_stale_temps(const std::filesystem::path& folder) {
   std::error_code ec;
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (quil::is_stale_atomic_temp(name, kFileName)) std::filesystem::remove(it->path(), ec);
+    if (engine::is_stale_atomic_temp(name, kFileName)) std::filesystem::remove(it->path(), ec);
   }
 }
 
@@ -177,7 +177,7 @@ Result<void> write_data_file(const std::filesystem::path& folder, const Data& da
   std::string buf;
   buf.reserve(1024 + 512 * data.charts.size());
   TRY(Data::serialize(data, buf));
-  return quil::write_file_atomic(folder, kFileName, buf, 0600);
+  return engine::write_file_atomic(folder, kFileName, buf, 0600);
 }
 
 Result<LoadedData> load_data_file(const std::filesystem::path& folder) {
@@ -257,7 +257,7 @@ Result<support::Uuid> Data::create_collection(LocalCollection c, const DataRoot&
 Result<void> Data::save_collection(const support::Uuid& id, LocalCollection c, const DataRoot& root) const {
   const auto path = TRY(collection_path(id, root));
   const std::string text = TRY(support::json::write(c));
-  TRY(quil::write_file_atomic(path.parent_path(), path.filename().string(), text, 0644));
+  TRY(engine::write_file_atomic(path.parent_path(), path.filename().string(), text, 0644));
   collection_cache.insert(id, std::make_shared<const LocalCollection>(std::move(c)));
   return {};
 }

@@ -2,7 +2,7 @@
 
 namespace tarvo::data {
 
-BriefChartInfo BriefChartInfo::from_chart_info(quil::ChartInfo info) {
+BriefChartInfo BriefChartInfo::from_chart_info(chart::ChartInfo info) {
   BriefChartInfo out;
   out.id = info.id;
   out.uploader = info.uploader;

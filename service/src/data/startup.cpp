@@ -58,14 +58,14 @@ Result<std::vector<std::string>> list(const std::string& folder) {
 // the downloaded charts; nothing in it is the player's yet.
 Result<void> remove_staging_folders(const DataRoot& root) {
   const std::string folder = TRY(dir(root, "data/charts/download"));
-  const quil::fs::Dir base = TRY(quil::fs::Dir::open(folder));
+  const engine::fs::Dir base = TRY(engine::fs::Dir::open(folder));
   const std::vector<std::string> names = TRY(list(folder));
   for (const std::string& name : names) {
     if (!name.starts_with(".import-")) continue;
     QUIL_INFO(kTarget, "removing the staging folder of an interrupted import: {}", name);
     // Left for the next start when it cannot go now: the scan passes over it either way.
     if (auto removed = base.remove_dir_all(name); !removed)
-      QUIL_WARN(kTarget, {quil::log::field("err", removed.error().one_line())},
+      QUIL_WARN(kTarget, {tarvo_log::field("err", removed.error().one_line())},
                 "failed to remove the staging folder {}", name);
   }
   return {};
@@ -120,7 +120,7 @@ asio::awaitable<Result<void>> scan(Data& data, const StartupContext& ctx, const 
     }
     auto info = co_await ctx.loader.load_info(**fs);
     if (!info) {
-      QUIL_WARN(kTarget, {quil::log::field("err", info.error().one_line())},
+      QUIL_WARN(kTarget, {tarvo_log::field("err", info.error().one_line())},
                 "failed to parse startup {} import candidate: {}", kind.download ? "downloaded" : "custom",
                 key);
       notes.skipped_charts.push_back(key);
@@ -138,12 +138,12 @@ asio::awaitable<Result<void>> scan(Data& data, const StartupContext& ctx, const 
 
 }  // namespace
 
-Result<std::unique_ptr<quil::fs::FileSystem>> DefaultChartLoader::open(const std::string& path) {
-  return quil::fs::fs_from_path(path);
+Result<std::unique_ptr<engine::fs::FileSystem>> DefaultChartLoader::open(const std::string& path) {
+  return engine::fs::fs_from_path(path);
 }
 
-asio::awaitable<Result<quil::ChartInfo>> DefaultChartLoader::load_info(quil::fs::FileSystem& fs) {
-  auto r = co_await quil::load_info(fs);
+asio::awaitable<Result<chart::ChartInfo>> DefaultChartLoader::load_info(engine::fs::FileSystem& fs) {
+  auto r = co_await chart::load_info(fs);
   co_return r;
 }
 
@@ -163,7 +163,7 @@ bool persist_import_retry(const Data& data, const DataRoot& root) {
       r.error().context(fmt::format("failed to write to {}/data.json", *folder));
   }
   if (r) return true;
-  QUIL_WARN(kTarget, {quil::log::field("err", r.error().one_line())},
+  QUIL_WARN(kTarget, {tarvo_log::field("err", r.error().one_line())},
             "failed to persist import scan retry state");
   return false;
 }
@@ -192,7 +192,7 @@ asio::awaitable<Result<StartupNotes>> init_data(Data& data, StartupContext ctx) 
       kept.push_back(id);
       continue;
     }
-    QUIL_WARN(kTarget, {quil::log::field("err", c.error().one_line())},
+    QUIL_WARN(kTarget, {tarvo_log::field("err", c.error().one_line())},
               "failed to load collection info during migration, skipping: {}", id.to_text());
     if (!c.error().is(ErrorKind::NotFound)) {
       kept.push_back(id);
@@ -275,9 +275,9 @@ asio::awaitable<Result<StartupNotes>> init_data(Data& data, StartupContext ctx) 
   // The old autoplay switch becomes the autoplay mod, at every start while it is set.
   if (data.config.autoplay) {
     if (*data.config.autoplay)
-      data.config.mods.bits |= quil::config::Mods::AUTOPLAY;
+      data.config.mods.bits |= engine::config::Mods::AUTOPLAY;
     else
-      data.config.mods.bits &= ~quil::config::Mods::AUTOPLAY;
+      data.config.mods.bits &= ~engine::config::Mods::AUTOPLAY;
   }
   co_return notes;
 }

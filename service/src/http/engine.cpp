@@ -159,7 +159,7 @@ int on_debug(CURL*, curl_infotype type, char* data, size_t size, void*) {
   if (text.empty()) return 0;
   const bool tls = text.find("SSL") != std::string_view::npos || text.find("TLS") != std::string_view::npos ||
                    text.find("certificate") != std::string_view::npos;
-  quil::log::log_bridge(tls ? "tls" : "http", quil::log::Level::Debug, text);
+  tarvo_log::log_bridge(tls ? "tls" : "http", tarvo_log::Level::Debug, text);
   return 0;
 }
 
@@ -343,8 +343,8 @@ Result<std::unique_ptr<Transfer>> make_transfer(Hop hop) {
   curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
   curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, on_header);
   curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
-  if (quil::log::enabled(quil::log::Level::Debug, "http") ||
-      quil::log::enabled(quil::log::Level::Debug, "tls")) {
+  if (tarvo_log::enabled(tarvo_log::Level::Debug, "http") ||
+      tarvo_log::enabled(tarvo_log::Level::Debug, "tls")) {
     curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, on_debug);
   }

@@ -64,7 +64,7 @@ TEST(AvatarTextureGl, ARealAvatarBecomesAMipmappedTexture) {
     auto entered = rt.enter();
     tarvo::client::UserCache cache;
     cache.request(31);
-    std::optional<std::optional<quil::SharedTexture>> avatar;
+    std::optional<std::optional<engine::SharedTexture>> avatar;
     for (int i = 0; i < 2000 && !avatar; ++i) {
       avatar = cache.avatar(31);
       if (!avatar) std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -236,7 +236,7 @@ TEST_F(ClientTest, LogoutForgetsTheAccount) {
 
 // Tokens and passwords appear in no log line of a whole session, debug texts included.
 TEST_F(ClientTest, NoSecretReachesALogLine) {
-  quil::log::LogCapture logs;
+  tarvo_log::LogCapture logs;
   api.route("POST", "/tarvo-api/login",
             FakeAnswer{200, R"({"id":7,"token":"tok-S3","refreshToken":"ref-S4"})"});
   api.route("GET", "/tarvo-api/me", [](const tt::RecordedRequest& r) {

@@ -37,7 +37,7 @@ std::vector<std::string> names_in(const stdfs::path& dir) {
   return out;
 }
 
-std::size_t count_level(const quil::log::LogCapture& cap, quil::log::Level level) {
+std::size_t count_level(const tarvo_log::LogCapture& cap, tarvo_log::Level level) {
   std::size_t n = 0;
   for (const auto& r : cap.records()) n += r.level == level;
   return n;
@@ -45,7 +45,7 @@ std::size_t count_level(const quil::log::LogCapture& cap, quil::log::Level level
 
 TEST(DataFile, MissingFileGivesNewRecordSilently) {
   TempDir dir;
-  quil::log::LogCapture cap;
+  tarvo_log::LogCapture cap;
   auto d = tarvo::data::load_data_file(dir.path());
   ASSERT_TRUE(d) << d.error().one_line();
   EXPECT_EQ(d->data, Data{});
@@ -59,7 +59,7 @@ TEST(DataFile, UnreadableFileIsMovedAsideNotOverwritten) {
   TempDir dir;
   const std::string old = R"({"me":null,"language":"fr-FR","me":null})";
   write_file(dir / "data.json", old);
-  quil::log::LogCapture cap;
+  tarvo_log::LogCapture cap;
   auto d = tarvo::data::load_data_file(dir.path());
   ASSERT_TRUE(d) << d.error().one_line();
   EXPECT_EQ(d->data, Data{});
@@ -69,9 +69,9 @@ TEST(DataFile, UnreadableFileIsMovedAsideNotOverwritten) {
   EXPECT_TRUE(std::regex_match(names[0], std::regex(R"(data\.json\.broken-\d{8}T\d{6}Z)"))) << names[0];
   EXPECT_EQ(d->moved_aside, names[0]);
   EXPECT_EQ(read_file(dir / names[0]), old);
-  EXPECT_EQ(count_level(cap, quil::log::Level::Error), 1u);
-  EXPECT_TRUE(cap.contains(quil::log::Level::Error, names[0]));
-  EXPECT_TRUE(cap.contains(quil::log::Level::Error, "duplicate field `me`"));
+  EXPECT_EQ(count_level(cap, tarvo_log::Level::Error), 1u);
+  EXPECT_TRUE(cap.contains(tarvo_log::Level::Error, names[0]));
+  EXPECT_TRUE(cap.contains(tarvo_log::Level::Error, "duplicate field `me`"));
 
   ASSERT_TRUE(tarvo::data::write_data_file(dir.path(), d->data));
   EXPECT_EQ(read_file(dir / names[0]), old);
@@ -94,13 +94,13 @@ TEST(DataFile, FileAboveTheSettingsLimitIsRefusedUnparsedAndMovedAside) {
   TempDir dir;
   // A valid record padded with white space: only its size can make it fail.
   std::string big = R"({"language":"fr-FR"})";
-  big.append(quil::config::kMaxSettingsBytes + 1 - big.size(), ' ');
+  big.append(engine::config::kMaxSettingsBytes + 1 - big.size(), ' ');
   write_file(dir / "data.json", big);
-  quil::log::LogCapture cap;
+  tarvo_log::LogCapture cap;
   auto d = tarvo::data::load_data_file(dir.path());
   ASSERT_TRUE(d) << d.error().one_line();
   EXPECT_EQ(d->data, Data{});
-  EXPECT_TRUE(cap.contains(quil::log::Level::Error, "file too large: "));
+  EXPECT_TRUE(cap.contains(tarvo_log::Level::Error, "file too large: "));
   EXPECT_FALSE(stdfs::exists(dir / "data.json"));
   auto names = names_in(dir.path());
   ASSERT_EQ(names.size(), 1u);

@@ -338,7 +338,7 @@ TEST(Tls, CertificatesAreVerifiedUnlessTheSwitchCoversTheOrigin) {
       {"trusted, other name", "DNS:other.example", false, false, true, false},
   };
   support::Runtime rt;
-  quil::log::LogCapture logs;
+  tarvo_log::LogCapture logs;
   support::testing::TempDir dir;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -363,7 +363,7 @@ TEST(Tls, CertificatesAreVerifiedUnlessTheSwitchCoversTheOrigin) {
   // Each process warns once, however many clients it builds with the switch on.
   std::size_t warnings = 0;
   for (const auto& r : logs.records())
-    if (r.level == quil::log::Level::Warn && r.target == "tarvo::client" && r.message &&
+    if (r.level == tarvo_log::Level::Warn && r.target == "tarvo::client" && r.message &&
         r.message->find("accept_invalid_cert") != std::string::npos)
       ++warnings;
   EXPECT_EQ(warnings, 1u);

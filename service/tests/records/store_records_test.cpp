@@ -138,7 +138,7 @@ TEST(ExportInfo, Reads) {
 }
 
 TEST(BriefChartInfo, FromChartInfo) {
-  quil::ChartInfo full;
+  chart::ChartInfo full;
   full.id = 7;
   full.name = "Song";
   full.intro = "about";
@@ -161,7 +161,7 @@ TEST(BriefChartInfo, FromChartInfo) {
 // A value that is not finite is saved as 0 (null where the key is optional), with a
 // warning naming the key, so that the file still reads back.
 TEST(StoredFloats, NotFiniteSavedAsDefault) {
-  quil::log::LogCapture log;
+  tarvo_log::LogCapture log;
   LocalChart chart;
   chart.info.difficulty = std::numeric_limits<float>::infinity();
   chart.record = SimpleRecord{1, std::numeric_limits<float>::quiet_NaN(), false};
@@ -171,8 +171,8 @@ TEST(StoredFloats, NotFiniteSavedAsDefault) {
   EXPECT_NE(text->find(R"("difficulty":0.0)"), std::string::npos) << *text;
   EXPECT_NE(text->find(R"("accuracy":0.0)"), std::string::npos) << *text;
   EXPECT_TRUE(support::json::read<LocalChart>(*text));
-  EXPECT_TRUE(log.contains(quil::log::Level::Warn, "difficulty"));
-  EXPECT_TRUE(log.contains(quil::log::Level::Warn, "accuracy"));
+  EXPECT_TRUE(log.contains(tarvo_log::Level::Warn, "difficulty"));
+  EXPECT_TRUE(log.contains(tarvo_log::Level::Warn, "accuracy"));
 }
 
 const std::string kCollectionTail = R"("name":"Fav","description":"d","charts":[],"is_default":false)";

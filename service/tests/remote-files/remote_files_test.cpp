@@ -184,10 +184,10 @@ TEST_F(RemoteFileTest, RequestsGoWhereTheSettingsSayWithTheTokenOnTheApiAlone) {
     const auto api_before = api.requests_to(c.api_path).size();
     const auto gw_before = c.gw_path ? gateway.requests_to(*c.gw_path).size() : 0;
 
-    quil::log::LogCapture log;
+    tarvo_log::LogCapture log;
     auto bytes = fetch(api_url(c.url));
     // A hop to the gateway is told at DEBUG, with where it went.
-    EXPECT_EQ(log.contains(quil::log::Level::Debug, "p2p redirection: rilo://"), c.gw_path.has_value());
+    EXPECT_EQ(log.contains(tarvo_log::Level::Debug, "p2p redirection: rilo://"), c.gw_path.has_value());
     if (c.error) {
       ASSERT_FALSE(bytes.has_value());
       if (*c.error != "*") {

@@ -19,13 +19,13 @@
 #include "support/runtime.h"
 
 namespace stdfs = std::filesystem;
-using quil::log::Level;
 using support::testing::read_file;
 using support::testing::TempDir;
 using support::testing::write_file;
 using tarvo::data::Data;
 using tarvo::data::LocalChart;
 using tarvo::data::LocalCollection;
+using tarvo_log::Level;
 using testing::HasSubstr;
 
 namespace {
@@ -35,11 +35,11 @@ class CountingLoader final : public tarvo::data::ChartLoader {
  public:
   std::vector<std::string> opened;
 
-  support::Result<std::unique_ptr<quil::fs::FileSystem>> open(const std::string& path) override {
+  support::Result<std::unique_ptr<engine::fs::FileSystem>> open(const std::string& path) override {
     opened.push_back(stdfs::path(path).filename().string());
     return real_.open(path);
   }
-  asio::awaitable<support::Result<quil::ChartInfo>> load_info(quil::fs::FileSystem& fs) override {
+  asio::awaitable<support::Result<chart::ChartInfo>> load_info(engine::fs::FileSystem& fs) override {
     auto r = co_await real_.load_info(fs);
     co_return r;
   }
@@ -106,7 +106,7 @@ const LocalChart* find_chart(const Data& d, std::string_view path) {
 struct Case {
   std::string name;
   std::function<void(Root&, Data&)> arrange;
-  std::function<void(Root&, const Data&, const quil::log::LogCapture&)> check;
+  std::function<void(Root&, const Data&, const tarvo_log::LogCapture&)> check;
 };
 
 TEST(StartupPass, BringsTheRecordInLineWithTheFolders) {
@@ -260,7 +260,7 @@ TEST(StartupPass, BringsTheRecordInLineWithTheFolders) {
     Root r;
     Data d;
     c.arrange(r, d);
-    quil::log::LogCapture log;
+    tarvo_log::LogCapture log;
     auto result = r.init(d);
     ASSERT_TRUE(result) << result.error().one_line();
     c.check(r, d, log);
@@ -272,7 +272,7 @@ TEST(StartupPass, ACandidateThatNeverLoadsIsTriedTwiceThenKept) {
   write_file(r / "data/charts/custom/bad/info.yml", "name: [unclosed\n");
   for (int run = 1; run <= 3; ++run) {
     SCOPED_TRACE(run);
-    quil::log::LogCapture log;
+    tarvo_log::LogCapture log;
     Data d = r.start();
     ASSERT_TRUE(d.import_scan_retry.contains("custom/bad"));
     EXPECT_EQ(d.import_scan_retry.at("custom/bad"), std::min(run, 2));
@@ -294,7 +294,7 @@ TEST(StartupPass, ACountThatCannotBeWrittenKeepsTheCandidateClosed) {
   // data.json cannot be replaced by a file while a folder with contents holds its name.
   write_file(r / "data/data.json/inside", "x");
   Data d;
-  quil::log::LogCapture log;
+  tarvo_log::LogCapture log;
   ASSERT_TRUE(r.init(d));
   EXPECT_TRUE(r.loader.opened.empty());
   EXPECT_TRUE(d.charts.empty());

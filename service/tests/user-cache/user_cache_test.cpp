@@ -37,7 +37,7 @@ struct FakeTextures {
       sizes.emplace_back(image.width, image.height);
       framework::Texture2D t{};
       t.raw.texture = static_cast<unsigned>(sizes.size());
-      return quil::SharedTexture::create(t);
+      return engine::SharedTexture::create(t);
     };
   }
 };
@@ -115,7 +115,7 @@ TEST_F(UserCacheTest, JobsFetchOnceAndHandOverNamesAndAvatars) {
   api.route("GET", "/tarvo-api/files/bo.png", FakeAnswer{200, red_png(), "image/png"});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    quil::log::LogCapture log;
+    tarvo_log::LogCapture log;
     api.route("GET", user_path(c.id), c.user);
     cache.request(c.id);
     cache.request(c.id);  // the second starts nothing
@@ -128,11 +128,11 @@ TEST_F(UserCacheTest, JobsFetchOnceAndHandOverNamesAndAvatars) {
     if (failing) {
       ASSERT_TRUE(frames_until([&] {
         (void)cache.avatar(c.id);
-        return log.contains(quil::log::Level::Warn, "Failed to fetch user info: ");
+        return log.contains(tarvo_log::Level::Warn, "Failed to fetch user info: ");
       }));
       EXPECT_FALSE(cache.avatar(c.id).has_value());
       if (!c.name) {
-        EXPECT_TRUE(log.contains(quil::log::Level::Warn, "entry not found"));
+        EXPECT_TRUE(log.contains(tarvo_log::Level::Warn, "entry not found"));
         EXPECT_FALSE(cache.name(c.id).has_value());
       }
       // The failed job is gone: the next request fetches again (the user, or the avatar of
@@ -156,7 +156,7 @@ TEST_F(UserCacheTest, JobsFetchOnceAndHandOverNamesAndAvatars) {
       EXPECT_FALSE(avatar.has_value());
     }
     EXPECT_EQ(api.requests_to(user_path(c.id)).size(), 1u);
-    EXPECT_FALSE(log.contains(quil::log::Level::Warn, "Failed"));
+    EXPECT_FALSE(log.contains(tarvo_log::Level::Warn, "Failed"));
   }
   // The one picture was made into a texture once, however often it was asked for.
   EXPECT_EQ(textures.sizes.size(), 1u);
@@ -178,7 +178,7 @@ TEST_F(UserCacheTest, NoNameBeforeTheJobWroteIt) {
 }
 
 TEST_F(UserCacheTest, AFailedJobOfANamesOnlyScreenIsReplacedByTheNextRequest) {
-  quil::log::LogCapture log;
+  tarvo_log::LogCapture log;
   api.route("GET", user_path(11), FakeAnswer{500, "down", "text/plain"});
   cache.request(11);
   ASSERT_TRUE(frames_until([&] { return api.requests_to(user_path(11)).size() == 1; }));
@@ -189,7 +189,7 @@ TEST_F(UserCacheTest, AFailedJobOfANamesOnlyScreenIsReplacedByTheNextRequest) {
     return cache.name(11).has_value();
   }));
   EXPECT_EQ(cache.name(11)->first, "back");
-  EXPECT_TRUE(log.contains(quil::log::Level::Warn, "Failed to fetch user info: request failed (500): down"));
+  EXPECT_TRUE(log.contains(tarvo_log::Level::Warn, "Failed to fetch user info: request failed (500): down"));
 }
 
 // invalidate, then request, while the first job still waits for its answer: the second

@@ -13,7 +13,7 @@
 
 #include "ui/ui.h"
 
-namespace quil::ui {
+namespace ui {
 
 // Turns the press animation (and the UI's other animations that consult it) into
 // immediate changes. A plain flag of the window thread: written and read there only.
@@ -108,4 +108,4 @@ class ShadowButton {
   void fire_long_press(float t, LongPressState& state);
 };
 
-}  // namespace quil::ui
+}  // namespace ui

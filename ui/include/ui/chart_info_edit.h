@@ -13,11 +13,11 @@
 #include "ui/ui.h"
 #include "platform/desktop_open.h"
 
-namespace quil::ui {
+namespace ui {
 
 // The edit state, owned by the caller and kept across frames.
 struct ChartInfoEdit {
-  ChartInfo info;
+  chart::ChartInfo info;
   std::optional<std::string> chart;  // newly picked files, none until one is picked
   std::optional<std::string> music;
   std::optional<std::string> illustration;
@@ -27,7 +27,7 @@ struct ChartInfoEdit {
   // Set when a row changed a value; never cleared by the form.
   bool updated = false;
 
-  explicit ChartInfoEdit(ChartInfo description)
+  explicit ChartInfoEdit(chart::ChartInfo description)
       : info(std::move(description)), enable_unlock_video(info.unlock_video.has_value()) {}
 };
 
@@ -44,11 +44,11 @@ std::pair<float, float> chart_info_edit(Ui& ui, ChartInfoEdit& edit, float width
 
 // "START - END" (or an em dash), each side a time of seconds, m:s or h:m:s; the preview must
 // last from 1 to 20 seconds.
-std::optional<std::string_view> apply_preview_text(ChartInfo& info, std::string_view text);
+std::optional<std::string_view> apply_preview_text(chart::ChartInfo& info, std::string_view text);
 // "width:height" (or a full-width colon) or one number; the ratio must be positive.
-std::optional<std::string_view> apply_aspect_text(ChartInfo& info, std::string_view text);
+std::optional<std::string_view> apply_aspect_text(chart::ChartInfo& info, std::string_view text);
 // One number of seconds, any finite value.
-std::optional<std::string_view> apply_offset_text(ChartInfo& info, std::string_view text);
+std::optional<std::string_view> apply_offset_text(chart::ChartInfo& info, std::string_view text);
 
 // A 32-bit float written as a decimal number with an optional sign and exponent, or as
 // "inf", "infinity" or "nan" (any case); the whole text must be the number, without blanks.
@@ -58,6 +58,6 @@ std::optional<float> parse_f32(std::string_view text);
 // minutes.
 std::string preview_time_text(float seconds);
 // The preview row: start, " - ", end (the start + 15 when no end is set).
-std::string preview_text(const ChartInfo& info);
+std::string preview_text(const chart::ChartInfo& info);
 
-}  // namespace quil::ui
+}  // namespace ui

@@ -3,4 +3,4 @@
 
 #include "l10n/local.h"
 
-QUIL_L10N_MODULE(quil::ui::chart_info, ui_chart_info)
+QUIL_L10N_MODULE(ui::chart_info, ui_chart_info)

@@ -6,9 +6,9 @@
 #include "chart/core/render.h"
 #include "ui/ui.h"
 
-namespace quil::ui {
+namespace ui {
 
-class UiChartPainter final : public core::ChartUi {
+class UiChartPainter final : public chart::core::ChartUi {
  public:
   explicit UiChartPainter(Ui& ui) : ui_(ui) {}
   void draw_text(const Text& text) override {
@@ -30,4 +30,4 @@ class UiChartPainter final : public core::ChartUi {
   Ui& ui_;
 };
 
-}  // namespace quil::ui
+}  // namespace ui

@@ -4,9 +4,9 @@
 
 #include "framework/color.h"
 
-namespace quil::ui {
+namespace ui {
 
 constexpr framework::Color white(float a) { return {1, 1, 1, a}; }
 constexpr framework::Color black(float a) { return {0, 0, 0, a}; }
 
-}  // namespace quil::ui
+}  // namespace ui

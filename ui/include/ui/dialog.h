@@ -16,7 +16,7 @@
 #include "ui/ui.h"
 #include "support/error.h"
 
-namespace quil::ui {
+namespace ui {
 
 // A link label under the message; the target is kept for the link listener's use and
 // never shown.
@@ -102,4 +102,4 @@ void clear_shown_dialog();
 // Runs `f` on the shown dialog, if any (tests and the scene stack's readers).
 void with_shown_dialog(const std::function<void(Dialog&)>& f);
 
-}  // namespace quil::ui
+}  // namespace ui

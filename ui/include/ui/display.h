@@ -10,7 +10,7 @@
 #include "engine/ext/shared_texture.h"
 #include "platform/displays.h"
 
-namespace quil::ui {
+namespace ui {
 
 struct DisplayInfo {
   std::string name;  // "DISPLAY1" …
@@ -36,9 +36,9 @@ const std::vector<DisplayInfo>& display_list();
 // A 1 × 1 opaque black texture shared by everything waiting for a picture, made once, by
 // the first call on the window thread. Copies may be taken on any thread; before it is
 // made, a call on another thread gets the empty texture.
-SharedTexture placeholder_texture();
+engine::SharedTexture placeholder_texture();
 // Test hook: the next call on the window thread makes it again, in the new framework
 // context (a texture name of the old one could name another texture there).
 void forget_placeholder_texture_for_tests();
 
-}  // namespace quil::ui
+}  // namespace ui

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-namespace quil::scene {
+namespace ui {
 
 using FileAnswer = std::pair<std::string, std::string>;
 
@@ -17,4 +17,4 @@ void return_file(std::string id, std::string path);
 // nothing, and the slot is left as it was, except that a path without an id is dropped.
 std::optional<FileAnswer> take_file();
 
-}  // namespace quil::scene
+}  // namespace ui

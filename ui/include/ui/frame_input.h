@@ -13,7 +13,7 @@
 #include "framework/input.h"
 #include "framework/math.h"
 
-namespace quil::ui {
+namespace ui {
 
 struct KeyStamp {
   std::uint8_t key = 0;
@@ -35,11 +35,11 @@ std::vector<framework::Touch> current_touches();
 // A copy of the record's touches in window pixels.
 std::vector<framework::Touch> frame_touches();
 // Appends the record's key presses, then its releases, as the judge's key events.
-void append_frame_keys(std::vector<PolledInputEvent>& events);
+void append_frame_keys(std::vector<engine::PolledInputEvent>& events);
 // The frame's wheel movement, which is then zeroed: the first taker has it.
 framework::Vec2 take_wheel();
 
 // The stored record, for tests and the frame's readers.
 const FrameInput& frame_input();
 
-}  // namespace quil::ui
+}  // namespace ui

@@ -20,11 +20,11 @@
 #include "ui/ui.h"
 #include "support/error.h"
 
-namespace quil {
+namespace engine {
 class TimeManager;
 }
 
-namespace quil::scene {
+namespace ui {
 
 enum class InputKind : std::uint8_t {
   Plain = 0,
@@ -36,7 +36,7 @@ enum class InputKind : std::uint8_t {
 
 // A text request. Labels left out take the scene catalog's texts, looked up when the
 // request is made.
-struct InputParams {
+struct InputRequest {
   std::string text{};  // the initial content
   std::optional<std::string> title{};
   std::optional<std::string> message{};
@@ -50,7 +50,7 @@ using InputAnswer = std::pair<std::string, std::string>;
 // Arms the input slot for `id` (an unread answer to an older request is lost), empties
 // the cancelled-input slot and shows the text-input dialog, replacing one already up.
 // Window thread.
-void request_input(std::string_view id, InputParams params);
+void request_input(std::string_view id, InputRequest params);
 // (id, text) when the slot holds both: the text is taken out, the id stays. Otherwise
 // nothing, and the slot is left as it was, except that a text without an id is dropped.
 std::optional<InputAnswer> take_input();
@@ -121,7 +121,7 @@ InputDialog* current_input_dialog();
 void input_dialog_keys();
 // Feeds a touch at time t; true when the dialog consumed it.
 bool input_dialog_touch(const ui::Touch& touch, float t);
-void render_input_dialog(const TimeManager& clock, ui::Ui& ui);
+void render_input_dialog(const engine::TimeManager& clock, ui::Ui& ui);
 // The same at a time t in seconds.
 void render_input_dialog_at(float t, ui::Ui& ui);
 
@@ -129,4 +129,4 @@ void render_input_dialog_at(float t, ui::Ui& ui);
 // Empties the three slots and closes the dialog of the calling thread.
 void reset_requests_for_tests();
 
-}  // namespace quil::scene
+}  // namespace ui

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace quil::ui {
+namespace ui {
 
 struct InputParams {
   bool* changed = nullptr;  // set on the frame an answer replaces the value; never reset here
@@ -23,4 +23,4 @@ std::string input_id(std::string_view label);
 // line ending.
 std::string input_shown_text(std::string_view value, bool password);
 
-}  // namespace quil::ui
+}  // namespace ui

@@ -3,4 +3,4 @@
 
 #include "l10n/local.h"
 
-QUIL_L10N_MODULE(quil::ui, ui_toolkit)
+QUIL_L10N_MODULE(ui, ui_toolkit)

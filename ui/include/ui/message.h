@@ -16,11 +16,11 @@
 #include "engine/time.h"
 #include "support/error.h"
 
-namespace quil::ui {
+namespace ui {
 class Ui;
 }
 
-namespace quil::scene {
+namespace ui {
 
 enum class MessageKind : std::uint8_t { Info = 0, Warn = 1, Ok = 2, Error = 3 };
 
@@ -86,9 +86,9 @@ class MessageBuilder {
 };
 
 // The info, warn, ok and error icons, replacing earlier ones. Set once at start-up.
-void set_message_icons(std::array<SharedTexture, 4> icons);
+void set_message_icons(std::array<engine::SharedTexture, 4> icons);
 // The icons set on this thread, when there are.
-std::optional<std::array<SharedTexture, 4>> message_icons();
+std::optional<std::array<engine::SharedTexture, 4>> message_icons();
 
 // The one way an error reaches the player: a warning log line "show error: " with the
 // error in full, then the error dialog for it, replacing a dialog already shown.
@@ -117,12 +117,12 @@ bool is_loading_shown();
 void draw_toasts(ui::Ui& ui);
 // Draws the overlay at the clock's time; true when its handle has been given up, in which
 // case nothing is drawn and the stack calls `clear_loading_overlay`.
-bool draw_loading_overlay(ui::Ui& ui, const TimeManager& clock);
+bool draw_loading_overlay(ui::Ui& ui, const engine::TimeManager& clock);
 void clear_loading_overlay();
 
 // ---- For tests ----------------------------------------------------------------------
 // Replaces the toast list's clock (its own, otherwise started at first use).
-void set_toast_clock_for_tests(TimeManager clock);
+void set_toast_clock_for_tests(engine::TimeManager clock);
 // Empties the toast list, the icons and the overlay of the calling thread.
 void reset_messages_for_tests();
 // The toasts as they stand, oldest first.
@@ -136,4 +136,4 @@ struct ToastState {
 };
 std::vector<ToastState> toasts_for_tests();
 
-}  // namespace quil::scene
+}  // namespace ui

@@ -8,7 +8,7 @@
 #include "framework/color.h"
 #include "framework/math.h"
 
-namespace quil::ui {
+namespace ui {
 
 // What the plot needs of the UI context: two shape operations in the UI's coordinates.
 // The UI context implements it; tests record the calls.
@@ -32,4 +32,4 @@ struct OffsetAnalysisView {
                                double value, float width, framework::Color color);
 };
 
-}  // namespace quil::ui
+}  // namespace ui

@@ -11,7 +11,7 @@
 #include "ui/buttons.h"
 #include "ui/ui.h"
 
-namespace quil::ui {
+namespace ui {
 
 struct ResPackListEntry {
   ShadowButton* button;
@@ -25,4 +25,4 @@ std::pair<float, float> render_respack_list(Ui& ui, float width, float margin,
                                             std::span<const ResPackListEntry> entries, std::size_t selected,
                                             ShadowButton& add_button, float t);
 
-}  // namespace quil::ui
+}  // namespace ui

@@ -11,7 +11,7 @@
 
 #include "ui/ui.h"
 
-namespace quil::ui {
+namespace ui {
 
 // How content outside the view is hidden: not at all, by a pixel scissor, or by the clip
 // material's per-fragment rectangle.
@@ -129,4 +129,4 @@ class Scroll {
   void store_limits(Vec2 content);
 };
 
-}  // namespace quil::ui
+}  // namespace ui

@@ -3,4 +3,4 @@
 
 #include "l10n/local.h"
 
-QUIL_L10N_MODULE(quil::scene, ui_services)
+QUIL_L10N_MODULE(ui, ui_services)

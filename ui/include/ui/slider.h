@@ -12,7 +12,7 @@
 #include "ui/buttons.h"
 #include "ui/ui.h"
 
-namespace quil::ui {
+namespace ui {
 
 // Whether and how the knob is held: pressed until the grabbing touch has moved 0.05
 // sideways from where it began, then dragging.
@@ -46,4 +46,4 @@ class Slider {
   std::optional<bool> touch(const Touch& touch, float t, float& value);
 };
 
-}  // namespace quil::ui
+}  // namespace ui

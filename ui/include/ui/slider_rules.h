@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace quil::ui {
+namespace ui {
 
 // Whether min < max and 0 < step < infinity, all of them numbers.
 bool slider_usable(float min, float max, float step);
@@ -19,4 +19,4 @@ std::optional<float> slider_drag_value(float min, float max, float step, float f
 std::optional<float> slider_step_down(float min, float max, float step, float value);
 std::optional<float> slider_step_up(float min, float max, float step, float value);
 
-}  // namespace quil::ui
+}  // namespace ui

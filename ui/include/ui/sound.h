@@ -19,7 +19,7 @@
 #include "framework/audio.h"
 #include "support/panic.h"
 
-namespace quil::ui {
+namespace ui {
 
 // Holds a value until it is released; the value's destruction is silenced: whatever it
 // raises is caught and discarded, and the panic hook is swapped for one that does nothing
@@ -77,7 +77,7 @@ using BackendFactory = std::function<std::unique_ptr<audio::Backend>()>;
 std::unique_ptr<audio::Backend> default_device_backend();
 
 // An audio manager on `device` (the default device when empty). Never fails: when the
-// device does not open, one WARN line (target "quil::ui") gives the catalog text
+// device does not open, one WARN line (target "ui") gives the catalog text
 // "audio-backend-init-failed" with the device's error, and the manager runs on the null
 // back end, which plays nothing. A null back end that does not start either is a fatal
 // internal state.
@@ -136,4 +136,4 @@ class UiSoundBackend final : public framework::SoundBackend {
   void set_volume(const framework::Sound& sound, float volume) override;
 };
 
-}  // namespace quil::ui
+}  // namespace ui

@@ -11,7 +11,7 @@
 #include "framework/color.h"
 #include "framework/math.h"
 
-namespace quil::ui {
+namespace ui {
 
 using framework::Vec2;
 
@@ -128,4 +128,4 @@ class StrokeTessellator {
   std::vector<Side> sides_;
 };
 
-}  // namespace quil::ui
+}  // namespace ui

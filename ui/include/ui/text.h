@@ -14,9 +14,9 @@
 #include "ui/ui.h"
 #include "support/error.h"
 
-namespace quil::ui {
+namespace ui {
 
-using quil::current_drawing_width;
+using engine::current_drawing_width;
 
 // One glyph placed by a layout, in layout pixels (origin at the layout's top-left).
 struct PlacedGlyph {
@@ -171,4 +171,4 @@ class DrawText {
   bool break_anywhere_ = false;
 };
 
-}  // namespace quil::ui
+}  // namespace ui

@@ -10,7 +10,7 @@
 
 #include "framework/color.h"
 
-namespace quil::ui {
+namespace ui {
 
 // The dark face of form buttons, (42, 50, 60) / 255.
 inline constexpr framework::Color FORM_COLOR{42.0f / 255, 50.0f / 255, 60.0f / 255, 1};
@@ -23,4 +23,4 @@ const std::optional<std::uint64_t>* find_widget_state(std::string_view id);
 // Test hook: empties the calling thread's map.
 void forget_widget_states_for_tests();
 
-}  // namespace quil::ui
+}  // namespace ui

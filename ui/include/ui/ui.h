@@ -29,7 +29,7 @@
 #include "framework/quad_gl.h"
 #include "framework/texture.h"
 
-namespace quil::ui {
+namespace ui {
 
 using framework::Color;
 using framework::Rect;
@@ -85,17 +85,18 @@ class Shading {
  public:
   Shading(Color c) : v_(GradientShading::solid(c)) {}  // NOLINT: a colour is a shading
   Shading(GradientShading g) : v_(g) {}                // NOLINT
-  Shading(TextureShading t) : v_(t) {}                 // NOLINT
+  Shading(engine::TextureShading t) : v_(t) {}         // NOLINT
   // A texture over a target rectangle: a centre crop unless another scale type is given.
-  Shading(Texture2D texture, Rect target, ScaleType scale = ScaleType::CropCenter, Color tint = WHITE)
-      : v_(TextureShading::create(texture, target, scale, tint)) {}
+  Shading(Texture2D texture, Rect target, engine::ScaleType scale = engine::ScaleType::CropCenter,
+          Color tint = WHITE)
+      : v_(engine::TextureShading::create(texture, target, scale, tint)) {}
 
   Vertex new_vertex(const Mat3& matrix, Vec2 p, float alpha) const;
   std::optional<Texture2D> texture() const;
-  const std::variant<GradientShading, TextureShading>& value() const { return v_; }
+  const std::variant<GradientShading, engine::TextureShading>& value() const { return v_; }
 
  private:
-  std::variant<GradientShading, TextureShading> v_;
+  std::variant<GradientShading, engine::TextureShading> v_;
 };
 
 // Hand-made geometry with a shading, under the transform and alpha of its Ui at creation.
@@ -155,12 +156,12 @@ class Ui {
  public:
   // Clears the stencil buffer of the window's default pass and starts a frame's context
   // over the viewport (default: the logical window) with `painter` as its text painter.
-  explicit Ui(TextPainter& painter, std::optional<Viewport> viewport = std::nullopt);
+  explicit Ui(TextPainter& painter, std::optional<engine::Viewport> viewport = std::nullopt);
   Ui(const Ui&) = delete;
   Ui& operator=(const Ui&) = delete;
 
   TextPainter* text_painter;
-  Viewport viewport;
+  engine::Viewport viewport;
   float aspect;
   Mat3 transform;
   framework::Mat4 gl_matrix = framework::Mat4::identity();
@@ -312,6 +313,6 @@ void draw_rolling_digits(Ui& ui, std::span<const std::uint32_t> digits, float pr
 // The dark copy of a bar's label, clipped to the bar's filled part.
 void draw_clipped_label(Ui& ui, std::string text, Vec2 center, Rect clip, TextPainter& painter);
 
-}  // namespace quil::ui
+}  // namespace ui
 
 #include "ui/text.h"  // DrawText, which Ui::text returns

@@ -34,14 +34,14 @@ class FormTest : public uitest::UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    quil::ui::forget_widget_states_for_tests();
+    ui::forget_widget_states_for_tests();
   }
 
   // Runs one frame: the batcher emptied, a new Ui whose touches are `touches`, then `f`.
   template <class F>
   decltype(auto) frame(std::vector<Touch> touches, F&& f) {
     quad().reset();
-    quil::ui::Ui ui = make_ui();
+    ui::Ui ui = make_ui();
     ui.touches = std::move(touches);
     return f(ui);
   }

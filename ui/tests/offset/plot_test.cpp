@@ -12,7 +12,7 @@ namespace {
 using framework::Color;
 using framework::Rect;
 using framework::Vec2;
-using quil::ui::OffsetAnalysisView;
+using ui::OffsetAnalysisView;
 
 struct Call {
   bool fill = false;
@@ -22,7 +22,7 @@ struct Call {
   Color color;
 };
 
-class RecordingPainter : public quil::ui::PlotPainter {
+class RecordingPainter : public ui::PlotPainter {
  public:
   std::vector<Call> calls;
   void fill_rect(Rect rect, Color color) override { calls.push_back({true, rect, {}, 0.0f, color}); }

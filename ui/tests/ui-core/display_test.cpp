@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace quil::ui;
+using namespace ui;
 
 using FakeEnumerator = platform::testing::FakeDisplays;
 
@@ -40,8 +40,8 @@ TEST(DisplayList, AtMostTenDisplaysAndTheFirst301Modes) {
 class Placeholder : public uitest::UiTest {};
 
 TEST_F(Placeholder, IsOneBlackPixelSharedByEveryone) {
-  const quil::SharedTexture a = placeholder_texture();
-  const quil::SharedTexture b = placeholder_texture();
+  const engine::SharedTexture a = ui::placeholder_texture();
+  const engine::SharedTexture b = placeholder_texture();
   EXPECT_EQ(a.id(), b.id());
   EXPECT_EQ(a.width(), 1);
   EXPECT_EQ(a.height(), 1);
@@ -52,13 +52,13 @@ TEST_F(Placeholder, IsOneBlackPixelSharedByEveryone) {
 // made it, every thread shares that one texture.
 TEST_F(Placeholder, IsMadeOnTheWindowThreadAndSharedWithWorkers) {
   const auto on_worker = [] {
-    quil::SharedTexture got;
-    std::thread([&] { got = placeholder_texture(); }).join();
+    engine::SharedTexture got;
+    std::thread([&] { got = ui::placeholder_texture(); }).join();
     return got;
   };
   EXPECT_EQ(on_worker().id(), 0u) << "asked first on a worker";
   EXPECT_EQ(gl.count("glGenTextures"), 0u);
-  const quil::SharedTexture made = placeholder_texture();
+  const engine::SharedTexture made = ui::placeholder_texture();
   EXPECT_NE(made.id(), 0u);
   EXPECT_EQ(on_worker().id(), made.id());
   EXPECT_EQ(gl.count("glTexImage2D"), 1u);

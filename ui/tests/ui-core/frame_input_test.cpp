@@ -13,7 +13,7 @@ namespace {
 using framework::Touch;
 using framework::TouchPhase;
 using framework::Vec2;
-using namespace quil::ui;
+using namespace ui;
 
 class FrameInputTest : public uitest::UiTest {
  protected:
@@ -29,13 +29,15 @@ TEST_F(FrameInputTest, MouseButtonsBecomeTouchesAndTheHeldLeftButtonMoves) {
   stage->mouse_button_down_event(*ctx, framework::MouseButton::Left, 30, 40);
   collect_frame_input();
   const double none = -std::numeric_limits<double>::infinity();
-  EXPECT_EQ(frame_touches(), (std::vector<Touch>{{kRightButtonTouch, TouchPhase::Started, {10, 20}, none},
-                                                 {kRightButtonTouch, TouchPhase::Ended, {11, 21}, none},
-                                                 {kLeftButtonTouch, TouchPhase::Started, {30, 40}, none},
-                                                 {kLeftButtonTouch, TouchPhase::Moved, {30, 40}, none}}));
+  EXPECT_EQ(frame_touches(),
+            (std::vector<Touch>{{engine::kRightButtonTouch, TouchPhase::Started, {10, 20}, none},
+                                {engine::kRightButtonTouch, TouchPhase::Ended, {11, 21}, none},
+                                {engine::kLeftButtonTouch, TouchPhase::Started, {30, 40}, none},
+                                {engine::kLeftButtonTouch, TouchPhase::Moved, {30, 40}, none}}));
   // Still held a frame later: only the move.
   collect_frame_input();
-  EXPECT_EQ(frame_touches(), (std::vector<Touch>{{kLeftButtonTouch, TouchPhase::Moved, {30, 40}, none}}));
+  EXPECT_EQ(frame_touches(),
+            (std::vector<Touch>{{engine::kLeftButtonTouch, TouchPhase::Moved, {30, 40}, none}}));
   stage->mouse_button_up_event(*ctx, framework::MouseButton::Left, 30, 40);
   stage->mouse_button_down_event(*ctx, framework::MouseButton::Middle, 1, 1);
   stage->mouse_button_up_event(*ctx, framework::MouseButton::Unknown, 1, 1);
@@ -43,8 +45,8 @@ TEST_F(FrameInputTest, MouseButtonsBecomeTouchesAndTheHeldLeftButtonMoves) {
   const auto t = frame_touches();
   ASSERT_EQ(t.size(), 3u);
   EXPECT_EQ(t[0].phase, TouchPhase::Ended);
-  EXPECT_EQ(t[1].id, kMiddleButtonTouch);
-  EXPECT_EQ(t[2].id, kOtherButtonTouch);
+  EXPECT_EQ(t[1].id, engine::kMiddleButtonTouch);
+  EXPECT_EQ(t[2].id, engine::kOtherButtonTouch);
 }
 
 TEST_F(FrameInputTest, TouchesKeepTheirIdsPhasesAndTimes) {
@@ -69,7 +71,7 @@ TEST_F(FrameInputTest, KeysWithoutRepeatsAndTheWheelTakenOnce) {
   stage->mouse_wheel_event(*ctx, 0, 1);
   stage->mouse_wheel_event(*ctx, 0.5f, 2);
   collect_frame_input();
-  std::vector<quil::PolledInputEvent> keys;
+  std::vector<engine::PolledInputEvent> keys;
   append_frame_keys(keys);
   const auto space = static_cast<std::uint8_t>(window::KeyCode::Space);
   ASSERT_EQ(keys.size(), 2u);
@@ -85,7 +87,7 @@ TEST_F(FrameInputTest, KeysWithoutRepeatsAndTheWheelTakenOnce) {
 TEST(FrameInputMapping, WindowPixelsToPlayCoordinates) {
   struct Case {
     std::string name;
-    quil::Viewport viewport;
+    engine::Viewport viewport;
     bool mirror;
     float screen_height;
     Vec2 point, play;
@@ -97,7 +99,7 @@ TEST(FrameInputMapping, WindowPixelsToPlayCoordinates) {
            {"2:1 window, bottom edge", {0, 0, 1600, 800}, false, 800, {800, 800}, {0, 0.5f}},
            {"a viewport raised from the bottom", {0, 100, 1600, 800}, false, 900, {0, 0}, {-1, -0.5f}},
        }) {
-    const Vec2 p = to_play(c.point, {c.viewport, c.mirror}, c.screen_height);
+    const Vec2 p = engine::to_play(c.point, {c.viewport, c.mirror}, c.screen_height);
     EXPECT_NEAR(p.x, c.play.x, 1e-6) << c.name;
     EXPECT_NEAR(p.y, c.play.y, 1e-6) << c.name;
   }

@@ -13,7 +13,7 @@
 namespace {
 
 using framework::Vec2;
-using namespace quil::ui;
+using namespace ui;
 
 class KeptGeometry : public uitest::UiTest {
  protected:

@@ -9,7 +9,7 @@
 namespace {
 
 using framework::Vec2;
-using namespace quil::ui;
+using namespace ui;
 
 struct Mesh final : GeometrySink {
   std::vector<Vec2> v;

@@ -12,7 +12,7 @@
 namespace {
 
 using framework::Rect;
-using namespace quil::ui;
+using namespace ui;
 
 // A 1920-pixel-wide window: size 1 is 76.8 pixels.
 class TextTest : public uitest::UiTest {
@@ -155,7 +155,7 @@ TEST_F(TextTest, DrawReturnsTheMeasureAndBatchesGlyphQuadsInsideIt) {
 }
 
 TEST_F(TextTest, CacheGrowsWithinOneDraw) {
-  quil::log::LogCapture logs;
+  tarvo_log::LogCapture logs;
   Ui ui = make_ui();
   std::string many;
   for (char32_t c = U'A'; c <= U'Z'; ++c) many += static_cast<char>(c);
@@ -164,7 +164,7 @@ TEST_F(TextTest, CacheGrowsWithinOneDraw) {
   const std::uint32_t old_side = painter->cache_texture().raw.width;
   ui.text(many + many).size(7).draw();  // 537-pixel text: more glyphs than a 2048² cache holds
   EXPECT_GT(painter->cache_texture().raw.width, old_side);
-  EXPECT_TRUE(logs.contains(quil::log::Level::Debug, "creating cache texture: 4096x4096"));
+  EXPECT_TRUE(logs.contains(tarvo_log::Level::Debug, "creating cache texture: 4096x4096"));
   std::size_t quads = 0;
   for (std::size_t i = 0; i < quad().draw_calls_count(); ++i)
     if (quad().draw_call(i).texture == painter->cache_texture().raw)
@@ -205,12 +205,12 @@ namespace {
 TEST_F(TextTest, TheChartDrawsItsTextAndCirclesThroughTheUi) {
   Ui ui = make_ui();
   UiChartPainter chart(ui);
-  const quil::core::ChartUi::Text line{.text = "Hi there",
-                                       .position = {-0.5f, 0.1f},
-                                       .anchor = {0.5f, 0.5f},
-                                       .size = 0.8f,
-                                       .color = {0, 1, 0, 1},
-                                       .switches = {false, false, false}};
+  const chart::core::ChartUi::Text line{.text = "Hi there",
+                                        .position = {-0.5f, 0.1f},
+                                        .anchor = {0.5f, 0.5f},
+                                        .size = 0.8f,
+                                        .color = {0, 1, 0, 1},
+                                        .switches = {false, false, false}};
   const Rect want =
       ui.text("Hi there").pos(-0.5f, 0.1f).anchor(0.5f, 0.5f).size(0.8f).baseline(false).measure();
   const std::size_t before = batched().size();

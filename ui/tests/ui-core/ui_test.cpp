@@ -23,7 +23,7 @@ using framework::Rect;
 using framework::Touch;
 using framework::TouchPhase;
 using framework::Vec2;
-using namespace quil::ui;
+using namespace ui;
 using uitest::UiTest;
 
 constexpr float kPi = std::numbers::pi_v<float>;
@@ -39,7 +39,7 @@ TEST_F(UiContext, NewClearsOnlyTheStencilAndSpansTheWindow) {
   Ui ui = make_ui();
   // GL_STENCIL_BUFFER_BIT alone: colour and depth are left as they are.
   EXPECT_EQ(gl.log("glClear"), std::vector<std::string>{"glClear(1024)"});
-  EXPECT_EQ(ui.viewport, (quil::Viewport{0, 0, 1600, 900}));
+  EXPECT_EQ(ui.viewport, (engine::Viewport{0, 0, 1600, 900}));
   EXPECT_FLOAT_EQ(ui.aspect, 0.5625f);
   EXPECT_FLOAT_EQ(ui.alpha, 1.0f);
   EXPECT_FALSE(ui.scissor_rect);
@@ -92,7 +92,7 @@ TEST_F(UiContext, ShadingsColourEachVertex) {
   // halves the tint's alpha; (texture, target) is a centre crop with a white tint.
   const framework::Texture2D tex{window::Texture{7, 200, 100, window::TextureFormat::RGBA8}};
   const Shading t(tex, Rect{0, 0, 1, 1});
-  const auto& ts = std::get<quil::TextureShading>(t.value());
+  const auto& ts = std::get<engine::TextureShading>(t.value());
   EXPECT_EQ(ts.uv, (Rect{0.25f, 0, 0.5f, 1}));
   EXPECT_EQ(ts.color, WHITE);
   const QuadVertex tl = t.new_vertex(Mat3::translation(1, 0), {0, 0}, 0.5f);
@@ -201,7 +201,7 @@ TEST_F(UiContext, ArcPaths) {
 }
 
 TEST_F(UiContext, TooLargeShapeIsSkippedWithOneWarningAndTheFrameGoesOn) {
-  quil::log::LogCapture logs;
+  tarvo_log::LogCapture logs;
   Ui ui = make_ui();
   // A comb of 70,000 points: more vertices than 16-bit indices can number.
   PathBuilder b;
@@ -219,7 +219,7 @@ TEST_F(UiContext, TooLargeShapeIsSkippedWithOneWarningAndTheFrameGoesOn) {
   EXPECT_TRUE(ui.indices.empty());
   std::size_t warnings = 0;
   for (const auto& r : logs.records())
-    if (r.level == quil::log::Level::Warn && r.message &&
+    if (r.level == tarvo_log::Level::Warn && r.message &&
         r.message->find("shape skipped") != std::string::npos)
       ++warnings;
   EXPECT_EQ(warnings, 1u);
@@ -305,7 +305,7 @@ TEST_F(UiContext, ButtonTakesTheFramesTouchesOnFirstUse) {
   Ui ui = make_ui();
   std::optional<std::uint64_t> pressed;
   ui.button({-1, -0.5625f, 1, 0.5625f}, pressed);
-  EXPECT_EQ(pressed, kLeftButtonTouch);
+  EXPECT_EQ(pressed, engine::kLeftButtonTouch);
 }
 
 TEST_F(UiContext, ScissorClips) {
@@ -445,7 +445,7 @@ TEST_F(UiContext, ShadowQuadUniformsAndTheDefaultMaterialAfter) {
 }
 
 TEST_F(UiContext, AMaterialThatFailsToBuildIsLoggedOnceAndLeftOut) {
-  quil::log::LogCapture logs;
+  tarvo_log::LogCapture logs;
   gl.compiles = [](auto, std::string_view source) {
     return source.find("uniform float elevation") == std::string_view::npos;
   };
@@ -460,7 +460,7 @@ TEST_F(UiContext, AMaterialThatFailsToBuildIsLoggedOnceAndLeftOut) {
   for (const auto& r : logs.records())
     if (r.message && r.message->find("could not be built") != std::string::npos) ++errors;
   EXPECT_EQ(errors, 1u);
-  EXPECT_TRUE(logs.contains(quil::log::Level::Error, "shadow material could not be built"));
+  EXPECT_TRUE(logs.contains(tarvo_log::Level::Error, "shadow material could not be built"));
   // The other effects still build, and leave the default material on.
   const framework::Texture2D tex{window::Texture{7, 4, 4, window::TextureFormat::RGBA8}};
   ui.texture_sector(0, 0, 0, 1, {0, 0, 0.5f, 0.5f}, tex);
@@ -516,7 +516,7 @@ TEST_F(UiContext, PlotPainterDrawsThroughTheUi) {
 }
 
 TEST(UiCatalog, EnglishTexts) {
-  EXPECT_EQ(std::string(quil::ui::module_l10n().format("audio-backend-init-failed").str()),
+  EXPECT_EQ(std::string(ui::module_l10n().format("audio-backend-init-failed").str()),
             "Failed to initialize audio backend, running in silent mode.");
 }
 

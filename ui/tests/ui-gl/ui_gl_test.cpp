@@ -24,7 +24,7 @@
 #include "framework/testing/gl_window.h"
 #include "ui/testing/fonts.h"
 
-using namespace quil::ui;
+using namespace ui;
 using framework::Color;
 using framework::Rect;
 using Pixel = std::array<int, 4>;
@@ -58,7 +58,7 @@ struct Target {
     framework::set_default_camera();
     rt.destroy();
   }
-  quil::Viewport viewport() const { return {0, 0, w, h}; }
+  engine::Viewport viewport() const { return {0, 0, w, h}; }
   framework::Image pixels() const {
     framework::get_internal_gl().flush();
     return rt.texture.get_texture_data();
@@ -113,7 +113,7 @@ TEST(UiGl, RoundedRectGradientAndCroppedTexture) {
       tex.set_filter(framework::FilterMode::Nearest);
       Target t(128, 128);
       Ui ui(painter, t.viewport());
-      ui.fill_rect({-1, -1, 2, 2}, Shading(tex, Rect{-1, -1, 2, 2}, quil::ScaleType::CropCenter));
+      ui.fill_rect({-1, -1, 2, 2}, Shading(tex, Rect{-1, -1, 2, 2}, engine::ScaleType::CropCenter));
       const auto img = t.pixels();
       EXPECT_PRED2(near, at(img, 2, 64), (Pixel{255, 0, 0, 255})) << str(at(img, 2, 64));
       EXPECT_PRED2(near, at(img, 125, 64), (Pixel{0, 0, 255, 255})) << str(at(img, 125, 64));

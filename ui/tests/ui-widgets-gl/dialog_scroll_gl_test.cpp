@@ -21,7 +21,7 @@ namespace {
 
 using framework::Rect;
 using framework::Vec2;
-using namespace quil::ui;
+using namespace ui;
 using Pixel = std::array<int, 4>;
 
 TextPainter make_painter() {
@@ -46,7 +46,7 @@ class Target {
   Target(const Target&) = delete;
   Target& operator=(const Target&) = delete;
 
-  quil::Viewport viewport() const { return {0, 0, w_, h_}; }
+  engine::Viewport viewport() const { return {0, 0, w_, h_}; }
   void read() {
     framework::get_internal_gl().flush();
     image_ = rt_.texture.get_texture_data();

@@ -15,7 +15,7 @@
 
 namespace {
 
-using namespace quil::ui;
+using namespace ui;
 
 using platform::testing::ClipboardReader;
 
@@ -32,7 +32,7 @@ TEST(ErrorDialogGl, CopyErrorPutsTheFullTextOnTheClipboardForOtherClients) {
     if (frame == 0) {
       painter.emplace(
           support::must(TextPainter::create(uitest::read_font(uitest::kMainFont), std::nullopt), "font"));
-      quil::scene::show_error(error);
+      ui::show_error(error);
     }
     {
       Ui ui(*painter);

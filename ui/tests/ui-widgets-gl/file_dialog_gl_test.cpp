@@ -14,11 +14,11 @@
 #include "support/testing/temp_dir.h"
 
 // Widgets of every test of this program click on the null back end.
-const auto* const kNullUiAudio = quil::testing::register_null_ui_audio();
+const auto* const kNullUiAudio = ui::testing::register_null_ui_audio();
 
 namespace {
 
-using quil::scene::FileAnswer;
+using ui::FileAnswer;
 
 // Puts a stand-in `zenity` first on PATH for the life of the object.
 class StandInZenity {
@@ -53,17 +53,17 @@ struct Outcome {
 // does, until the stand-in has ended and its job has handed its answer over.
 Outcome pick_with(const StandInZenity& zenity) {
   Outcome out;
-  quil::scene::reset_requests_for_tests();
+  ui::reset_requests_for_tests();
   {
     support::Runtime runtime(support::Runtime::Options{.workers = 1, .max_blocking_threads = 2});
     auto entered = runtime.enter();
     int settled = -1;
     framework::testing::in_frames([&](window::GraphicsContext&, int frame) {
       if (frame == 0) {
-        quil::scene::request_file("pick");
+        ui::request_file("pick");
         return true;
       }
-      if (auto a = quil::scene::take_file()) out.answer = a;
+      if (auto a = ui::take_file()) out.answer = a;
       if (!std::filesystem::exists(zenity.marker())) {
         ++out.frames_while_open;
         return true;
@@ -74,7 +74,7 @@ Outcome pick_with(const StandInZenity& zenity) {
     });
   }
   // The runtime has ended, and with it the job.
-  if (auto a = quil::scene::take_file()) out.answer = a;
+  if (auto a = ui::take_file()) out.answer = a;
   return out;
 }
 

@@ -18,7 +18,7 @@ using framework::Rect;
 using framework::Touch;
 using framework::TouchPhase;
 using framework::Vec2;
-using namespace quil::ui;
+using namespace ui;
 using uitest::UiTest;
 
 Touch touch(std::uint64_t id, TouchPhase phase, float x, float y) { return {id, phase, {x, y}, 0}; }

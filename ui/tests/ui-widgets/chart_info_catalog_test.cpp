@@ -11,17 +11,17 @@
 
 namespace {
 
-using quil_l10n::LanguageIdentifier;
+using l10n::LanguageIdentifier;
 
-std::string text(std::string_view key) { return quil::ui::chart_info::module_l10n().format(key).str(); }
+std::string text(std::string_view key) { return ui::chart_info::module_l10n().format(key).str(); }
 
 class ChartInfoCatalog : public ::testing::Test {
  protected:
-  void TearDown() override { quil_l10n::set_preferred_locale(LanguageIdentifier::parse("en-US")); }
+  void TearDown() override { l10n::set_preferred_locale(LanguageIdentifier::parse("en-US")); }
 };
 
 TEST_F(ChartInfoCatalog, EnglishTextsAsWritten) {
-  quil_l10n::set_preferred_locale(LanguageIdentifier::parse("en-US"));
+  l10n::set_preferred_locale(LanguageIdentifier::parse("en-US"));
   EXPECT_EQ(text("preview-hint"), "Use the format \"START - END\".");
   EXPECT_EQ(text("invalid-time"), "Invalid audio preview paramaters.");
   EXPECT_EQ(text("aspect-hint"), "Aspect ratio should be in the format \"width:height\" or a real number.");
@@ -45,15 +45,15 @@ TEST_F(ChartInfoCatalog, KeysALocaleLacksFallBackToEnglish) {
   };
   for (const Case& c : lacking) {
     SCOPED_TRACE(std::string(c.locale) + " " + c.key);
-    quil_l10n::set_preferred_locale(LanguageIdentifier::parse(c.locale));
+    l10n::set_preferred_locale(LanguageIdentifier::parse(c.locale));
     EXPECT_EQ(text(c.key), c.english);
     // The same locale's own texts are its own.
     EXPECT_NE(text("edit-chart"), "Edit Chart");
   }
   // Keys the gaps do not name are there in every locale.
-  quil_l10n::set_preferred_locale(LanguageIdentifier::parse("mn-MN"));
+  l10n::set_preferred_locale(LanguageIdentifier::parse("mn-MN"));
   EXPECT_NE(text("unlock-file"), "Unlock Video File");
-  quil_l10n::set_preferred_locale(LanguageIdentifier::parse("pt-BR"));
+  l10n::set_preferred_locale(LanguageIdentifier::parse("pt-BR"));
   EXPECT_NE(text("enable-unlock"), "Unlock Video");
 }
 

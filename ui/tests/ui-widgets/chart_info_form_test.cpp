@@ -21,9 +21,9 @@
 namespace {
 
 using namespace formtest;
-using quil::ChartInfo;
-using quil::ui::ChartInfoEdit;
-using quil::ui::Ui;
+using chart::ChartInfo;
+using ui::ChartInfoEdit;
+using ui::Ui;
 
 constexpr float kWidth = 1.2f;
 
@@ -31,26 +31,26 @@ class ChartInfoForm : public FormTest {
  protected:
   void SetUp() override {
     FormTest::SetUp();
-    quil_l10n::set_preferred_locale(quil_l10n::LanguageIdentifier::parse("en-US"));
-    quil::scene::reset_messages_for_tests();
-    quil::scene::reset_requests_for_tests();
+    l10n::set_preferred_locale(l10n::LanguageIdentifier::parse("en-US"));
+    ui::reset_messages_for_tests();
+    ui::reset_requests_for_tests();
   }
   void TearDown() override {
-    quil::scene::reset_requests_for_tests();
+    ui::reset_requests_for_tests();
     FormTest::TearDown();
   }
 
   std::pair<float, float> draw(ChartInfoEdit& edit, std::vector<Touch> touches = {}) {
     return frame(std::move(touches), [&](Ui& ui) {
       const auto saved = ui.transform;
-      const auto size = quil::ui::chart_info_edit(ui, edit, kWidth, opener);
+      const auto size = ui::chart_info_edit(ui, edit, kWidth, opener);
       EXPECT_EQ(ui.transform, saved);
       return size;
     });
   }
   // An answer for the row labelled `label` arrives and the form draws a frame.
   void answer(ChartInfoEdit& edit, const std::string& label, const std::string& text) {
-    quil::scene::return_input(quil::ui::input_id(label), text);
+    ui::return_input(ui::input_id(label), text);
     draw(edit);
   }
   // Where the button under `id` lies: one frame with a column of starting touches at x,
@@ -60,10 +60,10 @@ class ChartInfoForm : public FormTest {
     for (std::uint64_t k = 0; k < 600; ++k)
       column.push_back(touch(1000 + k, TouchPhase::Started, x, 0.004f * k));
     draw(edit, column);
-    const auto* state = quil::ui::find_widget_state(id);
+    const auto* state = ui::find_widget_state(id);
     std::optional<Vec2> at;
     if (state && *state) at = Vec2{x, 0.004f * static_cast<float>(**state - 1000)};
-    quil::ui::forget_widget_states_for_tests();
+    ui::forget_widget_states_for_tests();
     return at;
   }
   void tap(ChartInfoEdit& edit, Vec2 at) {
@@ -72,8 +72,8 @@ class ChartInfoForm : public FormTest {
   }
   std::vector<std::string> toasts() {
     std::vector<std::string> out;
-    for (const auto& t : quil::scene::toasts_for_tests()) {
-      EXPECT_EQ(t.kind, quil::scene::MessageKind::Error);
+    for (const auto& t : ui::toasts_for_tests()) {
+      EXPECT_EQ(t.kind, ui::MessageKind::Error);
       EXPECT_FLOAT_EQ(t.end - t.start, 2.0f);
       out.push_back(t.text);
     }
@@ -103,10 +103,9 @@ TEST_F(ChartInfoForm, TextRowsTakeTheirAnswersAndLeaveOthersPending) {
   EXPECT_EQ(edit.info.intro, "Two\nlines");
 
   // An answer the form has no row for stays for its owner.
-  quil::scene::return_input("search", "query");
+  ui::return_input("search", "query");
   draw(edit);
-  EXPECT_EQ(quil::scene::take_input(),
-            (std::optional<std::pair<std::string, std::string>>{{"search", "query"}}));
+  EXPECT_EQ(ui::take_input(), (std::optional<std::pair<std::string, std::string>>{{"search", "query"}}));
 }
 
 TEST_F(ChartInfoForm, CheckedRowsStoreGoodValuesAndToastTheirComplaints) {
@@ -130,7 +129,7 @@ TEST_F(ChartInfoForm, CheckedRowsStoreGoodValuesAndToastTheirComplaints) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label + " " + c.text);
-    quil::scene::reset_messages_for_tests();
+    ui::reset_messages_for_tests();
     ChartInfoEdit edit{ChartInfo{}};
     draw(edit);
     const ChartInfo before = edit.info;
@@ -180,11 +179,11 @@ TEST_F(ChartInfoForm, ThreeValuedRowsCycleAndTheUnlockSwitchSetsItsFile) {
 
   // Switched off, an unlock video picked meanwhile is dropped and changes nothing.
   edit.updated = false;
-  quil::scene::return_file("unlock", "/tmp/late.mp4");
+  ui::return_file("unlock", "/tmp/late.mp4");
   draw(edit);
   EXPECT_EQ(edit.unlock_video, "unlock.mp4");
   EXPECT_FALSE(edit.updated);
-  EXPECT_FALSE(quil::scene::take_file());
+  EXPECT_FALSE(ui::take_file());
 }
 
 TEST_F(ChartInfoForm, SlidersMarkTheEditUpdatedOnlyWhenTheValueMoves) {
@@ -208,7 +207,7 @@ TEST_F(ChartInfoForm, PickedFilesGoToTheirSlotsAndOthersAreHandedBack) {
   ChartInfoEdit edit{ChartInfo{}};
   for (const auto& [id, path] : std::vector<std::pair<std::string, std::string>>{
            {"chart", "/c/chart.json"}, {"music", "/c/song.ogg"}, {"illustration", "/c/bg.png"}}) {
-    quil::scene::return_file(id, path);
+    ui::return_file(id, path);
     draw(edit);
   }
   EXPECT_EQ(edit.chart, "/c/chart.json");
@@ -216,9 +215,9 @@ TEST_F(ChartInfoForm, PickedFilesGoToTheirSlotsAndOthersAreHandedBack) {
   EXPECT_EQ(edit.illustration, "/c/bg.png");
   EXPECT_TRUE(edit.updated);
 
-  quil::scene::return_file("avatar", "/c/me.png");
+  ui::return_file("avatar", "/c/me.png");
   draw(edit);
-  EXPECT_EQ(quil::scene::take_file(), (std::optional<quil::scene::FileAnswer>{{"avatar", "/c/me.png"}}));
+  EXPECT_EQ(ui::take_file(), (std::optional<ui::FileAnswer>{{"avatar", "/c/me.png"}}));
 }
 
 TEST_F(ChartInfoForm, HelpButtonOpensTheCollaboratorPage) {

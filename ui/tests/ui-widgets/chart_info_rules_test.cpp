@@ -13,8 +13,8 @@
 
 namespace {
 
-using quil::ChartInfo;
-using namespace quil::ui;
+using chart::ChartInfo;
+using namespace ui;
 
 TEST(ChartInfoRules, Preview) {
   struct Case {
@@ -124,7 +124,7 @@ TEST(ChartInfoRules, OffsetAcceptsEveryFiniteNumberAndNothingElse) {
       EXPECT_EQ(complaint, "illegal-input");
       EXPECT_EQ(info.offset, 0.25f);
     }
-    EXPECT_TRUE(quil::check_chart_info(info));
+    EXPECT_TRUE(chart::check_chart_info(info));
   }
 }
 

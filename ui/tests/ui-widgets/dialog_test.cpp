@@ -21,7 +21,7 @@ using framework::Rect;
 using framework::Touch;
 using framework::TouchPhase;
 using framework::Vec2;
-using namespace quil::ui;
+using namespace ui;
 using uitest::UiTest;
 
 Vec2 centre(const RectButton& b) {
@@ -39,7 +39,7 @@ class Dialogs : public UiTest {
     release_ui_audio();
     set_ui_audio_backend_factory(uitest::quiet_audio());
     clear_shown_dialog();
-    quil::scene::reset_messages_for_tests();
+    ui::reset_messages_for_tests();
     REDUCED_MOTION = false;
     UiTest::TearDown();
   }
@@ -339,18 +339,18 @@ TEST_F(Dialogs, ErrorDialog) {
     display.clipboard.reset();
     EXPECT_FALSE(tap(d, centre(d.button_states[0].inner)).second);
     EXPECT_EQ(display.clipboard, c.text);
-    const auto toasts = quil::scene::toasts_for_tests();
+    const auto toasts = ui::toasts_for_tests();
     ASSERT_EQ(toasts.size(), 1u);
     EXPECT_EQ(toasts[0].text, "Copied");
-    EXPECT_EQ(toasts[0].kind, quil::scene::MessageKind::Ok);
+    EXPECT_EQ(toasts[0].kind, ui::MessageKind::Ok);
     EXPECT_NEAR(toasts[0].end - toasts[0].start, 2.0f, 1e-6);
-    quil::scene::reset_messages_for_tests();
+    ui::reset_messages_for_tests();
     display.clipboard.reset();
     Dialog again = Dialog::error(e);
     frame(again);
     EXPECT_FALSE(tap(again, centre(again.button_states[1].inner)).second);
     EXPECT_FALSE(display.clipboard);
-    EXPECT_TRUE(quil::scene::toasts_for_tests().empty());
+    EXPECT_TRUE(ui::toasts_for_tests().empty());
   }
 }
 
@@ -409,7 +409,7 @@ TEST_F(Dialogs, AClickThatFindsNoSoundDeviceIsAnsweredAndShowsNoErrorDialog) {
   auto host = std::make_shared<audio::testing::FakeHost>(nullptr);
   set_ui_audio_backend_factory(
       [host] { return std::make_unique<audio::DeviceBackend>(audio::DeviceSettings{}, host); });
-  quil::log::LogCapture log;
+  tarvo_log::LogCapture log;
   std::vector<std::int32_t> calls;
   Dialog::simple("Delete it?").with_listener(recorder(calls, false)).show();
   {
@@ -425,7 +425,7 @@ TEST_F(Dialogs, AClickThatFindsNoSoundDeviceIsAnsweredAndShowsNoErrorDialog) {
   if (dialog_shown()) with_shown_dialog([&](Dialog& d) { title = d.title; });
   EXPECT_NE(title, "Error") << "the missing device was shown as an error dialog";
   EXPECT_TRUE(
-      log.contains(quil::log::Level::Warn, "Failed to initialize audio backend, running in silent mode."));
+      log.contains(tarvo_log::Level::Warn, "Failed to initialize audio backend, running in silent mode."));
 }
 
 }  // namespace

@@ -16,9 +16,9 @@
 namespace {
 
 using namespace formtest;
-using quil::ui::FORM_COLOR;
-using quil::ui::Ui;
-using quil::ui::WHITE;
+using ui::FORM_COLOR;
+using ui::Ui;
+using ui::WHITE;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -48,7 +48,7 @@ TEST(SliderRules, DragSnapsAndStaysInTheRange) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto got = quil::ui::slider_drag_value(c.min, c.max, c.step, c.f);
+    const auto got = ui::slider_drag_value(c.min, c.max, c.step, c.f);
     ASSERT_EQ(got.has_value(), c.want.has_value());
     if (got) {
       EXPECT_FLOAT_EQ(*got, *c.want);
@@ -57,8 +57,8 @@ TEST(SliderRules, DragSnapsAndStaysInTheRange) {
 }
 
 TEST(SliderRules, StepsStopAtTheEndsWithoutSnapping) {
-  using quil::ui::slider_step_down;
-  using quil::ui::slider_step_up;
+  using ui::slider_step_down;
+  using ui::slider_step_up;
   EXPECT_FLOAT_EQ(*slider_step_down(0, 20, 0.05f, 0.03f), 0.0f);
   EXPECT_FLOAT_EQ(*slider_step_up(0, 20, 0.1f, 19.95f), 20.0f);
   EXPECT_FLOAT_EQ(*slider_step_down(0, 20, 0.1f, 0.0f), 0.0f);

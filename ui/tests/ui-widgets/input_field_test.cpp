@@ -16,8 +16,8 @@
 namespace {
 
 using namespace formtest;
-using quil::ui::InputParams;
-using quil::ui::Ui;
+using ui::InputParams;
+using ui::Ui;
 using Answer = std::optional<std::pair<std::string, std::string>>;
 
 TEST(InputFieldText, FirstLineOrOneStarPerCharacter) {
@@ -40,19 +40,19 @@ TEST(InputFieldText, FirstLineOrOneStarPerCharacter) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
-    EXPECT_EQ(quil::ui::input_shown_text(c.value, c.password), c.shown);
+    EXPECT_EQ(ui::input_shown_text(c.value, c.password), c.shown);
   }
-  EXPECT_EQ(quil::ui::input_id("Name"), "input#Name");
+  EXPECT_EQ(ui::input_id("Name"), "input#Name");
 }
 
 class InputRow : public FormTest {
  protected:
   void SetUp() override {
     FormTest::SetUp();
-    quil::scene::reset_requests_for_tests();
+    ui::reset_requests_for_tests();
   }
   void TearDown() override {
-    quil::scene::reset_requests_for_tests();
+    ui::reset_requests_for_tests();
     FormTest::TearDown();
   }
   Rect row(std::vector<Touch> touches, const char* label, std::string& value, bool& changed,
@@ -81,30 +81,30 @@ TEST_F(InputRow, ATapAsksWithTheWholeValueAndTheAnswerReplacesIt) {
   const float x = 0.1f, y = r.y + r.h / 2;
   row({touch(1, TouchPhase::Started, x, y)}, "Intro", value, changed);
   row({touch(1, TouchPhase::Ended, x, y)}, "Intro", value, changed);
-  ASSERT_TRUE(quil::scene::current_input_dialog());
-  EXPECT_EQ(quil::scene::current_input_dialog()->id, "input#Intro");
-  EXPECT_EQ(quil::scene::current_input_dialog()->text, "first\nsecond");
+  ASSERT_TRUE(ui::current_input_dialog());
+  EXPECT_EQ(ui::current_input_dialog()->id, "input#Intro");
+  EXPECT_EQ(ui::current_input_dialog()->text, "first\nsecond");
   EXPECT_EQ(value, "first\nsecond");  // unchanged until the answer comes
   EXPECT_FALSE(changed);
 
-  quil::scene::return_input("input#Intro", "new");
+  ui::return_input("input#Intro", "new");
   row({}, "Intro", value, changed);
   EXPECT_EQ(value, "new");
   EXPECT_TRUE(changed);
-  EXPECT_EQ(quil::scene::take_input(), Answer{});
+  EXPECT_EQ(ui::take_input(), Answer{});
 }
 
 TEST_F(InputRow, AnswersOfOtherRowsAreLeftForThemAndOneLabelSharesEverything) {
   std::string a = "a", b = "b";
   bool changed_a = false, changed_b = false;
-  quil::scene::return_input("input#Other", "text");
+  ui::return_input("input#Other", "text");
   row({}, "Mine", a, changed_a);
   EXPECT_EQ(a, "a");
   EXPECT_FALSE(changed_a);
-  EXPECT_EQ(quil::scene::take_input(), (Answer{{"input#Other", "text"}}));
+  EXPECT_EQ(ui::take_input(), (Answer{{"input#Other", "text"}}));
 
   // Two rows under one label: the first to look takes the answer.
-  quil::scene::return_input("input#Same", "new");
+  ui::return_input("input#Same", "new");
   frame({}, [&](Ui& ui) {
     ui.input("Same", a, 0.5f, changed_a);
     ui.input("Same", b, 0.5f, changed_b);
@@ -128,8 +128,8 @@ TEST_F(InputRow, MaskedRowShowsStarsAndAsksMasked) {
   const float x = 0.1f, y = r.y + r.h / 2;
   row({touch(1, TouchPhase::Started, x, y)}, "Password", value, changed, true);
   row({touch(1, TouchPhase::Ended, x, y)}, "Password", value, changed, true);
-  ASSERT_TRUE(quil::scene::current_input_dialog());
-  EXPECT_TRUE(quil::scene::current_input_dialog()->masked);
+  ASSERT_TRUE(ui::current_input_dialog());
+  EXPECT_TRUE(ui::current_input_dialog()->masked);
 }
 
 }  // namespace

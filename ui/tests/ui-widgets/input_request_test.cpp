@@ -23,7 +23,7 @@
 namespace {
 
 using framework::KeyCode;
-using namespace quil::scene;
+using namespace ui;
 
 class TextRequests : public uitest::UiTest {
  protected:
@@ -46,7 +46,7 @@ class TextRequests : public uitest::UiTest {
     g.keys_pressed.clear();
   }
   void draw(float t) {
-    quil::ui::Ui ui = make_ui();
+    ui::Ui ui = make_ui();
     render_input_dialog_at(t, ui);
   }
   bool touch(float x, float y, framework::TouchPhase phase, float t = 0, std::uint64_t id = 1) {
@@ -95,7 +95,7 @@ TEST_F(TextRequests, KeysEditTheTextAndEnterOrEscapeAnswers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    request_input("req", InputParams{.text = c.initial});
+    request_input("req", InputRequest{.text = c.initial});
     for (const auto& [typed, pressed] : c.frames) keys(typed, pressed);
     EXPECT_EQ(current_input_dialog(), nullptr) << "the dialog stayed up";
     const auto answer = take_input();
@@ -110,7 +110,7 @@ TEST_F(TextRequests, KeysEditTheTextAndEnterOrEscapeAnswers) {
 }
 
 TEST_F(TextRequests, DefaultsComeFromTheSceneCatalogAndGivenLabelsStay) {
-  request_input("a", InputParams{});
+  request_input("a", InputRequest{});
   InputDialog* d = current_input_dialog();
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->title, "Input");
@@ -120,12 +120,12 @@ TEST_F(TextRequests, DefaultsComeFromTheSceneCatalogAndGivenLabelsStay) {
   EXPECT_EQ(d->id, "a");
   EXPECT_FALSE(d->masked);
 
-  request_input("b", InputParams{.text = "t",
-                                 .title = "Name",
-                                 .message = "",
-                                 .cancel = "No",
-                                 .confirm = "Yes",
-                                 .kind = InputKind::Long});
+  request_input("b", InputRequest{.text = "t",
+                                  .title = "Name",
+                                  .message = "",
+                                  .cancel = "No",
+                                  .confirm = "Yes",
+                                  .kind = InputKind::Long});
   d = current_input_dialog();
   EXPECT_EQ(d->id, "b");
   EXPECT_EQ(d->text, "t");
@@ -137,7 +137,7 @@ TEST_F(TextRequests, DefaultsComeFromTheSceneCatalogAndGivenLabelsStay) {
 }
 
 TEST_F(TextRequests, AMaskedRequestShowsOneStarPerCharacterAndAnswersTheText) {
-  request_input("pw", InputParams{.kind = InputKind::Masked});
+  request_input("pw", InputRequest{.kind = InputKind::Masked});
   keys(U"é");
   keys(U"1");
   InputDialog* d = current_input_dialog();
@@ -148,20 +148,20 @@ TEST_F(TextRequests, AMaskedRequestShowsOneStarPerCharacterAndAnswersTheText) {
 }
 
 TEST_F(TextRequests, ANewRequestReplacesTheDialogAndLosesTheUnreadAnswer) {
-  request_input("search", InputParams{.text = "old"});
+  request_input("search", InputRequest{.text = "old"});
   keys(U"", {KeyCode::Enter});  // answered, never read
-  request_input("search", InputParams{});
+  request_input("search", InputRequest{});
   EXPECT_FALSE(take_input());
 
-  request_input("search", InputParams{});
-  request_input("new_fav", InputParams{});
+  request_input("search", InputRequest{});
+  request_input("new_fav", InputRequest{});
   keys(U"fav", {KeyCode::Enter});
   EXPECT_EQ(take_input(), (InputAnswer{"new_fav", "fav"}));
   EXPECT_FALSE(take_input()) << "an answer is taken once";
 }
 
 TEST_F(TextRequests, AScreenGivesBackAnAnswerThatIsNotItsOwn) {
-  request_input("b", InputParams{});
+  request_input("b", InputRequest{});
   keys(U"hi", {KeyCode::Enter});
   // Screen A polls first and hands it back untouched.
   auto seen = take_input();
@@ -172,7 +172,7 @@ TEST_F(TextRequests, AScreenGivesBackAnAnswerThatIsNotItsOwn) {
 }
 
 TEST_F(TextRequests, TheButtonsAnswerAndThePanelSwallowsTouchesOnItOnly) {
-  request_input("q", InputParams{.text = "t"});
+  request_input("q", InputRequest{.text = "t"});
   // Outside the panel: for the dialog or the scene below.
   draw(0);
   EXPECT_FALSE(touch(0, 0.4f, framework::TouchPhase::Started));
@@ -187,14 +187,14 @@ TEST_F(TextRequests, TheButtonsAnswerAndThePanelSwallowsTouchesOnItOnly) {
   EXPECT_EQ(take_input_cancel(), "q");
   EXPECT_FALSE(take_input());
 
-  request_input("q", InputParams{.text = "t"});
+  request_input("q", InputRequest{.text = "t"});
   EXPECT_TRUE(click(0.3f, 0.17f));  // confirm
   EXPECT_EQ(take_input(), (InputAnswer{"q", "t"}));
   EXPECT_FALSE(touch(0, 0, framework::TouchPhase::Started)) << "no dialog, nothing consumed";
 }
 
 TEST_F(TextRequests, TheCaretShowsInTheFirstHalfOfEverySecond) {
-  request_input("c", InputParams{.text = "ab"});
+  request_input("c", InputRequest{.text = "ab"});
   auto drawn_caret = [&](float t) {
     quad().reset();
     draw(t);
@@ -312,16 +312,16 @@ TEST_F(FileRequests, FailuresAreShownOnTheWindowThreadAndNoPathArrives) {
       if (!c.zenity_found || argv[0] != "zenity") return std::unexpected(not_found());
       return c.run;
     });
-    quil::log::LogCapture log;
+    tarvo_log::LogCapture log;
     const int expected_calls = c.zenity_found ? 1 : 2;
     with_runtime([] { request_file("pick"); }, [&] { return calls.load() == expected_calls; });
     EXPECT_FALSE(take_file());
     // Shown by the next frame.
     input_dialog_keys();
-    EXPECT_TRUE(log.contains(quil::log::Level::Warn, c.shown));
-    EXPECT_TRUE(log.contains(quil::log::Level::Warn, "failed to pick a file"));
+    EXPECT_TRUE(log.contains(tarvo_log::Level::Warn, c.shown));
+    EXPECT_TRUE(log.contains(tarvo_log::Level::Warn, "failed to pick a file"));
     if (!c.zenity_found) {
-      EXPECT_TRUE(log.contains(quil::log::Level::Warn, "zenity or kdialog"));
+      EXPECT_TRUE(log.contains(tarvo_log::Level::Warn, "zenity or kdialog"));
     }
     EXPECT_FALSE(take_file());
   }
@@ -444,8 +444,8 @@ TEST_F(TextRequests, TheDialogsOwnTextsFollowTheLanguage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.locale);
-    quil_l10n::set_preferred_locale(quil_l10n::LanguageIdentifier::parse(c.locale));
-    request_input("name", InputParams{});
+    l10n::set_preferred_locale(l10n::LanguageIdentifier::parse(c.locale));
+    request_input("name", InputRequest{});
     const InputDialog* d = current_input_dialog();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->title, c.title);
@@ -454,7 +454,7 @@ TEST_F(TextRequests, TheDialogsOwnTextsFollowTheLanguage) {
     EXPECT_EQ(d->confirm_label, c.confirm);
     reset_requests_for_tests();
   }
-  quil_l10n::set_preferred_locale(quil_l10n::LanguageIdentifier::parse("en-US"));
+  l10n::set_preferred_locale(l10n::LanguageIdentifier::parse("en-US"));
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 
 namespace uitest {
 
-inline quil::ui::BackendFactory quiet_audio() {
+inline ui::BackendFactory quiet_audio() {
   auto host = std::make_shared<audio::testing::FakeHost>(std::make_shared<audio::testing::FakeDevice>(
       std::vector<audio::ConfigRange>{{2, 8000, 48000, audio::SampleFormat::F32}}));
   return [host] { return std::make_unique<audio::DeviceBackend>(audio::DeviceSettings{}, host); };

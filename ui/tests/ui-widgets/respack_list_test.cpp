@@ -12,10 +12,10 @@
 namespace {
 
 using namespace formtest;
-using quil::ui::ResPackListEntry;
-using quil::ui::ShadowButton;
-using quil::ui::Ui;
-using quil::ui::WHITE;
+using ui::ResPackListEntry;
+using ui::ShadowButton;
+using ui::Ui;
+using ui::WHITE;
 
 constexpr float kMargin = 0.02f;
 constexpr Color kUnchosen{0, 0, 0, 0.4f};
@@ -26,7 +26,7 @@ class ResPackList : public FormTest {
                                ShadowButton& add) {
     return frame({}, [&](Ui& ui) {
       const auto saved = ui.transform;
-      const auto size = quil::ui::render_respack_list(ui, 1.0f, kMargin, entries, selected, add, 0);
+      const auto size = ui::render_respack_list(ui, 1.0f, kMargin, entries, selected, add, 0);
       EXPECT_EQ(ui.transform, saved);
       return size;
     });

@@ -17,7 +17,7 @@ using framework::Rect;
 using framework::Touch;
 using framework::TouchPhase;
 using framework::Vec2;
-using namespace quil::ui;
+using namespace ui;
 using uitest::UiTest;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();

@@ -14,9 +14,9 @@
 namespace {
 
 using namespace formtest;
-using quil::ui::LineCap;
-using quil::ui::Slider;
-using quil::ui::Ui;
+using ui::LineCap;
+using ui::Slider;
+using ui::Ui;
 
 // The rect whose track runs from x 0 to 1 at height 0 (the track starts 0.1 + 0.2 w left of
 // the rect and is 1.2 w long).
@@ -71,7 +71,7 @@ TEST_F(SliderRow, DragSnapsAndIsKeptInTheRange) {
     EXPECT_EQ(s.touch(touch(1, TouchPhase::Moved, c.to_x, 0.3f), 0, value), true);
     EXPECT_FLOAT_EQ(value, c.want);
     EXPECT_EQ(s.touch(touch(1, TouchPhase::Ended, c.to_x, 0.3f), 0, value), false);
-    EXPECT_EQ(s.drag.state, quil::ui::SliderDrag::State::Idle);
+    EXPECT_EQ(s.drag.state, ui::SliderDrag::State::Idle);
   }
 }
 
@@ -147,7 +147,7 @@ TEST_F(SliderRow, LayoutAndTheSquareCapsItLeaves) {
   EXPECT_NEAR(dark.x1, 0.25f + 0.01f, 2e-3f);
   EXPECT_NEAR(light.x1, 1.01f, 2e-3f);
   // The chips: white, 0.04 off the track's ends.
-  const Box chips = bounds(filled(quil::ui::WHITE));
+  const Box chips = bounds(filled(ui::WHITE));
   EXPECT_NEAR(chips.x0, -0.092f, 2e-3f);
   EXPECT_NEAR(chips.x1, 1.092f, 2e-3f);
 }

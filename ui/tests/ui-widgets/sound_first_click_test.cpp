@@ -15,7 +15,7 @@
 
 namespace {
 
-using namespace quil::ui;
+using namespace ui;
 using audio::testing::FakeHost;
 
 // The first click of a thread on a machine without sound: the click opens the UI audio
@@ -27,7 +27,7 @@ class FirstClick : public uitest::UiTest {
     reset_ui_audio_for_tests();
     set_ui_audio_backend_factory(uitest::quiet_audio());
     clear_shown_dialog();
-    quil::scene::reset_messages_for_tests();
+    ui::reset_messages_for_tests();
     UiTest::TearDown();
   }
 };
@@ -38,7 +38,7 @@ TEST_F(FirstClick, OnAFailingDeviceClosesTheDialogAndShowsNoOther) {
     return std::make_unique<audio::DeviceBackend>(audio::DeviceSettings{},
                                                   std::make_shared<FakeHost>(nullptr));
   });
-  quil::log::LogCapture log;
+  tarvo_log::LogCapture log;
   Dialog::simple("Delete this chart?").show();
   {
     Ui ui = make_ui();
@@ -56,7 +56,7 @@ TEST_F(FirstClick, OnAFailingDeviceClosesTheDialogAndShowsNoOther) {
 
   EXPECT_FALSE(dialog_shown()) << "a dialog is up after the click that closed the last one";
   EXPECT_TRUE(
-      log.contains(quil::log::Level::Warn, "Failed to initialize audio backend, running in silent mode."));
+      log.contains(tarvo_log::Level::Warn, "Failed to initialize audio backend, running in silent mode."));
   EXPECT_TRUE(ui_audio().has_value());
 }
 

@@ -20,7 +20,7 @@
 
 namespace {
 
-using namespace quil::ui;
+using namespace ui;
 using audio::testing::FakeDevice;
 using audio::testing::FakeHost;
 
@@ -46,7 +46,7 @@ class UiSounds : public ::testing::Test {
     for (UiSound s : {UiSound::Button, UiSound::Switch, UiSound::ButtonLarge}) set_ui_sound(s, std::nullopt);
     reset_ui_audio_for_tests();
     set_ui_audio_backend_factory(uitest::quiet_audio());
-    quil::scene::reset_messages_for_tests();
+    ui::reset_messages_for_tests();
     clear_shown_dialog();
   }
 };
@@ -138,7 +138,7 @@ TEST(SafeAudioTeardown, AFailureWhileDroppingReachesNoReportAndTheHookComesBack)
 TEST_F(UiSounds, AFailingDeviceIsNotedOnceInTheLogAndTheManagerRunsSilent) {
   auto host = std::make_shared<FakeHost>(nullptr);  // no output device at all
   set_ui_audio_backend_factory(on_host(host));
-  quil::log::LogCapture log;
+  tarvo_log::LogCapture log;
   play_button_sound();
   ASSERT_TRUE(ui_audio().has_value()) << "no manager after the failure";
   EXPECT_FALSE(dialog_shown()) << "a machine without sound must not greet the player with a dialog";
@@ -150,7 +150,7 @@ TEST_F(UiSounds, AFailingDeviceIsNotedOnceInTheLogAndTheManagerRunsSilent) {
 
   std::vector<std::string> warned;
   for (const auto& r : log.records())
-    if (r.level >= quil::log::Level::Warn && r.message) warned.push_back(*r.message);
+    if (r.level >= tarvo_log::Level::Warn && r.message) warned.push_back(*r.message);
   ASSERT_EQ(warned.size(), 1u) << "the device is noted once, at the first use";
   EXPECT_NE(warned[0].find("Failed to initialize audio backend, running in silent mode."), std::string::npos)
       << warned[0];

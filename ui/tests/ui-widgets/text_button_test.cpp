@@ -11,8 +11,8 @@
 namespace {
 
 using namespace formtest;
-using quil::ui::FORM_COLOR;
-using quil::ui::Ui;
+using ui::FORM_COLOR;
+using ui::Ui;
 
 Color face(float alpha) { return {FORM_COLOR.r, FORM_COLOR.g, FORM_COLOR.b, alpha}; }
 
@@ -49,13 +49,13 @@ TEST_F(TextButton, PressShowsFromTheNextFrameAndAReleaseInsideClicksOnce) {
 }
 
 TEST_F(TextButton, ANewIdIsAtRestAndATouchFromAnEarlierFrameCannotClickIt) {
-  EXPECT_EQ(quil::ui::find_widget_state("fresh"), nullptr);
+  EXPECT_EQ(ui::find_widget_state("fresh"), nullptr);
   const bool clicked = frame({touch(4, TouchPhase::Ended, 0.1f, 0.05f)},
                              [&](Ui& ui) { return ui.text_button("fresh", rect, "Fresh"); });
   EXPECT_FALSE(clicked);
   EXPECT_EQ(drawn_alpha(), 1.0f);
-  ASSERT_NE(quil::ui::find_widget_state("fresh"), nullptr);
-  EXPECT_FALSE(*quil::ui::find_widget_state("fresh"));
+  ASSERT_NE(ui::find_widget_state("fresh"), nullptr);
+  EXPECT_FALSE(*ui::find_widget_state("fresh"));
 }
 
 TEST_F(TextButton, TwoButtonsUnderOneIdSharePressState) {

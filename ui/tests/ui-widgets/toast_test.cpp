@@ -19,7 +19,7 @@
 namespace {
 
 using framework::Rect;
-using namespace quil::scene;
+using namespace ui;
 using Rgba = std::array<std::uint8_t, 4>;
 
 // The kinds' box colours as the batcher stores them.
@@ -35,11 +35,11 @@ class Toasts : public uitest::UiTest {
   void SetUp() override {
     UiTest::SetUp();
     reset_messages_for_tests();
-    set_toast_clock_for_tests(quil::TimeManager::manual([this] { return now; }));
+    ui::set_toast_clock_for_tests(engine::TimeManager::manual([this] { return now; }));
   }
   void TearDown() override {
     reset_messages_for_tests();
-    quil::ui::clear_shown_dialog();
+    ui::clear_shown_dialog();
     UiTest::TearDown();
   }
 
@@ -49,7 +49,7 @@ class Toasts : public uitest::UiTest {
     now = t;
     quad().reset();
     {
-      quil::ui::Ui ui = make_ui();
+      ui::Ui ui = make_ui();
       aspect = ui.aspect;
       draw_toasts(ui);
     }
@@ -157,7 +157,7 @@ TEST_F(Toasts, AToastPostedWithoutAHandleRunsItsWholeDuration) {
   for (const Form& form : forms) {
     SCOPED_TRACE(form.name);
     reset_messages_for_tests();
-    set_toast_clock_for_tests(quil::TimeManager::manual([this] { return now; }));
+    ui::set_toast_clock_for_tests(engine::TimeManager::manual([this] { return now; }));
     now = 0;
     form.post();
     ASSERT_EQ(frame(0, kWarn).size(), 1u);
@@ -209,8 +209,9 @@ TEST_F(Toasts, TheBuilderPostsOnceAndTheIconSquareIsDrawnWithOrWithoutIcons) {
   EXPECT_NEAR(square[0].h, 0.1f, 1e-5);
 
   std::vector<std::uint8_t> pixels(4 * 4 * 4, 255);
-  std::array<quil::SharedTexture, 4> icons;
-  for (auto& icon : icons) icon = quil::SharedTexture::create(framework::Texture2D::from_rgba8(4, 4, pixels));
+  std::array<engine::SharedTexture, 4> icons;
+  for (auto& icon : icons)
+    icon = engine::SharedTexture::create(framework::Texture2D::from_rgba8(4, 4, pixels));
   set_message_icons(icons);
   frame(0.9, kInfo);
   bool found = false;
@@ -230,10 +231,10 @@ TEST_F(Toasts, OnlyTheNewestLoadingHandleKeepsTheOverlayUp) {
   EXPECT_FALSE(is_loading_shown());
   LoadingHandle first = show_loading("loading");
   LoadingHandle second = show_loading();
-  quil::TimeManager clock = quil::TimeManager::manual([] { return 0.0; });
+  engine::TimeManager clock = engine::TimeManager::manual([] { return 0.0; });
   first.reset();
   {
-    quil::ui::Ui ui = make_ui();
+    ui::Ui ui = make_ui();
     EXPECT_FALSE(draw_loading_overlay(ui, clock)) << "the first caller's handle still counted";
   }
   // The dimmed screen of a spinner-only overlay covers the whole view.
@@ -245,7 +246,7 @@ TEST_F(Toasts, OnlyTheNewestLoadingHandleKeepsTheOverlayUp) {
   std::thread([keep = second]() mutable { keep.reset(); }).join();
   second.reset();
   quad().reset();
-  quil::ui::Ui ui = make_ui();
+  ui::Ui ui = make_ui();
   EXPECT_TRUE(draw_loading_overlay(ui, clock));
   EXPECT_EQ(batched().size(), 0u) << "a given-up overlay is still drawn";
   clear_loading_overlay();
@@ -258,14 +259,14 @@ TEST_F(Toasts, ShowErrorLogsTheErrorInFullAndItsDialogCopiesIt) {
   const std::string full = error.display();
   ASSERT_NE(full.find("Caused by:"), std::string::npos);
 
-  quil::ui::Dialog::simple("an older dialog").show();
-  quil::log::LogCapture log;
+  ui::Dialog::simple("an older dialog").show();
+  tarvo_log::LogCapture log;
   show_error(error);
-  EXPECT_TRUE(log.contains(quil::log::Level::Warn, "show error: " + full));
+  EXPECT_TRUE(log.contains(tarvo_log::Level::Warn, "show error: " + full));
 
   std::string title, message;
   std::vector<std::string> buttons;
-  quil::ui::with_shown_dialog([&](quil::ui::Dialog& d) {
+  ui::with_shown_dialog([&](ui::Dialog& d) {
     title = d.title;
     message = d.message;
     buttons = d.buttons;
@@ -276,19 +277,19 @@ TEST_F(Toasts, ShowErrorLogsTheErrorInFullAndItsDialogCopiesIt) {
 
   // "Copy Error" puts the full text on the clipboard and closes the dialog.
   {
-    quil::ui::Ui ui = make_ui();
-    quil::ui::render_shown_dialog(ui, 0);
+    ui::Ui ui = make_ui();
+    ui::render_shown_dialog(ui, 0);
   }
   framework::Vec2 centre{};
-  quil::ui::with_shown_dialog([&](quil::ui::Dialog& d) {
+  ui::with_shown_dialog([&](ui::Dialog& d) {
     const auto& q = d.button_states.at(0).inner.quad.value();
     centre = {(q[0].x + q[2].x) / 2, (q[0].y + q[2].y) / 2};
   });
-  quil::ui::touch_shown_dialog(framework::Touch{3, framework::TouchPhase::Started, centre, 0}, 0.1f);
-  quil::ui::touch_shown_dialog(framework::Touch{3, framework::TouchPhase::Ended, centre, 0}, 0.2f);
+  ui::touch_shown_dialog(framework::Touch{3, framework::TouchPhase::Started, centre, 0}, 0.1f);
+  ui::touch_shown_dialog(framework::Touch{3, framework::TouchPhase::Ended, centre, 0}, 0.2f);
   EXPECT_EQ(display.clipboard, full);
-  EXPECT_FALSE(quil::ui::dialog_shown());
-  quil::ui::clear_shown_dialog();
+  EXPECT_FALSE(ui::dialog_shown());
+  ui::clear_shown_dialog();
 }
 
 }  // namespace

@@ -16,6 +16,6 @@ inline constexpr std::string_view kFfmpegLogTarget = "ffmpeg";
 void route_ffmpeg_log();
 
 // The level one FFmpeg message of `av_level` takes (exposed for tests).
-quil::log::Level ffmpeg_log_level(int av_level, std::string_view message);
+tarvo_log::Level ffmpeg_log_level(int av_level, std::string_view message);
 
 }  // namespace video

@@ -9,7 +9,7 @@
 
 namespace {
 
-using quil::log::Level;
+using tarvo_log::Level;
 
 TEST(FfmpegLog, MessagesGoToTheLogAtTheirLevels) {
   struct Case {
@@ -30,7 +30,7 @@ TEST(FfmpegLog, MessagesGoToTheLogAtTheirLevels) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(video::ffmpeg_log_level(c.av_level, c.text), c.level);
-    quil::log::LogCapture capture;
+    tarvo_log::LogCapture capture;
     av_log(nullptr, c.av_level, "%s\n", c.text);
     const auto records = capture.records();
     ASSERT_EQ(records.size(), 1u);
@@ -40,7 +40,7 @@ TEST(FfmpegLog, MessagesGoToTheLogAtTheirLevels) {
   }
   // FFmpeg's own level still silences what lies above it.
   av_log_set_level(AV_LOG_QUIET);
-  quil::log::LogCapture quiet;
+  tarvo_log::LogCapture quiet;
   av_log(nullptr, AV_LOG_ERROR, "not shown\n");
   EXPECT_TRUE(quiet.records().empty());
   av_log_set_level(before);

@@ -46,7 +46,7 @@ TEST(WindowGl, OpensTheGameWindowClearsFramesAndClosesOnRequest) {
   bool colour_ok = true;
   std::string name, wm_class;
   ::testing::internal::CaptureStdout();
-  quil::log::LogCapture log;
+  tarvo_log::LogCapture log;
   h.on_frame = [&](GraphicsContext& ctx, int frame) {
     ctx.begin_default_pass(PassAction::clear_color(0.0f, 1.0f, 0.0f, 1.0f));
     const auto p = test::read_pixel(10, 10);
@@ -83,7 +83,7 @@ TEST(WindowGl, OpensTheGameWindowClearsFramesAndClosesOnRequest) {
   test::run_window(conf, h);
   const std::string out = ::testing::internal::GetCapturedStdout();
   // The version is for the log, not program output.
-  EXPECT_TRUE(log.contains(quil::log::Level::Info, "GL_VERSION: "));
+  EXPECT_TRUE(log.contains(tarvo_log::Level::Info, "GL_VERSION: "));
   EXPECT_THAT(out, Not(HasSubstr("GL_VERSION")));
   EXPECT_TRUE(colour_ok);
   EXPECT_EQ(name, "DAVERA");

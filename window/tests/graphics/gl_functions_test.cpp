@@ -23,13 +23,13 @@ TEST(GlFunctions, LoadsEveryNameInOrderAndReportsTheMissingOnes) {
     if (std::strcmp(name, "glClearDepthf") == 0) return nullptr;
     return reinterpret_cast<void*>(&fake_clear);
   };
-  quil::log::LogCapture log;
+  tarvo_log::LogCapture log;
   ::testing::internal::CaptureStdout();
   load_gl_functions(lookup, table);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   std::vector<std::string> warnings;
-  for (const quil::log::LogRecord& r : log.records())
-    if (r.target == "window" && r.level == quil::log::Level::Warn) warnings.push_back(r.message.value_or(""));
+  for (const tarvo_log::LogRecord& r : log.records())
+    if (r.target == "window" && r.level == tarvo_log::Level::Warn) warnings.push_back(r.message.value_or(""));
   EXPECT_EQ(warnings, (std::vector<std::string>{"Load GL func \"glClearDepthf\" failed."}));
   ASSERT_EQ(asked.size(), 120u);
   EXPECT_EQ(asked.front(), "glGetString");
@@ -63,7 +63,7 @@ TEST(GlFunctions, Gl2ClassVersions) {
 TEST(GlFunctions, IsGl2ClassLogsTheVersion) {
   test::QuietPanics quiet;
   testing::RecordingGl gl;
-  quil::log::LogCapture log;
+  tarvo_log::LogCapture log;
   gl.version = "4.5 (Core Profile) Mesa 22.3.6";
   ::testing::internal::CaptureStdout();
   EXPECT_FALSE(is_gl2_class());
@@ -71,8 +71,8 @@ TEST(GlFunctions, IsGl2ClassLogsTheVersion) {
   EXPECT_TRUE(is_gl2_class());
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   std::vector<std::string> notes;
-  for (const quil::log::LogRecord& r : log.records())
-    if (r.target == "window" && r.level == quil::log::Level::Info) notes.push_back(r.message.value_or(""));
+  for (const tarvo_log::LogRecord& r : log.records())
+    if (r.target == "window" && r.level == tarvo_log::Level::Info) notes.push_back(r.message.value_or(""));
   EXPECT_EQ(notes, (std::vector<std::string>{"GL_VERSION: 4.5 (Core Profile) Mesa 22.3.6", "GL_VERSION: "}));
   gl.version = "2.1 \xc3";
   EXPECT_EQ(test::panic_message([] { is_gl2_class(); }), "called `Result::unwrap()` on an `Err` value");

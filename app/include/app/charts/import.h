@@ -33,26 +33,26 @@ using OwnedFile = ::platform::UniqueFd;
 // one and read by its source as ":info". One per process; each access copies under a lock.
 class BuiltinChartInfo {
  public:
-  quil::ChartInfo get() const;
-  void set(quil::ChartInfo info);
+  chart::ChartInfo get() const;
+  void set(chart::ChartInfo info);
 
  private:
   mutable std::mutex mutex_;
-  quil::ChartInfo info_;
+  chart::ChartInfo info_;
 };
 BuiltinChartInfo& builtin_chart_info();
 
 // A built-in chart: the song folder "res/song/<song>/" of the assets. It answers four
 // names: ":info" (the YAML of builtin_chart_info()), ":illu" (the cover), ":music" and
 // ":chart" (the chart file); anything else is "not found", and nothing "exists".
-class BuiltinChartFs final : public quil::fs::FileSystem {
+class BuiltinChartFs final : public engine::fs::FileSystem {
  public:
   BuiltinChartFs(std::string song, std::string chart) : song_(std::move(song)), chart_(std::move(chart)) {}
 
-  asio::awaitable<support::Result<quil::fs::Bytes>> load_file(std::string path) override;
+  asio::awaitable<support::Result<engine::fs::Bytes>> load_file(std::string path) override;
   asio::awaitable<support::Result<bool>> exists(std::string path) override;
   support::Result<std::vector<std::string>> list_root() override { return std::vector<std::string>{}; }
-  std::unique_ptr<quil::fs::FileSystem> clone_box() const override {
+  std::unique_ptr<engine::fs::FileSystem> clone_box() const override {
     return std::make_unique<BuiltinChartFs>(song_, chart_);
   }
 
@@ -69,8 +69,8 @@ class BuiltinChartFs final : public quil::fs::FileSystem {
 // opened with fs_from_path. A built-in path without its second ":", or whose names are not
 // one plain file name each, is "invalid built-in chart path"; a path that leaves the
 // charts folder is "path traversal".
-support::Result<std::unique_ptr<quil::fs::FileSystem>> chart_fs(std::string_view local_path,
-                                                                const DataRoot& root = data_root());
+support::Result<std::unique_ptr<engine::fs::FileSystem>> chart_fs(std::string_view local_path,
+                                                                  const DataRoot& root = data_root());
 
 struct CustomChartDir {
   std::string path;  // inside the custom charts folder
@@ -113,8 +113,8 @@ struct ImportOptions {
 // an RPE chart can raise. A chart file that cannot be read is "Failed to load chart"
 // caused by "Cannot find chart file"; an RPE text `scan_rpe` refuses is wrapped in the
 // parse catalog's "json-parse-failed".
-asio::awaitable<support::Result<ImportWarnings>> chart_warnings(quil::fs::FileSystem& fs,
-                                                                quil::ChartInfo& info,
+asio::awaitable<support::Result<ImportWarnings>> chart_warnings(engine::fs::FileSystem& fs,
+                                                                chart::ChartInfo& info,
                                                                 const RpeChartScan& scan_rpe);
 
 // Imports the archive into a new custom chart folder ("custom/<uuid>"). On failure the

@@ -36,7 +36,7 @@ std::optional<std::string> bold_font_cksum();
 // Empties the fallback and checksum slots (tests).
 void reset_font_slots_for_tests();
 
-// Logs "show error: …" (WARN, "quil::scene") and shows the error dialog.
+// Logs "show error: …" (WARN, "play::scene") and shows the error dialog.
 void show_error(const support::Error& error);
 
 // The back arrow in the top-left corner of a screen `aspect` high, where the main scene,
@@ -44,12 +44,12 @@ void show_error(const support::Error& error);
 framework::Rect back_arrow_rect(float aspect);
 
 // `text` on one line at `size`: cut, with an ellipsis, where it would pass `width`.
-std::string one_line_text(quil::ui::Ui& ui, const std::string& text, float size, float width);
+std::string one_line_text(ui::Ui& ui, const std::string& text, float size, float width);
 
 // A caption (size 0.4, white at 0.7) over a wrapped body (size 0.6, white at body_x),
 // moving the Ui down past both and adding what it moved to `height`.
-void render_caption_block(quil::ui::Ui& ui, float& height, std::string caption, std::string body,
-                          float body_x, float wrap_width);
+void render_caption_block(ui::Ui& ui, float& height, std::string caption, std::string body, float body_x,
+                          float wrap_width);
 
 // The names and avatars a leaderboard row shows (the process's user cache by default).
 class UserLookup {
@@ -57,7 +57,7 @@ class UserLookup {
   virtual ~UserLookup() = default;
   virtual std::optional<std::pair<std::string, framework::Color>> name(std::int32_t id) = 0;
   // None while the player is not fetched; an inner none when they have no avatar.
-  virtual std::optional<std::optional<quil::SharedTexture>> avatar(std::int32_t id) = 0;
+  virtual std::optional<std::optional<engine::SharedTexture>> avatar(std::int32_t id) = 0;
 };
 UserLookup& process_user_lookup();
 
@@ -67,17 +67,17 @@ struct LdbRow {
   std::optional<std::int32_t> me;  // the logged-in player
   std::int32_t player = 0;
   std::uint32_t rank = 0;
-  quil::ui::RectButton* avatar_button = nullptr;
+  ui::RectButton* avatar_button = nullptr;
   // Placed over the whole row (w × h) under the transform it is drawn with.
-  quil::ui::RectButton* row_button = nullptr;
+  ui::RectButton* row_button = nullptr;
   float w = 0;
   float h = 0;
   float spinner_t = 0;
-  quil::SharedTexture default_avatar;
+  engine::SharedTexture default_avatar;
 };
 
 // One leaderboard row of w × h as one staggered item of the fader.
-void render_ldb_row(popup::Fader& fader, quil::ui::Ui& ui, float t, const LdbRow& row,
+void render_ldb_row(popup::Fader& fader, ui::Ui& ui, float t, const LdbRow& row,
                     UserLookup& users = process_user_lookup());
 
 }  // namespace tarvo::page

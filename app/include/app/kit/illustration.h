@@ -32,9 +32,9 @@
 
 namespace tarvo::page {
 
-// The shared 1 × 1 opaque black placeholder (quil::ui::placeholder_texture): one texture
+// The shared 1 × 1 opaque black placeholder (ui::placeholder_texture): one texture
 // for the process, made on the window thread at start-up.
-quil::SharedTexture default_illustration();
+engine::SharedTexture default_illustration();
 
 // A one-permit signal: the first notify lets the one waiter go (or the next one that
 // arrives); later notifies change nothing. Cancelling lets a waiter go with false.
@@ -64,7 +64,8 @@ using IllustrationResult = support::Result<IllustrationImages>;
 
 // What the local-chart routine reads through: the chart sources and the data root.
 struct LocalChartEnv {
-  using ChartOpener = std::function<support::Result<std::unique_ptr<quil::fs::FileSystem>>(std::string_view)>;
+  using ChartOpener =
+      std::function<support::Result<std::unique_ptr<engine::fs::FileSystem>>(std::string_view)>;
   ChartOpener open_chart;          // scene::chart_fs over `root` when empty
   const DataRoot* root = nullptr;  // the process's when null
 };
@@ -102,18 +103,18 @@ class Illustration {
     ~Wake() { signal->cancel(); }
   };
   struct Textures {
-    quil::SharedTexture texture, full, blurred;
+    engine::SharedTexture texture, full, blurred;
   };
   struct Published {
     std::mutex mutex;
     std::optional<Textures> textures;
   };
-  using LoadTask = quil::Task<IllustrationResult>;
+  using LoadTask = engine::Task<IllustrationResult>;
 
-  quil::SharedTexture texture;
-  quil::SharedTexture full_texture;
+  engine::SharedTexture texture;
+  engine::SharedTexture full_texture;
   // The blurred copy when the routine made one, else the same as full_texture.
-  quil::SharedTexture blurred_texture;
+  engine::SharedTexture blurred_texture;
   std::shared_ptr<Wake> wake;
   std::shared_ptr<Published> published;
   std::shared_ptr<LoadTask> task;
@@ -123,9 +124,9 @@ class Illustration {
   static Illustration from_url(client::RemoteFile file, RemoteImageLoader loader = {});
   static Illustration from_url_full(client::RemoteFile file, RemoteImageLoader loader = {});
   // A local chart's picture through the thumbnail cache; with `full` also the whole one.
-  static Illustration load(std::string local_path, quil::SharedTexture placeholder, bool full,
+  static Illustration load(std::string local_path, engine::SharedTexture placeholder, bool full,
                            LocalChartEnv env = {});
-  static Illustration from_texture(quil::SharedTexture texture);
+  static Illustration from_texture(engine::SharedTexture texture);
 
   void notify() const;
   // Takes the routine's result (or the one another copy published) on the window thread.
@@ -134,7 +135,7 @@ class Illustration {
   bool loaded() const { return !std::isnan(loaded_at); }
 
  private:
-  static Illustration waiting(quil::SharedTexture placeholder);
+  static Illustration waiting(engine::SharedTexture placeholder);
 };
 
 // The cover of a favourites collection. `chart_folder` finds a chart reference's folder

@@ -32,25 +32,25 @@ namespace tarvo::scene {
 class SongSceneOpener {
  public:
   virtual ~SongSceneOpener() = default;
-  virtual std::unique_ptr<quil::scene::Scene> open(charts_view::ChartEntry entry,
+  virtual std::unique_ptr<play::scene::Scene> open(charts_view::ChartEntry entry,
                                                    std::optional<std::string> path,
-                                                   quil::config::Mods mods) = 0;
+                                                   engine::config::Mods mods) = 0;
 };
 
 // Builds the chapter scene, for its push (defined with the chapter scene).
-support::FrameTask<support::Result<std::unique_ptr<quil::scene::Scene>>> load_chapter(
-    std::string id, icons::SharedIcons icons, std::array<quil::SharedTexture, 8> rank_icons,
-    quil::SharedTexture background, std::shared_ptr<SongSceneOpener> songs = nullptr);
+support::FrameTask<support::Result<std::unique_ptr<play::scene::Scene>>> load_chapter(
+    std::string id, icons::SharedIcons icons, std::array<engine::SharedTexture, 8> rank_icons,
+    engine::SharedTexture background, std::shared_ptr<SongSceneOpener> songs = nullptr);
 
 // The text of `key` in the event scene's catalog, in the current language; the events
 // page shares the catalog.
 std::string event_text(std::string_view key);
 
 // The events page's cards and the event scene's main button cast the same shadow.
-inline constexpr quil::ui::ShadowConfig kEventButtonShadow{0.005f, 0.005f, 0.7f};
+inline constexpr ui::ShadowConfig kEventButtonShadow{0.005f, 0.005f, 0.7f};
 
 // Builds the profile scene of a leaderboard row's player.
-using ProfileOpener = std::function<support::Result<std::unique_ptr<quil::scene::Scene>>(std::int32_t)>;
+using ProfileOpener = std::function<support::Result<std::unique_ptr<play::scene::Scene>>(std::int32_t)>;
 
 // What the event scene reaches beyond its event; tests replace the opener.
 struct EventSceneEnv {
@@ -60,9 +60,9 @@ struct EventSceneEnv {
 };
 
 // The event scene of `event` (defined with the event scene).
-std::unique_ptr<quil::scene::Scene> make_event_scene(client::Event event, page::Illustration illustration,
+std::unique_ptr<play::scene::Scene> make_event_scene(client::Event event, page::Illustration illustration,
                                                      icons::SharedIcons icons,
-                                                     std::array<quil::SharedTexture, 8> rank_icons,
+                                                     std::array<engine::SharedTexture, 8> rank_icons,
                                                      EventSceneEnv env);
 
 }  // namespace tarvo::scene
@@ -71,6 +71,6 @@ namespace tarvo::page::home {
 
 using PageMaker = std::function<support::Result<std::unique_ptr<Page>>(SharedState&)>;
 using SceneMaker =
-    std::function<support::Result<std::unique_ptr<quil::scene::Scene>>(std::int32_t user, SharedState&)>;
+    std::function<support::Result<std::unique_ptr<play::scene::Scene>>(std::int32_t user, SharedState&)>;
 
 }  // namespace tarvo::page::home

@@ -46,7 +46,7 @@ struct SharedState {
   std::vector<charts_view::ChartEntry> chart_items;
   popup::Fader fader = popup::Fader::make(0.2f, 0.7f);
   // F, C, B, A, S, V, FC, AP.
-  std::array<quil::SharedTexture, 8> rank_icons;
+  std::array<engine::SharedTexture, 8> rank_icons;
   float t = 0;   // the main scene's clock
   float rt = 0;  // its raw time source; scroll views run on it
 
@@ -87,13 +87,13 @@ class Page {
   virtual support::Result<void> update(SharedState& state) = 0;
   // True when the page consumed the touch.
   virtual support::Result<bool> touch(const framework::Touch& touch, SharedState& state) = 0;
-  virtual support::Result<void> render(quil::ui::Ui& ui, SharedState& state) = 0;
+  virtual support::Result<void> render(ui::Ui& ui, SharedState& state) = 0;
   // Drawn above the main scene's top bar.
-  virtual support::Result<void> render_top(quil::ui::Ui& ui, SharedState& state);
+  virtual support::Result<void> render_top(ui::Ui& ui, SharedState& state);
   virtual support::Result<void> pause();
   virtual support::Result<void> resume();
   virtual NextPage next_page() { return next_page::None{}; }
-  virtual quil::scene::NextScene next_scene(SharedState& state);
+  virtual play::scene::NextScene next_scene(SharedState& state);
   virtual support::Result<void> exit();
   // True when the page handled the back action itself.
   virtual bool on_back_pressed(SharedState& state);
@@ -105,7 +105,7 @@ inline constexpr float kSceneFade = 0.35f;
 // A scene waiting to be handed up behind a fade to black; time is NaN while no fade runs.
 struct PendingScene {
   // The scene to push (a song or profile scene); a pushed scene is all a page hands up here.
-  std::unique_ptr<quil::scene::Scene> scene;
+  std::unique_ptr<play::scene::Scene> scene;
   float time = std::numeric_limits<float>::quiet_NaN();
 
   // Stores a push of `scene` from t; a scene still waiting is destroyed first.
@@ -117,12 +117,12 @@ struct PendingScene {
   }
   // The waiting scene once the fade is over (t ≥ time + 0.35 s, with reduced motion too);
   // None before, the slot unchanged.
-  quil::scene::NextScene take(const SharedState& state) { return take(state.t); }
-  quil::scene::NextScene take(float t);
+  play::scene::NextScene take(const SharedState& state) { return take(state.t); }
+  play::scene::NextScene take(float t);
   // The page was entered: fade in from black.
   void entered(float t) { time = t; }
   // The fade, over the whole Ui area, after the page's content.
-  void render(quil::ui::Ui& ui, float t);
+  void render(ui::Ui& ui, float t);
 };
 
 }  // namespace tarvo::page

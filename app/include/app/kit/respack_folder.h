@@ -25,7 +25,7 @@ namespace tarvo::page::respack {
 struct ImportedRespack {
   // The pack folder's path, "/" and the new folder's name.
   std::string path;
-  quil::core::ResPackInfo info;
+  chart::core::ResPackInfo info;
 };
 
 // Whether a folder name taken from data.json names exactly one entry of the respack

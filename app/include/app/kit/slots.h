@@ -10,12 +10,12 @@
 namespace tarvo::scene {
 
 // Replaces the background of this thread.
-void set_background_texture(quil::SharedTexture texture);
+void set_background_texture(engine::SharedTexture texture);
 // A new reference to it; none while unset.
-std::optional<quil::SharedTexture> background_texture();
+std::optional<engine::SharedTexture> background_texture();
 
-void set_back_icon_texture(quil::SharedTexture texture);
-std::optional<quil::SharedTexture> back_icon_texture();
+void set_back_icon_texture(engine::SharedTexture texture);
+std::optional<engine::SharedTexture> back_icon_texture();
 
 // Empties both (tests).
 void clear_texture_slots();

@@ -48,7 +48,7 @@ class Terms {
   Terms& operator=(const Terms&) = delete;
 
   std::mutex task_mutex;
-  std::optional<quil::Task<TermsResult>> task;
+  std::optional<engine::Task<TermsResult>> task;
   std::shared_ptr<PendingStamp> pending_stamp = std::make_shared<PendingStamp>();
   std::atomic<bool> verified{false};
   std::shared_ptr<std::atomic<bool>> resume = std::make_shared<std::atomic<bool>>(false);
@@ -88,8 +88,7 @@ int poll_terms_task(Terms& terms = process_terms());
 // The check itself: a HEAD of the terms file with the stored stamp; the new stamp, or
 // none when unchanged. Releases the notice and raises `done` at the end, whatever the
 // outcome.
-asio::awaitable<TermsResult> fetch_terms_stamp(std::optional<std::string> stored,
-                                               quil::scene::LoadingHandle notice,
+asio::awaitable<TermsResult> fetch_terms_stamp(std::optional<std::string> stored, ui::LoadingHandle notice,
                                                std::shared_ptr<std::atomic<std::uint64_t>> done);
 // The path of the terms file for the language in force: the chosen language when it is
 // one of the 15 locales, else the interface locale.
@@ -99,9 +98,9 @@ std::string terms_path();
 void confirm_dialog(std::string title, std::string message, std::shared_ptr<std::atomic<bool>> flag);
 void confirm_delete(std::shared_ptr<std::atomic<bool>> flag);
 // The dialog with its listener replaced by one that sets the flag for button 1.
-quil::ui::Dialog&& with_confirm_listener(quil::ui::Dialog&& dialog, std::shared_ptr<std::atomic<bool>> flag);
+ui::Dialog&& with_confirm_listener(ui::Dialog&& dialog, std::shared_ptr<std::atomic<bool>> flag);
 // The hint above a list dragged down past its top: invisible at pull 0, whole at -0.33.
-void render_release_to_refresh(quil::ui::Ui& ui, float x, float pull);
+void render_release_to_refresh(ui::Ui& ui, float x, float pull);
 
 // The gate as the login dialog sees it.
 class LoginTerms final : public login::TermsGate {

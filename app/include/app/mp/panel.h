@@ -38,14 +38,11 @@
 
 namespace tarvo::mp {
 
-namespace mpc = tarvo_mp_client;
-namespace wire = tarvo_mp_common;
-
 inline constexpr std::string_view kLogTarget = "tarvo::mp::panel";
 // The chat log keeps this many lines; older ones are dropped.
 inline constexpr std::size_t kMaxChatLines = 1000;
 // The game mode of a room game.
-inline constexpr quil::scene::GameMode kRoomGameMode = quil::scene::GameMode::SingleAttempt;
+inline constexpr play::scene::GameMode kRoomGameMode = play::scene::GameMode::SingleAttempt;
 
 // What the panel uses of the song scene: the chart download with its overlay, and the
 // play routine. The real one forwards to the song scene's functions; tests fake it.
@@ -55,10 +52,10 @@ class SongRoomServices {
   virtual support::Result<scene::ChartDownload> start_download(data::BriefChartInfo info, client::Chart chart,
                                                                std::optional<std::string> existing) = 0;
   virtual support::Result<scene::DownloadPoll> poll_download(scene::ChartDownload& download) = 0;
-  virtual void render_download(scene::ChartDownload& download, quil::ui::Ui& ui, float t) = 0;
+  virtual void render_download(scene::ChartDownload& download, ui::Ui& ui, float t) = 0;
   virtual support::Result<scene::PlayFuture> load_game(std::int32_t id, std::string local_path,
-                                                       std::uint32_t mods, quil::scene::GameMode mode,
-                                                       std::shared_ptr<mpc::MpClient> client,
+                                                       std::uint32_t mods, play::scene::GameMode mode,
+                                                       std::shared_ptr<tarvo_mp_client::MpClient> client,
                                                        std::shared_ptr<scene::PlayOutcomeSlot> outcome) = 0;
 };
 
@@ -66,26 +63,26 @@ class SongRoomServices {
 // `env` (none in the game) goes to the loading scene.
 class RealSongRoomServices : public SongRoomServices {
  public:
-  explicit RealSongRoomServices(std::optional<quil::scene::GameEnv> env = std::nullopt)
+  explicit RealSongRoomServices(std::optional<play::scene::GameEnv> env = std::nullopt)
       : env_(std::move(env)) {}
   support::Result<scene::ChartDownload> start_download(data::BriefChartInfo info, client::Chart chart,
                                                        std::optional<std::string> existing) override;
   support::Result<scene::DownloadPoll> poll_download(scene::ChartDownload& download) override;
-  void render_download(scene::ChartDownload& download, quil::ui::Ui& ui, float t) override;
+  void render_download(scene::ChartDownload& download, ui::Ui& ui, float t) override;
   support::Result<scene::PlayFuture> load_game(std::int32_t id, std::string local_path, std::uint32_t mods,
-                                               quil::scene::GameMode mode,
-                                               std::shared_ptr<mpc::MpClient> client,
+                                               play::scene::GameMode mode,
+                                               std::shared_ptr<tarvo_mp_client::MpClient> client,
                                                std::shared_ptr<scene::PlayOutcomeSlot> outcome) override;
 
  private:
-  std::optional<quil::scene::GameEnv> env_;
+  std::optional<play::scene::GameEnv> env_;
 };
 
 // How the panel connects: the server address and client options (tests point them at a
 // loopback server with a manual clock).
 struct PanelEnv {
   std::shared_ptr<SongRoomServices> songs = std::make_shared<RealSongRoomServices>();
-  mpc::MpClient::Options client_options{};
+  tarvo_mp_client::MpClient::Options client_options{};
   // Read when a connect starts; none: the settings' "mpAddress".
   std::optional<std::string> address;
   // The chart record before a start or ready; none: the service's object cache.
@@ -96,7 +93,7 @@ struct PanelEnv {
 
 struct ChatLine {
   std::string text;
-  quil::ui::Color color;
+  ui::Color color;
   float top = 0;
   float bottom = 0;
 };
@@ -144,7 +141,7 @@ enum class PanelButton : std::uint8_t {
 };
 
 // The chat line of one room message.
-ChatLine chat_line(const mpc::MpClient& client, const wire::Message& message);
+ChatLine chat_line(const tarvo_mp_client::MpClient& client, const tarvo_mp_common::Message& message);
 
 // Whether the local description of a chart matches the service's record.
 bool chart_is_current(const std::optional<support::UtcTime>& local_updated, const client::Chart& chart);
@@ -156,20 +153,20 @@ support::Result<PreparedChart> check_local_chart(std::shared_ptr<const client::C
 
 class MpPanel final : public scene::MpPanelSlot {
  public:
-  explicit MpPanel(quil::SharedTexture default_avatar, PanelEnv env = {});
+  explicit MpPanel(engine::SharedTexture default_avatar, PanelEnv env = {});
   ~MpPanel() override;
 
   // ---- MpPanelSlot ----
   support::Result<void> update(page::SharedState& shared) override;
   bool touch(const framework::Touch& touch, float rt) override;
-  void render(quil::ui::Ui& ui, page::SharedState& shared) override;
+  void render(ui::Ui& ui, page::SharedState& shared) override;
   void show(float rt) override { show_time = rt; }
   void set_returned() override { returned = true; }
-  std::optional<quil::scene::NextScene> take_next_scene() override;
+  std::optional<play::scene::NextScene> take_next_scene() override;
 
   // ---- Entry points ----
   void connect();
-  void create_room(wire::RoomId id);
+  void create_room(tarvo_mp_common::RoomId id);
   void select_chart(std::int32_t id);
   void prepare_start();
   void prepare_ready();
@@ -186,33 +183,35 @@ class MpPanel final : public scene::MpPanelSlot {
   float progress(float rt) const;
   bool busy() const;
   // The button as last drawn.
-  const quil::ui::ShadowButton& button(PanelButton which) const;
+  const ui::ShadowButton& button(PanelButton which) const;
   const std::vector<ChatLine>& lines() const { return chat_lines; }
-  const std::shared_ptr<mpc::MpClient>& connection() const { return client; }
+  const std::shared_ptr<tarvo_mp_client::MpClient>& connection() const { return client; }
   std::optional<std::int32_t> chosen_chart() const { return selected_chart; }
   const std::string& typed_chat() const { return chat_text; }
   const ListTween& user_list() const { return user_list_anim; }
   bool has_download() const { return download.has_value(); }
   // Takes a client that is already connected and signed in, as a connect result would
   // (benchmarks, fuzzing and drawing tests, which play the server's side themselves).
-  void set_client_for_tests(std::shared_ptr<mpc::MpClient> connected) { client = std::move(connected); }
+  void set_client_for_tests(std::shared_ptr<tarvo_mp_client::MpClient> connected) {
+    client = std::move(connected);
+  }
   // Cancels the download as its cancel button does.
   void drop_download();
   const std::optional<std::array<std::uint32_t, 2>>& seen_screen() const { return screen_size; }
 
  private:
-  using ClientTask = support::Task<support::Result<std::shared_ptr<mpc::MpClient>>>;
+  using ClientTask = support::Task<support::Result<std::shared_ptr<tarvo_mp_client::MpClient>>>;
   using VoidTask = support::Task<support::Result<void>>;
-  using JoinTask = support::Task<support::Result<wire::RoomState>>;
+  using JoinTask = support::Task<support::Result<tarvo_mp_common::RoomState>>;
   using PrepareTask = support::Task<support::Result<PreparedChart>>;
 
-  void render_panel(quil::ui::Ui& ui, float p, float t);
-  void layout_chat(quil::ui::Ui& ui, float w, float h);
-  quil::ui::Vec2 render_chat(quil::ui::Ui& ui, float w, float h);
-  void render_buttons(quil::ui::Ui& ui, float top, float t);
-  void render_user_list_overlay(quil::ui::Ui& ui, float t);
-  quil::ui::Vec2 render_user_list(quil::ui::Ui& ui, const std::vector<wire::UserInfo>& members, float w,
-                                  float t);
+  void render_panel(ui::Ui& ui, float p, float t);
+  void layout_chat(ui::Ui& ui, float w, float h);
+  ui::Vec2 render_chat(ui::Ui& ui, float w, float h);
+  void render_buttons(ui::Ui& ui, float top, float t);
+  void render_user_list_overlay(ui::Ui& ui, float t);
+  ui::Vec2 render_user_list(ui::Ui& ui, const std::vector<tarvo_mp_common::UserInfo>& members, float w,
+                            float t);
   bool touch_room(const framework::Touch& touch, float t);
   void reconnect_check();
   void append_line(ChatLine line);
@@ -220,10 +219,10 @@ class MpPanel final : public scene::MpPanelSlot {
 
   // Starts a room action in the shared slot; each result is shown, in start order.
   void start_room_action(
-      std::function<asio::awaitable<support::Result<void>>(std::shared_ptr<mpc::MpClient>)> job,
+      std::function<asio::awaitable<support::Result<void>>(std::shared_ptr<tarvo_mp_client::MpClient>)> job,
       std::optional<std::string> context_key);
   void start_chat();
-  void start_join(wire::RoomId id);
+  void start_join(tarvo_mp_common::RoomId id);
   void start_prepare(bool for_start);
   support::Result<void> take_results();
   support::Result<void> on_prepared(PreparedChart prepared);
@@ -236,20 +235,20 @@ class MpPanel final : public scene::MpPanelSlot {
   bool has_client(std::string_view action) const;
 
   // The thirteen buttons, in this order.
-  quil::ui::ShadowButton connect_button, create_room_button, join_room_button, leave_room_button,
-      disconnect_button, request_start_button, lock_room_button, cycle_room_button, ready_button,
-      cancel_ready_button, chat_input_button, chat_send_button, user_list_button;
+  ui::ShadowButton connect_button, create_room_button, join_room_button, leave_room_button, disconnect_button,
+      request_start_button, lock_room_button, cycle_room_button, ready_button, cancel_ready_button,
+      chat_input_button, chat_send_button, user_list_button;
   std::optional<scene::ChartDownload> download;
-  std::optional<quil::scene::NextScene> next_scene;
-  quil::ui::Scroll chat_scroll;
+  std::optional<play::scene::NextScene> next_scene;
+  ui::Scroll chat_scroll;
   std::vector<ChatLine> chat_lines;
   std::string chat_text;
-  quil::ui::Scroll user_scroll;
-  std::optional<wire::RoomId> pending_create_room, pending_join_room;
+  ui::Scroll user_scroll;
+  std::optional<tarvo_mp_common::RoomId> pending_create_room, pending_join_room;
   std::optional<std::int32_t> selected_chart;
   ListTween user_list_anim;
-  quil::SharedTexture default_avatar;
-  std::shared_ptr<mpc::MpClient> client;
+  engine::SharedTexture default_avatar;
+  std::shared_ptr<tarvo_mp_client::MpClient> client;
   std::size_t laid_out_lines = 0;
   std::optional<std::array<std::uint32_t, 2>> screen_size;
   std::optional<ClientTask> connect_task;

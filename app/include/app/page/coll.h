@@ -33,7 +33,7 @@ inline constexpr const char* kMoreCard = "@";
 inline constexpr const char* kLibraryCard = "library";
 
 struct CollectionCard {
-  quil::ui::RectButton button;
+  ui::RectButton button;
   std::string id;
   std::string name;
   Illustration illustration;
@@ -44,7 +44,7 @@ struct CollectionCard {
 Illustration asset_illustration(std::string path, bool blurred = false);
 
 struct CardTransition {
-  quil::SharedTexture picture;
+  engine::SharedTexture picture;
   framework::Rect card;
   framework::Rect picture_rect;
   // The real time it started: positive while growing, its negation while shrinking.
@@ -78,7 +78,7 @@ struct CardNameStyle {
 CardNameStyle card_name_style(float d);
 
 // Builds the chapter scene of a card.
-using ChapterLoad = support::FrameTask<support::Result<std::unique_ptr<quil::scene::Scene>>>;
+using ChapterLoad = support::FrameTask<support::Result<std::unique_ptr<play::scene::Scene>>>;
 
 class CollectionsPage final : public Page {
  public:
@@ -91,19 +91,19 @@ class CollectionsPage final : public Page {
   support::Result<void> enter(SharedState& state) override;
   support::Result<void> update(SharedState& state) override;
   support::Result<bool> touch(const framework::Touch& touch, SharedState& state) override;
-  support::Result<void> render(quil::ui::Ui& ui, SharedState& state) override;
+  support::Result<void> render(ui::Ui& ui, SharedState& state) override;
   // The transition, over the main scene's title band too.
-  support::Result<void> render_top(quil::ui::Ui& ui, SharedState& state) override;
+  support::Result<void> render_top(ui::Ui& ui, SharedState& state) override;
   support::Result<void> pause() override;
   support::Result<void> resume() override;
   NextPage next_page() override;
-  quil::scene::NextScene next_scene(SharedState& state) override;
+  play::scene::NextScene next_scene(SharedState& state) override;
 
-  void render_card_transition(quil::ui::Ui& ui, float rt);
+  void render_card_transition(ui::Ui& ui, float rt);
 
-  std::optional<quil::scene::NextScene> next_scene_slot;
+  std::optional<play::scene::NextScene> next_scene_slot;
   std::vector<CollectionCard> cards;
-  quil::ui::Scroll card_list;
+  ui::Scroll card_list;
   std::optional<std::string> opening_id;
   icons::SharedIcons icons;
   std::optional<CardTransition> transition;

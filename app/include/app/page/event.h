@@ -36,7 +36,7 @@ asio::awaitable<support::Result<std::vector<client::Event>>> load_events();
 std::size_t pager_page(float offset, float step);
 
 struct EventCard {
-  quil::ui::ShadowButton btn{scene::kEventButtonShadow, false};
+  ui::ShadowButton btn{scene::kEventButtonShadow, false};
   client::Event event;
   Illustration illustration;
 
@@ -46,26 +46,26 @@ struct EventCard {
 class EventPage final : public Page {
  public:
   // Starts the list job at once.
-  EventPage(icons::SharedIcons icons, std::array<quil::SharedTexture, 8> rank_icons,
+  EventPage(icons::SharedIcons icons, std::array<engine::SharedTexture, 8> rank_icons,
             scene::EventSceneEnv scene_env = {});
 
   Label label() override;
   support::Result<void> enter(SharedState& state) override;
   support::Result<void> update(SharedState& state) override;
   support::Result<bool> touch(const framework::Touch& touch, SharedState& state) override;
-  support::Result<void> render(quil::ui::Ui& ui, SharedState& state) override;
-  support::Result<void> render_top(quil::ui::Ui& ui, SharedState& state) override;
-  quil::scene::NextScene next_scene(SharedState& state) override;
+  support::Result<void> render(ui::Ui& ui, SharedState& state) override;
+  support::Result<void> render_top(ui::Ui& ui, SharedState& state) override;
+  play::scene::NextScene next_scene(SharedState& state) override;
   bool on_back_pressed(SharedState& state) override;
 
-  quil::ui::RectButton next_btn;
-  quil::ui::RectButton prev_btn;
-  std::optional<quil::scene::NextScene> pending_scene;
-  quil::ui::Scroll scroll;
+  ui::RectButton next_btn;
+  ui::RectButton prev_btn;
+  std::optional<play::scene::NextScene> pending_scene;
+  ui::Scroll scroll;
   std::optional<std::vector<EventCard>> events;
   icons::SharedIcons icons;
-  std::array<quil::SharedTexture, 8> rank_icons;
-  std::optional<quil::Task<support::Result<std::vector<client::Event>>>> load_task;
+  std::array<engine::SharedTexture, 8> rank_icons;
+  std::optional<engine::Task<support::Result<std::vector<client::Event>>>> load_task;
   std::size_t page = 0;
   framework::Rect card_rect{0, 0, 0, 0};
   // NaN: no zoom; > 0: the real time the opening zoom began; < 0: minus the real time the
@@ -79,9 +79,9 @@ class EventPage final : public Page {
   std::optional<std::size_t> opened_card;
 
  private:
-  framework::Vec2 render_list(quil::ui::Ui& ui, float t);
+  framework::Vec2 render_list(ui::Ui& ui, float t);
   // Draws the zoom over everything; may hand up the event scene.
-  void render_zoom(quil::ui::Ui& ui, float t, float rt);
+  void render_zoom(ui::Ui& ui, float t, float rt);
 
   scene::EventSceneEnv scene_env_;
   // The zoom's rectangle of the tapped card, recorded as the cards are drawn.

@@ -169,7 +169,7 @@ struct FolderCard {
   std::optional<std::size_t> index;  // none for the show-all card
   std::string title;
   Illustration illustration;
-  quil::ui::RectButton button;
+  ui::RectButton button;
   // Why the collection could not be read; its card then shows its UUID and no cover.
   std::optional<support::Error> load_error;
 };
@@ -178,7 +178,7 @@ class FavoritesPage final : public Page {
  public:
   using Flag = std::shared_ptr<std::atomic<bool>>;
   template <class T>
-  using Job = std::optional<quil::Task<support::Result<T>>>;
+  using Job = std::optional<engine::Task<support::Result<T>>>;
 
   // `profile` builds the profile scene of the info panel's owner; empty opens nothing.
   FavoritesPage(icons::SharedIcons icons, home::SceneMaker profile, std::optional<std::size_t> selected,
@@ -188,10 +188,10 @@ class FavoritesPage final : public Page {
   support::Result<void> enter(SharedState& state) override;
   support::Result<void> update(SharedState& state) override;
   support::Result<bool> touch(const framework::Touch& touch, SharedState& state) override;
-  support::Result<void> render(quil::ui::Ui& ui, SharedState& state) override;
-  support::Result<void> render_top(quil::ui::Ui& ui, SharedState& state) override;
+  support::Result<void> render(ui::Ui& ui, SharedState& state) override;
+  support::Result<void> render_top(ui::Ui& ui, SharedState& state) override;
   NextPage next_page() override;
-  quil::scene::NextScene next_scene(SharedState& state) override;
+  play::scene::NextScene next_scene(SharedState& state) override;
   // The collection the library below shows next (library::ShowCollection), when one was
   // chosen or the shown one was deleted; empty otherwise.
   std::any take_result() override;
@@ -205,22 +205,22 @@ class FavoritesPage final : public Page {
   // Whether a job other than the like status runs (the page is then busy).
   bool busy() const;
 
-  quil::ui::ShadowButton create_btn;
-  quil::ui::ShadowButton import_btn;
+  ui::ShadowButton create_btn;
+  ui::ShadowButton import_btn;
   std::optional<std::size_t> selected;
-  quil::ui::RectButton info_btn;
-  quil::ui::ShadowButton open_web_btn;
-  quil::ui::RectButton owner_btn;
-  quil::ui::RectButton cloud_btn;
-  quil::ui::RectButton edit_btn;
-  quil::ui::RectButton more_btn;
-  quil::ui::RectButton like_btn;
+  ui::RectButton info_btn;
+  ui::ShadowButton open_web_btn;
+  ui::RectButton owner_btn;
+  ui::RectButton cloud_btn;
+  ui::RectButton edit_btn;
+  ui::RectButton more_btn;
+  ui::RectButton like_btn;
   std::optional<NextPage> next;
   std::optional<library::ShowCollection> library_collection;
   PendingScene scene_slot;
   std::vector<FolderCard> folders;
-  quil::ui::Scroll folder_scroll;
-  quil::ui::Scroll info_scroll;
+  ui::Scroll folder_scroll;
+  ui::Scroll info_scroll;
   popup::Popup cloud_popup, edit_popup, more_popup;
   std::vector<std::string> cloud_options, edit_options, more_options;
   std::optional<client::Collection> pending_remote;
@@ -264,10 +264,10 @@ class FavoritesPage final : public Page {
   support::Result<void> poll_tasks();
   support::Result<void> save_selected(data::LocalCollection copy);
   void auto_sync(const data::LocalCollection& collection);
-  void render_folder_list(quil::ui::Ui& ui, SharedState& state);
-  framework::Vec2 render_collections(quil::ui::Ui& ui, float t);
-  void render_info_layer(quil::ui::Ui& ui, float rt);
-  framework::Vec2 render_info(quil::ui::Ui& ui, const data::LocalCollection& collection, float rt);
+  void render_folder_list(ui::Ui& ui, SharedState& state);
+  framework::Vec2 render_collections(ui::Ui& ui, float t);
+  void render_info_layer(ui::Ui& ui, float rt);
+  framework::Vec2 render_info(ui::Ui& ui, const data::LocalCollection& collection, float rt);
   home::SceneMaker profile_;
 };
 

@@ -28,7 +28,7 @@ namespace tarvo::page::friends {
 // The request id of the message text.
 inline constexpr const char* kMessageRequest = "dm_send";
 // Every button of the page: a low shadow and small corners.
-inline constexpr quil::ui::ShadowConfig kButtonShadow{0.005f, 0.005f, 0.7f};
+inline constexpr ui::ShadowConfig kButtonShadow{0.005f, 0.005f, 0.7f};
 // Seconds between refreshes of an open conversation.
 inline constexpr float kChatRefresh = 8;
 
@@ -47,8 +47,8 @@ float bubble_width(std::string_view content, float view_width);
 struct FriendEntry {
   client::User user;
   // Friends: the card and "Profile"; requests: "Accept" and "Decline".
-  quil::ui::ShadowButton primary_btn{kButtonShadow};
-  quil::ui::ShadowButton secondary_btn{kButtonShadow};
+  ui::ShadowButton primary_btn{kButtonShadow};
+  ui::ShadowButton secondary_btn{kButtonShadow};
 };
 
 class FriendsPage final : public Page {
@@ -60,31 +60,31 @@ class FriendsPage final : public Page {
   support::Result<void> enter(SharedState& state) override;
   support::Result<void> update(SharedState& state) override;
   support::Result<bool> touch(const framework::Touch& touch, SharedState& state) override;
-  support::Result<void> render(quil::ui::Ui& ui, SharedState& state) override;
-  quil::scene::NextScene next_scene(SharedState& state) override;
+  support::Result<void> render(ui::Ui& ui, SharedState& state) override;
+  play::scene::NextScene next_scene(SharedState& state) override;
 
-  quil::ui::ShadowButton back_btn{kButtonShadow};
-  quil::ui::ShadowButton message_btn{kButtonShadow};
+  ui::ShadowButton back_btn{kButtonShadow};
+  ui::ShadowButton message_btn{kButtonShadow};
   std::optional<client::User> chat;
   PendingScene scene_slot;
-  quil::ui::Scroll scroll;
+  ui::Scroll scroll;
   std::vector<FriendEntry> friends;
   std::vector<FriendEntry> requests;
   std::vector<client::DmConversation> conversations;
   std::vector<client::DmMsg> chat_messages;
   icons::SharedIcons icons;
-  std::optional<quil::Task<support::Result<FriendLists>>> list_task;
-  std::optional<quil::Task<support::Result<void>>> action_task;
+  std::optional<engine::Task<support::Result<FriendLists>>> list_task;
+  std::optional<engine::Task<support::Result<void>>> action_task;
   // The peer a running conversation job was started for, and the job.
   std::int32_t chat_task_peer = 0;
-  std::optional<quil::Task<support::Result<std::vector<client::DmMsg>>>> chat_task;
+  std::optional<engine::Task<support::Result<std::vector<client::DmMsg>>>> chat_task;
   float last_chat_refresh = -std::numeric_limits<float>::infinity();
   // The text of a send that failed, offered again by the next message request.
   std::string unsent_text;
 
  private:
-  framework::Vec2 render_friend_list(quil::ui::Ui& ui, float w, float t);
-  framework::Vec2 render_chat(quil::ui::Ui& ui, float w, std::int32_t me);
+  framework::Vec2 render_friend_list(ui::Ui& ui, float w, float t);
+  framework::Vec2 render_chat(ui::Ui& ui, float w, std::int32_t me);
   home::SceneMaker profile_;
   // The text of the running send, kept until it succeeds.
   std::optional<std::string> sending_;

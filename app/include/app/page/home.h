@@ -56,7 +56,7 @@ namespace tarvo::page::home {
 
 using framework::Rect;
 using framework::Vec2;
-using quil::ui::Ui;
+using ui::Ui;
 
 // ---- Animation helpers -------------------------------------------------------------------
 
@@ -86,7 +86,7 @@ void pop_model(Ui& ui, const framework::Mat4& saved);
 
 // Widgets drawn under a 3D tilt that follows a press on the group.
 struct TiltGroup {
-  quil::ui::RectButton button;
+  ui::RectButton button;
   TweenedPoint point;
   Vec2 rest{0, 0};
   float strength = 0;
@@ -217,9 +217,9 @@ asio::awaitable<BoardResult> load_board_illustration(std::string folder);
 
 // The three jobs the application starts before the page is built.
 struct StartupJobs {
-  std::optional<quil::Task<MeResult>> me;
-  std::optional<quil::Task<UpdateResult>> update;
-  std::optional<quil::Task<FontResult>> font;
+  std::optional<engine::Task<MeResult>> me;
+  std::optional<engine::Task<UpdateResult>> update;
+  std::optional<engine::Task<FontResult>> font;
 };
 // The account refresh (only with `refresh_account`: a player is logged in and online), the
 // update check with the flavor, and the bold-font check with the installed checksum;
@@ -250,7 +250,7 @@ class HomePage final : public Page {
   support::Result<bool> touch(const framework::Touch& touch, SharedState& state) override;
   support::Result<void> render(Ui& ui, SharedState& state) override;
   NextPage next_page() override;
-  quil::scene::NextScene next_scene(SharedState& state) override;
+  play::scene::NextScene next_scene(SharedState& state) override;
 
   // Sets (or clears) the multiplayer panel the challenges open rooms in.
   void set_room_host(std::shared_ptr<ChallengeRoomHost> host);
@@ -259,29 +259,29 @@ class HomePage final : public Page {
   void render_character(Ui& ui, SharedState& state, float v);
 
   // Buttons, in the order of the page's table.
-  quil::ui::ShadowButton btn_play{{0.005f, 0.005f, 0.7f}, false};
-  quil::ui::ShadowButton btn_event{{0.002f, 0.005f, 0.7f}, false};
-  quil::ui::ShadowButton btn_respack{{0.002f, 0.005f, 0.7f}, false};
-  quil::ui::ShadowButton btn_message{{0.002f, 0.008f, 0.7f}, true};
-  quil::ui::ShadowButton btn_settings{{0.002f, 0.008f, 0.7f}, true};
-  quil::ui::ShadowButton btn_user{{0.005f, 0.005f, 0.7f}, true};
-  quil::ui::ShadowButton btn_search{{0.005f, 0.005f, 0.7f}, true};
-  quil::ui::ShadowButton btn_friends{{0.002f, 0.008f, 0.7f}, true};
+  ui::ShadowButton btn_play{{0.005f, 0.005f, 0.7f}, false};
+  ui::ShadowButton btn_event{{0.002f, 0.005f, 0.7f}, false};
+  ui::ShadowButton btn_respack{{0.002f, 0.005f, 0.7f}, false};
+  ui::ShadowButton btn_message{{0.002f, 0.008f, 0.7f}, true};
+  ui::ShadowButton btn_settings{{0.002f, 0.008f, 0.7f}, true};
+  ui::ShadowButton btn_user{{0.005f, 0.005f, 0.7f}, true};
+  ui::ShadowButton btn_search{{0.005f, 0.005f, 0.7f}, true};
+  ui::ShadowButton btn_friends{{0.002f, 0.008f, 0.7f}, true};
 
   std::unique_ptr<login::Login> login;
   TiltGroup tilt_play = TiltGroup::make(kPlayTilt.rest, kPlayTilt.strength);
   TiltGroup tilt_buttons = TiltGroup::make(kButtonsTilt.rest, kButtonsTilt.strength);
-  quil::ui::RectButton char_toggle;
-  quil::ui::RectButton btn_change_char;
-  quil::ui::Scroll intro_scroll;
+  ui::RectButton char_toggle;
+  ui::RectButton btn_change_char;
+  ui::Scroll intro_scroll;
   Tweened char_panel = Tweened::resting(0);
   Tweened illu_fade = Tweened::resting(0);
   float char_panel_opened_at = 0;
   float char_name_size = 0;
   client::Character character;
-  std::optional<quil::SharedTexture> illu_texture;
-  std::optional<quil::SharedTexture> board_texture;
-  std::optional<quil::SharedTexture> board_prev;
+  std::optional<engine::SharedTexture> illu_texture;
+  std::optional<engine::SharedTexture> board_texture;
+  std::optional<engine::SharedTexture> board_prev;
   float board_time = -std::numeric_limits<float>::infinity();
   bool board_flag = false;
   icons::SharedIcons icons;
@@ -294,18 +294,18 @@ class HomePage final : public Page {
   std::uint64_t held_failures = 0;
   bool has_new = false;
 
-  std::optional<quil::Task<MeResult>> me_task;
-  std::optional<quil::Task<support::Result<bool>>> has_new_task;
-  std::optional<quil::Task<support::Result<void>>> presence_task;
-  std::optional<quil::Task<ChallengeList>> challenges_task;
-  std::optional<quil::Task<ChallengeList>> outgoing_task;
-  std::optional<quil::Task<support::Result<std::optional<std::string>>>> respond_task;
-  std::optional<quil::Task<UpdateResult>> update_task;
-  std::optional<quil::Task<FontResult>> font_task;
-  std::optional<quil::Task<support::Result<client::Character>>> char_task;
-  std::optional<quil::Task<ImageResult>> illu_task;
-  std::optional<quil::Task<BoardResult>> board_task;
-  std::optional<quil::Task<support::Result<std::filesystem::path>>> download_task;
+  std::optional<engine::Task<MeResult>> me_task;
+  std::optional<engine::Task<support::Result<bool>>> has_new_task;
+  std::optional<engine::Task<support::Result<void>>> presence_task;
+  std::optional<engine::Task<ChallengeList>> challenges_task;
+  std::optional<engine::Task<ChallengeList>> outgoing_task;
+  std::optional<engine::Task<support::Result<std::optional<std::string>>>> respond_task;
+  std::optional<engine::Task<UpdateResult>> update_task;
+  std::optional<engine::Task<FontResult>> font_task;
+  std::optional<engine::Task<support::Result<client::Character>>> char_task;
+  std::optional<engine::Task<ImageResult>> illu_task;
+  std::optional<engine::Task<BoardResult>> board_task;
+  std::optional<engine::Task<support::Result<std::filesystem::path>>> download_task;
 
   std::optional<std::string> board_chart;
   std::optional<std::string> illu_key;
@@ -349,9 +349,8 @@ class HomePage final : public Page {
   void update_character(float t);
   void take_character_jobs(float t);
   void take_update_jobs();
-  void render_play_card(Ui& ui, Rect r, const quil::ui::Path& path, float t);
-  void render_entry(Ui& ui, Rect r, const quil::ui::Path& path, const char* key,
-                    const quil::SharedTexture& icon);
+  void render_play_card(Ui& ui, Rect r, const ui::Path& path, float t);
+  void render_entry(Ui& ui, Rect r, const ui::Path& path, const char* key, const engine::SharedTexture& icon);
   void render_user(Ui& ui, SharedState& state);
 
   HomeDestinations destinations_;

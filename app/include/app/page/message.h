@@ -33,7 +33,7 @@ class SongSceneOpener;
 namespace tarvo::page::message {
 
 // Every button of the page: a low shadow and small corners.
-inline constexpr quil::ui::ShadowConfig kButtonShadow{0.005f, 0.005f, 0.7f};
+inline constexpr ui::ShadowConfig kButtonShadow{0.005f, 0.005f, 0.7f};
 
 // GET /message/list, with `before` (when given) as UTC RFC 3339 text in the query.
 asio::awaitable<support::Result<std::vector<client::Message>>> load_messages(
@@ -46,7 +46,7 @@ std::string local_time_text(const support::UtcTime& time);
 
 struct MessageItem {
   client::Message message;
-  quil::ui::ShadowButton button{kButtonShadow};
+  ui::ShadowButton button{kButtonShadow};
 };
 
 class MessagePage final : public Page {
@@ -60,21 +60,21 @@ class MessagePage final : public Page {
   support::Result<void> enter(SharedState& state) override;
   support::Result<void> update(SharedState& state) override;
   support::Result<bool> touch(const framework::Touch& touch, SharedState& state) override;
-  support::Result<void> render(quil::ui::Ui& ui, SharedState& state) override;
-  quil::scene::NextScene next_scene(SharedState& state) override;
+  support::Result<void> render(ui::Ui& ui, SharedState& state) override;
+  play::scene::NextScene next_scene(SharedState& state) override;
 
   // Runs one action text of a message's button.
   support::Result<void> handle_action(std::string_view action, SharedState& state);
 
   std::optional<std::size_t> selected;
   PendingScene scene_slot;
-  quil::ui::Scroll list_scroll;
-  quil::ui::Scroll content_scroll;
-  std::vector<quil::ui::ShadowButton> action_buttons;
+  ui::Scroll list_scroll;
+  ui::Scroll content_scroll;
+  std::vector<ui::ShadowButton> action_buttons;
   std::optional<std::vector<MessageItem>> messages;
   icons::SharedIcons icons;
-  std::optional<quil::Task<support::Result<std::vector<client::Message>>>> load_task;
-  std::optional<quil::Task<support::Result<client::Chart>>> chart_task;
+  std::optional<engine::Task<support::Result<std::vector<client::Message>>>> load_task;
+  std::optional<engine::Task<support::Result<client::Chart>>> chart_task;
   // Where "url:" actions are opened.
   platform::DesktopOpener* opener = &platform::xdg_opener();
 
@@ -82,7 +82,7 @@ class MessagePage final : public Page {
   void start_load();
   support::Result<bool> select(std::size_t index);
   void take_chart(client::Chart chart, SharedState& state);
-  framework::Vec2 render_list(quil::ui::Ui& ui, float t);
+  framework::Vec2 render_list(ui::Ui& ui, float t);
   home::SceneMaker profile_;
   std::shared_ptr<scene::SongSceneOpener> songs_;
 };

@@ -35,14 +35,14 @@ std::string offset_text(float ms);
 // One frame of the page clock against the music position: back by two seconds past 2.0
 // (correcting again at once), then pulled toward the music unless it is more than one
 // second behind it.
-void step_clock(quil::TimeManager& tm, double music_position);
+void step_clock(engine::TimeManager& tm, double music_position);
 
 // What the page reaches of the machine; tests replace each.
 struct OffsetEnv {
-  // The page's own audio output (`quil::create_audio_manager` by default).
-  std::function<support::Result<audio::AudioManager>(const quil::config::Config&)> audio;
+  // The page's own audio output (`engine::create_audio_manager` by default).
+  std::function<support::Result<audio::AudioManager>(const engine::config::Config&)> audio;
   // The clock's time source (the monotonic clock by default).
-  quil::TimeManager::TimeSource clock;
+  engine::TimeManager::TimeSource clock;
   // Writes data.json (`data::save_data` by default).
   std::function<support::Result<void>()> save;
   const DataRoot* root = &data_root();
@@ -60,7 +60,7 @@ class OffsetPage final : public Page {
   support::Result<void> enter(SharedState& state) override;
   support::Result<void> update(SharedState& state) override;
   support::Result<bool> touch(const framework::Touch& touch, SharedState& state) override;
-  support::Result<void> render(quil::ui::Ui& ui, SharedState& state) override;
+  support::Result<void> render(ui::Ui& ui, SharedState& state) override;
   // Saves; the clock and the track are paused whether or not the save worked, and the
   // save's error is returned first.
   support::Result<void> pause() override;
@@ -77,18 +77,18 @@ class OffsetPage final : public Page {
   audio::AudioManager audio;
   audio::Music music;
   audio::Sfx hit_sfx;
-  quil::TimeManager tm;
-  quil::ui::Slider slider{-500, 500, 5};
-  quil::core::ParticleEmitter emitter;
-  quil::SharedTexture note_texture;
+  engine::TimeManager tm;
+  ui::Slider slider{-500, 500, 5};
+  chart::core::ParticleEmitter emitter;
+  engine::SharedTexture note_texture;
   framework::Color fx_color;
   bool tap_pending = false;
   bool note_shown = false;
   Marker marker;
 
  private:
-  OffsetPage(audio::AudioManager audio, audio::Music music, audio::Sfx hit, quil::TimeManager tm,
-             quil::core::ParticleEmitter emitter, quil::SharedTexture note, framework::Color fx)
+  OffsetPage(audio::AudioManager audio, audio::Music music, audio::Sfx hit, engine::TimeManager tm,
+             chart::core::ParticleEmitter emitter, engine::SharedTexture note, framework::Color fx)
       : audio(std::move(audio)),
         music(std::move(music)),
         hit_sfx(std::move(hit)),

@@ -38,22 +38,22 @@
 namespace tarvo::page::respack {
 
 // The list rows: a low shadow and small corners. The detail panel's buttons cast none.
-inline constexpr quil::ui::ShadowConfig kRowShadow{0.005f, 0.005f, 0.7f};
-inline constexpr quil::ui::ShadowConfig kPanelButtonShadow{0.0f, 0.005f, 0.7f};
+inline constexpr ui::ShadowConfig kRowShadow{0.005f, 0.005f, 0.7f};
+inline constexpr ui::ShadowConfig kPanelButtonShadow{0.0f, 0.005f, 0.7f};
 
 // `name` with each of " * / : < > ? \ | replaced by "_"; every other character stays.
 std::string sanitize_file_name(std::string_view name);
 
-using PackJob = support::FrameTask<support::Result<quil::core::ResourcePack>>;
+using PackJob = support::FrameTask<support::Result<chart::core::ResourcePack>>;
 
 // One row of the list.
 struct ResPackItem {
-  quil::ui::ShadowButton button{kRowShadow};
+  ui::ShadowButton button{kRowShadow};
   std::string name;
   // The pack's folder; none for the built-in pack.
   std::optional<std::filesystem::path> path;
   // Kept for the page's lifetime once loaded.
-  std::optional<quil::core::ResourcePack> pack;
+  std::optional<chart::core::ResourcePack> pack;
   std::optional<PackJob> load_job;
 
   // Starts (or restarts) the row's load: a loaded pack is handed back through a job that
@@ -92,12 +92,12 @@ struct HoldSlice {
 // is `mapped_height`: the top slice, the bottom slice, then the body, repeating the body
 // image (`repeat`) or stretching the hold image's middle.
 std::vector<HoldSlice> hold_slices(framework::Rect rect, float mapped_height,
-                                   const quil::core::NoteSkin& style, bool repeat, bool compact);
+                                   const chart::core::NoteSkin& style, bool repeat, bool compact);
 
 // What the page reaches of the machine; tests replace each.
 struct ResPackEnv {
-  // The page's own audio output (`quil::create_audio_manager` by default).
-  std::function<support::Result<audio::AudioManager>(const quil::config::Config&)> audio;
+  // The page's own audio output (`engine::create_audio_manager` by default).
+  std::function<support::Result<audio::AudioManager>(const engine::config::Config&)> audio;
   const DataRoot* root = &data_root();
 };
 
@@ -121,25 +121,25 @@ class ResPackPage final : public Page {
   support::Result<void> on_result(std::any result, SharedState& state) override;
   support::Result<void> update(SharedState& state) override;
   support::Result<bool> touch(const framework::Touch& touch, SharedState& state) override;
-  support::Result<void> render(quil::ui::Ui& ui, SharedState& state) override;
+  support::Result<void> render(ui::Ui& ui, SharedState& state) override;
 
   // Draws the hold of `style` in `rect`: three slices with draw_texture_ex, white at the
   // Ui's alpha.
-  static void render_hold(quil::ui::Ui& ui, framework::Rect rect, const quil::core::NoteSkin& style,
-                          bool repeat, bool compact);
+  static void render_hold(ui::Ui& ui, framework::Rect rect, const chart::core::NoteSkin& style, bool repeat,
+                          bool compact);
 
-  quil::ui::ShadowButton import_button{kRowShadow};
-  quil::ui::ShadowButton info_button{kPanelButtonShadow};
-  quil::ui::ShadowButton delete_button{kPanelButtonShadow};
-  quil::ui::ShadowButton export_button{kPanelButtonShadow};
+  ui::ShadowButton import_button{kRowShadow};
+  ui::ShadowButton info_button{kPanelButtonShadow};
+  ui::ShadowButton delete_button{kPanelButtonShadow};
+  ui::ShadowButton export_button{kPanelButtonShadow};
   audio::AudioManager preview_audio;
   std::optional<support::Receiver<ExportResult>> export_result;
   std::vector<ResPackItem> items;
-  quil::ui::Scroll scroll;
+  ui::Scroll scroll;
   // The folder whose export was asked for, and the save dialog's request.
   std::optional<std::filesystem::path> export_source;
   std::optional<library::ExportToken> export_request;
-  std::optional<quil::core::ParticleEmitter> preview_emitter;
+  std::optional<chart::core::ParticleEmitter> preview_emitter;
   icons::SharedIcons icons;
   std::shared_ptr<std::atomic<bool>> delete_confirmed = std::make_shared<std::atomic<bool>>(false);
   std::size_t selected = 0;
@@ -156,7 +156,7 @@ class ResPackPage final : public Page {
   support::Result<void> delete_selected();
   void update_export();
   void request_export();
-  void render_detail(quil::ui::Ui& ui, framework::Rect panel, float t);
+  void render_detail(ui::Ui& ui, framework::Rect panel, float t);
   const DataRoot* root_ = &data_root();
 };
 

@@ -69,11 +69,11 @@ asio::awaitable<FoundChartResult> import_found_chart(client::Chart chart, const 
 
 struct UserResult {
   client::User user;
-  quil::ui::ShadowButton button;
+  ui::ShadowButton button;
 };
 
 struct ChartResult {
-  quil::ui::ShadowButton button;
+  ui::ShadowButton button;
   client::Chart chart;
   Illustration illustration;
 };
@@ -94,25 +94,25 @@ class SearchPage final : public Page {
   support::Result<void> enter(SharedState& state) override;
   support::Result<void> update(SharedState& state) override;
   support::Result<bool> touch(const framework::Touch& touch, SharedState& state) override;
-  support::Result<void> render(quil::ui::Ui& ui, SharedState& state) override;
-  quil::scene::NextScene next_scene(SharedState& state) override;
+  support::Result<void> render(ui::Ui& ui, SharedState& state) override;
+  play::scene::NextScene next_scene(SharedState& state) override;
 
-  quil::ui::ShadowButton search_btn;
+  ui::ShadowButton search_btn;
   // The pending scene and its fade (the scene time of the page).
   PendingScene pending;
   std::string query;
-  quil::ui::Scroll scroll;
+  ui::Scroll scroll;
   std::vector<UserResult> users;
   std::vector<ChartResult> charts;
   icons::SharedIcons icons;
-  std::optional<quil::Task<SearchResult>> search_task;
+  std::optional<engine::Task<SearchResult>> search_task;
   // The last search failed: the list says so rather than reading as an empty result.
   bool search_failed = false;
-  std::optional<quil::Task<FoundChartResult>> import_task;
+  std::optional<engine::Task<FoundChartResult>> import_task;
 
  private:
   // The result list in the scroll's content coordinates; its content size.
-  framework::Vec2 render_results(quil::ui::Ui& ui, float w, float t);
+  framework::Vec2 render_results(ui::Ui& ui, float w, float t);
   SearchDestinations destinations_;
 };
 

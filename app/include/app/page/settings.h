@@ -58,7 +58,7 @@ inline constexpr float kCacheGap = 0.04f;
 inline framework::Rect widget_rect(float w) { return {w - kWidgetInset, kWidgetY, kWidgetW, kWidgetH}; }
 
 // Draws a row's title and optional subtitle; the right edge of the wider of the two.
-float render_row_title(quil::ui::Ui& ui, std::string_view title, std::optional<std::string_view> subtitle);
+float render_row_title(ui::Ui& ui, std::string_view title, std::optional<std::string_view> subtitle);
 
 // ---- Values shown and checked ----------------------------------------------------------
 
@@ -81,7 +81,7 @@ support::Result<std::string> accept_gateway(std::string_view text);
 std::string format_cache_size(std::uint64_t bytes);
 // The Audio tab's stream line: requested rate, requested buffer, latency in ms (one
 // decimal; 0 without a UI audio manager).
-std::string stream_line(const quil::config::Config& config, std::optional<float> latency_seconds);
+std::string stream_line(const engine::config::Config& config, std::optional<float> latency_seconds);
 
 // The sum of the sizes of every file below `folder`; links are counted as entries, never
 // followed. Blocking.
@@ -100,7 +100,7 @@ std::string log_export_report(std::chrono::system_clock::time_point now);
 // manager is unavailable" without a writer. The target removes its temporary file on
 // every failure.
 support::Result<void> write_log_export(library::ExportTarget target,
-                                       std::shared_ptr<quil::log::LogWriter> writer, std::string report,
+                                       std::shared_ptr<tarvo_log::LogWriter> writer, std::string report,
                                        std::vector<std::string> redact);
 
 // How long the page waits for the save dialog's answer.
@@ -152,10 +152,10 @@ struct SettingsEnv {
   ::platform::DesktopOpener* opener = nullptr;          // the desktop's opener
   std::shared_ptr<::platform::ShellIntegration> shell;  // the desktop's (xdg-mime)
   std::function<std::optional<std::filesystem::path>()> executable;
-  std::function<const std::vector<quil::ui::DisplayInfo>&()> displays;
+  std::function<const std::vector<ui::DisplayInfo>&()> displays;
   std::function<const std::vector<std::string>&()> devices;
   std::function<support::Result<void>()> save;  // data::save_data
-  std::function<std::shared_ptr<quil::log::LogWriter>()> log_writer;
+  std::function<std::shared_ptr<tarvo_log::LogWriter>()> log_writer;
   std::function<std::chrono::system_clock::time_point()> now;
   // Runs the job on a new detached thread; spawn_thread's error when there is none.
   std::function<support::Result<void>(std::move_only_function<void()>)> start_thread;
@@ -179,20 +179,20 @@ struct GeneralTab {
   popup::PopupButton lang_button;
   // item-fullscreen … item-discord-id, in row order (item-focus-assist included, though its
   // row is not shown).
-  std::array<quil::ui::ShadowButton, kGeneralButtons> buttons;
-  quil::SharedTexture language_icon;
+  std::array<ui::ShadowButton, kGeneralButtons> buttons;
+  engine::SharedTexture language_icon;
   std::optional<std::uint64_t> cache_size;
-  std::optional<quil::Task<support::Result<std::uint64_t>>> cache_task;
-  std::optional<quil::Task<support::Result<void>>> clear_task;
+  std::optional<engine::Task<support::Result<std::uint64_t>>> cache_task;
+  std::optional<engine::Task<support::Result<void>>> clear_task;
 };
 
 struct AudioTab {
-  quil::ui::ShadowButton adjust_button;
-  quil::ui::Slider music_slider{0, 2, 0.05f};
-  quil::ui::Slider sfx_slider{0, 2, 0.05f};
-  quil::ui::Slider bgm_slider{0, 2, 0.05f};
-  quil::ui::ShadowButton cali_button;
-  quil::ui::ShadowButton sample_rate_button, audio_mode_button, buffer_size_button, device_button;
+  ui::ShadowButton adjust_button;
+  ui::Slider music_slider{0, 2, 0.05f};
+  ui::Slider sfx_slider{0, 2, 0.05f};
+  ui::Slider bgm_slider{0, 2, 0.05f};
+  ui::ShadowButton cali_button;
+  ui::ShadowButton sample_rate_button, audio_mode_button, buffer_size_button, device_button;
   std::optional<support::FrameTask<support::Result<std::unique_ptr<Page>>>> cali_job;
   std::unique_ptr<Page> next_page;
 };
@@ -200,15 +200,15 @@ struct AudioTab {
 inline constexpr std::size_t kChartButtons = 11;
 
 struct ChartTab {
-  std::array<quil::ui::ShadowButton, kChartButtons> buttons;
-  quil::ui::Slider speed_slider{0.5f, 2.0f, 0.05f};
-  quil::ui::Slider note_size_slider{0.8f, 1.2f, 0.005f};
+  std::array<ui::ShadowButton, kChartButtons> buttons;
+  ui::Slider speed_slider{0.5f, 2.0f, 0.05f};
+  ui::Slider note_size_slider{0.8f, 1.2f, 0.005f};
 };
 
 inline constexpr std::size_t kDebugButtons = 5;
 
 struct DebugTab {
-  std::array<quil::ui::ShadowButton, kDebugButtons> buttons;
+  std::array<ui::ShadowButton, kDebugButtons> buttons;
 };
 
 enum class Tab : std::uint8_t { General, Audio, Chart, Debug, About };
@@ -222,25 +222,25 @@ struct ShellAnswer {
 
 class SettingsPage final : public Page {
  public:
-  SettingsPage(quil::SharedTexture about_icon, quil::SharedTexture language_icon, SettingsEnv env = {});
+  SettingsPage(engine::SharedTexture about_icon, engine::SharedTexture language_icon, SettingsEnv env = {});
   ~SettingsPage() override;
 
   Label label() override;
   support::Result<void> update(SharedState& state) override;
   support::Result<bool> touch(const framework::Touch& touch, SharedState& state) override;
-  support::Result<void> render(quil::ui::Ui& ui, SharedState& state) override;
+  support::Result<void> render(ui::Ui& ui, SharedState& state) override;
   support::Result<void> resume() override;
   NextPage next_page() override;
   support::Result<void> exit() override;
   bool on_back_pressed(SharedState& state) override;
 
   // The content closure of the tab strip: the selected tab at the scroll's offset.
-  framework::Vec2 render_tab_content(quil::ui::Ui& ui, Tab tab, float w, float t);
-  framework::Vec2 render_general(quil::ui::Ui& ui, float w, float t);
-  framework::Vec2 render_audio(quil::ui::Ui& ui, float w, float t);
-  framework::Vec2 render_chart(quil::ui::Ui& ui, float w, float t);
-  framework::Vec2 render_debug(quil::ui::Ui& ui, float w, float t);
-  framework::Vec2 render_about(quil::ui::Ui& ui, float w);
+  framework::Vec2 render_tab_content(ui::Ui& ui, Tab tab, float w, float t);
+  framework::Vec2 render_general(ui::Ui& ui, float w, float t);
+  framework::Vec2 render_audio(ui::Ui& ui, float w, float t);
+  framework::Vec2 render_chart(ui::Ui& ui, float w, float t);
+  framework::Vec2 render_debug(ui::Ui& ui, float w, float t);
+  framework::Vec2 render_about(ui::Ui& ui, float w);
   // Forgets the size and starts a new walk of the cache folder; the folder's error.
   support::Result<void> refresh_cache_size();
 
@@ -250,15 +250,15 @@ class SettingsPage final : public Page {
   AudioTab audio;
   ChartTab chart;
   DebugTab debug;
-  quil::SharedTexture about_icon;
+  engine::SharedTexture about_icon;
   tabs::Tabs<Tab> tabs;
-  quil::ui::Scroll scroll;
+  ui::Scroll scroll;
   std::optional<support::Receiver<support::Result<void>>> log_export_rx;
   library::ExportToken export_token = 0;
   float export_deadline = 0;
   // None until the first query has answered; row 5 of Debug takes no tap until then.
   std::optional<bool> shell_registered;
-  std::optional<quil::Task<support::Result<ShellAnswer>>> shell_task;
+  std::optional<engine::Task<support::Result<ShellAnswer>>> shell_task;
   bool export_dialog_pending = false;
   bool resumed_while_pending = false;
   // The widget labels of the tab drawn last, in row order (slider values and the stream

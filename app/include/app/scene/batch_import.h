@@ -50,7 +50,7 @@ support::Result<T> with_batch_chart_context(support::Result<T> result, const std
 // ends.
 struct BatchJob {
   support::Receiver<BatchItem> progress;
-  quil::Task<support::Result<void>> task;
+  engine::Task<support::Result<void>> task;
 };
 
 // Starts the batch job over the archive at `path` (whose "export.json" read as `info`).
@@ -67,7 +67,7 @@ struct BatchImportOptions {
   // Where inner archives are copied before their import (the system's when null).
   ::platform::TempFiles* temp_files = nullptr;
   // The most one inner archive may inflate to ("file too large: {name}" past it).
-  std::uint64_t member_bytes = quil::fs::kMaxFileBytes;
+  std::uint64_t member_bytes = engine::fs::kMaxFileBytes;
   // How the charts themselves are imported; `import.root` is set from `root`.
   ImportOptions import = {};
   // import_chart_into and import_chart_file when empty.

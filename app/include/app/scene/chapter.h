@@ -35,7 +35,7 @@ namespace tarvo::scene {
 
 // A colour easing from one value to another between two times of the scene clock.
 struct ColorTween {
-  quil::core::Tween curve = quil::core::static_tween(10);
+  chart::core::Tween curve = chart::core::static_tween(10);
   framework::Color from;
   framework::Color to;
   float start = -std::numeric_limits<float>::infinity();
@@ -68,8 +68,8 @@ std::string chapter_intro(std::string_view id);
 // The folder of a built-in chart's offset below "data/charts": its local path with every
 // ":" made "_" (":welcome:hd" is "_welcome_hd"), made with its parents when missing; "not
 // dir" when something else is there.
-support::Result<quil::fs::Dir> chart_offset_folder(std::string_view local_path,
-                                                   const DataRoot& root = data_root());
+support::Result<engine::fs::Dir> chart_offset_folder(std::string_view local_path,
+                                                     const DataRoot& root = data_root());
 // The same folder as a path, for writing into it.
 support::Result<std::filesystem::path> chart_offset_path(std::string_view local_path,
                                                          const DataRoot& root = data_root());
@@ -79,57 +79,56 @@ support::Result<std::filesystem::path> chart_offset_path(std::string_view local_
 float offset_from_bytes(std::string_view bytes);
 // The folder's "offset" file, whole (it is never more than a few bytes; a larger one is
 // refused).
-support::Result<std::string> read_chart_offset(const quil::fs::Dir& dir);
+support::Result<std::string> read_chart_offset(const engine::fs::Dir& dir);
 
 // The description a built-in chart plays with: the song's texts, the level's, the
 // offset, and the built-in source's file names.
-quil::ChartInfo chapter_chart_info(const SongInfo& song, const LevelInfo& level, float offset);
+chart::ChartInfo chapter_chart_info(const SongInfo& song, const LevelInfo& level, float offset);
 
-class ChapterScene final : public quil::scene::Scene {
+class ChapterScene final : public play::scene::Scene {
  public:
   // Reads the chapter's songs (a song whose description fails fails the scene).
   static support::FrameTask<support::Result<std::unique_ptr<ChapterScene>>> create(
-      std::string id, icons::SharedIcons icons, std::array<quil::SharedTexture, 8> rank_icons,
-      quil::SharedTexture background, std::shared_ptr<SongSceneOpener> songs = nullptr);
+      std::string id, icons::SharedIcons icons, std::array<engine::SharedTexture, 8> rank_icons,
+      engine::SharedTexture background, std::shared_ptr<SongSceneOpener> songs = nullptr);
   ChapterScene(std::string id, std::vector<ChapterSong> songs, icons::SharedIcons icons,
-               std::array<quil::SharedTexture, 8> rank_icons, quil::SharedTexture background,
+               std::array<engine::SharedTexture, 8> rank_icons, engine::SharedTexture background,
                std::shared_ptr<SongSceneOpener> songs_opener);
 
-  support::Result<void> enter(quil::TimeManager& clock,
+  support::Result<void> enter(engine::TimeManager& clock,
                               std::optional<framework::RenderTarget> target) override;
-  support::Result<void> pause(quil::TimeManager&) override { return {}; }
-  support::Result<void> resume(quil::TimeManager&) override { return {}; }
-  support::Result<void> on_result(quil::TimeManager&, std::any) override { return {}; }
-  support::Result<bool> touch(quil::TimeManager& clock, const framework::Touch& touch) override;
-  support::Result<void> update(quil::TimeManager& clock) override;
-  support::Result<void> render(quil::TimeManager& clock, quil::ui::Ui& ui) override;
-  quil::scene::NextScene next_scene(quil::TimeManager& clock) override;
+  support::Result<void> pause(engine::TimeManager&) override { return {}; }
+  support::Result<void> resume(engine::TimeManager&) override { return {}; }
+  support::Result<void> on_result(engine::TimeManager&, std::any) override { return {}; }
+  support::Result<bool> touch(engine::TimeManager& clock, const framework::Touch& touch) override;
+  support::Result<void> update(engine::TimeManager& clock) override;
+  support::Result<void> render(engine::TimeManager& clock, ui::Ui& ui) override;
+  play::scene::NextScene next_scene(engine::TimeManager& clock) override;
 
   // Opens the song of card `index` on the chosen difficulty; nothing (and one warning)
   // when the song has no level there.
   support::Result<void> open_song(std::size_t index, float t);
 
-  quil::ui::RectButton back_button;
-  quil::ui::ShadowButton difficulty_button;
+  ui::RectButton back_button;
+  ui::ShadowButton difficulty_button;
   std::size_t difficulty = 1;
-  std::optional<quil::scene::NextScene> next;
-  std::unique_ptr<quil::scene::Scene> pending_scene;
+  std::optional<play::scene::NextScene> next;
+  std::unique_ptr<play::scene::Scene> pending_scene;
   float pending_since = std::numeric_limits<float>::quiet_NaN();
   std::string id;
-  quil::ui::Scroll song_list;
+  ui::Scroll song_list;
   std::vector<ChapterSong> songs;
-  std::vector<quil::ui::ShadowButton> song_buttons;
+  std::vector<ui::ShadowButton> song_buttons;
   icons::SharedIcons icons;
-  std::array<quil::SharedTexture, 8> rank_icons;
-  quil::SharedTexture background;
+  std::array<engine::SharedTexture, 8> rank_icons;
+  engine::SharedTexture background;
   ColorTween difficulty_color;
   bool first_enter = true;
   // Where the charts' offset folders live (the process's root by default).
   const DataRoot* root = &data_root();
 
  private:
-  void render_song_card(quil::ui::Ui& ui, framework::Rect r, const quil::ui::Path& path,
-                        const ChapterSong& song);
+  void render_song_card(ui::Ui& ui, framework::Rect r, const ui::Path& path, const ChapterSong& song);
 
   std::shared_ptr<SongSceneOpener> songs_opener_;
   std::optional<framework::RenderTarget> target_;

@@ -11,7 +11,7 @@
 
 namespace tarvo::scene {
 
-void draw_download_overlay(quil::ui::Ui& ui, float t, const std::string& status, std::string cancel_label,
-                           quil::ui::ShadowButton& cancel, quil::ui::LoadingParams spinner);
+void draw_download_overlay(ui::Ui& ui, float t, const std::string& status, std::string cancel_label,
+                           ui::ShadowButton& cancel, ui::LoadingParams spinner);
 
 }  // namespace tarvo::scene

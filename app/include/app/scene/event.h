@@ -71,44 +71,44 @@ asio::awaitable<support::Result<std::vector<client::LdbItem>>> load_ldb(std::int
 // POST /event/{id}/join with the body null; the status is read here, not by the client.
 asio::awaitable<support::Result<JoinOutcome>> join_event(std::int32_t id);
 
-class EventScene final : public quil::scene::Scene {
+class EventScene final : public play::scene::Scene {
  public:
   EventScene(client::Event event, page::Illustration illustration, icons::SharedIcons icons,
-             std::array<quil::SharedTexture, 8> rank_icons, EventSceneEnv env = {});
+             std::array<engine::SharedTexture, 8> rank_icons, EventSceneEnv env = {});
 
-  support::Result<void> enter(quil::TimeManager& clock,
+  support::Result<void> enter(engine::TimeManager& clock,
                               std::optional<framework::RenderTarget> target) override;
-  support::Result<void> on_result(quil::TimeManager& clock, std::any result) override;
-  support::Result<bool> touch(quil::TimeManager& clock, const framework::Touch& touch) override;
-  support::Result<void> update(quil::TimeManager& clock) override;
-  support::Result<void> render(quil::TimeManager& clock, quil::ui::Ui& ui) override;
-  quil::scene::NextScene next_scene(quil::TimeManager& clock) override;
+  support::Result<void> on_result(engine::TimeManager& clock, std::any result) override;
+  support::Result<bool> touch(engine::TimeManager& clock, const framework::Touch& touch) override;
+  support::Result<void> update(engine::TimeManager& clock) override;
+  support::Result<void> render(engine::TimeManager& clock, ui::Ui& ui) override;
+  play::scene::NextScene next_scene(engine::TimeManager& clock) override;
 
   // The main button and the markup's "join".
   void main_action(float rt);
   // Forgets the rows and asks for them again.
   void reload_list();
 
-  quil::ui::RectButton back_btn;
-  quil::ui::ShadowButton main_btn{kEventButtonShadow};
-  std::optional<quil::scene::NextScene> pop_scene;
+  ui::RectButton back_btn;
+  ui::ShadowButton main_btn{kEventButtonShadow};
+  std::optional<play::scene::NextScene> pop_scene;
   page::PendingScene scene_slot;
   client::Event event;
-  quil::ui::Scroll content_scroll;
+  ui::Scroll content_scroll;
   uml::Uml uml;
-  quil::ui::Scroll ldb_scroll;
+  ui::Scroll ldb_scroll;
   std::optional<std::vector<client::LdbItem>> ldb;
   // The rows' buttons, one per row of `ldb`, placed over the rows each time they are drawn;
   // rows that arrive anew start with buttons at rest.
-  std::vector<quil::ui::RectButton> ldb_buttons;
+  std::vector<ui::RectButton> ldb_buttons;
   popup::Fader ldb_rows = popup::Fader::make(0.2f, 0.7f);
   page::Illustration illustration;
   icons::SharedIcons icons;
-  std::array<quil::SharedTexture, 8> rank_icons;
-  std::optional<quil::Task<support::Result<client::Status>>> status_task;
-  std::optional<quil::Task<support::Result<std::string>>> uml_task;
-  std::optional<quil::Task<support::Result<JoinOutcome>>> join_task;
-  std::optional<quil::Task<support::Result<std::vector<client::LdbItem>>>> ldb_task;
+  std::array<engine::SharedTexture, 8> rank_icons;
+  std::optional<engine::Task<support::Result<client::Status>>> status_task;
+  std::optional<engine::Task<support::Result<std::string>>> uml_task;
+  std::optional<engine::Task<support::Result<JoinOutcome>>> join_task;
+  std::optional<engine::Task<support::Result<std::vector<client::LdbItem>>>> ldb_task;
   std::optional<client::Status> status;
   float enter_time = 0;
   float ldb_time = std::numeric_limits<float>::quiet_NaN();
@@ -116,10 +116,10 @@ class EventScene final : public quil::scene::Scene {
   bool dragging = false;
 
  private:
-  framework::Vec2 render_content(quil::ui::Ui& ui, float t, float rt);
-  void render_panel(quil::ui::Ui& ui, float rt);
-  framework::Vec2 render_leaderboard(quil::ui::Ui& ui, float rt, float w);
-  void render_main_button(quil::ui::Ui& ui, float t, float w);
+  framework::Vec2 render_content(ui::Ui& ui, float t, float rt);
+  void render_panel(ui::Ui& ui, float rt);
+  framework::Vec2 render_leaderboard(ui::Ui& ui, float rt, float w);
+  void render_main_button(ui::Ui& ui, float t, float w);
 
   EventSceneEnv env_;
   std::optional<framework::RenderTarget> target_;

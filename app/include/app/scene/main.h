@@ -46,30 +46,30 @@ class MpPanelSlot {
   virtual support::Result<void> update(page::SharedState& shared) = 0;
   // True when the panel consumed the touch.
   virtual bool touch(const framework::Touch& touch, float rt) = 0;
-  virtual void render(quil::ui::Ui& ui, page::SharedState& shared) = 0;
+  virtual void render(ui::Ui& ui, page::SharedState& shared) = 0;
   // Opens the panel from time rt.
   virtual void show(float rt) = 0;
   // The main scene was entered again (a scene over it popped).
   virtual void set_returned() = 0;
   // A scene the panel wants to open, taken out.
-  virtual std::optional<quil::scene::NextScene> take_next_scene() = 0;
+  virtual std::optional<play::scene::NextScene> take_next_scene() = 0;
 };
 
 // Makes the panel around the avatar texture; none until the multiplayer issue installs one.
-using MpPanelFactory = std::function<std::unique_ptr<MpPanelSlot>(quil::SharedTexture avatar)>;
+using MpPanelFactory = std::function<std::unique_ptr<MpPanelSlot>(engine::SharedTexture avatar)>;
 void set_mp_panel_factory(MpPanelFactory factory);
 // Replaces the thread's panel with a new one from the factory; without a factory the slot
 // is emptied.
-void set_mp_panel(quil::SharedTexture avatar);
+void set_mp_panel(engine::SharedTexture avatar);
 bool has_mp_panel();
 void clear_mp_panel();
 // Each does nothing (false, none) without a panel.
 support::Result<void> mp_panel_update(page::SharedState& shared);
 bool mp_panel_touch(const framework::Touch& touch, float rt);
-void mp_panel_render(quil::ui::Ui& ui, page::SharedState& shared);
+void mp_panel_render(ui::Ui& ui, page::SharedState& shared);
 void show_mp_panel(float rt);
 void mark_mp_panel_entered();
-std::optional<quil::scene::NextScene> take_mp_panel_scene();
+std::optional<play::scene::NextScene> take_mp_panel_scene();
 
 // `recover_if_needed` of the thread's UI audio.
 support::Result<void> recover_ui_audio();
@@ -97,8 +97,7 @@ support::Result<framework::Material> background_material();
 void forget_background_material_for_tests();
 
 // One page title in the top bar at t, sliding with the page transition; see the source.
-void render_title(const popup::Fader& transition, quil::ui::Ui& ui, float t, std::string_view label,
-                  bool top);
+void render_title(const popup::Fader& transition, ui::Ui& ui, float t, std::string_view label, bool top);
 // The height of the uncovered arrow's cut: 0 with three pages or more or with no transition.
 float back_arrow_cut(const popup::Fader& transition, std::size_t pages, float t);
 
@@ -124,12 +123,12 @@ struct RespackImportOptions {
   std::function<support::Result<void>(const std::string& name)> register_pack;
 };
 support::Result<page::respack::ImportedRespack> import_respack(const std::string& path,
-                                                               const quil::fs::Dir& packs,
+                                                               const engine::fs::Dir& packs,
                                                                const std::string& packs_path,
                                                                std::optional<std::string>& created,
                                                                const RespackImportOptions& options = {});
 
-class MainScene final : public quil::scene::Scene {
+class MainScene final : public play::scene::Scene {
  public:
   struct MpDrag {
     std::uint64_t id = 0;
@@ -145,7 +144,7 @@ class MainScene final : public quil::scene::Scene {
   struct RespackOutcome {
     support::Result<page::respack::ImportedRespack> result;
     std::optional<std::string> created;
-    quil::fs::Dir packs;
+    engine::fs::Dir packs;
   };
   using RespackTask = support::Task<support::Result<RespackOutcome>>;
 
@@ -154,18 +153,18 @@ class MainScene final : public quil::scene::Scene {
   static support::FrameTask<support::Result<std::unique_ptr<MainScene>>> load_resources(
       page::SharedFont main_font);
 
-  MainScene(page::SharedState shared, quil::SharedTexture background, quil::SharedTexture back_icon,
-            icons::SharedIcons icons, quil::SharedTexture mp_icon, std::array<float, 2> mp_pos);
+  MainScene(page::SharedState shared, engine::SharedTexture background, engine::SharedTexture back_icon,
+            icons::SharedIcons icons, engine::SharedTexture mp_icon, std::array<float, 2> mp_pos);
 
-  support::Result<void> enter(quil::TimeManager& clock,
+  support::Result<void> enter(engine::TimeManager& clock,
                               std::optional<framework::RenderTarget> target) override;
-  support::Result<void> pause(quil::TimeManager& clock) override;
-  support::Result<void> resume(quil::TimeManager& clock) override;
-  support::Result<void> on_result(quil::TimeManager& clock, std::any result) override;
-  support::Result<bool> touch(quil::TimeManager& clock, const framework::Touch& touch) override;
-  support::Result<void> update(quil::TimeManager& clock) override;
-  support::Result<void> render(quil::TimeManager& clock, quil::ui::Ui& ui) override;
-  quil::scene::NextScene next_scene(quil::TimeManager& clock) override;
+  support::Result<void> pause(engine::TimeManager& clock) override;
+  support::Result<void> resume(engine::TimeManager& clock) override;
+  support::Result<void> on_result(engine::TimeManager& clock, std::any result) override;
+  support::Result<bool> touch(engine::TimeManager& clock, const framework::Touch& touch) override;
+  support::Result<void> update(engine::TimeManager& clock) override;
+  support::Result<void> render(engine::TimeManager& clock, ui::Ui& ui) override;
+  play::scene::NextScene next_scene(engine::TimeManager& clock) override;
 
   void push_page(std::unique_ptr<page::Page> page) { pages.push_back(std::move(page)); }
   // Starts the fade that pops the top page, and hands the page below the top page's result
@@ -179,24 +178,24 @@ class MainScene final : public quil::scene::Scene {
 
   std::vector<std::unique_ptr<page::Page>> pages;
   page::SharedState shared;
-  quil::ui::RectButton back_button;
-  quil::SharedTexture background;
-  quil::SharedTexture back_icon;
+  ui::RectButton back_button;
+  engine::SharedTexture background;
+  engine::SharedTexture back_icon;
   icons::SharedIcons icons;
-  quil::SharedTexture mp_icon;
-  quil::ui::RectButton mp_button;
+  engine::SharedTexture mp_icon;
+  ui::RectButton mp_button;
   std::array<float, 2> mp_button_pos{};
   std::optional<MpDrag> mp_drag;
   bool mp_drag_moved = false;
   // Real time at which the button position is to be written.
   std::optional<double> mp_pos_save_at;
-  std::optional<quil::scene::NextScene> pending_scene;
+  std::optional<play::scene::NextScene> pending_scene;
 
-  std::optional<quil::Task<support::Result<ImportedChart>>> import_task;
+  std::optional<engine::Task<support::Result<ImportedChart>>> import_task;
   std::optional<BatchPending> batch_pending;
   std::size_t batch_total = 0;
   std::shared_ptr<std::atomic<bool>> batch_confirmed = std::make_shared<std::atomic<bool>>(false);
-  std::optional<quil::Task<support::Result<void>>> batch_task;
+  std::optional<engine::Task<support::Result<void>>> batch_task;
   std::optional<support::Receiver<BatchItem>> batch_progress;
   std::vector<BatchItem> batch_items;
   std::optional<RespackTask> respack_task;
@@ -215,7 +214,7 @@ class MainScene final : public quil::scene::Scene {
   data::ChangeReader music_volume_seen = data::change_reader(data::Change::MusicVolume);
 
  private:
-  void set_time(const quil::TimeManager& clock);
+  void set_time(const engine::TimeManager& clock);
   bool transition_running() const { return shared.fader.running(); }
   support::Result<void> update_pages();
   support::Result<void> update_transition();
@@ -226,10 +225,10 @@ class MainScene final : public quil::scene::Scene {
   support::Result<void> update_batch();
   support::Result<void> save_mp_pos(double now);
   support::Result<bool> touch_mp_button(const framework::Touch& touch);
-  void render_pages(quil::ui::Ui& ui, bool below, support::Result<void>& status);
-  void render_back_arrow(quil::ui::Ui& ui);
-  void render_mp_button(quil::ui::Ui& ui);
-  void render_overlays(quil::ui::Ui& ui);
+  void render_pages(ui::Ui& ui, bool below, support::Result<void>& status);
+  void render_back_arrow(ui::Ui& ui);
+  void render_mp_button(ui::Ui& ui);
+  void render_overlays(ui::Ui& ui);
 
   double real_time_ = 0;
   // The multiplayer switch of the settings, read at enter and at each update.

@@ -20,7 +20,7 @@
 #include "service/client/model/user.h"
 #include "app/icons.h"
 #include "app/kit/openers.h"
-#include "app/scene/profile_jobs.h"
+#include "app/scene/profile/jobs.h"
 #include "engine/ext/shared_texture.h"
 #include "play/scene/scene.h"
 #include "ui/buttons.h"
@@ -46,61 +46,62 @@ std::string record_score_text(std::int32_t score, bool full_combo);
 // The name's colour: purple for an admin, orange for a sponsor, else white.
 framework::Color profile_name_color(const client::User& user);
 
-class ProfileScene final : public quil::scene::Scene {
+class ProfileScene final : public play::scene::Scene {
  public:
   // Asks the user cache for the user and starts the user and records jobs. `songs`
   // builds the song scene of a tapped record card; `env` replaces the desktop opener.
-  ProfileScene(std::int32_t user_id, icons::SharedIcons icons, std::array<quil::SharedTexture, 8> rank_icons,
+  ProfileScene(std::int32_t user_id, icons::SharedIcons icons,
+               std::array<engine::SharedTexture, 8> rank_icons,
                std::shared_ptr<SongSceneOpener> songs = nullptr, platform::DesktopOpener* opener = nullptr);
 
-  support::Result<void> enter(quil::TimeManager& clock,
+  support::Result<void> enter(engine::TimeManager& clock,
                               std::optional<framework::RenderTarget> target) override;
-  support::Result<void> pause(quil::TimeManager&) override { return {}; }
-  support::Result<void> resume(quil::TimeManager&) override { return {}; }
-  support::Result<void> on_result(quil::TimeManager&, std::any) override { return {}; }
-  support::Result<bool> touch(quil::TimeManager& clock, const framework::Touch& touch) override;
-  support::Result<void> update(quil::TimeManager& clock) override;
-  support::Result<void> render(quil::TimeManager& clock, quil::ui::Ui& ui) override;
-  quil::scene::NextScene next_scene(quil::TimeManager& clock) override;
+  support::Result<void> pause(engine::TimeManager&) override { return {}; }
+  support::Result<void> resume(engine::TimeManager&) override { return {}; }
+  support::Result<void> on_result(engine::TimeManager&, std::any) override { return {}; }
+  support::Result<bool> touch(engine::TimeManager& clock, const framework::Touch& touch) override;
+  support::Result<void> update(engine::TimeManager& clock) override;
+  support::Result<void> render(engine::TimeManager& clock, ui::Ui& ui) override;
+  play::scene::NextScene next_scene(engine::TimeManager& clock) override;
 
   // The panel's content at the scroll's origin; its height.
-  float render_content(quil::ui::Ui& ui, float t);
+  float render_content(ui::Ui& ui, float t);
   bool own_profile() const { return jobs.own_profile(); }
   bool fading() const { return !std::isnan(fade_start); }
 
   ProfileJobs jobs;
-  std::optional<quil::SharedTexture> default_background;
-  std::optional<quil::SharedTexture> back_icon;
+  std::optional<engine::SharedTexture> default_background;
+  std::optional<engine::SharedTexture> back_icon;
   icons::SharedIcons icons;
-  std::array<quil::SharedTexture, 8> rank_icons;
+  std::array<engine::SharedTexture, 8> rank_icons;
   std::vector<std::string> badge_texts;
 
-  quil::ui::RectButton back_button;
-  quil::ui::RectButton name_button;
-  quil::ui::RectButton avatar_button;
-  quil::ui::ShadowButton open_web_button;
-  quil::ui::ShadowButton web_login_button;
-  quil::ui::ShadowButton logout_button;
-  quil::ui::ShadowButton delete_button;
-  quil::ui::ShadowButton edit_bio_button;
-  quil::ui::ShadowButton edit_status_button;
-  quil::ui::ShadowButton background_button;
-  quil::ui::ShadowButton badge_button;
-  quil::ui::ShadowButton friend_button;
-  quil::ui::ShadowButton message_button;
-  quil::ui::ShadowButton challenge_button;
+  ui::RectButton back_button;
+  ui::RectButton name_button;
+  ui::RectButton avatar_button;
+  ui::ShadowButton open_web_button;
+  ui::ShadowButton web_login_button;
+  ui::ShadowButton logout_button;
+  ui::ShadowButton delete_button;
+  ui::ShadowButton edit_bio_button;
+  ui::ShadowButton edit_status_button;
+  ui::ShadowButton background_button;
+  ui::ShadowButton badge_button;
+  ui::ShadowButton friend_button;
+  ui::ShadowButton message_button;
+  ui::ShadowButton challenge_button;
   // One per record card, in the records' order.
-  std::vector<quil::ui::ShadowButton> card_buttons;
-  quil::ui::Scroll scroll;
+  std::vector<ui::ShadowButton> card_buttons;
+  ui::Scroll scroll;
 
-  std::optional<quil::scene::NextScene> delayed_scene;
+  std::optional<play::scene::NextScene> delayed_scene;
   float fade_start = std::numeric_limits<float>::quiet_NaN();
   // The cancel button of the overlay while a tapped card's chart is fetched.
-  std::optional<quil::ui::ShadowButton> chart_opening;
+  std::optional<ui::ShadowButton> chart_opening;
 
  private:
   void start_leaving(float t);
-  void render_record_card(quil::ui::Ui& ui, std::size_t index, framework::Rect card, float t);
+  void render_record_card(ui::Ui& ui, std::size_t index, framework::Rect card, float t);
 
   // The user whose badge texts were built last.
   std::shared_ptr<const client::User> badges_of_;
@@ -114,8 +115,8 @@ page::home::SceneMaker profile_scene_destination(icons::SharedIcons icons,
 
 // The same for screens without the page state (the song scene's board rows, uploader and
 // collaborators).
-std::function<support::Result<std::unique_ptr<quil::scene::Scene>>(std::int32_t user)> profile_scene_opener(
-    icons::SharedIcons icons, std::array<quil::SharedTexture, 8> rank_icons,
+std::function<support::Result<std::unique_ptr<play::scene::Scene>>(std::int32_t user)> profile_scene_opener(
+    icons::SharedIcons icons, std::array<engine::SharedTexture, 8> rank_icons,
     std::shared_ptr<SongSceneOpener> songs);
 
 }  // namespace tarvo::scene

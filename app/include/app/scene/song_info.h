@@ -87,7 +87,7 @@ support::Result<SongInfo> read_song_info(std::string_view text);
 struct ChapterSong {
   std::string folder;  // below "res/song/"
   SongInfo info;
-  quil::SharedTexture cover;
+  engine::SharedTexture cover;
 };
 
 // "res/song/<folder>/info.yml" of the assets, then its "cover", decoded by its content. A

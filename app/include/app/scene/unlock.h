@@ -37,7 +37,7 @@ class UnlockMusic {
   virtual double position() const = 0;
 };
 
-class UnlockScene final : public quil::scene::Scene {
+class UnlockScene final : public play::scene::Scene {
  public:
   enum class State : std::uint8_t { Blank1 = 0, Playing = 1, Blank2 = 2, Loading = 3, Blank3 = 4 };
 
@@ -47,26 +47,26 @@ class UnlockScene final : public quil::scene::Scene {
     std::unique_ptr<UnlockVideo> video;
     std::unique_ptr<UnlockMusic> music;
     double music_length = 0;
-    std::unique_ptr<quil::scene::Scene> loading;
-    quil::SharedTexture background;  // the blurred illustration
+    std::unique_ptr<play::scene::Scene> loading;
+    engine::SharedTexture background;  // the blurred illustration
   };
 
   // From the play's request: the video file of the description (`unlockVideo`, else
   // "unlock.mp4") read from the chart's folder, its sound, the blurred illustration of
   // `preloaded` and the loading scene built from the request.
   static support::FrameTask<support::Result<std::unique_ptr<UnlockScene>>> create(
-      quil::scene::PlayRequest request);
+      play::scene::PlayRequest request);
   explicit UnlockScene(Parts parts);
 
-  support::Result<void> enter(quil::TimeManager& clock,
+  support::Result<void> enter(engine::TimeManager& clock,
                               std::optional<framework::RenderTarget> target) override;
-  support::Result<void> pause(quil::TimeManager& clock) override;
-  support::Result<void> resume(quil::TimeManager& clock) override;
-  support::Result<void> on_result(quil::TimeManager& clock, std::any result) override;
-  support::Result<bool> touch(quil::TimeManager& clock, const framework::Touch& touch) override;
-  support::Result<void> update(quil::TimeManager& clock) override;
-  support::Result<void> render(quil::TimeManager& clock, quil::ui::Ui& ui) override;
-  quil::scene::NextScene next_scene(quil::TimeManager& clock) override;
+  support::Result<void> pause(engine::TimeManager& clock) override;
+  support::Result<void> resume(engine::TimeManager& clock) override;
+  support::Result<void> on_result(engine::TimeManager& clock, std::any result) override;
+  support::Result<bool> touch(engine::TimeManager& clock, const framework::Touch& touch) override;
+  support::Result<void> update(engine::TimeManager& clock) override;
+  support::Result<void> render(engine::TimeManager& clock, ui::Ui& ui) override;
+  play::scene::NextScene next_scene(engine::TimeManager& clock) override;
 
   State state() const { return state_; }
   bool game_ready() const { return game_ != nullptr; }
@@ -76,9 +76,9 @@ class UnlockScene final : public quil::scene::Scene {
   std::optional<framework::RenderTarget> target_;
   // The loading scene's own clock over the same time source, never reset: its hand-over
   // waits a fixed time after it was built.
-  std::optional<quil::TimeManager> loading_clock_;
-  std::unique_ptr<quil::scene::Scene> game_;
-  std::optional<quil::scene::NextScene> next_;
+  std::optional<engine::TimeManager> loading_clock_;
+  std::unique_ptr<play::scene::Scene> game_;
+  std::optional<play::scene::NextScene> next_;
   State state_ = State::Blank1;
 };
 

@@ -15,7 +15,7 @@
 #include "play/scene/scene.h"
 #include "support/error.h"
 
-namespace quil::ui {
+namespace ui {
 class Ui;
 }
 
@@ -42,7 +42,7 @@ class PageCanvas {
   virtual void set_matrix(const Mat3& m) = 0;
   virtual float alpha() const = 0;
   virtual void set_alpha(float a) = 0;
-  virtual quil::ui::Ui* ui() = 0;
+  virtual ui::Ui* ui() = 0;
 };
 
 // One element of a page. The runtime stores each render result under the element's id, so
@@ -72,7 +72,7 @@ class UmlElement {
   }
   // A scene the element has ready for the event scene to go to. It is moved out, so each
   // scene is handed out once.
-  virtual quil::scene::NextScene next_scene() { return quil::scene::next::None{}; }
+  virtual play::scene::NextScene next_scene() { return play::scene::next::None{}; }
 };
 
 // Builds the elements that draw or load ("p", "r", "img", "col", "btn"). The application's

@@ -97,12 +97,12 @@ class CollectionGrid {
   virtual void set_row_height(float height) = 0;
   virtual support::Result<void> update(float t) = 0;
   // Without cards: the loading arc in the middle of r.
-  virtual void render(quil::ui::Ui& ui, quil::ui::Rect r, float t) = 0;
+  virtual void render(ui::Ui& ui, ui::Rect r, float t) = 0;
   virtual support::Result<bool> touch(const framework::Touch& touch, float t) = 0;
   // The card transition over the whole screen.
-  virtual void render_top(quil::ui::Ui& ui, float t) = 0;
+  virtual void render_top(ui::Ui& ui, float t) = 0;
   // The tapped card's scene once its transition is done, handed out once.
-  virtual std::unique_ptr<quil::scene::Scene> take_ready_scene() = 0;
+  virtual std::unique_ptr<play::scene::Scene> take_ready_scene() = 0;
   // The scene came back (true when it deleted the chart); the transition runs backwards
   // from t.
   virtual void returned(bool deleted, float t) = 0;
@@ -110,7 +110,7 @@ class CollectionGrid {
 
 struct GridParts {
   icons::SharedIcons icons;
-  std::array<quil::SharedTexture, 8> rank_icons;
+  std::array<engine::SharedTexture, 8> rank_icons;
   std::uint32_t cols = 4;
   // The card popup menu (select and move entries of collection pages).
   bool can_menu = true;
@@ -184,7 +184,7 @@ class UmlImage final : public UmlElement {
   SingleUser<std::optional<ImageJob>> job_;
   // A load refused before it started; reported like a failed one.
   std::optional<support::Error> refused_;
-  SingleUser<std::optional<quil::SharedTexture>> texture_;
+  SingleUser<std::optional<engine::SharedTexture>> texture_;
 };
 
 // "btn": an invisible touch area; a click leaves its action for the event scene.
@@ -198,7 +198,7 @@ class UmlButton final : public UmlElement {
 
  private:
   ButtonConfig config_;
-  SingleUser<quil::ui::RectButton> button_;
+  SingleUser<ui::RectButton> button_;
   float last_ = -1.0f;
   std::uint32_t count_ = 0;
 };
@@ -218,7 +218,7 @@ class UmlCollection final : public UmlElement {
                               std::optional<std::string>& action) override;
   support::Result<UmlValue> render(PageCanvas& canvas, Uml& doc) override;
   support::Result<void> render_top(PageCanvas& canvas, Uml& doc) override;
-  quil::scene::NextScene next_scene() override;
+  play::scene::NextScene next_scene() override;
   bool settled() const;
 
  private:
@@ -231,7 +231,7 @@ class UmlCollection final : public UmlElement {
 // The factory the event scene hands to Uml::parse.
 class PageElements final : public ElementFactory {
  public:
-  PageElements(icons::SharedIcons icons, std::array<quil::SharedTexture, 8> rank_icons,
+  PageElements(icons::SharedIcons icons, std::array<engine::SharedTexture, 8> rank_icons,
                PageSources sources = {});
 
   std::unique_ptr<UmlElement> text(std::string text, TextConfig config) override;
@@ -242,7 +242,7 @@ class PageElements final : public ElementFactory {
 
  private:
   icons::SharedIcons icons_;
-  std::array<quil::SharedTexture, 8> rank_icons_;
+  std::array<engine::SharedTexture, 8> rank_icons_;
   PageSources sources_;
   std::size_t images_ = 0;
   std::size_t collections_ = 0;

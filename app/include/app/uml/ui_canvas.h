@@ -10,16 +10,16 @@ namespace tarvo::uml {
 
 class UiCanvas final : public PageCanvas {
  public:
-  explicit UiCanvas(quil::ui::Ui& ui) : ui_(&ui) {}
+  explicit UiCanvas(ui::Ui& ui) : ui_(&ui) {}
 
   Mat3 matrix() const override;
   void set_matrix(const Mat3& m) override;
   float alpha() const override { return ui_->alpha; }
   void set_alpha(float a) override { ui_->alpha = a; }
-  quil::ui::Ui* ui() override { return ui_; }
+  ui::Ui* ui() override { return ui_; }
 
  private:
-  quil::ui::Ui* ui_;
+  ui::Ui* ui_;
 };
 
 }  // namespace tarvo::uml

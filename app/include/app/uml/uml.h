@@ -77,7 +77,7 @@ class Uml {
   void on_result(float t, std::uint8_t flag);
   // The first scene an element has ready, in statement order and shown or not; None when
   // no element has one.
-  quil::scene::NextScene next_scene();
+  play::scene::NextScene next_scene();
 
   support::Result<UmlValue> get_var(std::string_view name) const;
 

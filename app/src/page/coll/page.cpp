@@ -23,12 +23,12 @@ namespace tarvo::page::coll {
 
 namespace {
 
+using engine::ScaleType;
 using framework::Color;
 using framework::Rect;
-using quil::ScaleType;
-using quil::ui::Mat3;
-using quil::ui::Shading;
-using quil::ui::Ui;
+using ui::Mat3;
+using ui::Shading;
+using ui::Ui;
 
 constexpr float kCardStep = 0.56f;
 constexpr float kGrow = 0.5f;
@@ -45,7 +45,7 @@ Rect lerp(Rect a, Rect b, float k) {
 // blurred copy, made with the loading scene's blur. Decoding and blurring run on the
 // blocking pool.
 asio::awaitable<IllustrationResult> load_asset_picture(std::string path, bool blurred) {
-  quil::fs::AssetFileSystem assets("");
+  engine::fs::AssetFileSystem assets("");
   auto bytes = co_await assets.load_file(std::move(path));
   if (!bytes) co_return std::unexpected(std::move(bytes).error());
   auto work = [data = std::move(*bytes), blurred]() -> IllustrationResult {
@@ -53,7 +53,7 @@ asio::awaitable<IllustrationResult> load_asset_picture(std::string path, bool bl
       auto image = TRY(framework::Image::from_file_with_format(data, std::nullopt));
       return IllustrationImages{std::move(image), std::nullopt, std::nullopt};
     }
-    auto pixels = TRY(quil::scene::prepare_illustration(data));
+    auto pixels = TRY(play::scene::prepare_illustration(data));
     return IllustrationImages{std::move(pixels.image), std::nullopt, std::move(pixels.blurred)};
   };
   auto images = co_await support::run_blocking(std::move(work));
@@ -155,7 +155,7 @@ support::Result<void> CollectionsPage::update(SharedState& state) {
       if (transition && transition->start >= 0) transition->start = -state.rt;
       return std::unexpected(std::move(result).error());
     }
-    next_scene_slot = quil::scene::NextScene(quil::scene::next::Push{std::move(*result)});
+    next_scene_slot = play::scene::NextScene(play::scene::next::Push{std::move(*result)});
   }
   return {};
 }
@@ -168,8 +168,7 @@ support::Result<bool> CollectionsPage::touch(const framework::Touch& touch, Shar
     if (card.id == kMoreCard) return true;
     if (card.id == kLibraryCard) {
       if (!library_) {
-        quil::scene::post_message(home::module_l10n().format("not-opened").str(), 2,
-                                  quil::scene::MessageKind::Error);
+        ui::post_message(home::module_l10n().format("not-opened").str(), 2, ui::MessageKind::Error);
         return true;
       }
       auto page = library_(state);
@@ -192,10 +191,10 @@ NextPage CollectionsPage::next_page() {
   return out;
 }
 
-quil::scene::NextScene CollectionsPage::next_scene(SharedState&) {
+play::scene::NextScene CollectionsPage::next_scene(SharedState&) {
   // The chapter scene comes once the picture fills the screen.
-  if (!expanded || !next_scene_slot) return quil::scene::next::None{};
-  quil::scene::NextScene out = std::move(*next_scene_slot);
+  if (!expanded || !next_scene_slot) return play::scene::next::None{};
+  play::scene::NextScene out = std::move(*next_scene_slot);
   next_scene_slot.reset();
   expanded = false;
   chapter_open = true;
@@ -206,7 +205,7 @@ Rect collection_card_rect(std::size_t i) {
   return {kCardStep * static_cast<float>(i) - 0.25f, -0.315f, 0.5f, 0.63f};
 }
 
-support::Result<void> CollectionsPage::render(quil::ui::Ui& ui, SharedState& state) {
+support::Result<void> CollectionsPage::render(ui::Ui& ui, SharedState& state) {
   const float top = ui.aspect;
   rt_ = state.rt;
   state.fader.apply(ui, state.t, [&](Ui& page) {
@@ -254,12 +253,12 @@ support::Result<void> CollectionsPage::render(quil::ui::Ui& ui, SharedState& sta
   return {};
 }
 
-support::Result<void> CollectionsPage::render_top(quil::ui::Ui& ui, SharedState& state) {
+support::Result<void> CollectionsPage::render_top(ui::Ui& ui, SharedState& state) {
   render_card_transition(ui, state.rt);
   return {};
 }
 
-void CollectionsPage::render_card_transition(quil::ui::Ui& ui, float rt) {
+void CollectionsPage::render_card_transition(ui::Ui& ui, float rt) {
   if (!transition) return;
   const TransitionFrame frame = transition_frame(*transition, rt, ui.aspect);
   ui.fill_rect(frame.drawn, Shading(transition->picture.texture(), frame.picture, ScaleType::CropCenter));

@@ -21,11 +21,11 @@ namespace {
 using framework::Color;
 using framework::Rect;
 using framework::Vec2;
-using quil::ui::Mat3;
-using quil::ui::Ui;
+using ui::Mat3;
+using ui::Ui;
 
-using quil::ui::black;
-using quil::ui::white;
+using ui::black;
+using ui::white;
 
 // Turns by `angle` (radians; y points down, so positive turns clockwise) about (cx, cy).
 Mat3 turn_about(float cx, float cy, float angle) {
@@ -37,10 +37,10 @@ Rect grown(Rect r, float by) { return {r.x - by, r.y - by, r.w + 2 * by, r.h + 2
 
 // The card's picture over `r` grown by `grow`, cropped to it and clipped to `shape`, then
 // the veil.
-void draw_card_face(Ui& ui, const quil::ui::Path& shape, const EventCard& card, Rect r, float grow, float f,
+void draw_card_face(Ui& ui, const ui::Path& shape, const EventCard& card, Rect r, float grow, float f,
                     float veil) {
-  ui.fill_path(shape, quil::ui::Shading(card.illustration.texture.texture(), grown(r, grow),
-                                        quil::ScaleType::CropCenter, white(f)));
+  ui.fill_path(shape, ui::Shading(card.illustration.texture.texture(), grown(r, grow),
+                                  engine::ScaleType::CropCenter, white(f)));
   ui.fill_path(shape, black(veil));
 }
 
@@ -66,7 +66,7 @@ EventCard::EventCard(client::Event e)
     : event(std::move(e)),
       illustration(Illustration::from_url_full(client::RemoteFile{event.illustration})) {}
 
-EventPage::EventPage(icons::SharedIcons icon_set, std::array<quil::SharedTexture, 8> ranks,
+EventPage::EventPage(icons::SharedIcons icon_set, std::array<engine::SharedTexture, 8> ranks,
                      scene::EventSceneEnv scene_env)
     : icons(std::move(icon_set)), rank_icons(std::move(ranks)), scene_env_(std::move(scene_env)) {
   load_task.emplace(load_events());
@@ -121,7 +121,7 @@ support::Result<bool> EventPage::touch(const framework::Touch& touch, SharedStat
     for (std::size_t k = 0; k < events->size(); ++k) {
       EventCard& card = (*events)[k];
       if (!card.btn.touch(touch, t)) continue;
-      quil::ui::play_button_large_sound();
+      ui::play_button_large_sound();
       scroll.cancel_drag();
       transit = state.rt;
       zoom_card = k;
@@ -158,7 +158,7 @@ Vec2 EventPage::render_list(Ui& ui, float t) {
         card.illustration.notify();
         const float f = card_fade(card.illustration, t);
         const float veil = card.illustration.task ? 0.4f : 0.4f * f;
-        card.btn.render(c, r, t, [&](Ui& face, const quil::ui::Path& path) {
+        card.btn.render(c, r, t, [&](Ui& face, const ui::Path& path) {
           const float saved = face.alpha;
           face.alpha *= f;
           draw_card_face(face, path, card, r, 0.4f, f, veil);
@@ -192,7 +192,7 @@ void EventPage::render_zoom(Ui& ui, float t, float rt) {
   if (p >= 1) {
     if (opening) {
       auto built = scene::make_event_scene(card.event, card.illustration, icons, rank_icons, scene_env_);
-      pending_scene = quil::scene::NextScene{quil::scene::next::Push{std::move(built)}};
+      pending_scene = play::scene::NextScene{play::scene::next::Push{std::move(built)}};
       opened_card = zoom_card;
       g = 1;
     } else {
@@ -204,7 +204,7 @@ void EventPage::render_zoom(Ui& ui, float t, float rt) {
   const Rect& from = zoom_rect_;
   const Rect r{from.x + (screen.x - from.x) * g, from.y + (screen.y - from.y) * g,
                from.w + (screen.w - from.w) * g, from.h + (screen.h - from.h) * g};
-  const auto shape = quil::ui::rounded_rect_path(r, 0.02f * (1 - g));
+  const auto shape = ui::rounded_rect_path(r, 0.02f * (1 - g));
   const Mat3 saved = ui.transform;
   ui.transform = Mat3::identity();
   draw_card_face(ui, shape, card, r, 0.4f * (1 - g), card_fade(card.illustration, t), 0.4f);
@@ -237,8 +237,8 @@ support::Result<void> EventPage::render(Ui& ui, SharedState& state) {
       page = pager_page(scroll.offset(), 2 * top);
       const auto arrow = [&](Rect r, float angle, bool can_move) {
         u.with(turn_about(r.x + r.w / 2, r.y + r.h / 2, angle), [&](Ui& a) {
-          a.fill_rect(r, quil::ui::Shading(icons->back.texture(), r, quil::ScaleType::Fit,
-                                           white(can_move ? 1.0f : 0.3f)));
+          a.fill_rect(r, ui::Shading(icons->back.texture(), r, engine::ScaleType::Fit,
+                                     white(can_move ? 1.0f : 0.3f)));
         });
       };
       arrow(prev, std::numbers::pi_v<float> / 2, page > 0);
@@ -263,8 +263,8 @@ support::Result<void> EventPage::render_top(Ui& ui, SharedState& state) {
   return {};
 }
 
-quil::scene::NextScene EventPage::next_scene(SharedState&) {
-  if (!pending_scene) return quil::scene::next::None{};
+play::scene::NextScene EventPage::next_scene(SharedState&) {
+  if (!pending_scene) return play::scene::next::None{};
   auto next = std::move(*pending_scene);
   pending_scene.reset();
   return next;

@@ -15,7 +15,7 @@ inline constexpr std::string_view kTarget = "tarvo::page::favorites";
 
 inline std::string tr(std::string_view key) { return module_l10n().format(key).str(); }
 inline std::string common_tr(std::string_view key) { return tarvo::common::module_l10n().format(key).str(); }
-inline std::string common_tr(std::string_view key, const quil_l10n::L10nArgs& args) {
+inline std::string common_tr(std::string_view key, const l10n::L10nArgs& args) {
   return tarvo::common::module_l10n().format(key, args).str();
 }
 

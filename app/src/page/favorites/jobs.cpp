@@ -95,9 +95,9 @@ std::optional<std::vector<std::int32_t>> collect_online_chart_ids(const data::Lo
     }
   }
   if (local.empty()) return ids;
-  quil_l10n::L10nArgs args;
+  l10n::L10nArgs args;
   args.set("charts", local_chart_names(local));
-  quil::ui::Dialog::simple(common_tr("favorites-online-only", args)).show();
+  ui::Dialog::simple(common_tr("favorites-online-only", args)).show();
   return std::nullopt;
 }
 

@@ -34,11 +34,9 @@ namespace {
 using support::Result;
 using Entry = data::CollectionCache::Entry;
 
-void toast(std::string_view key, quil::scene::MessageKind kind) {
-  quil::scene::post_message(tr(key), 2, kind);
-}
-void ok_toast(std::string_view key) { toast(key, quil::scene::MessageKind::Ok); }
-void error_toast(std::string_view key) { toast(key, quil::scene::MessageKind::Error); }
+void toast(std::string_view key, ui::MessageKind kind) { ui::post_message(tr(key), 2, kind); }
+void ok_toast(std::string_view key) { toast(key, ui::MessageKind::Ok); }
+void error_toast(std::string_view key) { toast(key, ui::MessageKind::Error); }
 
 bool offline_mode() { return data::get_data()->config.offline_mode; }
 
@@ -90,7 +88,7 @@ std::vector<std::string> chart_paths(const std::vector<data::ChartRef>& refs) {
 }
 
 template <class T>
-std::optional<Result<T>> take(std::optional<quil::Task<Result<T>>>& slot) {
+std::optional<Result<T>> take(std::optional<engine::Task<Result<T>>>& slot) {
   if (!slot) return std::nullopt;
   auto result = slot->take();
   if (result) slot.reset();
@@ -178,7 +176,7 @@ NextPage FavoritesPage::next_page() {
   return out;
 }
 
-quil::scene::NextScene FavoritesPage::next_scene(SharedState& state) { return scene_slot.take(state); }
+play::scene::NextScene FavoritesPage::next_scene(SharedState& state) { return scene_slot.take(state); }
 
 void FavoritesPage::open_menu(popup::Popup& popup, std::vector<std::string>& options, bool& requested,
                               std::vector<std::string> keys) {
@@ -205,11 +203,11 @@ support::Result<bool> FavoritesPage::touch_closed(const framework::Touch& touch,
     return true;
   }
   if (create_btn.touch(touch, t)) {
-    quil::scene::request_input(kCreateInput, {});
+    ui::request_input(kCreateInput, {});
     return true;
   }
   if (import_btn.touch(touch, t)) {
-    quil::scene::request_input(kImportInput, {});
+    ui::request_input(kImportInput, {});
     return true;
   }
   if (folder_scroll.touch(touch, state.rt)) return true;
@@ -230,13 +228,13 @@ support::Result<bool> FavoritesPage::touch_closed(const framework::Touch& touch,
         return true;
       }
       if (info_btn.touch(touch)) {
-        quil::ui::play_button_sound();
+        ui::play_button_sound();
         info_time = state.rt;
         if (c.owner) client::user_cache().request(*c.owner);
         return true;
       }
       if (c.id && !like_status_task && like_btn.touch(touch)) {
-        quil::ui::play_button_sound();
+        ui::play_button_sound();
         like_task.emplace(like_job(entry->second, liked));
         return true;
       }
@@ -244,7 +242,7 @@ support::Result<bool> FavoritesPage::touch_closed(const framework::Touch& touch,
   }
   for (FolderCard& card : folders) {
     if (!card.button.touch(touch)) continue;
-    quil::ui::play_button_sound();
+    ui::play_button_sound();
     if (card.index == selected) {
       library_collection = library::ShowCollection{card.index};
       next = NextPage(next_page::Pop{});
@@ -270,13 +268,13 @@ support::Result<bool> FavoritesPage::touch_open(const framework::Touch& touch, S
   if (!entry) return false;
   const data::LocalCollection& c = *entry->second;
   if (c.id && open_web_btn.touch(touch, state.rt)) {
-    auto opened = quil::open_url(
+    auto opened = engine::open_url(
         fmt::format("{}/collection/{}", client::service_config()->web_base_url, *c.id), *opener);
     if (!opened) return std::unexpected(std::move(opened).error());
     return true;
   }
   if (c.owner && owner_btn.touch(touch)) {
-    quil::ui::play_button_sound();
+    ui::play_button_sound();
     if (!profile_) {
       QUIL_WARN(kTarget, "no profile scene can be opened for user {}", *c.owner);
       return true;
@@ -313,7 +311,7 @@ support::Result<void> FavoritesPage::update(SharedState& state) {
     }
   }
 
-  if (auto answer = quil::scene::take_input()) {
+  if (auto answer = ui::take_input()) {
     auto handled = handle_input(std::move(answer->first), std::move(answer->second));
     if (!handled) return handled;
   }
@@ -446,9 +444,9 @@ support::Result<void> FavoritesPage::handle_menu_choice(std::size_t index, const
   if (!entry) return std::unexpected(std::move(entry).error());
   const data::LocalCollection& c = *entry->second;
   if (key == "rename") {
-    quil::scene::request_input(kRenameInput, {.text = c.name});
+    ui::request_input(kRenameInput, {.text = c.name});
   } else if (key == "set-description") {
-    quil::scene::request_input(kDescriptionInput, {.text = c.description});
+    ui::request_input(kDescriptionInput, {.text = c.description});
   } else if (key == "set-cover") {
     if (c.charts.empty()) {
       error_toast("no-charts");
@@ -456,7 +454,7 @@ support::Result<void> FavoritesPage::handle_menu_choice(std::size_t index, const
     }
     library_collection = library::ShowCollection{index};
     charts_view::pick_mode = true;
-    toast("select-cover", quil::scene::MessageKind::Info);
+    toast("select-cover", ui::MessageKind::Info);
     next = NextPage(next_page::Pop{});
   } else if (key == "delete") {
     scene::confirm_dialog(tr("delete"), tr("delete-confirm"), delete_confirmed);
@@ -471,7 +469,7 @@ support::Result<void> FavoritesPage::handle_menu_choice(std::size_t index, const
     if (!made) return made;
     load_folders();
   } else if (key == "batch-import") {
-    quil::scene::request_input(kBatchImportInput, {});
+    ui::request_input(kBatchImportInput, {});
   } else if (key == "set-as-default") {
     // The chosen collection is marked first and the others cleared after it, so a failed
     // save can leave two defaults for a while but never none.
@@ -523,9 +521,9 @@ support::Result<void> FavoritesPage::apply_cover(const PickedChart& picked) {
   }
   const std::string& path = std::get<std::string>(picked);
   if (c.id) {
-    quil_l10n::L10nArgs args;
+    l10n::L10nArgs args;
     args.set("charts", local_chart_names({path}));
-    quil::ui::Dialog::simple(common_tr("favorites-online-only", args)).show();
+    ui::Dialog::simple(common_tr("favorites-online-only", args)).show();
     return {};
   }
   data::LocalCollection copy = c;

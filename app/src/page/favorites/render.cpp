@@ -22,19 +22,19 @@ namespace {
 using framework::Color;
 using framework::Rect;
 using framework::Vec2;
-using quil::ui::Mat3;
-using quil::ui::Ui;
+using ui::Mat3;
+using ui::Ui;
 
 constexpr Color kBadge{1, 0.63f, 0, 1};
 constexpr float kCardW = 0.41f, kCardH = 0.3f;
 constexpr float kCardStepX = 0.443f, kCardStepY = 0.333f;
 constexpr std::size_t kColumns = 4;
 
-using quil::ui::black;
-using quil::ui::white;
+using ui::black;
+using ui::white;
 
-void draw_icon(Ui& ui, const quil::SharedTexture& icon, Rect r, Color tint) {
-  ui.fill_rect(r, quil::ui::Shading(icon.texture(), r, quil::ScaleType::Fit, tint));
+void draw_icon(Ui& ui, const engine::SharedTexture& icon, Rect r, Color tint) {
+  ui.fill_rect(r, ui::Shading(icon.texture(), r, engine::ScaleType::Fit, tint));
 }
 
 // The rect of the icon whose anchor is at x (top-right corner).
@@ -73,7 +73,7 @@ void FavoritesPage::render_folder_list(Ui& ui, SharedState& state) {
   const float t = state.t;
   const float top = ui.aspect;
   // Buttons not drawn this frame must not answer taps where they were last drawn.
-  for (quil::ui::RectButton* b : {&more_btn, &edit_btn, &cloud_btn, &info_btn, &like_btn}) b->quad.reset();
+  for (ui::RectButton* b : {&more_btn, &edit_btn, &cloud_btn, &info_btn, &like_btn}) b->quad.reset();
   state.fader.apply(ui, t, [&](Ui& u) {
     if (selected) {
       if (auto entry = data::get_data()->collection_at(*selected)) {
@@ -118,7 +118,7 @@ void FavoritesPage::render_folder_list(Ui& ui, SharedState& state) {
            [&](Ui& v) { folder_scroll.render(v, [&](Ui& c) { return render_collections(c, t); }); });
     const Rect create{0.68f, top - 0.12f, 0.28f, 0.1f};
     const Rect import{0.38f, top - 0.12f, 0.28f, 0.1f};
-    const auto shadow_face = [](Ui& c, const quil::ui::Path& path) { c.fill_path(path, black(0.4f)); };
+    const auto shadow_face = [](Ui& c, const ui::Path& path) { c.fill_path(path, black(0.4f)); };
     create_btn.render(u, create, t, shadow_face);
     import_btn.render(u, import, t, shadow_face);
     u.text(tr("create")).pos(0.82f, top - 0.07f).anchor(0.5f, 0.5f).size(0.45f).color(white(0.9f)).draw();
@@ -147,8 +147,8 @@ Vec2 FavoritesPage::render_collections(Ui& ui, float t) {
     if (!card.load_error) {
       const float a = card.illustration.loaded() ? card.illustration.alpha(t) : 0;
       if (a > 0)
-        ui.fill_rect(rect, quil::ui::Shading(card.illustration.texture.texture(), rect,
-                                             quil::ScaleType::CropCenter, white(a)));
+        ui.fill_rect(rect, ui::Shading(card.illustration.texture.texture(), rect,
+                                       engine::ScaleType::CropCenter, white(a)));
     }
     ui.fill_rect(rect, black(0.3f));
     std::optional<std::size_t> count;
@@ -195,7 +195,7 @@ void FavoritesPage::render_info_layer(Ui& ui, float rt) {
   ui.fill_rect({-1, -top, 2, 2 * top}, black(0.6f * e));
   ui.with(Mat3::translation(1.04f - 0.79f * e, -top), [&](Ui& u) {
     u.fill_rect({-0.2f, 0, 0.95f, 2 * top},
-                quil::ui::GradientShading::create(black(0), black(0.7f * e), Vec2{-0.2f, 0}, Vec2{0.75f, 0}));
+                ui::GradientShading::create(black(0), black(0.7f * e), Vec2{-0.2f, 0}, Vec2{0.75f, 0}));
     if (!selected) return;
     auto entry = data::get_data()->collection_at(*selected);
     if (!entry) return;
@@ -212,8 +212,8 @@ Vec2 FavoritesPage::render_info(Ui& ui, const data::LocalCollection& c, float rt
   float h = 0;
   if (c.id) {
     const Rect r{0.06f, 0.01f, kWidth - 3 * kInset - 0.06f, 0.1f};
-    open_web_btn.render_flat(
-        ui, r, rt, quil::ui::ShadowButton::text_label(common_tr("open-in-web"), r, true, 0.6f, 0.1f));
+    open_web_btn.render_flat(ui, r, rt,
+                             ui::ShadowButton::text_label(common_tr("open-in-web"), r, true, 0.6f, 0.1f));
     h += 0.14f;
     ui.dy(0.14f);
   } else {
@@ -223,7 +223,7 @@ Vec2 FavoritesPage::render_info(Ui& ui, const data::LocalCollection& c, float rt
     std::optional<framework::Texture2D> picture;
     if (auto avatar = client::user_cache().avatar(*c.owner))
       picture = *avatar ? (*avatar)->texture() : icons->user.texture();
-    const Rect a = ui.avatar(0.06f, 0.06f, 0.05f, rt, {quil::ui::AvatarSource::Kind::Plain, picture});
+    const Rect a = ui.avatar(0.06f, 0.06f, 0.05f, rt, {ui::AvatarSource::Kind::Plain, picture});
     owner_btn.set(ui, {0.01f, 0.01f, 0.1f, 0.1f});
     if (auto name = client::user_cache().name(*c.owner))
       ui.text(name->first)

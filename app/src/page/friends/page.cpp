@@ -27,14 +27,14 @@ namespace {
 using framework::Color;
 using framework::Rect;
 using framework::Vec2;
-using quil::ui::Path;
-using quil::ui::Ui;
 using support::Result;
+using ui::Path;
+using ui::Ui;
 
 constexpr std::string_view kTarget = "tarvo::page::friends";
 
-using quil::ui::black;
-using quil::ui::white;
+using ui::black;
+using ui::white;
 
 asio::awaitable<Result<std::string>> get_body(std::string path) {
   auto builder = client::request(http::Method::Get, path);
@@ -69,7 +69,7 @@ void draw_avatar(Ui& ui, const icons::Icons& icons, std::int32_t id, float x, fl
   std::optional<framework::Texture2D> picture;
   if (auto avatar = client::user_cache().avatar(id))
     picture = *avatar ? (*avatar)->texture() : icons.user.texture();
-  ui.avatar(x, y, r, t, {quil::ui::AvatarSource::Kind::Plain, picture});
+  ui.avatar(x, y, r, t, {ui::AvatarSource::Kind::Plain, picture});
 }
 
 Color name_color(const client::User& user) {
@@ -134,14 +134,14 @@ support::Result<void> FriendsPage::enter(SharedState& state) {
   return {};
 }
 
-quil::scene::NextScene FriendsPage::next_scene(SharedState& state) { return scene_slot.take(state); }
+play::scene::NextScene FriendsPage::next_scene(SharedState& state) { return scene_slot.take(state); }
 
 support::Result<void> FriendsPage::update(SharedState& state) {
   const float t = state.t;
   scroll.update(state.rt);
-  if (auto answer = quil::scene::take_input()) {
+  if (auto answer = ui::take_input()) {
     if (answer->first != kMessageRequest) {
-      quil::scene::return_input(std::move(answer->first), std::move(answer->second));
+      ui::return_input(std::move(answer->first), std::move(answer->second));
     } else if (chat && !action_task) {
       // While an answer or send runs the page shows itself busy; a text that arrives then
       // has nowhere to go but is not sent over the running one.
@@ -214,8 +214,7 @@ support::Result<bool> FriendsPage::touch(const framework::Touch& touch, SharedSt
     }
     if (message_btn.touch(touch, t)) {
       if (!action_task)
-        quil::scene::request_input(kMessageRequest,
-                                   {.text = unsent_text, .message = "Message to " + chat->name});
+        ui::request_input(kMessageRequest, {.text = unsent_text, .message = "Message to " + chat->name});
       return true;
     }
     return scroll.touch(touch, state.rt);
@@ -244,8 +243,8 @@ support::Result<bool> FriendsPage::touch(const framework::Touch& touch, SharedSt
       chat = row.user;
       chat_messages.clear();
       last_chat_refresh = -std::numeric_limits<float>::infinity();
-      scroll.y_scroller.state = quil::ui::DragState::Idle;
-      scroll.x_scroller.state = quil::ui::DragState::Idle;
+      scroll.y_scroller.state = ui::DragState::Idle;
+      scroll.x_scroller.state = ui::DragState::Idle;
       return true;
     }
   }
@@ -272,9 +271,8 @@ Vec2 FriendsPage::render_friend_list(Ui& ui, float w, float t) {
         continue;
       }
       const Rect accept{w - 0.42f, p + 0.02f, 0.2f, 0.09f}, decline{w - 0.2f, p + 0.02f, 0.2f, 0.09f};
-      row.primary_btn.render_flat(ui, accept, t, quil::ui::TextLabel{"Accept", accept, true, 0.45f, 0.09f});
-      row.secondary_btn.render_flat(ui, decline, t,
-                                    quil::ui::TextLabel{"Decline", decline, false, 0.45f, 0.09f});
+      row.primary_btn.render_flat(ui, accept, t, ui::TextLabel{"Accept", accept, true, 0.45f, 0.09f});
+      row.secondary_btn.render_flat(ui, decline, t, ui::TextLabel{"Decline", decline, false, 0.45f, 0.09f});
       draw_avatar(ui, *icons, row.user.id, 0.08f, p + 0.065f, 0.05f, t);
       ui.text(one_line_text(ui, row.user.name, 0.45f, w - 0.65f))
           .pos(0.18f, p + 0.03f)
@@ -308,8 +306,7 @@ Vec2 FriendsPage::render_friend_list(Ui& ui, float w, float t) {
           .color(white(0.6f))
           .draw();
       const Rect profile{w - 0.24f, p + 0.025f, 0.22f, 0.09f};
-      row.secondary_btn.render_flat(ui, profile, t,
-                                    quil::ui::TextLabel{"Profile", profile, false, 0.45f, 0.09f});
+      row.secondary_btn.render_flat(ui, profile, t, ui::TextLabel{"Profile", profile, false, 0.45f, 0.09f});
       p += 0.155f;
     }
   }
@@ -330,7 +327,7 @@ Vec2 FriendsPage::render_chat(Ui& ui, float w, std::int32_t me) {
     const bool own = m.from_id == me;
     const float bw = bubble_width(m.content, w);
     const float x = own ? w - bw : 0;
-    ui.fill_path(quil::ui::rounded_rect_path({x, p, bw, 0.09f}, 0.02f), white(own ? 0.55f : 0.3f));
+    ui.fill_path(ui::rounded_rect_path({x, p, bw, 0.09f}, 0.02f), white(own ? 0.55f : 0.3f));
     ui.text(one_line_text(ui, m.content, 0.42f, bw - 0.03f))
         .pos(x + 0.015f, p + 0.012f)
         .size(0.42f)
@@ -347,26 +344,26 @@ support::Result<void> FriendsPage::render(Ui& ui, SharedState& state) {
   const Rect panel{-0.7f, 0.15f - a, 1.67f, 2 * a - 0.18f};
   const std::int32_t me = my_id();
   state.fader.apply(ui, t, [&](Ui& u) {
-    u.fill_path(quil::ui::rounded_rect_path(panel, 0.005f), black(0.4f));
+    u.fill_path(ui::rounded_rect_path(panel, 0.005f), black(0.4f));
     if (!chat) {
       const Rect title =
           u.text("Friends").pos(panel.x + 0.03f, panel.y + 0.03f).size(0.8f).color(white(1)).draw();
       const float top = title.y + title.h + 0.03f;
       const float w = panel.w - 0.06f, h = (panel.y + panel.h - 0.03f) - top;
       scroll.set_size(w, h);
-      u.with(quil::ui::Mat3::translation(panel.x + 0.03f, top),
+      u.with(ui::Mat3::translation(panel.x + 0.03f, top),
              [&](Ui& v) { scroll.render(v, [&](Ui& c) { return render_friend_list(c, w, t); }); });
       return;
     }
     const Rect back{panel.x + 0.03f, panel.y + 0.03f, 0.34f, 0.1f};
-    back_btn.render_flat(u, back, t, quil::ui::TextLabel{"< Back", back, false, 0.55f, 0.1f});
+    back_btn.render_flat(u, back, t, ui::TextLabel{"< Back", back, false, 0.55f, 0.1f});
     u.text("Chat with " + chat->name).pos(panel.x + 0.4f, panel.y + 0.05f).size(0.55f).color(white(1)).draw();
     const float w = panel.w - 0.06f;
     scroll.set_size(w, panel.h - 0.31f);
-    u.with(quil::ui::Mat3::translation(panel.x + 0.03f, panel.y + 0.16f),
+    u.with(ui::Mat3::translation(panel.x + 0.03f, panel.y + 0.16f),
            [&](Ui& v) { scroll.render(v, [&](Ui& c) { return render_chat(c, w, me); }); });
     const Rect message{panel.x + 0.03f, panel.y + panel.h - 0.13f, w, 0.1f};
-    message_btn.render_flat(u, message, t, quil::ui::TextLabel{"Message...", message, false, 0.55f, 0.1f});
+    message_btn.render_flat(u, message, t, ui::TextLabel{"Message...", message, false, 0.55f, 0.1f});
   });
   scene_slot.render(ui, t);
   if (list_task || action_task) ui.loading_overlay(t);

@@ -23,19 +23,19 @@ namespace {
 
 using framework::Color;
 using framework::Mat4;
-using quil::ui::Path;
+using ui::Path;
 
 constexpr Color kDotRed{0.9f, 0.16f, 0.22f, 1};
 
-using quil::ui::black;
-using quil::ui::white;
+using ui::black;
+using ui::white;
 
 float ease_out(float x) { return 1 - (1 - x) * (1 - x) * (1 - x); }
 
 Rect grown(Rect r, float d) { return {r.x - d, r.y - d, r.w + 2 * d, r.h + 2 * d}; }
 
-void fill_texture(Ui& ui, Rect r, const quil::SharedTexture& texture, float alpha) {
-  ui.fill_rect(r, quil::ui::Shading(texture.texture(), r, quil::ScaleType::Fit, white(alpha)));
+void fill_texture(Ui& ui, Rect r, const engine::SharedTexture& texture, float alpha) {
+  ui.fill_rect(r, ui::Shading(texture.texture(), r, engine::ScaleType::Fit, white(alpha)));
 }
 
 // A rotation of `angle` radians about the unit axis (x, y, 0).
@@ -176,7 +176,7 @@ NextPage HomePage::next_page() {
   return out;
 }
 
-quil::scene::NextScene HomePage::next_scene(SharedState& state) { return pending_scene.take(state); }
+play::scene::NextScene HomePage::next_scene(SharedState& state) { return pending_scene.take(state); }
 
 void HomePage::push(support::Result<std::unique_ptr<Page>> page) {
   pending_page = NextPage(next_page::Push{std::move(page).value()});
@@ -184,7 +184,7 @@ void HomePage::push(support::Result<std::unique_ptr<Page>> page) {
 
 support::Result<void> HomePage::open(const PageMaker& maker, SharedState& state) {
   if (!maker) {
-    quil::scene::post_message(tr("not-opened"), 2, quil::scene::MessageKind::Error);
+    ui::post_message(tr("not-opened"), 2, ui::MessageKind::Error);
     return {};
   }
   auto page = maker(state);
@@ -196,16 +196,14 @@ support::Result<void> HomePage::open(const PageMaker& maker, SharedState& state)
 namespace {
 bool offline() { return data::get_data()->config.offline_mode; }
 bool logged_in() { return data::get_data()->me.has_value(); }
-void offline_toast() {
-  quil::scene::post_message(tr("offline-unavailable"), 2, quil::scene::MessageKind::Error);
-}
+void offline_toast() { ui::post_message(tr("offline-unavailable"), 2, ui::MessageKind::Error); }
 }  // namespace
 
 support::Result<bool> HomePage::touch_buttons(const framework::Touch& touch, SharedState& state) {
   const float t = state.t;
   tilt_play.touch(touch, t);
   if (btn_play.touch(touch, t)) {
-    quil::ui::play_button_large_sound();
+    ui::play_button_large_sound();
     auto opened = open(destinations_.play, state);
     if (!opened) return std::unexpected(std::move(opened).error());
     return true;
@@ -215,7 +213,7 @@ support::Result<bool> HomePage::touch_buttons(const framework::Touch& touch, Sha
       offline_toast();
       return true;
     }
-    quil::ui::play_button_large_sound();
+    ui::play_button_large_sound();
     auto opened = open(destinations_.search, state);
     if (!opened) return std::unexpected(std::move(opened).error());
     return true;
@@ -231,7 +229,7 @@ support::Result<bool> HomePage::touch_buttons(const framework::Touch& touch, Sha
       held_failures = failures;
       return true;
     }
-    quil::ui::play_button_large_sound();
+    ui::play_button_large_sound();
     if (!logged_in()) {
       login->open(t);
       return true;
@@ -241,7 +239,7 @@ support::Result<bool> HomePage::touch_buttons(const framework::Touch& touch, Sha
     return true;
   }
   if (btn_respack.touch(touch, t)) {
-    quil::ui::play_button_large_sound();
+    ui::play_button_large_sound();
     auto opened = open(destinations_.respacks, state);
     if (!opened) return std::unexpected(std::move(opened).error());
     return true;
@@ -267,7 +265,7 @@ support::Result<bool> HomePage::touch_buttons(const framework::Touch& touch, Sha
       return true;
     }
     if (!scene::check_terms(true, true, *env_.terms)) return true;
-    quil::ui::play_button_large_sound();
+    ui::play_button_large_sound();
     if (!logged_in()) {
       login->open(t);
       return true;
@@ -306,7 +304,7 @@ support::Result<bool> HomePage::touch(const framework::Touch& touch, SharedState
       return true;
     }
     if (!destinations_.profile) {
-      quil::scene::post_message(tr("not-opened"), 2, quil::scene::MessageKind::Error);
+      ui::post_message(tr("not-opened"), 2, ui::MessageKind::Error);
       return true;
     }
     auto scene = destinations_.profile(*me, state);
@@ -336,27 +334,27 @@ void HomePage::render_play_card(Ui& ui, Rect r, const Path& path, float t) {
     const float q = (t - board_time) / 1.2f;
     if (q > 1) board_prev.reset();
     if (q > 1 || !board_prev) {
-      const auto shading = quil::ui::Shading(board_texture->texture(), r, quil::ScaleType::CropCenter,
-                                             white(q > 1 ? 1.0f : std::max(q, 0.0f)));
+      const auto shading = ui::Shading(board_texture->texture(), r, engine::ScaleType::CropCenter,
+                                       white(q > 1 ? 1.0f : std::max(q, 0.0f)));
       ui.fill_path(path, shading);
     } else {
       float m = ease_out(std::max(q, 0.0f));
       if (board_flag) m = 1 - m;
       const float split = r.y + r.h * (1 - m);
-      const quil::SharedTexture& top = board_flag ? *board_texture : *board_prev;
-      const quil::SharedTexture& bottom = board_flag ? *board_prev : *board_texture;
+      const engine::SharedTexture& top = board_flag ? *board_texture : *board_prev;
+      const engine::SharedTexture& bottom = board_flag ? *board_prev : *board_texture;
       ui.scissor({r.x, r.y, r.w, split - r.y}, [&](Ui& u) { u.fill_path(path, {top.texture(), r}); });
       ui.scissor({r.x, split, r.w, r.y + r.h - split},
                  [&](Ui& u) { u.fill_path(path, {bottom.texture(), r}); });
     }
   }
-  ui.fill_path(path, quil::ui::GradientShading::create(black(0.7f), black(0), {r.x, r.y}, {r.x + 0.6f, r.y}));
+  ui.fill_path(path, ui::GradientShading::create(black(0.7f), black(0), {r.x, r.y}, {r.x + 0.6f, r.y}));
   ui.text(tr("play")).pos(r.x + 0.04f, r.y + 0.04f).draw();
   fill_texture(ui, {r.x + 0.02f, r.y + r.h - 0.18f, 0.17f, 0.17f}, icons->resume, 0.6f);
 }
 
 void HomePage::render_entry(Ui& ui, Rect r, const Path& path, const char* key,
-                            const quil::SharedTexture& icon) {
+                            const engine::SharedTexture& icon) {
   ui.fill_path(path, black(0.4f));
   ui.text(tr(key)).pos(r.x + 0.026f, r.y + 0.026f).size(0.7f).draw();
   ui.scissor(r, [&](Ui& u) { fill_texture(u, {r.x + 0.02f, r.y + r.h - 0.08f, 0.14f, 0.14f}, icon, 0.4f); });
@@ -376,15 +374,15 @@ void HomePage::render_user(Ui& ui, SharedState& state) {
     btn_user.config.radius = 0.05f;
     const Rect r = home_layout(u.aspect).user;
     btn_user.render_flat(u, r, t, [&](Ui& v, const Path&) {
-      std::optional<std::optional<quil::SharedTexture>> avatar;
+      std::optional<std::optional<engine::SharedTexture>> avatar;
       if (me) avatar = process_user_lookup().avatar(*me);
       if (me && !avatar) {
-        v.loading(0.92f, 0.08f - v.aspect, t, quil::ui::WHITE,
+        v.loading(0.92f, 0.08f - v.aspect, t, ui::WHITE,
                   {.progress = std::nullopt, .smoothing = nullptr, .radius = 0.03f, .width = 0.008f});
         return;
       }
-      const quil::SharedTexture& picture = avatar && *avatar ? **avatar : icons->user;
-      v.avatar(0.92f, 0.08f - v.aspect, 0.05f, t, {quil::ui::AvatarSource::Kind::Plain, picture.texture()});
+      const engine::SharedTexture& picture = avatar && *avatar ? **avatar : icons->user;
+      v.avatar(0.92f, 0.08f - v.aspect, 0.05f, t, {ui::AvatarSource::Kind::Plain, picture.texture()});
     });
     auto [first, second] = user_card_text();
     if (!second) {
@@ -406,8 +404,7 @@ void HomePage::render_character(Ui& ui, SharedState& state, float v) {
       const auto& adj = character.illu_adjust;
       const Rect pic{area.x + adj[0], area.y + (1 - h) * 0.05f + adj[1], 1.0f + adj[2], 1.7f + adj[3]};
       u.scissor({-1, -aspect, 2, 2 * aspect}, [&](Ui& w) {
-        w.fill_rect(pic,
-                    quil::ui::Shading(illu_texture->texture(), pic, quil::ScaleType::CropCenter, white(h)));
+        w.fill_rect(pic, ui::Shading(illu_texture->texture(), pic, engine::ScaleType::CropCenter, white(h)));
       });
     }
     char_toggle.set(u, area);
@@ -421,7 +418,7 @@ void HomePage::render_character(Ui& ui, SharedState& state, float v) {
     u.alpha *= v;
 
     u.fill_rect({0.16f, y0 + 0.14f, 0.6f, g - 0.14f}, black(0.3f));
-    u.fill_rect({0.16f, y0 + 0.14f, 0.01f, g - 0.14f}, quil::ui::WHITE);
+    u.fill_rect({0.16f, y0 + 0.14f, 0.01f, g - 0.14f}, ui::WHITE);
     const float bottom = y0 + g;
 
     auto link = u.text(tr("change-char")).pos(0.17f, bottom + 0.015f).size(0.3f);
@@ -435,7 +432,7 @@ void HomePage::render_character(Ui& ui, SharedState& state, float v) {
     u.text(name_en).pos(0.75f, bottom - 0.01f).anchor(1, 1).size(char_name_size).color(white(0.2f)).draw();
 
     intro_scroll.set_size(0.59f, g - 0.14f);
-    u.with(quil::ui::Mat3::translation(0.17f, y0 + 0.14f), [&](Ui& w) {
+    u.with(ui::Mat3::translation(0.17f, y0 + 0.14f), [&](Ui& w) {
       intro_scroll.render(w, [&](Ui& c) {
         const Rect r =
             c.text(character.intro).pos(0.03f, 0.03f).size(0.4f).multiline(true).max_width(0.53f).draw();
@@ -448,7 +445,7 @@ void HomePage::render_character(Ui& ui, SharedState& state, float v) {
                           .pos(0.17f + 0.12f * (1 - v), y0 + 0.06f)
                           .anchor(0, 0.5f)
                           .size(name_size)
-                          .draw_using(quil::ui::bold_painter_slot());
+                          .draw_using(ui::bold_painter_slot());
     const float right = name.x + name.w;
     const float low = name.y + name.h + (character.baseline ? 0.0f : 0.01f);
     u.text("Artist: " + character.artist)

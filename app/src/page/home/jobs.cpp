@@ -129,7 +129,7 @@ FontResult take_bold_font_answer(int status, std::vector<std::uint8_t> body, con
     const std::filesystem::path target(path);
     const auto& bytes = *parsed->first;
     const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    auto written = quil::write_file_atomic(target.parent_path(), target.filename().string(), view);
+    auto written = engine::write_file_atomic(target.parent_path(), target.filename().string(), view);
     if (!written) return std::unexpected(std::move(written).error().context("failed to save font"));
     return std::optional<FontUpdate>(FontUpdate{std::move(parsed->first), std::move(parsed->second)});
   }
@@ -161,9 +161,9 @@ asio::awaitable<ImageResult> load_character_illustration(std::string key) {
   if (key.starts_with('@')) {
     // The id names a file of the built-in folder and nothing beside it.
     const std::string id = key.substr(1);
-    auto inside = quil::fs::join_inside("char", id + ".png");
+    auto inside = engine::fs::join_inside("char", id + ".png");
     if (!inside) co_return std::unexpected(std::move(inside).error());
-    quil::fs::AssetFileSystem assets("char/");
+    engine::fs::AssetFileSystem assets("char/");
     std::string name = id + ".png";
     auto bytes = co_await assets.load_file(std::move(name));
     if (!bytes) co_return std::unexpected(std::move(bytes).error());
@@ -181,9 +181,9 @@ asio::awaitable<ImageResult> load_character_illustration(std::string key) {
 asio::awaitable<BoardResult> no_board_picture() { co_return std::optional<framework::Image>{}; }
 
 asio::awaitable<BoardResult> load_board_illustration(std::string folder) {
-  auto dir = quil::fs::DirFileSystem::open(folder);
+  auto dir = engine::fs::DirFileSystem::open(folder);
   if (!dir) co_return std::unexpected(std::move(dir).error());
-  auto info = co_await quil::load_info(*dir);
+  auto info = co_await chart::load_info(*dir);
   if (!info) co_return std::unexpected(std::move(info).error());
   std::string name = info->illustration;
   auto bytes = co_await dir->load_file(std::move(name));

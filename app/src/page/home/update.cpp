@@ -46,7 +46,7 @@ std::string version_text(const support::SemVer& v) {
 std::string startup_notes_text(const data::StartupNotes& notes) {
   std::vector<std::string> lines;
   if (notes.moved_aside)
-    lines.push_back(tr("data-moved-aside", quil_l10n::L10nArgs().set("name", *notes.moved_aside)));
+    lines.push_back(tr("data-moved-aside", l10n::L10nArgs().set("name", *notes.moved_aside)));
   if (!notes.skipped_charts.empty()) {
     std::string folders;
     for (std::size_t i = 0; i < notes.skipped_charts.size() && i < kNamedFolders; ++i) {
@@ -54,13 +54,12 @@ std::string startup_notes_text(const data::StartupNotes& notes) {
       folders += notes.skipped_charts[i];
     }
     if (notes.skipped_charts.size() > kNamedFolders) folders += ", …";
-    lines.push_back(
-        tr("charts-skipped",
-           quil_l10n::L10nArgs().set("count", notes.skipped_charts.size()).set("folders", folders)));
+    lines.push_back(tr("charts-skipped",
+                       l10n::L10nArgs().set("count", notes.skipped_charts.size()).set("folders", folders)));
   }
   if (!notes.unreadable_collections.empty())
-    lines.push_back(tr("collections-unreadable",
-                       quil_l10n::L10nArgs().set("count", notes.unreadable_collections.size())));
+    lines.push_back(
+        tr("collections-unreadable", l10n::L10nArgs().set("count", notes.unreadable_collections.size())));
   std::string out;
   for (const auto& line : lines) {
     if (!out.empty()) out += "\n";
@@ -73,7 +72,7 @@ std::string startup_notes_text(const data::StartupNotes& notes) {
 
 void HomePage::show_startup_notes() {
   if (startup_notes.empty()) return;
-  quil::ui::Dialog::plain(tr("startup-notes-title"), startup_notes_text(startup_notes)).show();
+  ui::Dialog::plain(tr("startup-notes-title"), startup_notes_text(startup_notes)).show();
   startup_notes = {};
   notice_open = true;
 }
@@ -83,9 +82,9 @@ void HomePage::show_incoming_dialog(const client::ChallengeInfo& c) {
   auto answer = challenge_answer;
   const std::int32_t id = c.id;
   const std::string room = c.room_id;
-  quil::ui::Dialog::plain("1v1 Challenge", fmt::format("{} challenged you to a duel!", c.from_name))
+  ui::Dialog::plain("1v1 Challenge", fmt::format("{} challenged you to a duel!", c.from_name))
       .with_buttons({common_tr("cancel"), "Accept", "Decline"})
-      .with_listener([pick, answer, id, room](quil::ui::Dialog&, std::int32_t index) {
+      .with_listener([pick, answer, id, room](ui::Dialog&, std::int32_t index) {
         if (index == 1 || index == 2) {
           std::lock_guard lock(pick->mutex);
           pick->pick = std::pair(id, room);
@@ -99,9 +98,9 @@ void HomePage::show_incoming_dialog(const client::ChallengeInfo& c) {
 void HomePage::show_accepted_dialog(const client::ChallengeInfo& c) {
   auto rooms = rooms_;
   const std::string room = c.room_id;
-  quil::ui::Dialog::plain("1v1 Challenge", fmt::format("{} accepted your duel!", c.to_name))
+  ui::Dialog::plain("1v1 Challenge", fmt::format("{} accepted your duel!", c.to_name))
       .with_buttons({common_tr("cancel"), "Open Room"})
-      .with_listener([rooms, room](quil::ui::Dialog&, std::int32_t index) {
+      .with_listener([rooms, room](ui::Dialog&, std::int32_t index) {
         // Without the multiplayer panel the room id is dropped.
         if (index == 1 && rooms->host) rooms->host->create_challenge_room(room);
         return false;
@@ -112,9 +111,9 @@ void HomePage::show_accepted_dialog(const client::ChallengeInfo& c) {
 void HomePage::show_pending_delete_dialog() {
   delete_answer->store(0);
   auto answer = delete_answer;
-  quil::ui::Dialog::plain(login_tr("pending-delete-title"), login_tr("pending-delete-message"))
+  ui::Dialog::plain(login_tr("pending-delete-title"), login_tr("pending-delete-message"))
       .with_buttons({common_tr("cancel"), common_tr("confirm")})
-      .with_listener([answer](quil::ui::Dialog&, std::int32_t index) {
+      .with_listener([answer](ui::Dialog&, std::int32_t index) {
         if (index == -1) return true;
         answer->store(index == 1 ? 1 : 2);
         return false;
@@ -123,14 +122,13 @@ void HomePage::show_pending_delete_dialog() {
 }
 
 void HomePage::show_update_dialog(const client::Version& version) {
-  const std::string title = tr("update", quil_l10n::L10nArgs().set("version", version_text(version.version)));
-  const std::string message =
-      tr("update-desc",
-         quil_l10n::L10nArgs().set("date", version.date.to_text()).set("desc", version.description));
+  const std::string title = tr("update", l10n::L10nArgs().set("version", version_text(version.version)));
+  const std::string message = tr(
+      "update-desc", l10n::L10nArgs().set("date", version.date.to_text()).set("desc", version.description));
   platform::DesktopOpener* opener = env_.opener;
-  quil::ui::Dialog::plain(title, message)
+  ui::Dialog::plain(title, message)
       .with_buttons({common_tr("cancel"), tr("update-ignore"), tr("update-go")})
-      .with_listener([version, opener](quil::ui::Dialog&, std::int32_t index) {
+      .with_listener([version, opener](ui::Dialog&, std::int32_t index) {
         if (index == 1) {
           data::get_data_mut()->ignored_version = version.version;
           (void)data::save_data();
@@ -180,7 +178,7 @@ void HomePage::take_update_jobs() {
     }
   }
   // The offer waits until the start-up notice has been shown and closed.
-  if (notice_open && !quil::ui::dialog_shown()) notice_open = false;
+  if (notice_open && !ui::dialog_shown()) notice_open = false;
   if (held_update && startup_notes.empty() && !notice_open) {
     client::Version offered = std::move(*held_update);
     held_update.reset();
@@ -208,7 +206,7 @@ void HomePage::update_character(float) {
     if (data->language) locale = *data->language;
   }
   if (char_user == uid) return;
-  if (locale.empty()) locale = std::string(quil_l10n::LANGS[quil_l10n::L10nGlobal::get().order().front()]);
+  if (locale.empty()) locale = std::string(l10n::LANGS[l10n::L10nGlobal::get().order().front()]);
   char_user = uid;
   if (!may_fetch) {
     char_task.reset();
@@ -222,10 +220,10 @@ void HomePage::take_character_jobs(float t) {
     if (auto result = illu_task->take()) {
       illu_task.reset();
       if (!*result) {
-        QUIL_WARN(kTarget, {quil::log::field("err", result->error().display())}, "fail to load char illu");
+        QUIL_WARN(kTarget, {tarvo_log::field("err", result->error().display())}, "fail to load char illu");
       } else {
         illu_fade.set(1, t);
-        auto texture = quil::SharedTexture::from_image(**result);
+        auto texture = engine::SharedTexture::from_image(**result);
         texture.with_mipmap();
         illu_texture = std::move(texture);
       }
@@ -235,10 +233,10 @@ void HomePage::take_character_jobs(float t) {
     if (auto result = char_task->take()) {
       char_task.reset();
       if (!*result) {
-        QUIL_WARN(kTarget, {quil::log::field("err", result->error().display())}, "fail to load char");
+        QUIL_WARN(kTarget, {tarvo_log::field("err", result->error().display())}, "fail to load char");
       } else {
         client::Character loaded = std::move(**result);
-        QUIL_INFO(kTarget, {quil::log::field("char", fmt::format("{} ({})", loaded.id, loaded.name))},
+        QUIL_INFO(kTarget, {tarvo_log::field("char", fmt::format("{} ({})", loaded.id, loaded.name))},
                   "char loaded");
         character = loaded;
         data::get_data_mut()->character = std::move(loaded);
@@ -277,11 +275,11 @@ support::Result<void> HomePage::update_board(float t) {
       // The path comes from data.json: it is joined inside the charts folder, and a folder
       // that is gone or refused is a job that yielded nothing, so the rest of the update
       // still runs this frame.
-      auto folder = quil::fs::join_inside(*charts, paths[*chosen]);
+      auto folder = engine::fs::join_inside(*charts, paths[*chosen]);
       board_chart = paths[*chosen];
       if (!folder || !std::filesystem::is_directory(*folder)) {
         support::Error error = folder ? support::Error("not dir") : std::move(folder).error();
-        QUIL_WARN(kTarget, {quil::log::field("err", error.display())},
+        QUIL_WARN(kTarget, {tarvo_log::field("err", error.display())},
                   "failed to load illustration for board");
         board_time = t;
         return {};
@@ -293,11 +291,11 @@ support::Result<void> HomePage::update_board(float t) {
     if (auto result = board_task->take()) {
       board_task.reset();
       if (!*result) {
-        QUIL_WARN(kTarget, {quil::log::field("err", result->error().display())},
+        QUIL_WARN(kTarget, {tarvo_log::field("err", result->error().display())},
                   "failed to load illustration for board");
       } else if (**result) {
         board_prev = std::move(board_texture);
-        board_texture = quil::SharedTexture::from_image(***result);
+        board_texture = engine::SharedTexture::from_image(***result);
         board_flag = (rng_() >> 31) != 0;
       }
       board_time = t;
@@ -445,7 +443,7 @@ support::Result<void> HomePage::update(SharedState& state) {
     }
   }
   // The start-up notice, once, when no other dialog is up.
-  if (!startup_notes.empty() && !quil::ui::dialog_shown()) show_startup_notes();
+  if (!startup_notes.empty() && !ui::dialog_shown()) show_startup_notes();
   // 15.
   take_update_jobs();
   // 16. The bold font.
@@ -456,7 +454,7 @@ support::Result<void> HomePage::update(SharedState& state) {
         QUIL_WARN(kTarget, "fail to check bold font update {}", result->error().display());
       } else if (**result) {
         FontUpdate font = std::move(***result);
-        QUIL_INFO(kTarget, {quil::log::field("cksum", font.cksum)}, "new bold font");
+        QUIL_INFO(kTarget, {tarvo_log::field("cksum", font.cksum)}, "new bold font");
         auto installed = set_bold_font(font.font);
         if (!installed)
           QUIL_WARN(kTarget, "fail to check bold font update {}", installed.error().display());

@@ -131,9 +131,9 @@ ExportToken pick_export_file(std::string file_name) {
     token = ++s.next;
     s.waiting.insert(token);
   }
-  auto job = [runner = quil::scene::program_runner(),
+  auto job = [runner = ui::program_runner(),
               dialogs = save_dialog_commands(tr("multi-export-title"), file_name), token]() {
-    ExportOutcome outcome = outcome_of(quil::scene::run_first_dialog(runner, dialogs));
+    ExportOutcome outcome = outcome_of(ui::run_first_dialog(runner, dialogs));
     auto& s = slot();
     std::unique_lock guard(s.mutex);
     if (s.waiting.erase(token) == 0) {
@@ -175,6 +175,6 @@ void abandon_export_file(ExportToken token) {
   }
 }
 
-void notify_exported() { quil::scene::post_message(tr("exported"), 2, quil::scene::MessageKind::Ok); }
+void notify_exported() { ui::post_message(tr("exported"), 2, ui::MessageKind::Ok); }
 
 }  // namespace tarvo::page::library

@@ -17,7 +17,7 @@ namespace tarvo::page::library {
 inline constexpr std::string_view kTarget = "tarvo::page::library";
 
 inline std::string tr(std::string_view key) { return module_l10n().format(key).str(); }
-inline std::string tr(std::string_view key, const quil_l10n::L10nArgs& args) {
+inline std::string tr(std::string_view key, const l10n::L10nArgs& args) {
   return module_l10n().format(key, args).str();
 }
 // Back to the top of the grid.

@@ -25,18 +25,18 @@ namespace {
 
 using framework::Color;
 using framework::Rect;
-using quil::ui::Path;
-using quil::ui::Ui;
+using ui::Path;
+using ui::Ui;
 
-using quil::ui::black;
-using quil::ui::white;
+using ui::black;
+using ui::white;
 // The filled star of a shown collection.
 constexpr Color kStarTint{1.0f, 0.757f, 0.027f, 1.0f};
 
 Rect grown(Rect r, float by) { return {r.x - by, r.y - by, r.w + 2 * by, r.h + 2 * by}; }
 
-void fill_icon(Ui& ui, Rect r, const quil::SharedTexture& icon, Color tint = white(1)) {
-  ui.fill_rect(r, quil::ui::Shading(icon.texture(), r, quil::ScaleType::Fit, tint));
+void fill_icon(Ui& ui, Rect r, const engine::SharedTexture& icon, Color tint = white(1)) {
+  ui.fill_rect(r, ui::Shading(icon.texture(), r, engine::ScaleType::Fit, tint));
 }
 
 std::string local_label() { return tr("local"); }
@@ -46,7 +46,7 @@ std::string unstable_label() { return tarvo::common::module_l10n().format("chart
 std::string popular_label() { return tr("popular"); }
 
 tabs::Tabs<LibraryTab> make_tabs(const icons::SharedIcons& icons,
-                                 const std::array<quil::SharedTexture, 8>& ranks, const LibraryEnv& env) {
+                                 const std::array<engine::SharedTexture, 8>& ranks, const LibraryEnv& env) {
   using Label = std::string (*)();
   const std::array<std::pair<Label, LibraryTabKind>, 5> kinds{{{local_label, LibraryTabKind::Local},
                                                                {ranked_label, LibraryTabKind::Ranked},
@@ -82,13 +82,13 @@ std::int32_t query_type(LibraryTabKind kind) {
 }
 
 support::Result<std::unique_ptr<LibraryPage>> LibraryPage::create(
-    icons::SharedIcons icons, std::array<quil::SharedTexture, 8> rank_icons, LibraryEnv env) {
+    icons::SharedIcons icons, std::array<engine::SharedTexture, 8> rank_icons, LibraryEnv env) {
   return std::make_unique<LibraryPage>(std::move(icons), std::move(rank_icons), std::move(env));
 }
 
-LibraryPage::LibraryPage(icons::SharedIcons icon_set, std::array<quil::SharedTexture, 8> ranks,
+LibraryPage::LibraryPage(icons::SharedIcons icon_set, std::array<engine::SharedTexture, 8> ranks,
                          LibraryEnv env)
-    : rate(true, icon_set ? icon_set->star : quil::SharedTexture{}),
+    : rate(true, icon_set ? icon_set->star : engine::SharedTexture{}),
       tabs(make_tabs(icon_set, ranks, env)),
       icons(std::move(icon_set)),
       rank_icons(std::move(ranks)),
@@ -136,14 +136,14 @@ NextPage LibraryPage::next_page() {
   return out;
 }
 
-quil::scene::NextScene LibraryPage::next_scene(SharedState&) {
+play::scene::NextScene LibraryPage::next_scene(SharedState&) {
   auto scene = grid().take_ready_scene();
-  if (!scene) return quil::scene::next::None{};
-  return quil::scene::next::Push{std::move(scene)};
+  if (!scene) return play::scene::next::None{};
+  return play::scene::next::Push{std::move(scene)};
 }
 
 void LibraryPage::set_order_menu() {
-  order_menu.set_options({tr("order-by", quil_l10n::L10nArgs().set("order", scene::label(order))),
+  order_menu.set_options({tr("order-by", l10n::L10nArgs().set("order", scene::label(order))),
                           tr(order_desc ? "order-desc" : "order-asc")});
 }
 
@@ -232,7 +232,7 @@ void LibraryPage::render_top_bar(Ui& ui, SharedState& state, Rect r) {
 
   // Light buttons are white with a black icon unless another tint is given; the others
   // translucent black with the icon untinted.
-  const auto icon_button = [&](quil::ui::ShadowButton& b, const quil::SharedTexture& icon, bool light,
+  const auto icon_button = [&](ui::ShadowButton& b, const engine::SharedTexture& icon, bool light,
                                std::optional<Color> tint = std::nullopt) {
     const Rect br{x, y0, s, s};
     b.render(ui, br, t, [&](Ui& u, const Path& p) {
@@ -253,7 +253,7 @@ void LibraryPage::render_top_bar(Ui& ui, SharedState& state, Rect r) {
       multi_menu.show(ui, t, {menu_x, y0 + s + 0.02f, 0.35f, 0.4f});
     }
     const std::string status =
-        tr("multi-select-status", quil_l10n::L10nArgs().set("count", grid().selection->size()));
+        tr("multi-select-status", l10n::L10nArgs().set("count", grid().selection->size()));
     const float w = ui.text(status).size(0.5f).measure().w + 0.1f;
     x -= w - s;
     const Rect br{x, y0, w, s};
@@ -331,13 +331,13 @@ void LibraryPage::render_pager(Ui& ui, SharedState& state, Rect r) {
   const float cx = r.x + r.w * 0.5f, cy = r.y + r.h + 0.034f;
   // Before the first page has come, or when the list has none, there is no page to name.
   if (page_count() > 0)
-    ui.text(tr("page", quil_l10n::L10nArgs().set("current", page + 1).set("total", page_count())))
+    ui.text(tr("page", l10n::L10nArgs().set("current", page + 1).set("total", page_count())))
         .pos(cx, cy)
         .anchor(0.5f, 0)
         .size(0.5f)
         .color(white(1))
         .draw();
-  const auto pager_button = [&](quil::ui::ShadowButton& b, const char* key, float x) {
+  const auto pager_button = [&](ui::ShadowButton& b, const char* key, float x) {
     const std::string text = tr(key);
     Rect m = ui.text(text).pos(x, cy).anchor(0.5f, 0).size(0.5f).measure();
     const Rect br = grown(m, 0.024f);
@@ -356,7 +356,7 @@ support::Result<void> LibraryPage::render_top(Ui& ui, SharedState& state) {
   if (export_job)
     ui.loading_overlay_text(
         tr("multi-exporting",
-           quil_l10n::L10nArgs().set("current", export_progress->load()).set("total", export_total)),
+           l10n::L10nArgs().set("current", export_progress->load()).set("total", export_total)),
         t);
   if (create_fav_task || fav_edit_task || cloud_update_task || collection_refresh_task) ui.loading_overlay(t);
   return {};
@@ -411,14 +411,14 @@ support::Result<bool> LibraryPage::touch_controls(const framework::Touch& touch,
   }
   const auto search_controls = [&]() -> bool {
     if (!search.empty() && search_clear_btn.touch(touch)) {
-      quil::ui::play_button_sound();
+      ui::play_button_sound();
       search.clear();
       reload_list(state);
       return true;
     }
     const bool on_clear = search_clear_btn.contains(touch.position) && !search.empty();
     if (!on_clear && search_btn.touch(touch, t)) {
-      quil::scene::request_input("search", {.text = search});
+      ui::request_input("search", {.text = search});
       return true;
     }
     return false;
@@ -434,13 +434,13 @@ support::Result<bool> LibraryPage::touch_controls(const framework::Touch& touch,
     }
   } else if (kind == LibraryTabKind::Local) {
     if (!multi && import_btn.touch(touch, t)) {
-      quil::scene::request_file("_import");
+      ui::request_file("_import");
       return true;
     }
     if (!multi && favorites_btn.touch(touch, t)) {
       if (!env_.favorites) {
-        quil::scene::post_message(tarvo::page::home::module_l10n().format("not-opened").str(), 2,
-                                  quil::scene::MessageKind::Info);
+        ui::post_message(tarvo::page::home::module_l10n().format("not-opened").str(), 2,
+                         ui::MessageKind::Info);
         return true;
       }
       auto made = env_.favorites(icons, rank_icons, collection, std::nullopt);

@@ -22,13 +22,13 @@ namespace tarvo::page::library {
 
 namespace {
 
-using quil::ext::ZipEntryOptions;
-using quil::ext::ZipMethod;
-using quil::ext::ZipWriter;
+using engine::ext::ZipEntryOptions;
+using engine::ext::ZipMethod;
+using engine::ext::ZipWriter;
 
 // Bytes made only when the writer reaches the entry, and given up once read, so that the
 // archive holds one chart's bytes at a time.
-class LateBytes final : public quil::ext::ZipSource {
+class LateBytes final : public engine::ext::ZipSource {
  public:
   using Make = std::function<support::Result<std::vector<std::uint8_t>>()>;
   LateBytes(Make make, std::function<void()> done) : make_(std::move(make)), done_(std::move(done)) {}
@@ -90,7 +90,7 @@ support::Result<void> write_archive(const ExportJob& job) {
       // zip_dir of a missing folder would give an empty archive.
       if (!std::filesystem::is_directory(folder))
         return support::failf(support::ErrorKind::NotFound, "chart folder not found: {}", path);
-      return quil::ext::zip_dir_to_memory(folder);
+      return engine::ext::zip_dir_to_memory(folder);
     };
     auto done = [progress = job.progress, &written] { progress->store(++written); };
     TRY(zip.add_file(fmt::format("{}.zip", path), options,
@@ -110,11 +110,11 @@ support::Result<void> write_archive(const ExportJob& job) {
 
 }  // namespace
 
-quil::ext::DosTime export_dos_time(support::UtcTime t) {
+engine::ext::DosTime export_dos_time(support::UtcTime t) {
   std::tm tm{};
   const std::time_t seconds = static_cast<std::time_t>(t.seconds);
   if (!gmtime_r(&seconds, &tm)) return {};
-  return quil::ext::dos_time(tm);
+  return engine::ext::dos_time(tm);
 }
 
 std::string export_file_name(support::UtcTime now) {
@@ -167,9 +167,8 @@ support::Result<void> LibraryPage::request_export(SharedState&) {
     missing.push_back(std::move(name));
   }
   if (!missing.empty()) {
-    quil::ui::Dialog::simple(
-        tr("multi-export-no-file",
-           quil_l10n::L10nArgs().set("charts", fmt::format("{}", fmt::join(missing, ", ")))))
+    ui::Dialog::simple(tr("multi-export-no-file",
+                          l10n::L10nArgs().set("charts", fmt::format("{}", fmt::join(missing, ", ")))))
         .show();
     return {};
   }
@@ -184,7 +183,7 @@ void LibraryPage::run_export(SharedState&) {
     if (auto outcome = take_export_file(*export_token)) {
       export_token.reset();
       if (auto* error = std::get_if<support::Error>(&*outcome)) {
-        quil::scene::show_error(*error);
+        ui::show_error(*error);
       } else if (auto* target = std::get_if<ExportTarget>(&*outcome)) {
         std::vector<std::string> paths = std::move(*export_paths);
         export_paths.reset();
@@ -196,7 +195,7 @@ void LibraryPage::run_export(SharedState&) {
         auto started = env_.start_thread([job = std::move(job)]() mutable { export_charts(std::move(job)); });
         if (!started) {
           // The job went with the refused thread, and its target's temporary file with it.
-          quil::scene::show_error(started.error());
+          ui::show_error(started.error());
         } else {
           export_job.emplace(std::move(rx));
         }
@@ -214,11 +213,11 @@ void LibraryPage::run_export(SharedState&) {
         notify_exported();
         grid().selection.reset();
       } else {
-        quil::scene::show_error(got.message->error());
+        ui::show_error(got.message->error());
       }
       break;
     case support::RecvStatus::Closed:
-      quil::scene::show_error(support::Error("Export thread panicked"));
+      ui::show_error(support::Error("Export thread panicked"));
       break;
   }
   export_job.reset();

@@ -96,7 +96,7 @@ void LibraryPage::chart_list(SharedState& state) {
         if (got)
           entry = std::move(*got);
         else
-          quil::scene::show_error(got.error());
+          ui::show_error(got.error());
       }
     }
     if (stale) {
@@ -145,14 +145,14 @@ void LibraryPage::load_online(SharedState&) {
   {
     auto data = data::get_data();
     if (data->config.offline_mode) {
-      quil::scene::post_message(tr("offline-mode"), 2, quil::scene::MessageKind::Error);
+      ui::post_message(tr("offline-mode"), 2, ui::MessageKind::Error);
       grid().notice = tr("offline-mode");
       return;
     }
     if (data->me) me = data->me->id;
   }
   if (!me) {
-    quil::ui::Dialog::simple(tr("must-login")).show();
+    ui::Dialog::simple(tr("must-login")).show();
     grid().notice = tr("must-login");
     return;
   }
@@ -193,7 +193,7 @@ support::Result<void> LibraryPage::take_query_result(SharedState& state) {
   if (!*result) {
     support::Error error = std::move(*result).error();
     error.context(tr("failed-to-load-online"));
-    quil::scene::show_error(error);
+    ui::show_error(error);
     grid().notice = tr("failed-to-load-online");
     return {};
   }

@@ -24,10 +24,10 @@ namespace tarvo::page::library {
 
 namespace {
 
-using quil::scene::MessageKind;
+using ui::MessageKind;
 
 void toast(const std::string& key, float seconds, MessageKind kind = MessageKind::Ok) {
-  quil::scene::post_message(tr(key), seconds, kind);
+  ui::post_message(tr(key), seconds, kind);
 }
 
 // The data record is written; its failure is shown in place of the toast that would have
@@ -35,7 +35,7 @@ void toast(const std::string& key, float seconds, MessageKind kind = MessageKind
 void save_then_toast(const std::string& key, float seconds) {
   auto saved = data::save_data();
   if (!saved) {
-    quil::scene::show_error(saved.error());
+    ui::show_error(saved.error());
     return;
   }
   toast(key, seconds);
@@ -194,7 +194,7 @@ support::Result<void> LibraryPage::update(SharedState& state) {
 }
 
 void LibraryPage::text_input(SharedState& state) {
-  auto answer = quil::scene::take_input();
+  auto answer = ui::take_input();
   if (!answer) return;
   auto& [id, text] = *answer;
   if (id == "search") {
@@ -202,13 +202,13 @@ void LibraryPage::text_input(SharedState& state) {
     reload_list(state);
   } else if (id == "new_fav") {
     if (text.empty()) {
-      quil::scene::post_message(tr("name-empty"), 2, MessageKind::Error);
+      ui::post_message(tr("name-empty"), 2, MessageKind::Error);
       return;
     }
     if (!grid().selection) return;
     create_fav_task.emplace(fill_new_collection_charts(std::move(text), *grid().selection));
   } else {
-    quil::scene::return_input(std::move(id), std::move(text));
+    ui::return_input(std::move(id), std::move(text));
   }
 }
 
@@ -218,7 +218,7 @@ support::Result<void> LibraryPage::take_create_fav(SharedState& state) {
   if (!result) return {};
   create_fav_task.reset();
   if (!*result) {
-    quil::scene::show_error(result->error());
+    ui::show_error(result->error());
     return {};
   }
   auto& [name, refs] = **result;
@@ -248,7 +248,7 @@ support::Result<void> LibraryPage::delete_selection(SharedState& state) {
         if (seen.insert(key.path).second) keys.push_back(std::move(key));
   }
   const std::string charts = TRY(env_.root->charts_dir());
-  const quil::fs::Dir dir = TRY(quil::fs::Dir::open(charts));
+  const engine::fs::Dir dir = TRY(engine::fs::Dir::open(charts));
   std::set<std::string> deleted;
   for (const data::ChartRef& key : keys) {
     const std::optional<std::string> folder = TRY(folder_of(key));
@@ -306,11 +306,10 @@ support::Result<void> LibraryPage::multi_action(SharedState& state) {
     multi_menu.close(t);
     const std::size_t count = grid().selection ? grid().selection->size() : 0;
     scene::confirm_dialog(common_tr("del-confirm"),
-                          tr("multi-delete-confirm", quil_l10n::L10nArgs().set("count", count)),
-                          delete_confirmed);
+                          tr("multi-delete-confirm", l10n::L10nArgs().set("count", count)), delete_confirmed);
   } else if (key == "multi-create-fav") {
     multi_menu.close(t);
-    quil::scene::request_input("new_fav", {});
+    ui::request_input("new_fav", {});
   } else if (key == "multi-manage-fav") {
     if (auto options = fav_folder_options()) {
       fav_menu.set_options(std::move(*options));
@@ -417,7 +416,7 @@ void LibraryPage::start_collection_refresh() {
     auto data = data::get_data();
     auto got = data->collection_at(*collection, *env_.root);
     if (!got) {
-      quil::scene::show_error(got.error());
+      ui::show_error(got.error());
       return;
     }
     entry = std::move(*got);
@@ -437,7 +436,7 @@ support::Result<void> LibraryPage::take_collection_jobs(SharedState& state) {
     if (auto result = collection_refresh_task->take()) {
       collection_refresh_task.reset();
       if (!*result) {
-        quil::scene::show_error(result->error());
+        ui::show_error(result->error());
       } else {
         auto& [uuid, refs] = **result;
         {
@@ -469,7 +468,7 @@ support::Result<void> LibraryPage::take_collection_jobs(SharedState& state) {
       if (!*answer) {
         support::Error error = std::move(*answer).error();
         error.context(tr("fav-sync-failed"));
-        quil::scene::show_error(error);
+        ui::show_error(error);
       } else if (std::holds_alternative<CollectionOutdated>(**answer)) {
         scene::confirm_dialog(tr("sync-to-cloud"), tr("sync-outdated"), sync_confirmed);
       } else {
@@ -503,7 +502,7 @@ support::Result<void> LibraryPage::take_fav_jobs(SharedState& state) {
     if (auto result = fav_edit_task->take()) {
       fav_edit_task.reset();
       if (!*result) {
-        quil::scene::show_error(result->error());
+        ui::show_error(result->error());
       } else {
         auto& [refs, uuid, add] = **result;
         std::optional<data::LocalCollection> copy;
@@ -511,7 +510,7 @@ support::Result<void> LibraryPage::take_fav_jobs(SharedState& state) {
           auto data = data::get_data();
           auto entry = data->collection(uuid, *env_.root);
           if (!entry) {
-            quil::scene::show_error(entry.error());
+            ui::show_error(entry.error());
           } else {
             copy = **entry;
           }
@@ -522,12 +521,12 @@ support::Result<void> LibraryPage::take_fav_jobs(SharedState& state) {
           if (changed && changed->job) {
             cloud_update_task.emplace(std::move(*changed->job));
             auto saved = data::save_data();
-            if (!saved) quil::scene::show_error(saved.error());
+            if (!saved) ui::show_error(saved.error());
           } else if (changed) {
             save_then_toast(add ? "multi-added-to-fav" : "multi-removed-from-fav", 1);
           } else {
             auto saved = data::save_data();
-            if (!saved) quil::scene::show_error(saved.error());
+            if (!saved) ui::show_error(saved.error());
           }
           bool shown = false;
           {
@@ -551,7 +550,7 @@ support::Result<void> LibraryPage::take_fav_jobs(SharedState& state) {
     if (auto result = cloud_update_task->take()) {
       cloud_update_task.reset();
       if (!*result) {
-        quil::scene::show_error(result->error());
+        ui::show_error(result->error());
       } else {
         // Only the newest change's answer is kept; the toast tells of this change either way.
         TRY(client::apply_collection_sync(**result, *env_.root));

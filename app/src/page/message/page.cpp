@@ -31,16 +31,16 @@ namespace {
 using framework::Color;
 using framework::Rect;
 using framework::Vec2;
-using quil::ui::Path;
-using quil::ui::Ui;
 using support::Result;
+using ui::Path;
+using ui::Ui;
 
 constexpr std::string_view kTarget = "tarvo::page::message";
 constexpr float kRowH = 0.09f, kRowGap = 0.014f, kListW = 0.47f;
 constexpr float kContentW = 1.31f;
 
-using quil::ui::black;
-using quil::ui::white;
+using ui::black;
+using ui::white;
 
 std::string tr(std::string_view key) { return module_l10n().format(key).str(); }
 
@@ -86,7 +86,7 @@ support::Result<void> MessagePage::enter(SharedState&) {
   return {};
 }
 
-quil::scene::NextScene MessagePage::next_scene(SharedState& state) { return scene_slot.take(state); }
+play::scene::NextScene MessagePage::next_scene(SharedState& state) { return scene_slot.take(state); }
 
 support::Result<void> MessagePage::update(SharedState& state) {
   const float t = state.t;
@@ -119,7 +119,7 @@ support::Result<void> MessagePage::update(SharedState& state) {
 
 void MessagePage::take_chart(client::Chart chart, SharedState& state) {
   std::optional<std::string> path;
-  quil::config::Mods mods{};
+  engine::config::Mods mods{};
   {
     auto data = data::get_data();
     for (const data::LocalChart& local : data->charts) {
@@ -139,7 +139,7 @@ void MessagePage::take_chart(client::Chart chart, SharedState& state) {
 
 support::Result<void> MessagePage::handle_action(std::string_view action, SharedState& state) {
   const client::MessageCommand command = client::parse_message_action(action);
-  if (const auto* url = std::get_if<client::OpenUrl>(&command)) return quil::open_url(url->url, *opener);
+  if (const auto* url = std::get_if<client::OpenUrl>(&command)) return engine::open_url(url->url, *opener);
   if (const auto* user = std::get_if<client::OpenUser>(&command)) {
     if (!profile_) {
       QUIL_WARN(kTarget, "no profile scene can be opened for user {}", user->id);
@@ -233,10 +233,10 @@ support::Result<void> MessagePage::render(Ui& ui, SharedState& state) {
   const Rect list{-0.92f, -top + 0.15f, kListW, 2 * top - 0.18f};
   const Rect content{-0.41f, -top + 0.15f, 1.38f, 2 * top - 0.18f};
   state.fader.apply(ui, t, [&](Ui& u) {
-    u.fill_path(quil::ui::rounded_rect_path(list, 0.005f), black(0.4f));
+    u.fill_path(ui::rounded_rect_path(list, 0.005f), black(0.4f));
     if (messages && !messages->empty()) {
       list_scroll.set_size(kListW, list.h - 0.014f);
-      u.with(quil::ui::Mat3::translation(list.x, list.y + 0.014f),
+      u.with(ui::Mat3::translation(list.x, list.y + 0.014f),
              [&](Ui& v) { list_scroll.render(v, [&](Ui& c) { return render_list(c, t); }); });
     } else if (messages) {
       u.text(tr("no-msg"))
@@ -247,18 +247,18 @@ support::Result<void> MessagePage::render(Ui& ui, SharedState& state) {
           .draw();
     }
     if (load_task) {
-      u.fill_path(quil::ui::rounded_rect_path(list, 0.005f), white(0.3f));
+      u.fill_path(ui::rounded_rect_path(list, 0.005f), white(0.3f));
       u.loading(list.x + list.w / 2, list.y + list.h / 2, t, white(1));
     }
   });
   state.fader.apply(ui, t, [&](Ui& u) {
-    u.fill_path(quil::ui::rounded_rect_path(content, 0.005f), black(0.4f));
+    u.fill_path(ui::rounded_rect_path(content, 0.005f), black(0.4f));
     if (!messages || !selected || *selected >= messages->size()) {
       action_buttons.clear();
       return;
     }
     const client::Message& m = (*messages)[*selected].message;
-    action_buttons.resize(m.actions.size(), quil::ui::ShadowButton(kButtonShadow));
+    action_buttons.resize(m.actions.size(), ui::ShadowButton(kButtonShadow));
     for (std::size_t k = 0; k < m.actions.size(); ++k) {
       const Rect r{0.94f - 0.28f, top - 0.06f - 0.11f * float(k) - 0.1f, 0.28f, 0.1f};
       const std::string& name = m.actions[k].name;
@@ -267,10 +267,10 @@ support::Result<void> MessagePage::render(Ui& ui, SharedState& state) {
         c.text(name).pos(r.x + r.w / 2, r.y + r.h / 2).anchor(0.5f, 0.5f).size(0.5f).color(white(1)).draw();
       });
     }
-    u.with(quil::ui::Mat3::translation(-0.37f, content.y + 0.03f), [&](Ui& v) {
+    u.with(ui::Mat3::translation(-0.37f, content.y + 0.03f), [&](Ui& v) {
       const Rect title = v.text(m.title).pos(0, 0).size(0.9f).max_width(kContentW).multiline(true).draw();
       float y = title.h + 0.017f;
-      quil_l10n::L10nArgs args;
+      l10n::L10nArgs args;
       args.set("author", m.author);
       args.set("time", local_time_text(m.time));
       const Rect sub = v.text(module_l10n().format("subtitle", args).str())
@@ -282,7 +282,7 @@ support::Result<void> MessagePage::render(Ui& ui, SharedState& state) {
       v.fill_rect({0, y, kContentW, 0.006f}, white(0.8f));
       y += 0.006f + 0.015f;
       content_scroll.set_size(kContentW, content.h - 0.03f - y);
-      v.with(quil::ui::Mat3::translation(0, y), [&](Ui& s) {
+      v.with(ui::Mat3::translation(0, y), [&](Ui& s) {
         content_scroll.render(s, [&](Ui& c) {
           const Rect text =
               c.text(m.content).pos(0, 0).size(0.46f).max_width(kContentW).multiline(true).draw();

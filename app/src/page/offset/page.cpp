@@ -23,8 +23,8 @@ namespace {
 
 using framework::Color;
 using framework::Rect;
-using quil::ui::Ui;
 using support::Result;
+using ui::Ui;
 
 // The note falls 0.6 Ui units in the first second of each cycle.
 constexpr double kCycle = 2.0;
@@ -79,7 +79,7 @@ std::string offset_text(float ms) {
   return std::string(buffer.data(), end) + "ms";
 }
 
-void step_clock(quil::TimeManager& tm, double music_position) {
+void step_clock(engine::TimeManager& tm, double music_position) {
   if (tm.now() > kCycle) {
     tm.seek_to(tm.now() - kCycle);
     // Correction resumes at once: the music has looped as well.
@@ -89,19 +89,19 @@ void step_clock(quil::TimeManager& tm, double music_position) {
 }
 
 support::FrameTask<Result<std::unique_ptr<OffsetPage>>> OffsetPage::create(OffsetEnv env) {
-  quil::config::Config config;
+  engine::config::Config config;
   {
     auto data = data::get_data();
     config = data->config;
   }
-  auto made = env.audio ? env.audio(config) : quil::create_audio_manager(config);
+  auto made = env.audio ? env.audio(config) : engine::create_audio_manager(config);
   if (!made) co_return std::unexpected(std::move(made).error());
   audio::AudioManager audio = std::move(*made);
 
   auto track_job = read_clip("cali.ogg");
   auto track = co_await std::move(track_job);
   if (!track) co_return std::unexpected(std::move(track).error());
-  auto music = audio.create_music(std::move(*track), quil::music_params(config, quil::MusicRepeat::Loop));
+  auto music = audio.create_music(std::move(*track), engine::music_params(config, engine::MusicRepeat::Loop));
   if (!music) co_return std::unexpected(std::move(music).error());
 
   auto hit_job = read_clip("cali_hit.ogg");
@@ -110,18 +110,19 @@ support::FrameTask<Result<std::unique_ptr<OffsetPage>>> OffsetPage::create(Offse
   auto hit = audio.create_sfx(std::move(*hit_clip));
   if (!hit) co_return std::unexpected(std::move(hit).error());
 
-  quil::TimeManager tm = env.clock ? quil::TimeManager::manual(env.clock) : quil::TimeManager(1.0, true);
+  engine::TimeManager tm =
+      env.clock ? engine::TimeManager::manual(env.clock) : engine::TimeManager(1.0, true);
   tm.speed = 1.0;
   tm.adjust = true;
   tm.adjust_gain = 0.03;
 
   auto folder = chosen_pack(*env.root);
   if (!folder) co_return std::unexpected(std::move(folder.error().context("Failed to load resource pack")));
-  auto pack_job = quil::core::ResourcePack::from_path(std::move(*folder));
+  auto pack_job = chart::core::ResourcePack::from_path(std::move(*folder));
   auto pack = co_await std::move(pack_job);
   if (!pack) co_return std::unexpected(std::move(pack.error().context("Failed to load resource pack")));
 
-  auto emitter = quil::core::ParticleEmitter::create(*pack, config.note_scale, pack->info.hide_particles);
+  auto emitter = chart::core::ParticleEmitter::create(*pack, config.note_scale, pack->info.hide_particles);
   if (!emitter) co_return std::unexpected(std::move(emitter).error());
 
   std::unique_ptr<OffsetPage> page(new OffsetPage(std::move(audio), std::move(*music), std::move(*hit),
@@ -169,7 +170,7 @@ Result<void> OffsetPage::render(Ui& ui, SharedState& state) {
   state.fader.apply(ui, t, [&](Ui& u) {
     const float top = u.aspect;
     const float y_line = top - 0.15f;
-    u.fill_path(quil::ui::rounded_rect_path({-0.92f, 0.15f - top, 1.89f, 2 * top - 0.18f}, 0.02f),
+    u.fill_path(ui::rounded_rect_path({-0.92f, 0.15f - top, 1.89f, 2 * top - 0.18f}, 0.02f),
                 Color{0, 0, 0, 0.4f});
     u.fill_rect({-0.8f, y_line - 0.005f, 0.8f, 0.01f}, framework::WHITE);
 
@@ -183,7 +184,7 @@ Result<void> OffsetPage::render(Ui& ui, SharedState& state) {
       const float w = scale * 0.13175017f * 2;
       const float h = w * note_texture.height() / note_texture.width();
       const Rect note{-0.4f - w / 2, y, w, h};
-      u.fill_rect(note, quil::ui::Shading(note_texture.texture(), note, quil::ScaleType::Fit));
+      u.fill_rect(note, ui::Shading(note_texture.texture(), note, engine::ScaleType::Fit));
       note_shown = true;
     } else {
       if (note_shown) {

@@ -34,24 +34,24 @@ namespace tarvo::page::respack {
 
 namespace {
 
+using chart::core::ResourcePack;
 using framework::Color;
 using framework::Rect;
 using framework::Vec2;
-using quil::core::ResourcePack;
-using quil::ui::Path;
-using quil::ui::Ui;
 using support::Result;
+using ui::Path;
+using ui::Ui;
 
 constexpr std::string_view kTarget = "tarvo::page::respack";
 constexpr float kCycle = 1.5f;
 constexpr float kFall = 0.9f;
 
 std::string tr(std::string_view key) { return module_l10n().format(key).str(); }
-std::string tr(std::string_view key, const quil_l10n::L10nArgs& args) {
+std::string tr(std::string_view key, const l10n::L10nArgs& args) {
   return module_l10n().format(key, args).str();
 }
 
-using quil::ui::black;
+using ui::black;
 
 PackJob ready_pack(ResourcePack pack) { co_return std::move(pack); }
 
@@ -65,8 +65,8 @@ float note_scale() { return data::get_data()->config.note_scale; }
 float volume_sfx() { return data::get_data()->config.volume_sfx; }
 
 // An image drawn whole at its own aspect ratio.
-void draw_image(Ui& ui, const quil::SharedTexture& texture, Rect rect) {
-  ui.fill_rect(rect, quil::ui::Shading(texture.texture(), rect, quil::ScaleType::Fit));
+void draw_image(Ui& ui, const engine::SharedTexture& texture, Rect rect) {
+  ui.fill_rect(rect, ui::Shading(texture.texture(), rect, engine::ScaleType::Fit));
 }
 
 }  // namespace
@@ -124,7 +124,7 @@ std::vector<std::string> load_installed_packs(const std::filesystem::path& respa
     // info.yml is small; a huge one is not a pack's.
     auto text = platform::read_capped(*folder / "info.yml", 1 << 20);
     if (!text) continue;
-    auto info = quil::core::ResPackInfo::read(std::string_view(text->data(), text->size()));
+    auto info = chart::core::ResPackInfo::read(std::string_view(text->data(), text->size()));
     if (!info) continue;
     ResPackItem row;
     row.name = std::move(info->name);
@@ -150,7 +150,7 @@ std::optional<std::uint32_t> take_preview_hit(float t, std::uint32_t& last_hit_c
   return f.kind;
 }
 
-std::vector<HoldSlice> hold_slices(Rect rect, float mapped_height, const quil::core::NoteSkin& style,
+std::vector<HoldSlice> hold_slices(Rect rect, float mapped_height, const chart::core::NoteSkin& style,
                                    bool repeat, bool compact) {
   const float tw = style.hold.width(), th = style.hold.height();
   const float a0 = style.hold_atlas[0], a1 = style.hold_atlas[1];
@@ -169,13 +169,13 @@ std::vector<HoldSlice> hold_slices(Rect rect, float mapped_height, const quil::c
   return out;
 }
 
-void ResPackPage::render_hold(Ui& ui, Rect rect, const quil::core::NoteSkin& style, bool repeat,
+void ResPackPage::render_hold(Ui& ui, Rect rect, const chart::core::NoteSkin& style, bool repeat,
                               bool compact) {
   const float mapped_height = ui.rect_to_global(rect).h;
   const Color tint{1, 1, 1, ui.alpha};
   for (const HoldSlice& slice : hold_slices(rect, mapped_height, style, repeat, compact)) {
     const Rect dest = ui.rect_to_global(slice.dest);
-    const quil::SharedTexture& texture = slice.body ? *style.hold_body : style.hold;
+    const engine::SharedTexture& texture = slice.body ? *style.hold_body : style.hold;
     framework::DrawTextureParams params;
     params.dest_size = Vec2{dest.w, dest.h};
     params.source = slice.source;
@@ -185,7 +185,7 @@ void ResPackPage::render_hold(Ui& ui, Rect rect, const quil::core::NoteSkin& sty
 
 void respack_export_worker(support::Sender<ExportResult> done, std::filesystem::path folder,
                            library::ExportTarget target) {
-  ExportResult result = quil::ext::zip_dir_to_file(folder, target.fd());
+  ExportResult result = engine::ext::zip_dir_to_file(folder, target.fd());
   if (result) result = target.commit();
   if (!result) {
     if (auto removed = target.discard(); !removed)
@@ -206,7 +206,7 @@ Result<std::unique_ptr<ResPackPage>> ResPackPage::create(icons::SharedIcons icon
   std::vector<ResPackItem> items(1);
   items[0].name = tr("default");
   std::size_t selected = 0;
-  quil::config::Config config;
+  engine::config::Config config;
   {
     std::vector<std::string> names;
     {
@@ -224,7 +224,7 @@ Result<std::unique_ptr<ResPackPage>> ResPackPage::create(icons::SharedIcons icon
   TRY(save(*env.root));
   items[selected].load();
 
-  auto audio = env.audio ? env.audio(config) : quil::create_audio_manager(config);
+  auto audio = env.audio ? env.audio(config) : engine::create_audio_manager(config);
   if (!audio) return std::unexpected(std::move(audio).error());
 
   std::unique_ptr<ResPackPage> page(new ResPackPage(std::move(*audio), std::move(icons)));
@@ -261,7 +261,7 @@ Result<void> ResPackPage::take_finished_load() {
     return {};
   }
   auto emitter =
-      quil::core::ParticleEmitter::create(*loaded, note_scale() * 0.6f, loaded->info.hide_particles);
+      chart::core::ParticleEmitter::create(*loaded, note_scale() * 0.6f, loaded->info.hide_particles);
   if (!emitter) return std::unexpected(std::move(emitter).error());
   preview_emitter.reset();
   preview_emitter.emplace(std::move(*emitter));
@@ -284,7 +284,7 @@ Result<void> ResPackPage::delete_selected() {
   const std::string name = items[i].path->filename().string();
   if (!is_plain_pack_name(name))
     return support::fail("invalid resource pack name", support::ErrorKind::InvalidInput);
-  auto dir = quil::fs::Dir::open(respack_folder);
+  auto dir = engine::fs::Dir::open(respack_folder);
   if (!dir) return std::unexpected(std::move(dir).error());
   TRY(dir->remove_dir_all(name));
   items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
@@ -297,7 +297,7 @@ Result<void> ResPackPage::delete_selected() {
   selected = i - 1;
   TRY(save(*root_));
   items[selected].load();
-  quil::scene::post_message(tr("deleted"), 2, quil::scene::MessageKind::Ok);
+  ui::post_message(tr("deleted"), 2, ui::MessageKind::Ok);
   return {};
 }
 
@@ -384,7 +384,7 @@ Result<bool> ResPackPage::touch(const framework::Touch& touch, SharedState& stat
   const float t = state.t;
   if (scroll.touch(touch, state.rt)) return true;
   if (import_button.touch(touch, t)) {
-    quil::scene::request_file(scene::kRespackImportRequest);
+    ui::request_file(scene::kRespackImportRequest);
     return true;
   }
   if (!items[selected].load_job) {
@@ -396,12 +396,12 @@ Result<bool> ResPackPage::touch(const framework::Touch& touch, SharedState& stat
     }
   }
   if (const auto& pack = items[selected].pack; pack && info_button.touch(touch, t)) {
-    quil_l10n::L10nArgs args;
+    l10n::L10nArgs args;
     args.set("name", items[selected].name);
     args.set("author", pack->info.author);
     args.set("desc", pack->info.description);
-    quil::ui::Dialog::plain(tr("info"), tr("info-content", args))
-        .with_listener([](quil::ui::Dialog&, std::int32_t code) { return code == -2; })
+    ui::Dialog::plain(tr("info"), tr("info-content", args))
+        .with_listener([](ui::Dialog&, std::int32_t code) { return code == -2; })
         .show();
     return true;
   }
@@ -413,7 +413,7 @@ Result<bool> ResPackPage::touch(const framework::Touch& touch, SharedState& stat
     if (selected != 0)
       scene::confirm_delete(delete_confirmed);
     else
-      quil::scene::post_message(tr("cant-delete-builtin"), 2, quil::scene::MessageKind::Error);
+      ui::post_message(tr("cant-delete-builtin"), 2, ui::MessageKind::Error);
     return true;
   }
   return false;
@@ -426,10 +426,10 @@ void ResPackPage::render_detail(Ui& ui, Rect panel, float t) {
     ui.loading(px + pw / 2, py + ph / 2, t, framework::WHITE);
   } else {
     const ResourcePack& pack = *item.pack;
-    const quil::core::NoteSkin& skin = pack.note_skin;
-    const quil::core::NoteSkin& mh = pack.note_skin_mh;
-    const std::array<const quil::SharedTexture*, 3> plain{&skin.click, &skin.drag, &skin.flick};
-    const std::array<const quil::SharedTexture*, 3> multi{&mh.click, &mh.drag, &mh.flick};
+    const chart::core::NoteSkin& skin = pack.note_skin;
+    const chart::core::NoteSkin& mh = pack.note_skin_mh;
+    const std::array<const engine::SharedTexture*, 3> plain{&skin.click, &skin.drag, &skin.flick};
+    const std::array<const engine::SharedTexture*, 3> multi{&mh.click, &mh.drag, &mh.flick};
     for (std::size_t k = 0; k < 3; ++k) {
       const float cy = py + 0.1f + static_cast<float>(k) * (ph - 0.4f) / 2;
       const float w = 0.16f, h = w * plain[k]->height() / plain[k]->width();
@@ -447,7 +447,7 @@ void ResPackPage::render_detail(Ui& ui, Rect panel, float t) {
     ui.fill_rect({0.53f, 0.116f, 0.4f, 0.008f}, framework::WHITE);
     const PreviewFrame f = preview_frame(t);
     if (f.p <= 1) {
-      const quil::SharedTexture& note = *plain[f.kind];
+      const engine::SharedTexture& note = *plain[f.kind];
       const float w = 0.16f, h = w * note.height() / note.width();
       const float y0 = py + 0.16f;
       const float cy = y0 + (0.12f - y0) * f.p;
@@ -466,7 +466,7 @@ void ResPackPage::render_detail(Ui& ui, Rect panel, float t) {
         .draw();
   }
 
-  const auto icon_button = [&](quil::ui::ShadowButton& button, Rect r, const quil::SharedTexture& icon) {
+  const auto icon_button = [&](ui::ShadowButton& button, Rect r, const engine::SharedTexture& icon) {
     button.render(ui, r, t, [&](Ui& u, const Path& path) {
       u.fill_path(path, black(0.2f));
       const Rect inset{r.x + 0.02f, r.y + 0.02f, r.w - 0.04f, r.h - 0.04f};
@@ -494,20 +494,20 @@ Result<void> ResPackPage::render(Ui& ui, SharedState& state) {
   const Rect list{-0.92f, 0.15f - a, 0.47f, 2 * a - 0.18f};
   const Rect detail{-0.41f, 0.15f - a, 1.38f, 2 * a - 0.18f};
   state.fader.apply(ui, t, [&](Ui& u) {
-    u.fill_path(quil::ui::rounded_rect_path(list, 0.005f), black(0.4f));
+    u.fill_path(ui::rounded_rect_path(list, 0.005f), black(0.4f));
     scroll.set_size(list.w, list.h - 0.02f);
-    u.with(quil::ui::Mat3::translation(list.x, list.y + 0.02f), [&](Ui& v) {
+    u.with(ui::Mat3::translation(list.x, list.y + 0.02f), [&](Ui& v) {
       scroll.render(v, [&](Ui& c) {
-        std::vector<quil::ui::ResPackListEntry> entries;
+        std::vector<ui::ResPackListEntry> entries;
         entries.reserve(items.size());
         for (ResPackItem& row : items) entries.push_back({&row.button, row.name});
-        auto [w, h] = quil::ui::render_respack_list(c, list.w, 0.02f, entries, selected, import_button, t);
+        auto [w, h] = ui::render_respack_list(c, list.w, 0.02f, entries, selected, import_button, t);
         return Vec2{w, h};
       });
     });
   });
   state.fader.apply(ui, t, [&](Ui& u) {
-    u.fill_path(quil::ui::rounded_rect_path(detail, 0.005f), black(0.4f));
+    u.fill_path(ui::rounded_rect_path(detail, 0.005f), black(0.4f));
     render_detail(u, detail, t);
   });
   return {};

@@ -36,7 +36,7 @@ std::string staging_name(std::int32_t id) {
 }
 
 // Makes a new staging folder in `base` (a name that is taken is drawn again).
-Result<std::string> make_staging(const quil::fs::Dir& base, std::int32_t id) {
+Result<std::string> make_staging(const engine::fs::Dir& base, std::int32_t id) {
   for (;;) {
     std::string name = staging_name(id);
     auto made = base.create_dir(name);
@@ -45,7 +45,7 @@ Result<std::string> make_staging(const quil::fs::Dir& base, std::int32_t id) {
   }
 }
 
-Result<void> rename_in(const quil::fs::Dir& base, const std::string& from, const std::string& to) {
+Result<void> rename_in(const engine::fs::Dir& base, const std::string& from, const std::string& to) {
   const auto a = base.path() / from, b = base.path() / to;
   if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_NOREPLACE) != 0)
     return std::unexpected(
@@ -55,30 +55,30 @@ Result<void> rename_in(const quil::fs::Dir& base, const std::string& from, const
 
 // The steps after the download, in the staging folder `staging` of `base`; the chart's
 // folder is touched only by the last renames.
-Result<void> install(const quil::fs::Dir& base, const std::string& staging, const client::Chart& chart,
+Result<void> install(const engine::fs::Dir& base, const std::string& staging, const client::Chart& chart,
                      std::span<const std::uint8_t> archive) {
   const std::string name = fmt::format("{}", chart.id);
-  auto target = TRY(quil::fs::join_inside(base.path(), name));
+  auto target = TRY(engine::fs::join_inside(base.path(), name));
   std::error_code ec;
   const auto status = std::filesystem::symlink_status(target, ec);
   const bool existed = std::filesystem::exists(status);
   if (existed && !std::filesystem::is_directory(status))
     return support::fail("not dir", ErrorKind::InvalidInput);
 
-  auto dir = TRY(quil::fs::Dir::open(base.path() / staging));
-  TRY(quil::ext::unzip_into(archive, dir, false));
+  auto dir = TRY(engine::fs::Dir::open(base.path() / staging));
+  TRY(engine::ext::unzip_into(archive, dir, false));
 
   ::platform::UniqueFd file = TRY(open_info_yml(dir.path()));
-  auto text = TRY(::platform::read_capped(file.get(), quil::kMaxInfoFileBytes));
+  auto text = TRY(::platform::read_capped(file.get(), chart::kMaxInfoFileBytes));
   file.reset();
   // As every description is read: a byte-order mark decides, else UTF-8 or the detector.
-  quil::ChartInfo info = TRY(quil::read_chart_info(quil::decode_info_text(text)));
+  chart::ChartInfo info = TRY(chart::read_chart_info(chart::decode_info_text(text)));
   info.id = chart.id;
   info.uploader = chart.uploader.id;
   info.created = chart.created;
   info.updated = chart.updated;
   info.chart_updated = chart.chart_updated;
-  TRY(quil::save_chart_info(dir.path(), info));
+  TRY(chart::save_chart_info(dir.path(), info));
 
   if (!existed) return rename_in(base, staging, name);
   // The older folder is set aside (under a staging name, so an interruption leaves
@@ -87,12 +87,12 @@ Result<void> install(const quil::fs::Dir& base, const std::string& staging, cons
   TRY(rename_in(base, name, aside));
   if (auto moved = rename_in(base, staging, name); !moved) {
     if (auto back = rename_in(base, aside, name); !back)
-      QUIL_WARN(kTarget, {quil::log::field("err", back.error().one_line())},
+      QUIL_WARN(kTarget, {tarvo_log::field("err", back.error().one_line())},
                 "failed to put the older chart folder back: {}", aside);
     return moved;
   }
   if (auto removed = base.remove_dir_all(aside); !removed)
-    QUIL_WARN(kTarget, {quil::log::field("err", removed.error().one_line())},
+    QUIL_WARN(kTarget, {tarvo_log::field("err", removed.error().one_line())},
               "failed to remove the replaced chart folder {}", aside);
   return {};
 }
@@ -100,13 +100,13 @@ Result<void> install(const quil::fs::Dir& base, const std::string& staging, cons
 Result<std::string> import_downloaded(const DataRoot& root, const client::Chart& chart,
                                       std::span<const std::uint8_t> archive) {
   const std::string base_path = TRY(root.downloaded_charts_dir());
-  const quil::fs::Dir base = TRY(quil::fs::Dir::open(base_path));
+  const engine::fs::Dir base = TRY(engine::fs::Dir::open(base_path));
   const std::string staging = TRY(make_staging(base, chart.id));
   auto installed = install(base, staging, chart, archive);
   if (!installed) {
     // Only the staging folder goes; what was in place before stays.
     if (auto gone = base.remove_dir_all(staging); !gone && !gone.error().is(ErrorKind::NotFound))
-      QUIL_WARN(kTarget, {quil::log::field("err", gone.error().one_line())},
+      QUIL_WARN(kTarget, {tarvo_log::field("err", gone.error().one_line())},
                 "failed to remove the staging folder {}", staging);
     return std::unexpected(std::move(installed).error());
   }
@@ -133,7 +133,7 @@ support::Error search_failure(support::Error error) {
 }
 
 Result<::platform::UniqueFd> open_info_yml(const std::filesystem::path& folder) {
-  const auto path = TRY(quil::fs::join_inside(folder, "info.yml"));
+  const auto path = TRY(engine::fs::join_inside(folder, "info.yml"));
   ::platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
   if (!fd) return std::unexpected(::platform::os_error(fmt::format("cannot open {}", path.string()), errno));
   return fd;

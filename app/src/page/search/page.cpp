@@ -20,15 +20,15 @@ namespace {
 using framework::Color;
 using framework::Rect;
 using framework::Vec2;
-using quil::ui::Path;
-using quil::ui::Ui;
+using ui::Path;
+using ui::Ui;
 
 constexpr std::string_view kTarget = "tarvo::page::search";
 constexpr const char* kHint = "Tap here to search players and charts…";
 constexpr const char* kFailed = "Search failed";
 
-using quil::ui::black;
-using quil::ui::white;
+using ui::black;
+using ui::white;
 
 // The second line of a player card: "#<id>", and " · <status>" when there is one.
 std::string user_line(const client::User& user) {
@@ -51,13 +51,13 @@ support::Result<void> SearchPage::enter(SharedState& state) {
   return {};
 }
 
-quil::scene::NextScene SearchPage::next_scene(SharedState& state) { return pending.take(state); }
+play::scene::NextScene SearchPage::next_scene(SharedState& state) { return pending.take(state); }
 
 support::Result<bool> SearchPage::touch(const framework::Touch& touch, SharedState& state) {
   const float t = state.t;
   if (!std::isnan(pending.time) || search_task || import_task) return true;
   if (search_btn.touch(touch, t)) {
-    quil::scene::request_input(kQueryRequest, {.text = query});
+    ui::request_input(kQueryRequest, {.text = query});
     return true;
   }
   if (scroll.touch(touch, state.rt)) return true;
@@ -86,12 +86,12 @@ support::Result<bool> SearchPage::touch(const framework::Touch& touch, SharedSta
 support::Result<void> SearchPage::update(SharedState& state) {
   const float t = state.t;
   scroll.update(state.rt);
-  if (auto answer = quil::scene::take_input()) {
+  if (auto answer = ui::take_input()) {
     if (answer->first == kQueryRequest) {
       query = std::move(answer->second);
       search_task.emplace(search_users_and_charts(query));
     } else {
-      quil::scene::return_input(std::move(answer->first), std::move(answer->second));
+      ui::return_input(std::move(answer->first), std::move(answer->second));
     }
   }
   if (search_task) {
@@ -123,7 +123,7 @@ support::Result<void> SearchPage::update(SharedState& state) {
       } else {
         auto& [chart, local_path] = **result;
         auto scene = destinations_.songs->open(charts_view::ChartEntry::from_chart(chart),
-                                               std::move(local_path), quil::config::Mods{});
+                                               std::move(local_path), engine::config::Mods{});
         if (scene) pending.set_next_scene(t, std::move(scene));
       }
     }
@@ -135,7 +135,7 @@ Vec2 SearchPage::render_results(Ui& ui, float w, float t) {
   // Cards wholly outside the view are not drawn, and cannot be touched where they were
   // last drawn.
   const float top = scroll.y_scroller.offset, bottom = top + scroll.size.y;
-  const auto shown = [&](float y, float h, quil::ui::ShadowButton& button) {
+  const auto shown = [&](float y, float h, ui::ShadowButton& button) {
     if (y + h >= top && y <= bottom) return true;
     button.inner.quad.reset();
     button.inner.pressing.reset();
@@ -163,7 +163,7 @@ Vec2 SearchPage::render_results(Ui& ui, float w, float t) {
         std::optional<framework::Texture2D> picture;
         if (auto avatar = cache.avatar(u.user.id))
           picture = *avatar ? (*avatar)->texture() : icons->user.texture();
-        c.avatar(card.x + 0.09f, cy, 0.055f, t, {quil::ui::AvatarSource::Kind::Plain, picture});
+        c.avatar(card.x + 0.09f, cy, 0.055f, t, {ui::AvatarSource::Kind::Plain, picture});
         Color name_color = client::user_name_color(u.user.badges);
         name_color.a = 1;
         c.text(u.user.name)
@@ -195,7 +195,7 @@ Vec2 SearchPage::render_results(Ui& ui, float w, float t) {
       c.illustration.notify();
       const Rect card{0, y, w, 0.17f};
       c.button.render(ui, card, t, [&](Ui& u, const Path& path) {
-        u.fill_path(path, quil::ui::Shading(c.illustration.texture.texture(), card));
+        u.fill_path(path, ui::Shading(c.illustration.texture.texture(), card));
         u.fill_path(path, black(0.55f));
       });
       const Rect name =
@@ -218,15 +218,14 @@ support::Result<void> SearchPage::render(Ui& ui, SharedState& state) {
   const float a = ui.aspect;
   const Rect p{-0.7f, 0.15f - a, 1.67f, 2 * a - 0.18f};
   state.fader.apply(ui, t, [&](Ui& u) {
-    u.fill_path(quil::ui::rounded_rect_path(p, 0.005f), black(0.4f));
+    u.fill_path(ui::rounded_rect_path(p, 0.005f), black(0.4f));
     const Rect title = u.text("Search").pos(p.x + 0.03f, p.y + 0.03f).size(0.8f).color(white(1)).draw();
     const Rect bar{p.x + 0.03f, title.y + title.h + 0.03f, p.w - 0.06f, 0.1f};
-    search_btn.render_flat(u, bar, t,
-                           quil::ui::TextLabel{query.empty() ? kHint : query, bar, false, 0.55f, bar.h});
+    search_btn.render_flat(u, bar, t, ui::TextLabel{query.empty() ? kHint : query, bar, false, 0.55f, bar.h});
     const float w = p.w - 0.06f;
     const float h = (p.y + p.h) - (bar.y + 0.13f) - 0.03f;
     scroll.set_size(w, h);
-    u.with(quil::ui::Mat3::translation(p.x + 0.03f, bar.y + 0.13f),
+    u.with(ui::Mat3::translation(p.x + 0.03f, bar.y + 0.13f),
            [&](Ui& v) { scroll.render(v, [&](Ui& c) { return render_results(c, w, t); }); });
   });
   pending.render(ui, t);

@@ -38,8 +38,8 @@ constexpr std::string_view kTarget = "tarvo::page::settings";
 
 // One volume slider of the audio tab: the setting it stores, and what follows a move of it.
 struct VolumeBinding {
-  quil::ui::Slider AudioTab::* slider;
-  float quil::config::ConfigValues::* field;
+  ui::Slider AudioTab::* slider;
+  float engine::config::ConfigValues::* field;
   // Given every value the finger reaches, stored or not, when the volume is heard at once.
   void (*follow)(float) = nullptr;
   // Called once a stored value differs from the old one by more than rounding.
@@ -48,10 +48,10 @@ struct VolumeBinding {
 
 void announce_music_volume() { data::announce(data::Change::MusicVolume); }
 
-constexpr VolumeBinding kMusicVolume{&AudioTab::music_slider, &quil::config::ConfigValues::volume_music};
-constexpr VolumeBinding kSfxVolume{&AudioTab::sfx_slider, &quil::config::ConfigValues::volume_sfx,
-                                   quil::ui::set_ui_sound_volume};
-constexpr VolumeBinding kBgmVolume{&AudioTab::bgm_slider, &quil::config::ConfigValues::volume_bgm, nullptr,
+constexpr VolumeBinding kMusicVolume{&AudioTab::music_slider, &engine::config::ConfigValues::volume_music};
+constexpr VolumeBinding kSfxVolume{&AudioTab::sfx_slider, &engine::config::ConfigValues::volume_sfx,
+                                   ui::set_ui_sound_volume};
+constexpr VolumeBinding kBgmVolume{&AudioTab::bgm_slider, &engine::config::ConfigValues::volume_bgm, nullptr,
                                    announce_music_volume};
 
 std::string label_general() { return tr("general"); }
@@ -71,16 +71,16 @@ tabs::Tabs<Tab> make_tabs() {
 // The popup's entry for the stored language: 0 when it is unset or none of the fifteen.
 std::uint64_t language_index(const std::optional<std::string>& language) {
   if (!language) return 0;
-  auto id = quil_l10n::LanguageIdentifier::parse(*language);
+  auto id = l10n::LanguageIdentifier::parse(*language);
   if (!id) return 0;
-  const auto& ids = quil_l10n::lang_ids();
+  const auto& ids = l10n::lang_ids();
   for (std::size_t i = 0; i < ids.size(); ++i)
     if (ids[i] == *id) return i;
   return 0;
 }
 
-quil::Task<Result<std::uint64_t>> start_size_walk(std::filesystem::path folder) {
-  return quil::Task<Result<std::uint64_t>>(
+engine::Task<Result<std::uint64_t>> start_size_walk(std::filesystem::path folder) {
+  return engine::Task<Result<std::uint64_t>>(
       [folder = std::move(folder)]() -> asio::awaitable<Result<std::uint64_t>> {
         auto walk = [folder] { return folder_size(folder); };
         auto size = co_await support::run_blocking(std::move(walk));
@@ -110,7 +110,7 @@ constexpr std::array<std::pair<std::uint32_t, std::uint32_t>, 5> kResolutions{
 constexpr std::array<std::uint32_t, 5> kSampleRates{44100, 48000, 88200, 96000, 192000};
 constexpr std::array<std::uint32_t, 5> kBufferSizes{128, 256, 512, 1024, 2048};
 
-void cycle_resolution(quil::config::Config& c) {
+void cycle_resolution(engine::config::Config& c) {
   std::optional<std::size_t> current;
   if (c.display_width && c.display_height)
     for (std::size_t i = 0; i < kResolutions.size(); ++i)
@@ -134,18 +134,18 @@ E next_enum(E value) {
 
 // ---- Construction --------------------------------------------------------------------
 
-SettingsPage::SettingsPage(quil::SharedTexture about_icon_, quil::SharedTexture language_icon,
+SettingsPage::SettingsPage(engine::SharedTexture about_icon_, engine::SharedTexture language_icon,
                            SettingsEnv env)
     : about_icon(std::move(about_icon_)), tabs(make_tabs()), env_(std::move(env)) {
   if (!env_.shell)
     env_.shell = std::shared_ptr<::platform::ShellIntegration>(::platform::make_xdg_shell_integration());
   if (!env_.executable) env_.executable = [] { return ::platform::current_executable(); };
   if (!env_.displays)
-    env_.displays = [] -> const std::vector<quil::ui::DisplayInfo>& { return quil::ui::display_list(); };
+    env_.displays = [] -> const std::vector<ui::DisplayInfo>& { return ui::display_list(); };
   if (!env_.devices)
     env_.devices = [] -> const std::vector<std::string>& { return audio::output_device_names(); };
   if (!env_.save) env_.save = [] { return data::save_data(); };
-  if (!env_.log_writer) env_.log_writer = [] { return quil::log::global_log_writer(); };
+  if (!env_.log_writer) env_.log_writer = [] { return tarvo_log::global_log_writer(); };
   if (!env_.now) env_.now = [] { return std::chrono::system_clock::now(); };
   if (!env_.start_thread)
     env_.start_thread = [](std::move_only_function<void()> job) -> Result<void> {
@@ -166,12 +166,13 @@ SettingsPage::SettingsPage(quil::SharedTexture about_icon_, quil::SharedTexture 
   if (!env_.set_fullscreen) env_.set_fullscreen = [](bool on) { framework::set_fullscreen(on); };
   if (!env_.set_window_size)
     env_.set_window_size = [](float w, float h) { framework::request_new_screen_size(w, h); };
-  if (!env_.set_discord_enabled) env_.set_discord_enabled = [](bool on) { quil::set_discord_enabled(on); };
+  if (!env_.set_discord_enabled) env_.set_discord_enabled = [](bool on) { engine::set_discord_enabled(on); };
   if (!env_.set_discord_client_id)
-    env_.set_discord_client_id = [](std::string id) { quil::set_discord_client_id(std::move(id)); };
-  if (!env_.set_input_polling) env_.set_input_polling = [](bool k, bool g) { quil::set_input_polling(k, g); };
+    env_.set_discord_client_id = [](std::string id) { engine::set_discord_client_id(std::move(id)); };
+  if (!env_.set_input_polling)
+    env_.set_input_polling = [](bool k, bool g) { engine::set_input_polling(k, g); };
 
-  general.lang_button.popup.set_options(quil_l10n::language_names(0, quil_l10n::LOCALE_COUNT));
+  general.lang_button.popup.set_options(l10n::language_names(0, l10n::LOCALE_COUNT));
   general.lang_button.popup_height = 0.34f;
   general.lang_button.popup.selected = language_index(data::get_data()->language);
   general.language_icon = std::move(language_icon);
@@ -213,7 +214,7 @@ void SettingsPage::start_shell_job(std::optional<bool> enable) {
 
 void SettingsPage::show_failure(support::Error error, const char* key) {
   error.context(tr(key));
-  quil::scene::show_error(error);
+  ui::show_error(error);
 }
 
 // ---- Page operations -----------------------------------------------------------------
@@ -375,7 +376,7 @@ support::Result<bool> SettingsPage::touch_general(const Touch& touch, float t) {
   if (flip(kOffline, [](data::Data& d) -> bool& { return d.config.offline_mode; })) return true;
   if (b[kServerStatus].touch(touch, t)) {
     auto opened =
-        env_.opener ? quil::open_url(TARVO_STATUS_URL, *env_.opener) : quil::open_url(TARVO_STATUS_URL);
+        env_.opener ? engine::open_url(TARVO_STATUS_URL, *env_.opener) : engine::open_url(TARVO_STATUS_URL);
     if (!opened) QUIL_DEBUG(kTarget, "cannot open the status page: {}", opened.error().one_line());
     mark();
     return true;
@@ -388,7 +389,7 @@ support::Result<bool> SettingsPage::touch_general(const Touch& touch, float t) {
       auto data = data::get_data();
       text = current(*data);
     }
-    quil::scene::request_input(id, {.text = std::move(text)});
+    ui::request_input(id, {.text = std::move(text)});
     mark();
     return true;
   };
@@ -403,7 +404,7 @@ support::Result<bool> SettingsPage::touch_general(const Touch& touch, float t) {
     auto data = data::get_data_mut();
     data->prefer_reduced_motion = !data->prefer_reduced_motion;
     // Every animation reads the window thread's copy, so the change shows this frame.
-    quil::ui::REDUCED_MOTION = data->prefer_reduced_motion;
+    ui::REDUCED_MOTION = data->prefer_reduced_motion;
     mark();
     return true;
   }
@@ -510,7 +511,7 @@ support::Result<bool> SettingsPage::touch_audio(const Touch& touch, float t) {
 }
 
 support::Result<bool> SettingsPage::touch_chart(const Touch& touch, float t) {
-  using C = quil::config::ConfigValues;
+  using C = engine::config::ConfigValues;
   auto& b = chart.buttons;
   const auto mark = [&] { last_change = t; };
   static constexpr bool C::* kSwitches[] = {
@@ -587,7 +588,7 @@ support::Result<bool> SettingsPage::touch_debug(const Touch& touch, float t) {
   if (b[3].touch(touch, t)) {
     auto folder = root().data_dir();
     if (folder) {
-      auto opened = env_.opener ? quil::open_path(*folder, *env_.opener) : quil::open_path(*folder);
+      auto opened = env_.opener ? engine::open_path(*folder, *env_.opener) : engine::open_path(*folder);
       if (!opened) QUIL_DEBUG(kTarget, "cannot open the data folder: {}", opened.error().one_line());
     }
     return true;
@@ -663,7 +664,7 @@ void SettingsPage::update_export(float t) {
 }
 
 void SettingsPage::take_text_answer(float t, bool& handled) {
-  auto answer = quil::scene::take_input();
+  auto answer = ui::take_input();
   if (!answer) return;
   auto& [id, text] = *answer;
   if (id == kMpAddrInput) {
@@ -692,7 +693,7 @@ void SettingsPage::take_text_answer(float t, bool& handled) {
       show_failure(std::move(accepted).error(), "item-rilo-gateway-invalid");
     }
   } else {
-    quil::scene::return_input(std::move(id), std::move(text));
+    ui::return_input(std::move(id), std::move(text));
     return;
   }
   handled = true;
@@ -715,11 +716,11 @@ support::Result<void> SettingsPage::update(SharedState& state) {
     if (auto cleared = general.clear_task->take()) {
       general.clear_task.reset();
       if (!*cleared) {
-        quil::scene::show_error(cleared->error());
+        ui::show_error(cleared->error());
       } else if (auto refreshed = refresh_cache_size(); !refreshed) {
-        quil::scene::show_error(refreshed.error());
+        ui::show_error(refreshed.error());
       } else {
-        quil::scene::MessageBuilder(tr("item-cache-cleared")).kind(quil::scene::MessageKind::Ok);
+        ui::MessageBuilder(tr("item-cache-cleared")).kind(ui::MessageKind::Ok);
       }
     }
   }
@@ -730,8 +731,8 @@ support::Result<void> SettingsPage::update(SharedState& state) {
       bool handled = false;
       if (popup.changed) {
         popup.changed = false;
-        if (popup.selected < quil_l10n::LOCALE_COUNT) {
-          data::get_data_mut()->language = std::string(quil_l10n::LANGS[popup.selected]);
+        if (popup.selected < l10n::LOCALE_COUNT) {
+          data::get_data_mut()->language = std::string(l10n::LANGS[popup.selected]);
           apply_language();
           last_change = t;
         }

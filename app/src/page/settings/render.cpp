@@ -22,8 +22,8 @@ namespace {
 using framework::Color;
 using framework::Rect;
 using framework::Vec2;
-using quil::ui::ShadowButton;
-using quil::ui::Ui;
+using ui::ShadowButton;
+using ui::Ui;
 
 constexpr Color kWhite{1, 1, 1, 1};
 
@@ -31,7 +31,7 @@ std::string common_tr(const char* key) { return common::module_l10n().format(key
 
 // The shown state of the settings, copied under one short hold of the data lock.
 struct Shown {
-  quil::config::Config config;
+  engine::config::Config config;
   std::optional<std::string> language;
   bool prefer_reduced_motion = false;
   bool accept_invalid_cert = false;
@@ -125,8 +125,8 @@ Vec2 SettingsPage::render_general(Ui& ui, float w, float t) {
     {
       const float right = render_row_title(ui, tr("item-lang"), std::nullopt);
       ui.fill_rect(Rect{right + 0.01f, 0.045f, 0.06f, 0.06f},
-                   quil::ui::Shading(general.language_icon.texture(),
-                                     Rect{right + 0.01f, 0.045f, 0.06f, 0.06f}, quil::ScaleType::Fit));
+                   ui::Shading(general.language_icon.texture(), Rect{right + 0.01f, 0.045f, 0.06f, 0.06f},
+                               engine::ScaleType::Fit));
       const auto& popup = general.lang_button.popup;
       drawn_labels.push_back(popup.selected < popup.options.size() ? popup.options[popup.selected].label
                                                                    : "");
@@ -175,9 +175,9 @@ Vec2 SettingsPage::render_general(Ui& ui, float w, float t) {
         [&] { switch_widget(ui, drawn_labels, b[12], w, t, c.sample_count == 1); });
     {
       const std::string size =
-          general.cache_size ? tr("item-cache-size",
-                                  quil_l10n::L10nArgs().set("size", format_cache_size(*general.cache_size)))
-                             : tr("item-cache-size-loading");
+          general.cache_size
+              ? tr("item-cache-size", l10n::L10nArgs().set("size", format_cache_size(*general.cache_size)))
+              : tr("item-cache-size-loading");
       render_row_title(ui, tr("item-clear-cache"), std::string_view(size));
       button_widget(ui, drawn_labels, b[7], w, t, tr("item-clear-cache-btn"), true, 0.5f);
       ui.dy(kRowPitch + kCacheGap);
@@ -212,7 +212,7 @@ Vec2 SettingsPage::render_audio(Ui& ui, float w, float t) {
   return keep_transform(ui, [&] {
     row(ui, "item-adjust", "item-adjust-sub",
         [&] { switch_widget(ui, drawn_labels, a.adjust_button, w, t, c.adjust_time_new); });
-    const auto slider = [&](quil::ui::Slider& sl, float value) {
+    const auto slider = [&](ui::Slider& sl, float value) {
       drawn_labels.push_back(fmt::format("{:.2f}", value));
       sl.render(ui, widget_rect(w), t, value, drawn_labels.back());
     };
@@ -246,7 +246,7 @@ Vec2 SettingsPage::render_audio(Ui& ui, float w, float t) {
                     c.audio_output_device ? *c.audio_output_device : tr("item-audio-device-system"), false,
                     0.35f);
     });
-    const std::string stream = stream_line(c, quil::ui::ui_audio_latency());
+    const std::string stream = stream_line(c, ui::ui_audio_latency());
     // The stream row has no widget; its subtitle is the line itself.
     render_row_title(ui, tr("item-audio-stream"), std::string_view(stream));
     drawn_labels.push_back(stream);
@@ -322,8 +322,8 @@ Vec2 SettingsPage::render_debug(Ui& ui, float w, float t) {
 
 Vec2 SettingsPage::render_about(Ui& ui, float w) {
   const Rect icon{w / 2 - 0.1f, 0.07f, 0.2f, 0.2f};
-  ui.fill_path(quil::ui::rounded_rect_path(icon, 0.02f),
-               quil::ui::Shading(about_icon.texture(), icon, quil::ScaleType::Fit));
+  ui.fill_path(ui::rounded_rect_path(icon, 0.02f),
+               ui::Shading(about_icon.texture(), icon, engine::ScaleType::Fit));
   const std::string text = about_content(staff_list());
   const auto cut = text.find('\n');
   const std::string title = text.substr(0, cut);
@@ -336,7 +336,7 @@ Vec2 SettingsPage::render_about(Ui& ui, float w) {
                        .anchor(0.5f, 0)
                        .size(0.6f)
                        .color(kWhite)
-                       .draw_using(quil::ui::bold_painter_slot());
+                       .draw_using(ui::bold_painter_slot());
   const Rect drawn = ui.text(body)
                          .pos(0.02f, top.y + top.h + 0.06f)
                          .anchor(0, 0)
@@ -356,7 +356,7 @@ support::Result<void> SettingsPage::render(Ui& ui, SharedState& state) {
   state.fader.apply(ui, t, [&](Ui& u) {
     tabs.render(u, t, panel, [&](Ui& v, Tab tab) {
       scroll.set_size(panel.w, panel.h);
-      v.with(quil::ui::Mat3::translation(panel.x, panel.y), [&](Ui& inner) {
+      v.with(ui::Mat3::translation(panel.x, panel.y), [&](Ui& inner) {
         scroll.render(inner, [&](Ui& content) { return render_tab_content(content, tab, panel.w, t); });
       });
     });

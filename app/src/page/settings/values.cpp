@@ -157,8 +157,8 @@ std::string format_cache_size(std::uint64_t bytes) {
   return fmt::format("{:.1f} {}iB", static_cast<double>(static_cast<long double>(bytes) / base), units[unit]);
 }
 
-std::string stream_line(const quil::config::Config& config, std::optional<float> latency_seconds) {
-  const audio::DeviceSettings device = quil::device_settings(config);
+std::string stream_line(const engine::config::Config& config, std::optional<float> latency_seconds) {
+  const audio::DeviceSettings device = engine::device_settings(config);
   const std::string fallback = tr("preferred-sample-rate-default");
   const std::string rate = device.sample_rate ? std::to_string(*device.sample_rate) : fallback;
   const std::string buffer = device.buffer_size ? std::to_string(*device.buffer_size) : fallback;
@@ -195,7 +195,7 @@ support::Result<void> clear_cache(const DataRoot& root) {
   auto cache = root.cache_dir();
   if (!cache) return std::unexpected(std::move(cache).error());
   const std::filesystem::path folder(*cache);
-  auto parent = quil::fs::Dir::open(folder.parent_path());
+  auto parent = engine::fs::Dir::open(folder.parent_path());
   if (!parent) return std::unexpected(std::move(parent).error());
   TRY(parent->remove_dir_all(folder.filename().string()));
   // The disk cache of downloads lives in the cache folder unless that could not be made
@@ -203,7 +203,7 @@ support::Result<void> clear_cache(const DataRoot& root) {
   if (root.http_cache_dir() == "./http-cache") {
     std::error_code ec;
     if (std::filesystem::exists(std::filesystem::symlink_status("./http-cache", ec))) {
-      auto here = quil::fs::Dir::open(".");
+      auto here = engine::fs::Dir::open(".");
       if (!here) return std::unexpected(std::move(here).error());
       TRY(here->remove_dir_all("http-cache"));
     }
@@ -231,13 +231,13 @@ std::string log_export_report(std::chrono::system_clock::time_point now) {
 }
 
 support::Result<void> write_log_export(library::ExportTarget target,
-                                       std::shared_ptr<quil::log::LogWriter> writer, std::string report,
+                                       std::shared_ptr<tarvo_log::LogWriter> writer, std::string report,
                                        std::vector<std::string> redact) {
   if (!writer) return support::fail("log manager is unavailable");
   // export_logs closes the descriptor it is given; the target keeps its own to commit.
   const int fd = ::fcntl(target.fd(), F_DUPFD_CLOEXEC, 0);
   if (fd < 0) return std::unexpected(::platform::os_error("cannot open the export", errno));
-  TRY(quil::log::export_logs(*writer, fd, report, quil::log::local_today(), redact));
+  TRY(engine::export_logs(*writer, fd, report, tarvo_log::local_today(), redact));
   return target.commit();
 }
 
@@ -316,7 +316,7 @@ const StaffList& staff_list() {
 bool staff_list_loaded() { return g_staff_loaded.load(); }
 
 std::string about_content(const StaffList& staff) {
-  quil_l10n::L10nArgs args;
+  l10n::L10nArgs args;
   args.set("version", fmt::format("{} (unknown)", CLIENT_VERSION))
       .set("bilibili", TARVO_CONTACT_BILIBILI)
       .set("qq", TARVO_CONTACT_QQ)

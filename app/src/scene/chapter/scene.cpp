@@ -30,12 +30,12 @@ namespace tarvo::scene {
 
 namespace {
 
+using engine::ScaleType;
 using framework::Color;
-using quil::ScaleType;
-using quil::ui::Mat3;
-using quil::ui::Rect;
-using quil::ui::Shading;
-using quil::ui::Ui;
+using ui::Mat3;
+using ui::Rect;
+using ui::Shading;
+using ui::Ui;
 
 constexpr std::string_view kTarget = "tarvo::scene::chapter";
 constexpr float kCardStep = 0.35f;
@@ -51,7 +51,7 @@ constexpr std::array<ChapterDifficulty, 3> kDifficulties{{
     {"ex", rgb(220, 38, 38)},
 }};
 
-float now_of(const quil::TimeManager& clock) { return static_cast<float>(clock.now()); }
+float now_of(const engine::TimeManager& clock) { return static_cast<float>(clock.now()); }
 
 }  // namespace
 
@@ -89,8 +89,8 @@ float offset_from_bytes(std::string_view bytes) {
   return std::bit_cast<float>(bits);
 }
 
-support::Result<std::string> read_chart_offset(const quil::fs::Dir& dir) {
-  const std::filesystem::path file = TRY(quil::fs::join_inside(dir.path(), "offset"));
+support::Result<std::string> read_chart_offset(const engine::fs::Dir& dir) {
+  const std::filesystem::path file = TRY(engine::fs::join_inside(dir.path(), "offset"));
   return ::platform::read_capped(file, kMaxOffsetFile);
 }
 
@@ -98,7 +98,7 @@ support::Result<std::filesystem::path> chart_offset_path(std::string_view local_
   std::string name(local_path);
   std::ranges::replace(name, ':', '_');
   const std::string charts = TRY(root.charts_dir());
-  std::filesystem::path folder = TRY(quil::fs::join_inside(charts, name));
+  std::filesystem::path folder = TRY(engine::fs::join_inside(charts, name));
   std::error_code ec;
   if (!std::filesystem::exists(folder, ec)) {
     std::filesystem::create_directories(folder, ec);
@@ -111,12 +111,12 @@ support::Result<std::filesystem::path> chart_offset_path(std::string_view local_
   return folder;
 }
 
-support::Result<quil::fs::Dir> chart_offset_folder(std::string_view local_path, const DataRoot& root) {
-  return quil::fs::Dir::open(TRY(chart_offset_path(local_path, root)));
+support::Result<engine::fs::Dir> chart_offset_folder(std::string_view local_path, const DataRoot& root) {
+  return engine::fs::Dir::open(TRY(chart_offset_path(local_path, root)));
 }
 
-quil::ChartInfo chapter_chart_info(const SongInfo& song, const LevelInfo& level, float offset) {
-  quil::ChartInfo info;
+chart::ChartInfo chapter_chart_info(const SongInfo& song, const LevelInfo& level, float offset) {
+  chart::ChartInfo info;
   info.name = song.name;
   info.level = level.level;
   info.charter = level.charter;
@@ -140,8 +140,8 @@ quil::ChartInfo chapter_chart_info(const SongInfo& song, const LevelInfo& level,
 // ---- The scene ---------------------------------------------------------------------------
 
 support::FrameTask<support::Result<std::unique_ptr<ChapterScene>>> ChapterScene::create(
-    std::string id, icons::SharedIcons icons, std::array<quil::SharedTexture, 8> rank_icons,
-    quil::SharedTexture background, std::shared_ptr<SongSceneOpener> songs) {
+    std::string id, icons::SharedIcons icons, std::array<engine::SharedTexture, 8> rank_icons,
+    engine::SharedTexture background, std::shared_ptr<SongSceneOpener> songs) {
   auto reading = read_chapter_songs(id);
   auto read = co_await std::move(reading);
   if (!read) co_return std::unexpected(std::move(read).error());
@@ -151,8 +151,8 @@ support::FrameTask<support::Result<std::unique_ptr<ChapterScene>>> ChapterScene:
 }
 
 ChapterScene::ChapterScene(std::string chapter, std::vector<ChapterSong> chapter_songs,
-                           icons::SharedIcons shared, std::array<quil::SharedTexture, 8> ranks,
-                           quil::SharedTexture picture, std::shared_ptr<SongSceneOpener> songs_opener)
+                           icons::SharedIcons shared, std::array<engine::SharedTexture, 8> ranks,
+                           engine::SharedTexture picture, std::shared_ptr<SongSceneOpener> songs_opener)
     : id(std::move(chapter)),
       songs(std::move(chapter_songs)),
       song_buttons(songs.size()),
@@ -164,7 +164,7 @@ ChapterScene::ChapterScene(std::string chapter, std::vector<ChapterSong> chapter
   difficulty_color.from = difficulty_color.to = kDifficulties[1].color;
 }
 
-support::Result<void> ChapterScene::enter(quil::TimeManager& clock,
+support::Result<void> ChapterScene::enter(engine::TimeManager& clock,
                                           std::optional<framework::RenderTarget> target) {
   target_ = target;
   if (first_enter) {
@@ -174,29 +174,29 @@ support::Result<void> ChapterScene::enter(quil::TimeManager& clock,
   return {};
 }
 
-support::Result<void> ChapterScene::update(quil::TimeManager& clock) {
+support::Result<void> ChapterScene::update(engine::TimeManager& clock) {
   song_list.update(now_of(clock));
   return {};
 }
 
-quil::scene::NextScene ChapterScene::next_scene(quil::TimeManager& clock) {
+play::scene::NextScene ChapterScene::next_scene(engine::TimeManager& clock) {
   if (next) {
-    quil::scene::NextScene out = std::move(*next);
+    play::scene::NextScene out = std::move(*next);
     next.reset();
     // Leaving drops a song scene still waiting for its fade.
     pending_scene.reset();
     return out;
   }
   if (pending_scene && now_of(clock) >= pending_since + kSongFade)
-    return quil::scene::next::Push{std::move(pending_scene)};
-  return quil::scene::next::None{};
+    return play::scene::next::Push{std::move(pending_scene)};
+  return play::scene::next::None{};
 }
 
-support::Result<bool> ChapterScene::touch(quil::TimeManager& clock, const framework::Touch& touch) {
+support::Result<bool> ChapterScene::touch(engine::TimeManager& clock, const framework::Touch& touch) {
   const float t = now_of(clock);
   if (back_button.touch(touch)) {
-    quil::ui::play_button_sound();
-    next = quil::scene::NextScene(quil::scene::next::Pop{});
+    ui::play_button_sound();
+    next = play::scene::NextScene(play::scene::next::Pop{});
     return true;
   }
   if (difficulty_button.touch(touch, t)) {
@@ -235,14 +235,14 @@ support::Result<void> ChapterScene::open_song(std::size_t index, float t) {
   entry.illustration = page::Illustration::from_texture(song.cover);
   entry.source = charts_view::ChartSource::Chapter;
 
-  const quil::fs::Dir dir = TRY(chart_offset_folder(local_path, *root));
+  const engine::fs::Dir dir = TRY(chart_offset_folder(local_path, *root));
   float offset = 0;
   if (auto bytes = read_chart_offset(dir)) offset = offset_from_bytes(*bytes);
 
   builtin_chart_info().set(chapter_chart_info(song.info, level, offset));
 
   if (!songs_opener_) return {};
-  pending_scene = songs_opener_->open(std::move(entry), local_path, quil::config::Mods{});
+  pending_scene = songs_opener_->open(std::move(entry), local_path, engine::config::Mods{});
   pending_since = t;
   return {};
 }
@@ -251,10 +251,10 @@ support::Result<void> ChapterScene::open_song(std::size_t index, float t) {
 
 Rect song_card_rect(std::size_t i) { return {-0.25f, kCardStep * static_cast<float>(i) - 0.15f, 0.5f, 0.3f}; }
 
-support::Result<void> ChapterScene::render(quil::TimeManager& clock, quil::ui::Ui& ui) {
+support::Result<void> ChapterScene::render(engine::TimeManager& clock, ui::Ui& ui) {
   const float t = now_of(clock);
   const float top = ui.aspect;
-  framework::set_camera(quil::scene::scene_camera(ui, target_));
+  framework::set_camera(play::scene::scene_camera(ui, target_));
 
   const Rect whole{-1, -top, 2, 2 * top};
   ui.fill_rect(whole, Shading(background.texture(), whole, ScaleType::CropCenter));
@@ -270,7 +270,7 @@ support::Result<void> ChapterScene::render(quil::TimeManager& clock, quil::ui::U
         .pos(-0.83f, -0.35f + (1 - a) * 0.1f)
         .size(1.4f)
         .color(Color{1, 1, 1, 1})
-        .draw_using(quil::ui::bold_painter_slot());
+        .draw_using(ui::bold_painter_slot());
   });
   ui.text(chapter_intro(id))
       .pos(-0.83f, -0.21f)
@@ -281,7 +281,7 @@ support::Result<void> ChapterScene::render(quil::TimeManager& clock, quil::ui::U
       .draw();
 
   const Rect switch_rect = kDifficultySwitch;
-  difficulty_button.render(ui, switch_rect, t, [&](Ui& u, const quil::ui::Path& path) {
+  difficulty_button.render(ui, switch_rect, t, [&](Ui& u, const ui::Path& path) {
     u.fill_path(path, difficulty_color.now(t));
     u.text(difficulty_label(difficulty))
         .pos(switch_rect.x + switch_rect.w / 2, switch_rect.y + switch_rect.h / 2)
@@ -289,7 +289,7 @@ support::Result<void> ChapterScene::render(quil::TimeManager& clock, quil::ui::U
         .size(0.6f)
         .baseline(false)
         .color(Color{1, 1, 1, 1})
-        .draw_using(quil::ui::bold_painter_slot());
+        .draw_using(ui::bold_painter_slot());
   });
 
   ui.with(Mat3::translation(kSongListOrigin.x - 0.3f, kSongListOrigin.y - top), [&](Ui& u) {
@@ -299,7 +299,7 @@ support::Result<void> ChapterScene::render(quil::TimeManager& clock, quil::ui::U
         for (std::size_t i = 0; i < songs.size(); ++i) {
           const Rect r = song_card_rect(i);
           song_buttons[i].render(
-              v, r, t, [&](Ui& w, const quil::ui::Path& path) { render_song_card(w, r, path, songs[i]); });
+              v, r, t, [&](Ui& w, const ui::Path& path) { render_song_card(w, r, path, songs[i]); });
         }
       });
       const float n = static_cast<float>(songs.size());
@@ -308,7 +308,7 @@ support::Result<void> ChapterScene::render(quil::TimeManager& clock, quil::ui::U
   });
 
   if (!std::isnan(pending_since)) {
-    const float o = quil::ui::REDUCED_MOTION ? 1.0f : std::min((t - pending_since) / kSongFade, 1.0f);
+    const float o = ui::REDUCED_MOTION ? 1.0f : std::min((t - pending_since) / kSongFade, 1.0f);
     if (o >= 1 && !pending_scene)
       pending_since = std::numeric_limits<float>::quiet_NaN();
     else
@@ -317,7 +317,7 @@ support::Result<void> ChapterScene::render(quil::TimeManager& clock, quil::ui::U
   return {};
 }
 
-void ChapterScene::render_song_card(Ui& ui, Rect r, const quil::ui::Path& path, const ChapterSong& song) {
+void ChapterScene::render_song_card(Ui& ui, Rect r, const ui::Path& path, const ChapterSong& song) {
   ui.fill_path(path, Shading(song.cover.texture(), r, ScaleType::CropCenter));
   ui.fill_path(path, Color{0, 0, 0, 0.4f});
   if (difficulty < song.info.levels.size()) {
@@ -329,8 +329,7 @@ void ChapterScene::render_song_card(Ui& ui, Rect r, const quil::ui::Path& path, 
                      .multiline(true);
     const Rect m = level.measure();
     const Rect chip{m.x - 0.008f, m.y - 0.008f, m.w + 0.016f, m.h + 0.016f};
-    ui.fill_path(quil::ui::rounded_rect_path(chip, 0.01f),
-                 Color{42 / 255.0f, 50 / 255.0f, 60 / 255.0f, 0.7f});
+    ui.fill_path(ui::rounded_rect_path(chip, 0.01f), Color{42 / 255.0f, 50 / 255.0f, 60 / 255.0f, 0.7f});
     level.color(Color{1, 1, 1, 1}).draw();
   }
   ui.text(song.info.name)
@@ -343,14 +342,14 @@ void ChapterScene::render_song_card(Ui& ui, Rect r, const quil::ui::Path& path, 
       .draw();
 }
 
-support::FrameTask<support::Result<std::unique_ptr<quil::scene::Scene>>> load_chapter(
-    std::string id, icons::SharedIcons icons, std::array<quil::SharedTexture, 8> rank_icons,
-    quil::SharedTexture background, std::shared_ptr<SongSceneOpener> songs) {
+support::FrameTask<support::Result<std::unique_ptr<play::scene::Scene>>> load_chapter(
+    std::string id, icons::SharedIcons icons, std::array<engine::SharedTexture, 8> rank_icons,
+    engine::SharedTexture background, std::shared_ptr<SongSceneOpener> songs) {
   auto building = ChapterScene::create(std::move(id), std::move(icons), std::move(rank_icons),
                                        std::move(background), std::move(songs));
   auto scene = co_await std::move(building);
   if (!scene) co_return std::unexpected(std::move(scene).error());
-  co_return std::unique_ptr<quil::scene::Scene>(std::move(*scene));
+  co_return std::unique_ptr<play::scene::Scene>(std::move(*scene));
 }
 
 }  // namespace tarvo::scene

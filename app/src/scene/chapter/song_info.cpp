@@ -33,11 +33,11 @@ support::FrameTask<support::Result<ChapterSong>> read_song(std::string folder) {
   if (!info) co_return std::unexpected(std::move(info).error());
 
   // A song without a usable cover is still playable: it shows the placeholder.
-  quil::SharedTexture cover = quil::ui::placeholder_texture();
+  engine::SharedTexture cover = ui::placeholder_texture();
   auto bytes = co_await framework::load_file(prefix + "cover");
   if (bytes) {
     if (auto image = framework::Image::from_file_with_format(*bytes, std::nullopt))
-      cover = quil::SharedTexture::from_image(*image);
+      cover = engine::SharedTexture::from_image(*image);
   }
   co_return ChapterSong{std::move(folder), std::move(*info), std::move(cover)};
 }

@@ -24,10 +24,10 @@ namespace {
 using framework::Color;
 using framework::Rect;
 using framework::Vec2;
-using quil::ui::Ui;
+using ui::Ui;
 
-using quil::ui::black;
-using quil::ui::white;
+using ui::black;
+using ui::white;
 Color rgb(int r, int g, int b, float a) { return {float(r) / 255, float(g) / 255, float(b) / 255, a}; }
 
 }  // namespace
@@ -36,7 +36,7 @@ Vec2 EventScene::render_content(Ui& ui, float t, float rt) {
   const float top = ui.aspect;
   ui.text(event.name).pos(0.05f, 2 * top - 0.05f).anchor(0, 1).size(1.5f).color(white(1)).draw();
   float height = 2 * top;
-  ui.with(quil::ui::Mat3::translation(0, 2 * top), [&](Ui& u) {
+  ui.with(ui::Mat3::translation(0, 2 * top), [&](Ui& u) {
     if (uml_task) {
       u.loading(1, 0.11f, t, white(1));
       height += 0.22f;
@@ -63,15 +63,15 @@ void EventScene::render_main_button(Ui& ui, float t, float w) {
   const float cx = 0.76f, cy = top - 0.12f;
   const float saved = ui.alpha;
   ui.alpha *= std::min((t - enter_time) / 0.3f, 1.0f) * w;
-  const auto label = [&](Ui& u, const quil::ui::Path& path, Color fill, std::string_view key) {
+  const auto label = [&](Ui& u, const ui::Path& path, Color fill, std::string_view key) {
     u.fill_path(path, fill);
     u.text(event_text(key)).pos(cx, cy).anchor(0.5f, 0.5f).size(0.8f).max_width(0.38f).color(white(1)).draw();
   };
-  main_btn.render(ui, rect, t, [&](Ui& u, const quil::ui::Path& path) {
+  main_btn.render(ui, rect, t, [&](Ui& u, const ui::Path& path) {
     if (!status) {
       u.fill_path(path, black(0.4f));
       u.loading(cx, cy, t, white(1),
-                quil::ui::LoadingParams{
+                ui::LoadingParams{
                     .progress = std::nullopt, .smoothing = nullptr, .radius = 0.03f, .width = 0.008f});
       return;
     }
@@ -86,7 +86,7 @@ void EventScene::render_main_button(Ui& ui, float t, float w) {
     const float tw = u.text(text).size(0.7f).measure().w;
     const float ix = 0.705f - tw / 2;
     const Rect icon{ix, top - 0.17f, 0.1f, 0.1f};
-    u.fill_rect(icon, quil::ui::Shading(icons->leaderboard.texture(), icon, quil::ScaleType::Fit));
+    u.fill_rect(icon, ui::Shading(icons->leaderboard.texture(), icon, engine::ScaleType::Fit));
     u.text(text).pos(ix + 0.11f, cy).anchor(0, 0.5f).size(0.7f).color(white(1)).draw();
   });
   ui.alpha = saved;
@@ -98,7 +98,7 @@ Vec2 EventScene::render_leaderboard(Ui& ui, float rt, float w) {
   if (auto data = data::get_data(); data->me) me = data->me->id;
   ldb_rows.counter = 0;
   float y = 0;
-  if (ldb_buttons.size() != ldb->size()) ldb_buttons.assign(ldb->size(), quil::ui::RectButton{});
+  if (ldb_buttons.size() != ldb->size()) ldb_buttons.assign(ldb->size(), ui::RectButton{});
   for (std::size_t i = 0; i < ldb->size(); ++i) {
     const client::LdbItem& item = (*ldb)[i];
     page::LdbRow row;
@@ -111,8 +111,7 @@ Vec2 EventScene::render_leaderboard(Ui& ui, float rt, float w) {
     row.h = 0.14f;
     row.spinner_t = rt;
     row.default_avatar = icons->user;
-    ui.with(quil::ui::Mat3::translation(0.02f, y),
-            [&](Ui& u) { page::render_ldb_row(ldb_rows, u, rt, row); });
+    ui.with(ui::Mat3::translation(0.02f, y), [&](Ui& u) { page::render_ldb_row(ldb_rows, u, rt, row); });
     y += 0.14f;
   }
   return {w, y};
@@ -121,11 +120,8 @@ Vec2 EventScene::render_leaderboard(Ui& ui, float rt, float w) {
 void EventScene::render_panel(Ui& ui, float rt) {
   const float top = ui.aspect;
   ui.dy(0.01f);
-  const Rect title = ui.text(event_text("ldb"))
-                         .pos(0, 0)
-                         .size(0.9f)
-                         .color(white(1))
-                         .draw_using(quil::ui::bold_painter_slot());
+  const Rect title =
+      ui.text(event_text("ldb")).pos(0, 0).size(0.9f).color(white(1)).draw_using(ui::bold_painter_slot());
   ui.dy(title.h + 0.05f);
   const float w = 0.91f, h = 2 * top - title.h - 0.08f;
   if (!ldb) {
@@ -136,27 +132,27 @@ void EventScene::render_panel(Ui& ui, float rt) {
   ldb_scroll.render(ui, [&](Ui& u) { return render_leaderboard(u, rt, w); });
 }
 
-support::Result<void> EventScene::render(quil::TimeManager& clock, Ui& ui) {
+support::Result<void> EventScene::render(engine::TimeManager& clock, Ui& ui) {
   const float t = static_cast<float>(clock.now());
   const float rt = static_cast<float>(clock.real_time());
   const float top = ui.aspect;
-  framework::set_camera(quil::scene::scene_camera(ui, target_));
+  framework::set_camera(play::scene::scene_camera(ui, target_));
   const Rect screen{-1, -top, 2, 2 * top};
   const float o = content_scroll.offset();
 
-  ui.fill_rect(screen, quil::ui::Shading(illustration.texture.texture(), screen, quil::ScaleType::CropCenter,
-                                         white(illustration.alpha(t))));
+  ui.fill_rect(screen, ui::Shading(illustration.texture.texture(), screen, engine::ScaleType::CropCenter,
+                                   white(illustration.alpha(t))));
   ui.fill_rect(screen, black(0.4f));
 
   const float w = 1 - std::clamp(o / 0.4f, 0.0f, 1.0f);
   const Rect back{-0.97f, 0.04f - top, 0.08f, 0.08f};
-  ui.fill_rect(back, quil::ui::Shading(icons->back.texture(), back, quil::ScaleType::Fit, white(w)));
+  ui.fill_rect(back, ui::Shading(icons->back.texture(), back, engine::ScaleType::Fit, white(w)));
   back_btn.set(ui, back);
 
   ui.fill_rect(screen, black(0.7f * std::min(o / 0.3f, 1.0f)));
 
   content_scroll.set_size(2, 2 * top);
-  ui.with(quil::ui::Mat3::translation(-1, -top),
+  ui.with(ui::Mat3::translation(-1, -top),
           [&](Ui& u) { content_scroll.render(u, [&](Ui& c) { return render_content(c, t, rt); }); });
 
   if (t - enter_time > 2 && !scrolled) {
@@ -179,9 +175,9 @@ support::Result<void> EventScene::render(quil::TimeManager& clock, Ui& ui) {
       W = 1 - W;
     }
     ui.fill_rect(screen, black(0.6f * W));
-    ui.with(quil::ui::Mat3::translation(1.04f - 0.98f * W, -top), [&](Ui& u) {
+    ui.with(ui::Mat3::translation(1.04f - 0.98f * W, -top), [&](Ui& u) {
       u.fill_rect({-0.2f, 0, 1.14f, 2 * top},
-                  quil::ui::GradientShading::create(black(0), black(0.7f * W), {-0.2f, 0}, {0.94f, 0}));
+                  ui::GradientShading::create(black(0), black(0.7f * W), {-0.2f, 0}, {0.94f, 0}));
       render_panel(u, rt);
     });
   }

@@ -93,7 +93,7 @@ asio::awaitable<Result<JoinOutcome>> join_event(std::int32_t id) {
 }
 
 EventScene::EventScene(client::Event shown, page::Illustration picture, icons::SharedIcons icon_set,
-                       std::array<quil::SharedTexture, 8> ranks, EventSceneEnv env)
+                       std::array<engine::SharedTexture, 8> ranks, EventSceneEnv env)
     : event(std::move(shown)),
       uml(empty_page()),
       illustration(std::move(picture)),
@@ -103,15 +103,15 @@ EventScene::EventScene(client::Event shown, page::Illustration picture, icons::S
   uml_task.emplace(load_uml(event.id));
 }
 
-std::unique_ptr<quil::scene::Scene> make_event_scene(client::Event event, page::Illustration illustration,
+std::unique_ptr<play::scene::Scene> make_event_scene(client::Event event, page::Illustration illustration,
                                                      icons::SharedIcons icons,
-                                                     std::array<quil::SharedTexture, 8> rank_icons,
+                                                     std::array<engine::SharedTexture, 8> rank_icons,
                                                      EventSceneEnv env) {
   return std::make_unique<EventScene>(std::move(event), std::move(illustration), std::move(icons),
                                       std::move(rank_icons), std::move(env));
 }
 
-Result<void> EventScene::enter(quil::TimeManager& clock, std::optional<framework::RenderTarget> target) {
+Result<void> EventScene::enter(engine::TimeManager& clock, std::optional<framework::RenderTarget> target) {
   target_ = target;
   enter_time = static_cast<float>(clock.now());
   status.reset();
@@ -119,7 +119,7 @@ Result<void> EventScene::enter(quil::TimeManager& clock, std::optional<framework
   return {};
 }
 
-Result<void> EventScene::on_result(quil::TimeManager& clock, std::any result) {
+Result<void> EventScene::on_result(engine::TimeManager& clock, std::any result) {
   // A song scene closes with one flag: whether its chart was deleted.
   std::optional<std::uint8_t> flag;
   if (const auto* b = std::any_cast<bool>(&result)) flag = *b ? 1 : 0;
@@ -144,7 +144,7 @@ void EventScene::main_action(float rt) {
   join_task.emplace(join_event(event.id));
 }
 
-Result<bool> EventScene::touch(quil::TimeManager& clock, const framework::Touch& touch) {
+Result<bool> EventScene::touch(engine::TimeManager& clock, const framework::Touch& touch) {
   const float t = static_cast<float>(clock.now());
   const float rt = static_cast<float>(clock.real_time());
   if (join_task) return true;
@@ -159,7 +159,7 @@ Result<bool> EventScene::touch(quil::TimeManager& clock, const framework::Touch&
     if (ldb_time > 0 && ldb) {
       for (std::size_t i = 0; i < ldb->size() && i < ldb_buttons.size(); ++i) {
         if (!ldb_buttons[i].touch(touch)) continue;
-        quil::ui::play_button_sound();
+        ui::play_button_sound();
         if (!env_.profile) return true;
         auto scene = env_.profile((*ldb)[i].player);
         if (!scene) return std::unexpected(std::move(scene).error());
@@ -171,8 +171,8 @@ Result<bool> EventScene::touch(quil::TimeManager& clock, const framework::Touch&
   }
   if (content_scroll.offset() < 0.3f) {
     if (back_btn.touch(touch)) {
-      quil::ui::play_button_sound();
-      pop_scene = quil::scene::next::Pop{};
+      ui::play_button_sound();
+      pop_scene = play::scene::next::Pop{};
       return true;
     }
     if (main_btn.touch(touch, t)) {
@@ -192,11 +192,11 @@ Result<bool> EventScene::touch(quil::TimeManager& clock, const framework::Touch&
     if (action) {
       auto what = uml::page_action(*action);
       if (std::holds_alternative<uml::action::Exit>(what)) {
-        pop_scene = quil::scene::next::Pop{};
+        pop_scene = play::scene::next::Pop{};
       } else if (std::holds_alternative<uml::action::Join>(what)) {
         main_action(rt);
       } else if (const auto* open = std::get_if<uml::action::Open>(&what)) {
-        auto opened = quil::open_url(open->url, *env_.opener);
+        auto opened = engine::open_url(open->url, *env_.opener);
         if (!opened) return std::unexpected(std::move(opened).error());
       }
     }
@@ -210,7 +210,7 @@ Result<bool> EventScene::touch(quil::TimeManager& clock, const framework::Touch&
   return false;
 }
 
-Result<void> EventScene::update(quil::TimeManager& clock) {
+Result<void> EventScene::update(engine::TimeManager& clock) {
   const float t = static_cast<float>(clock.now());
   content_scroll.update(t);
   if (ldb_scroll.pulled_start()) reload_list();
@@ -250,7 +250,7 @@ Result<void> EventScene::update(quil::TimeManager& clock) {
       if (!*result) {
         show_error_in(std::move(*result).error(), "join-failed");
       } else if (const auto* refused = std::get_if<join::Refused>(&**result)) {
-        quil::ui::Dialog::simple(refused->text).show();
+        ui::Dialog::simple(refused->text).show();
       } else {
         status.reset();
         status_task.emplace(load_status(event.id));
@@ -272,9 +272,9 @@ Result<void> EventScene::update(quil::TimeManager& clock) {
   return {};
 }
 
-quil::scene::NextScene EventScene::next_scene(quil::TimeManager& clock) {
+play::scene::NextScene EventScene::next_scene(engine::TimeManager& clock) {
   auto handed = scene_slot.take(static_cast<float>(clock.now()));
-  if (!std::holds_alternative<quil::scene::next::None>(handed)) return handed;
+  if (!std::holds_alternative<play::scene::next::None>(handed)) return handed;
   if (pop_scene) {
     auto pop = std::move(*pop_scene);
     pop_scene.reset();

@@ -38,9 +38,9 @@ struct ChartMember {
   std::string file;
 };
 
-std::optional<ChartMember> chart_member(const quil::ext::ZipReader::Member& m) {
+std::optional<ChartMember> chart_member(const engine::ext::ZipReader::Member& m) {
   if (!m.safe || m.folder) return std::nullopt;
-  auto parts = quil::fs::zip_entry_path(m.name);
+  auto parts = engine::fs::zip_entry_path(m.name);
   if (!parts || parts->size() != 2) return std::nullopt;
   const std::string_view file = (*parts)[1];
   const std::size_t dot = file.rfind('.');
@@ -53,7 +53,7 @@ void stderr_line(std::string_view format, std::string_view value) {
 }
 
 // Member `index` copied into a new anonymous file, rewound for its reader.
-Result<OwnedFile> copy_member(quil::ext::ZipReader& zip, std::size_t index, ::platform::TempFiles& temp,
+Result<OwnedFile> copy_member(engine::ext::ZipReader& zip, std::size_t index, ::platform::TempFiles& temp,
                               std::uint64_t max_bytes) {
   OwnedFile file = TRY(temp.create());
   const int fd = file.get();
@@ -67,10 +67,10 @@ Result<OwnedFile> copy_member(quil::ext::ZipReader& zip, std::size_t index, ::pl
 
 // The name the folder's "info.yml" gives.
 Result<std::string> downloaded_name(const std::string& folder) {
-  auto text = ::platform::read_capped(std::filesystem::path(folder) / "info.yml", quil::kMaxInfoFileBytes);
+  auto text = ::platform::read_capped(std::filesystem::path(folder) / "info.yml", chart::kMaxInfoFileBytes);
   if (!text)
     return std::unexpected(std::move(text).error().context(fmt::format("cannot read {}/info.yml", folder)));
-  auto info = TRY(quil::read_chart_info(quil::decode_info_text(*text)));
+  auto info = TRY(chart::read_chart_info(chart::decode_info_text(*text)));
   return std::move(info.name);
 }
 
@@ -85,7 +85,7 @@ class Walk {
   asio::awaitable<Result<void>> run(const std::string& path) {
     OwnedFile archive(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
     if (!archive) co_return std::unexpected(::platform::os_error(fmt::format("cannot open {}", path), errno));
-    auto zip = quil::ext::ZipReader::open(archive.get());
+    auto zip = engine::ext::ZipReader::open(archive.get());
     if (!zip) co_return std::unexpected(std::move(zip).error());
     auto charts = root_->charts_dir();
     if (!charts) co_return std::unexpected(std::move(charts).error());
@@ -113,7 +113,8 @@ class Walk {
     if (!sent) QUIL_INFO(kTarget, "batch import message dropped: {}", sent.error().one_line());
   }
 
-  asio::awaitable<Result<void>> download(quil::ext::ZipReader& zip, std::size_t index, const ChartMember& m) {
+  asio::awaitable<Result<void>> download(engine::ext::ZipReader& zip, std::size_t index,
+                                         const ChartMember& m) {
     std::optional<std::int32_t> id;
     if (support::is_valid_utf8(m.file) && m.file.ends_with(".zip"))
       id = text::parse_decimal_i32(std::string_view(m.file).substr(0, m.file.size() - 4));
@@ -124,7 +125,7 @@ class Walk {
     const std::string name = fmt::format("{}", *id);
     std::string local_path = "download/" + name;
     std::string folder = charts_ + "/" + local_path;
-    auto there = quil::fs::exists_inside(charts_, local_path);
+    auto there = engine::fs::exists_inside(charts_, local_path);
     if (!there) co_return std::unexpected(std::move(there).error());
     if (*there) {
       auto skipped = downloaded_name(folder);
@@ -135,7 +136,7 @@ class Walk {
 
     auto base = root_->downloaded_charts_dir();
     if (!base) co_return std::unexpected(std::move(base).error());
-    auto dir = quil::fs::Dir::open(*base);
+    auto dir = engine::fs::Dir::open(*base);
     if (!dir) co_return std::unexpected(std::move(dir).error());
     auto made = dir->create_dir(name);
     if (!made) co_return std::unexpected(std::move(made).error());
@@ -146,7 +147,7 @@ class Walk {
     if (!imported) {
       auto removed = dir->remove_dir_all(name);
       if (!removed)
-        QUIL_WARN(kTarget, {quil::log::field("err", removed.error().one_line())},
+        QUIL_WARN(kTarget, {tarvo_log::field("err", removed.error().one_line())},
                   "failed to remove the folder of a failed batch import: download/{}", name);
       co_return std::unexpected(std::move(imported).error());
     }
@@ -155,7 +156,7 @@ class Walk {
     co_return Result<void>{};
   }
 
-  asio::awaitable<Result<ImportedChart>> import_download(quil::ext::ZipReader& zip, std::size_t index,
+  asio::awaitable<Result<ImportedChart>> import_download(engine::ext::ZipReader& zip, std::size_t index,
                                                          const ChartMember& m, std::string folder,
                                                          std::string local_path) {
     auto file = copy_member(zip, index, *temp_, options_.member_bytes);
@@ -171,7 +172,7 @@ class Walk {
     co_return with_batch_chart_context(std::move(imported), m.file);
   }
 
-  asio::awaitable<Result<void>> custom(quil::ext::ZipReader& zip, std::size_t index, const ChartMember& m) {
+  asio::awaitable<Result<void>> custom(engine::ext::ZipReader& zip, std::size_t index, const ChartMember& m) {
     auto file = copy_member(zip, index, *temp_, options_.member_bytes);
     if (!file) co_return std::unexpected(std::move(file).error());
     Result<ImportedChart> imported;
@@ -212,7 +213,7 @@ asio::awaitable<Result<void>> batch_import_charts(std::string path, support::Sen
 
 BatchJob ChartBatchImport::start(std::string path, data::ExportInfo) {
   auto [tx, rx] = support::channel<BatchItem>();
-  quil::Task<Result<void>> task(batch_import_charts(std::move(path), std::move(tx), options_));
+  engine::Task<Result<void>> task(batch_import_charts(std::move(path), std::move(tx), options_));
   return BatchJob{std::move(rx), std::move(task)};
 }
 

@@ -27,14 +27,14 @@ void show_error_in(support::Error error, std::string_view key) {
 void ask_import(const deeplink::ImportLink& link, std::shared_ptr<std::atomic<bool>> confirmed) {
   std::string message;
   if (!link.on_service_host) {
-    quil_l10n::L10nArgs args;
+    l10n::L10nArgs args;
     args.set("host", client::API_HOST());
     message = module_l10n().format("deeplink-unofficial", args).str() + "\n\n";
   }
   message += tr("deeplink-confirm") + "\n" + link.src.to_string();
-  quil::ui::Dialog::plain(tr("deeplink-title"), std::move(message))
+  ui::Dialog::plain(tr("deeplink-title"), std::move(message))
       .with_buttons({common::module_l10n().format("cancel").str(), tr("deeplink-download")})
-      .with_listener([confirmed = std::move(confirmed)](quil::ui::Dialog&, std::int32_t index) {
+      .with_listener([confirmed = std::move(confirmed)](ui::Dialog&, std::int32_t index) {
         if (index == 1) confirmed->store(true);
         return false;
       })
@@ -69,7 +69,7 @@ support::Result<void> MainScene::update_deeplinks() {
       } else {
         const client::Chart& chart = ***result;
         std::optional<std::string> path;
-        quil::config::Mods mods{};
+        engine::config::Mods mods{};
         {
           auto data = data::get_data();
           for (const data::LocalChart& local : data->charts) {
@@ -84,7 +84,7 @@ support::Result<void> MainScene::update_deeplinks() {
           QUIL_WARN(kTarget, "no song scene can be opened yet; the link to chart {} opens nothing", chart.id);
         } else {
           pending_scene.reset();
-          pending_scene.emplace(quil::scene::next::Push{
+          pending_scene.emplace(play::scene::next::Push{
               song_opener->open(charts_view::ChartEntry::from_chart(chart), std::move(path), mods)});
         }
       }

@@ -41,7 +41,7 @@ constexpr std::uint64_t kMaxDescriptionBytes = 1 << 20;
 using support::Result;
 
 std::string tr(std::string_view key) { return module_l10n().format(key).str(); }
-std::string tr(std::string_view key, const quil_l10n::L10nArgs& args) {
+std::string tr(std::string_view key, const l10n::L10nArgs& args) {
   return module_l10n().format(key, args).str();
 }
 
@@ -50,21 +50,21 @@ void show_error_in(support::Error error, std::string_view key) {
   page::show_error(error);
 }
 
-Result<quil::fs::Bytes> read_archive(const std::string& path) {
+Result<engine::fs::Bytes> read_archive(const std::string& path) {
   ::platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.get() < 0) return std::unexpected(::platform::os_error("", errno));
-  return ::platform::read_capped_bytes(fd.get(), quil::fs::kMaxArchiveBytes);
+  return ::platform::read_capped_bytes(fd.get(), engine::fs::kMaxArchiveBytes);
 }
 
-std::optional<std::size_t> find_member(const quil::ext::ZipReader& zip, std::string_view name) {
+std::optional<std::size_t> find_member(const engine::ext::ZipReader& zip, std::string_view name) {
   const auto& members = zip.members();
   for (std::size_t i = 0; i < members.size(); ++i)
     if (!members[i].folder && members[i].name == name) return i;
   return std::nullopt;
 }
 
-Result<quil::fs::Bytes> read_member(quil::ext::ZipReader& zip, std::size_t index, std::uint64_t limit) {
-  quil::fs::Bytes out;
+Result<engine::fs::Bytes> read_member(engine::ext::ZipReader& zip, std::size_t index, std::uint64_t limit) {
+  engine::fs::Bytes out;
   TRY(zip.read(index, limit, [&](std::span<const char> chunk) -> Result<void> {
     out.insert(out.end(), chunk.begin(), chunk.end());
     return {};
@@ -90,7 +90,7 @@ constexpr std::array<const char*, 4> kPackSounds{"click", "drag", "flick", "endi
 }  // namespace
 
 Result<ArchiveKind> inspect_import_archive_bytes(std::span<const std::uint8_t> bytes) {
-  auto zip = TRY(quil::ext::ZipReader::open(bytes));
+  auto zip = TRY(engine::ext::ZipReader::open(bytes));
   const auto index = find_member(zip, "export.json");
   if (!index) return archive_kind::Single{};
   auto text = TRY(read_member(zip, *index, kMaxDescriptionBytes));
@@ -107,19 +107,19 @@ Result<ArchiveKind> inspect_import_archive(const std::string& path) {
   return inspect_import_archive_bytes(bytes);
 }
 
-Result<page::respack::ImportedRespack> import_respack(const std::string& path, const quil::fs::Dir& packs,
+Result<page::respack::ImportedRespack> import_respack(const std::string& path, const engine::fs::Dir& packs,
                                                       const std::string& packs_path,
                                                       std::optional<std::string>& created,
                                                       const RespackImportOptions& options) {
   auto bytes = TRY(read_archive(path));
-  auto zip = TRY(quil::ext::ZipReader::open(bytes));
+  auto zip = TRY(engine::ext::ZipReader::open(bytes));
 
   const auto info_index = find_member(zip, "info.yml");
   if (!info_index) return support::fail("missing info.yml", support::ErrorKind::InvalidData);
   auto info_text =
       TRY(support::with_context(read_member(zip, *info_index, kMaxDescriptionBytes), "missing info.yml"));
   auto info =
-      TRY(support::with_context(quil::core::ResPackInfo::read(std::string_view(
+      TRY(support::with_context(chart::core::ResPackInfo::read(std::string_view(
                                     reinterpret_cast<const char*>(info_text.data()), info_text.size())),
                                 "invalid info.yml"));
   TRY(info.verify());
@@ -127,7 +127,7 @@ Result<page::respack::ImportedRespack> import_respack(const std::string& path, c
   for (const char* name : kPackImages) {
     const auto index = find_member(zip, name);
     if (!index) return support::failf(support::ErrorKind::InvalidData, "missing file: {}", name);
-    auto image = TRY(support::with_context(read_member(zip, *index, quil::fs::kMaxFileBytes),
+    auto image = TRY(support::with_context(read_member(zip, *index, engine::fs::kMaxFileBytes),
                                            fmt::format("failed to load image: {}", name)));
     TRY(support::with_context(framework::Image::from_file_with_format(image, std::nullopt),
                               fmt::format("failed to load image: {}", name)));
@@ -137,7 +137,7 @@ Result<page::respack::ImportedRespack> import_respack(const std::string& path, c
       const auto index = find_member(zip, fmt::format("{}{}", sound, ext));
       if (!index) continue;
       // The first file found is the sound; another format of it is not tried.
-      auto clip_bytes = TRY(support::with_context(read_member(zip, *index, quil::fs::kMaxFileBytes),
+      auto clip_bytes = TRY(support::with_context(read_member(zip, *index, engine::fs::kMaxFileBytes),
                                                   fmt::format("failed to load audio: {}", sound)));
       TRY(support::with_context(audio::AudioClip::create(std::move(clip_bytes)),
                                 fmt::format("failed to load audio: {}", sound)));
@@ -146,16 +146,16 @@ Result<page::respack::ImportedRespack> import_respack(const std::string& path, c
   }
 
   std::string name = support::Uuid::new_v4().to_text();
-  while (TRY(quil::fs::exists_inside(packs, name))) name = support::Uuid::new_v4().to_text();
+  while (TRY(engine::fs::exists_inside(packs, name))) name = support::Uuid::new_v4().to_text();
   TRY(packs.create_dir(name));
   created = name;
-  auto target = TRY(quil::fs::Dir::open(packs.path() / name));
+  auto target = TRY(engine::fs::Dir::open(packs.path() / name));
 
   {
     ::platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd.get() < 0)
       return std::unexpected(std::move(::platform::os_error("", errno).context("failed to unzip")));
-    TRY(support::with_context(quil::ext::unzip_into(fd.get(), target, false), "failed to unzip"));
+    TRY(support::with_context(engine::ext::unzip_into(fd.get(), target, false), "failed to unzip"));
   }
   TRY(options.register_pack ? options.register_pack(name) : register_in_data(name));
   return page::respack::ImportedRespack{packs_path + "/" + name, std::move(info)};
@@ -174,8 +174,8 @@ Result<void> MainScene::update_single_import() {
   }
   ImportedChart imported = std::move(**result);
   if (auto warnings = chart_import_warnings(imported.warn_speed_event, imported.warn_attach_ui))
-    quil::ui::Dialog::plain(tr("warning"), *warnings).show();
-  quil::scene::MessageBuilder(tr("import-success")).kind(quil::scene::MessageKind::Ok).duration(2.0f).show();
+    ui::Dialog::plain(tr("warning"), *warnings).show();
+  ui::MessageBuilder(tr("import-success")).kind(ui::MessageKind::Ok).duration(2.0f).show();
   data::get_data_mut()->charts.push_back(std::move(imported.chart));
   TRY(data::save_data());
   reload_local_charts();
@@ -184,7 +184,7 @@ Result<void> MainScene::update_single_import() {
 }
 
 Result<void> MainScene::update_picked_file() {
-  auto picked = quil::scene::take_file();
+  auto picked = ui::take_file();
   if (!picked) return {};
   auto& [id, path] = *picked;
   if (id == deeplink::kImportRequest) {
@@ -202,14 +202,14 @@ Result<void> MainScene::update_picked_file() {
     auto& batch = std::get<archive_kind::Batch>(*kind);
     batch_total = batch.count;
     batch_pending = BatchPending{path, std::move(batch.info)};
-    quil_l10n::L10nArgs args;
+    l10n::L10nArgs args;
     args.set("count", batch.count);
     confirm_dialog(tr("batch-import"), tr("batch-import-confirm", args), batch_confirmed);
     return {};
   }
   if (id == kRespackImportRequest) {
     auto packs_path = TRY(root->respack_dir());
-    auto packs = TRY(quil::fs::Dir::open(packs_path));
+    auto packs = TRY(engine::fs::Dir::open(packs_path));
     auto job = [path = path, packs = std::move(packs),
                 packs_path = std::move(packs_path)]() -> asio::awaitable<Result<RespackOutcome>> {
       auto work = [path, packs, packs_path]() -> Result<RespackOutcome> {
@@ -222,7 +222,7 @@ Result<void> MainScene::update_picked_file() {
     respack_task.emplace(std::move(job));
     return {};
   }
-  quil::scene::return_file(std::move(id), std::move(path));
+  ui::return_file(std::move(id), std::move(path));
   return {};
 }
 
@@ -243,10 +243,7 @@ Result<void> MainScene::update_respack_import() {
   }
   // The pack page asked for the file; any other page on top drops it.
   if (!pages.empty()) TRY(pages.back()->on_result(std::move(*outcome.result), shared));
-  quil::scene::MessageBuilder(tr("import-respack-success"))
-      .kind(quil::scene::MessageKind::Info)
-      .duration(2.0f)
-      .show();
+  ui::MessageBuilder(tr("import-respack-success")).kind(ui::MessageKind::Info).duration(2.0f).show();
   return {};
 }
 
@@ -289,14 +286,14 @@ Result<void> MainScene::update_batch() {
 
   if (!result) {
     auto charts_path = TRY(root->charts_dir());
-    auto charts = TRY(quil::fs::Dir::open(charts_path));
+    auto charts = TRY(engine::fs::Dir::open(charts_path));
     for (const BatchItem& item : batch_items) {
       const auto* imported = std::get_if<batch_item::Imported>(&item);
       if (!imported) continue;
       // Only a folder below the charts folder is removed, never the folder itself, and
       // no link is followed.
       if (auto removed = charts.remove_dir_all(imported->chart.local_path); !removed)
-        QUIL_WARN(kTarget, {quil::log::field("err", removed.error())},
+        QUIL_WARN(kTarget, {tarvo_log::field("err", removed.error())},
                   "failed to remove the folder of a chart of a failed batch: {:?}",
                   imported->chart.local_path);
     }
@@ -324,26 +321,26 @@ Result<void> MainScene::update_batch() {
   reload_local_charts();
   data::announce(data::Change::LocalCharts);
 
-  quil_l10n::L10nArgs args;
+  l10n::L10nArgs args;
   args.set("count", count);
   std::string message = tr("batch-import-success", args);
   if (!skipped.empty()) {
-    quil_l10n::L10nArgs names;
+    l10n::L10nArgs names;
     names.set("charts", fmt::format("{}", fmt::join(skipped, ", ")));
     message += "\n" + tr("batch-import-downloaded-skipped", names);
   }
   if (!warnings.empty()) message += "\n\n" + fmt::format("{}", fmt::join(warnings, "\n\n"));
-  quil::ui::Dialog::simple(std::move(message)).show();
+  ui::Dialog::simple(std::move(message)).show();
   return {};
 }
 
-void MainScene::render_overlays(quil::ui::Ui& ui) {
+void MainScene::render_overlays(ui::Ui& ui) {
   const float t = shared.t;
   if (import_task) ui.loading_overlay_text(tr("importing"), t);
   if (deeplink_download) deeplink::render_deeplink_downloading(*deeplink_download, ui, t);
   if (deeplink_opening) deeplink::render_deeplink_opening(deeplink_opening->cancel, ui, t);
   if (batch_task) {
-    quil_l10n::L10nArgs args;
+    l10n::L10nArgs args;
     args.set("current", batch_items.size());
     args.set("total", batch_total);
     ui.loading_overlay_text(tr("batch-importing", args), t);

@@ -41,7 +41,7 @@ std::optional<float> parse_half(std::string_view text) {
 
 void set_mp_panel_factory(MpPanelFactory factory) { t_panel_factory = std::move(factory); }
 
-void set_mp_panel(quil::SharedTexture avatar) {
+void set_mp_panel(engine::SharedTexture avatar) {
   t_panel.reset();
   if (t_panel_factory) t_panel = t_panel_factory(std::move(avatar));
 }
@@ -53,7 +53,7 @@ support::Result<void> mp_panel_update(page::SharedState& shared) {
   return t_panel->update(shared);
 }
 bool mp_panel_touch(const framework::Touch& touch, float rt) { return t_panel && t_panel->touch(touch, rt); }
-void mp_panel_render(quil::ui::Ui& ui, page::SharedState& shared) {
+void mp_panel_render(ui::Ui& ui, page::SharedState& shared) {
   if (t_panel) t_panel->render(ui, shared);
 }
 void show_mp_panel(float rt) {
@@ -62,18 +62,18 @@ void show_mp_panel(float rt) {
 void mark_mp_panel_entered() {
   if (t_panel) t_panel->set_returned();
 }
-std::optional<quil::scene::NextScene> take_mp_panel_scene() {
+std::optional<play::scene::NextScene> take_mp_panel_scene() {
   if (!t_panel) return std::nullopt;
   return t_panel->take_next_scene();
 }
 
 support::Result<void> recover_ui_audio() {
-  auto& audio = quil::ui::ui_audio();
+  auto& audio = ui::ui_audio();
   if (!audio.has_value()) return {};
   return audio.get_mut().recover_if_needed();
 }
 
-bool no_dialog_shown() { return !quil::ui::dialog_shown(); }
+bool no_dialog_shown() { return !ui::dialog_shown(); }
 
 support::Result<std::string> mp_pos_path(const DataRoot& root) {
   auto dir = TRY(root.data_dir());
@@ -120,7 +120,7 @@ support::FrameTask<support::Result<SharedState>> SharedState::create(SharedFont 
   if (auto set = set_bold_font(bold->first); !set) co_return std::unexpected(std::move(set).error());
   set_bold_font_cksum(std::move(bold->second));
 
-  auto ranks = co_await quil::core::load_rank_icons();
+  auto ranks = co_await chart::core::load_rank_icons();
   if (!ranks) co_return std::unexpected(std::move(ranks).error());
 
   SharedState state;
@@ -139,7 +139,7 @@ support::FrameTask<support::Result<std::unique_ptr<MainScene>>> MainScene::load_
 
   auto user = co_await framework::load_texture("user.png");
   if (!user) co_return std::unexpected(std::move(user).error());
-  set_mp_panel(quil::SharedTexture::create(*user));
+  set_mp_panel(engine::SharedTexture::create(*user));
 
   auto background = background_texture();
   if (!background) support::panic("background texture slot is empty");
@@ -152,7 +152,7 @@ support::FrameTask<support::Result<std::unique_ptr<MainScene>>> MainScene::load_
 
   auto mp = co_await framework::load_texture("multiplayer.png");
   if (!mp) co_return std::unexpected(std::move(mp).error());
-  quil::SharedTexture mp_icon = quil::SharedTexture::create(*mp);
+  engine::SharedTexture mp_icon = engine::SharedTexture::create(*mp);
   mp_icon.with_mipmap();
 
   auto pos_path = mp_pos_path();

@@ -31,7 +31,7 @@ constexpr double kPosSaveDelay = 1.0;
 constexpr float kArrowSize = 0.08f;
 
 // The window thread's copy of the player's choice: drawing takes no data lock.
-bool reduced_motion() { return quil::ui::REDUCED_MOTION; }
+bool reduced_motion() { return ui::REDUCED_MOTION; }
 bool mp_enabled_in_settings() { return data::get_data()->config.mp_enabled; }
 
 // The transition's eased progress for the arrow: 1 under reduced motion.
@@ -113,9 +113,9 @@ support::Result<framework::Material> background_material() {
 
 void forget_background_material_for_tests() { t_background = BackgroundMaterial{}; }
 
-MainScene::MainScene(page::SharedState shared_state, quil::SharedTexture background_texture,
-                     quil::SharedTexture back_icon_texture, icons::SharedIcons icon_set,
-                     quil::SharedTexture mp, std::array<float, 2> mp_pos)
+MainScene::MainScene(page::SharedState shared_state, engine::SharedTexture background_texture,
+                     engine::SharedTexture back_icon_texture, icons::SharedIcons icon_set,
+                     engine::SharedTexture mp, std::array<float, 2> mp_pos)
     : shared(std::move(shared_state)),
       background(std::move(background_texture)),
       back_icon(std::move(back_icon_texture)),
@@ -123,13 +123,13 @@ MainScene::MainScene(page::SharedState shared_state, quil::SharedTexture backgro
       mp_icon(std::move(mp)),
       mp_button_pos(mp_pos) {}
 
-void MainScene::set_time(const quil::TimeManager& clock) {
+void MainScene::set_time(const engine::TimeManager& clock) {
   shared.t = static_cast<float>(clock.now());
   real_time_ = clock.real_time();
   shared.rt = static_cast<float>(real_time_);
 }
 
-support::Result<void> MainScene::enter(quil::TimeManager& clock,
+support::Result<void> MainScene::enter(engine::TimeManager& clock,
                                        std::optional<framework::RenderTarget> target) {
   target_ = target;
   mp_enabled_ = mp_enabled_in_settings();
@@ -139,21 +139,21 @@ support::Result<void> MainScene::enter(quil::TimeManager& clock,
   return {};
 }
 
-support::Result<void> MainScene::pause(quil::TimeManager& clock) {
+support::Result<void> MainScene::pause(engine::TimeManager& clock) {
   clock.pause();
   set_time(clock);
   if (pages.empty()) return {};
   return pages.back()->pause();
 }
 
-support::Result<void> MainScene::resume(quil::TimeManager& clock) {
+support::Result<void> MainScene::resume(engine::TimeManager& clock) {
   clock.resume();
   set_time(clock);
   if (pages.empty()) return {};
   return pages.back()->resume();
 }
 
-support::Result<void> MainScene::on_result(quil::TimeManager& clock, std::any result) {
+support::Result<void> MainScene::on_result(engine::TimeManager& clock, std::any result) {
   set_time(clock);
   if (pages.empty()) return {};
   return pages.back()->on_result(std::move(result), shared);
@@ -202,7 +202,7 @@ support::Result<bool> MainScene::touch_mp_button(const framework::Touch& touch) 
   return true;
 }
 
-support::Result<bool> MainScene::touch(quil::TimeManager& clock, const framework::Touch& touch) {
+support::Result<bool> MainScene::touch(engine::TimeManager& clock, const framework::Touch& touch) {
   if (transition_running()) return false;
   if (import_task) return true;
   set_time(clock);
@@ -222,7 +222,7 @@ support::Result<bool> MainScene::touch(quil::TimeManager& clock, const framework
   if (pages.empty()) return false;
   if (TRY(pages.back()->touch(touch, shared))) return true;
   if (back_button.touch(touch) && pages.size() > 1) {
-    quil::ui::play_button_sound();
+    ui::play_button_sound();
     if (!pages.back()->on_back_pressed(shared)) TRY(start_pop());
     return true;
   }
@@ -288,7 +288,7 @@ void apply_music_volume_change(data::ChangeReader& seen, const std::function<voi
   if (seen.take()) set_volume(volume);
 }
 
-support::Result<void> MainScene::update(quil::TimeManager& clock) {
+support::Result<void> MainScene::update(engine::TimeManager& clock) {
   TRY(recover_ui_audio());
   if (background_music_volume)
     apply_music_volume_change(music_volume_seen, background_music_volume,
@@ -318,8 +318,8 @@ float back_arrow_cut(const popup::Fader& f, std::size_t pages, float t) {
   return std::clamp((1 - e) * kArrowSize, 0.0f, kArrowSize);
 }
 
-void render_title(const popup::Fader& f, quil::ui::Ui& ui, float t, std::string_view label, bool top) {
-  auto& bold = quil::ui::bold_painter_slot();
+void render_title(const popup::Fader& f, ui::Ui& ui, float t, std::string_view label, bool top) {
+  auto& bold = ui::bold_painter_slot();
   const float b = kArrowSize - ui.aspect;
   const float h = ui.text("L").size(1.2f).measure_using(bold).h;
   float s = 0;
@@ -329,7 +329,7 @@ void render_title(const popup::Fader& f, quil::ui::Ui& ui, float t, std::string_
     if (!f.back) c = 1 - c;
     s = top ? 1 - c : -c;
   }
-  ui.scissor({-1, b - h / 2, 2, h}, [&](quil::ui::Ui& ui) {
+  ui.scissor({-1, b - h / 2, 2, h}, [&](ui::Ui& ui) {
     float x = -0.87f;
     const float y = b - h / 2 + s * h;
     for (std::size_t i = 0; i < label.size();) {
@@ -349,14 +349,14 @@ void render_title(const popup::Fader& f, quil::ui::Ui& ui, float t, std::string_
   });
 }
 
-void MainScene::render_pages(quil::ui::Ui& ui, bool below, support::Result<void>& status) {
+void MainScene::render_pages(ui::Ui& ui, bool below, support::Result<void>& status) {
   page::Page& page = *pages[below ? pages.size() - 2 : pages.size() - 1];
   PageDrawScope scope(shared.fader, below);
   auto rendered = page.render(ui, shared);
   if (!rendered && status) status = std::move(rendered);
 }
 
-void MainScene::render_back_arrow(quil::ui::Ui& ui) {
+void MainScene::render_back_arrow(ui::Ui& ui) {
   const framework::Rect square = page::back_arrow_rect(ui.aspect);
   const float y = square.y;
   back_button.set(ui, square);
@@ -364,10 +364,10 @@ void MainScene::render_back_arrow(quil::ui::Ui& ui) {
   if (cut >= kArrowSize) return;
   // The texture stays mapped on the whole square; only the part below the cut is filled.
   ui.fill_rect({square.x, y + cut, kArrowSize, kArrowSize - cut},
-               quil::ui::Shading(back_icon.texture(), square, quil::ScaleType::Fit));
+               ui::Shading(back_icon.texture(), square, engine::ScaleType::Fit));
 }
 
-void MainScene::render_mp_button(quil::ui::Ui& ui) {
+void MainScene::render_mp_button(ui::Ui& ui) {
   float& x = mp_button_pos[0];
   float& y = mp_button_pos[1];
   x = std::clamp(x, -1.0f, 1.0f);
@@ -375,12 +375,12 @@ void MainScene::render_mp_button(quil::ui::Ui& ui) {
   ui.fill_circle(x, y, 0.06f, framework::Color{42 / 255.0f, 50 / 255.0f, 60 / 255.0f, 1});
   mp_button.set(ui, {x - 0.06f, y - 0.06f, 0.12f, 0.12f});
   const framework::Rect icon{x - 0.04f, y - 0.04f, 0.08f, 0.08f};
-  ui.fill_rect(icon, quil::ui::Shading(mp_icon.texture(), icon, quil::ScaleType::Fit));
+  ui.fill_rect(icon, ui::Shading(mp_icon.texture(), icon, engine::ScaleType::Fit));
   mp_panel_render(ui, shared);
 }
 
-support::Result<void> MainScene::render(quil::TimeManager& clock, quil::ui::Ui& ui) {
-  const quil::Viewport& vp = ui.viewport;
+support::Result<void> MainScene::render(engine::TimeManager& clock, ui::Ui& ui) {
+  const engine::Viewport& vp = ui.viewport;
   framework::Camera2D camera;
   camera.zoom = {1.0f, -static_cast<float>(vp.width) / static_cast<float>(vp.height)};
   camera.viewport_rect = framework::IRect{vp.x, vp.y, vp.width, vp.height};
@@ -393,10 +393,10 @@ support::Result<void> MainScene::render(quil::TimeManager& clock, quil::ui::Ui& 
     const float time = static_cast<float>(std::fmod(clock.real_time() * 0.025, 2 * std::numbers::pi));
     material->set_uniform("time", time);
     framework::gl_use_material(*material);
-    ui.fill_rect(whole, quil::ui::Shading(background.texture(), whole, quil::ScaleType::Fit));
+    ui.fill_rect(whole, ui::Shading(background.texture(), whole, engine::ScaleType::Fit));
     framework::gl_use_default_material();
   } else {
-    ui.fill_rect(whole, quil::ui::Shading(background.texture(), whole, quil::ScaleType::Fit));
+    ui.fill_rect(whole, ui::Shading(background.texture(), whole, engine::ScaleType::Fit));
   }
 
   set_time(clock);
@@ -420,18 +420,18 @@ support::Result<void> MainScene::render(quil::TimeManager& clock, quil::ui::Ui& 
   return {};
 }
 
-quil::scene::NextScene MainScene::next_scene(quil::TimeManager& clock) {
+play::scene::NextScene MainScene::next_scene(engine::TimeManager& clock) {
   set_time(clock);
   if (pending_scene) {
-    quil::scene::NextScene next = std::move(*pending_scene);
+    play::scene::NextScene next = std::move(*pending_scene);
     pending_scene.reset();
     return next;
   }
-  std::optional<quil::scene::NextScene> panel = take_mp_panel_scene();
-  quil::scene::NextScene from_page =
-      pages.empty() ? quil::scene::NextScene(quil::scene::next::None{}) : pages.back()->next_scene(shared);
+  std::optional<play::scene::NextScene> panel = take_mp_panel_scene();
+  play::scene::NextScene from_page =
+      pages.empty() ? play::scene::NextScene(play::scene::next::None{}) : pages.back()->next_scene(shared);
   // The panel's scene wins; the page's of the same frame is dropped.
-  if (panel && !std::holds_alternative<quil::scene::next::None>(*panel)) return std::move(*panel);
+  if (panel && !std::holds_alternative<play::scene::next::None>(*panel)) return std::move(*panel);
   return from_page;
 }
 

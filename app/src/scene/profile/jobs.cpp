@@ -22,7 +22,7 @@
 #include "app/kit/helpers.h"
 #include "app/scene/l10n.h"
 #include "app/scene/main.h"
-#include "app/scene/profile_jobs.h"
+#include "app/scene/profile/jobs.h"
 #include "engine/ext/links.h"
 #include "framework/context.h"
 #include "log/log.h"
@@ -106,9 +106,7 @@ std::optional<std::int32_t> me_id() {
   return data->me->id;
 }
 
-void toast_ok(std::string text) {
-  quil::scene::MessageBuilder(std::move(text)).kind(quil::scene::MessageKind::Ok);
-}
+void toast_ok(std::string text) { ui::MessageBuilder(std::move(text)).kind(ui::MessageKind::Ok); }
 
 void show_error_in(support::Error error, std::string context) {
   error.context(std::move(context));
@@ -286,7 +284,7 @@ void ProfileJobs::start_status_change(std::string text) {
     data->custom_status = text;
   }
   if (auto saved = data::save_data(); !saved)
-    QUIL_WARN(kTarget, {quil::log::field("err", saved.error().one_line())},
+    QUIL_WARN(kTarget, {tarvo_log::field("err", saved.error().one_line())},
               "failed to save the custom status");
   edit_toast_.reset();
   edit_job.emplace([text = std::move(text)]() -> asio::awaitable<Result<void>> {
@@ -375,8 +373,8 @@ void ProfileJobs::copy_name() {
 }
 
 Result<void> ProfileJobs::open(const std::string& url) {
-  if (env_.opener) return quil::open_url(url, *env_.opener);
-  return quil::open_url(url);
+  if (env_.opener) return engine::open_url(url, *env_.opener);
+  return engine::open_url(url);
 }
 
 Result<void> ProfileJobs::view_in_web() {
@@ -399,10 +397,10 @@ void ProfileJobs::logout() {
 
 void ProfileJobs::show_delete_dialog() {
   auto flag = delete_confirmed;
-  quil::ui::Dialog::plain(common::module_l10n().format("del-confirm").str(), tl("delete-confirm"))
+  ui::Dialog::plain(common::module_l10n().format("del-confirm").str(), tl("delete-confirm"))
       .with_buttons(
           {common::module_l10n().format("cancel").str(), common::module_l10n().format("confirm").str()})
-      .with_listener([flag](quil::ui::Dialog&, std::int32_t index) {
+      .with_listener([flag](ui::Dialog&, std::int32_t index) {
         if (index == 1) flag->store(true);
         return false;
       })
@@ -419,16 +417,16 @@ void ProfileJobs::start_delete() {
 }
 
 void ProfileJobs::take_picks() {
-  if (auto picked = quil::scene::take_file()) {
+  if (auto picked = ui::take_file()) {
     auto& [id, path] = *picked;
     if (id == kAvatarRequest)
       start_avatar_change(std::move(path));
     else if (id == kProfileBgRequest)
       start_background_change(std::move(path));
     else
-      quil::scene::return_file(std::move(id), std::move(path));
+      ui::return_file(std::move(id), std::move(path));
   }
-  if (auto entered = quil::scene::take_input()) {
+  if (auto entered = ui::take_input()) {
     auto& [id, text] = *entered;
     if (id == kEditBioRequest)
       start_bio_change(std::move(text));
@@ -437,7 +435,7 @@ void ProfileJobs::take_picks() {
     else if (id == kDmSendRequest)
       start_dm(std::move(text));
     else
-      quil::scene::return_input(std::move(id), std::move(text));
+      ui::return_input(std::move(id), std::move(text));
   }
   if (delete_confirmed->exchange(false)) start_delete();
 }
@@ -516,7 +514,7 @@ Result<void> ProfileJobs::poll(float t) {
         show_error_in(std::move(*result).error(), "Failed to load profile background");
         if (user && user->profile_bg) background_url = user->profile_bg->url;
       } else {
-        background = quil::SharedTexture::from_image(result->value().second).with_mipmap();
+        background = engine::SharedTexture::from_image(result->value().second).with_mipmap();
         background_url = std::move(result->value().first);
       }
     }
@@ -554,7 +552,7 @@ Result<void> ProfileJobs::poll(float t) {
         const client::Chart& chart = ***result;
         auto entry = charts_view::ChartEntry::from_chart(chart);
         std::optional<std::string> path;
-        quil::config::Mods mods{};
+        engine::config::Mods mods{};
         {
           auto data = data::get_data();
           for (const data::LocalChart& local : data->charts)

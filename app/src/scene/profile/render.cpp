@@ -26,30 +26,30 @@ namespace tarvo::scene {
 
 namespace {
 
-using quil::ScaleType;
-using quil::ui::Color;
-using quil::ui::Mat3;
-using quil::ui::Rect;
-using quil::ui::Shading;
-using quil::ui::Ui;
+using engine::ScaleType;
+using ui::Color;
+using ui::Mat3;
+using ui::Rect;
+using ui::Shading;
+using ui::Ui;
 
 constexpr float kPanelWidth = 1.0f;
 constexpr float kTextWidth = kPanelWidth - 0.04f;
 constexpr float kColumn = (kPanelWidth - 0.04f) / 2;
 constexpr float kGap = 0.005f;
 
-using quil::ui::white;
+using ui::white;
 
-void fill_texture(Ui& ui, const quil::SharedTexture& texture, Rect r, ScaleType scale) {
+void fill_texture(Ui& ui, const engine::SharedTexture& texture, Rect r, ScaleType scale) {
   ui.fill_rect(r, Shading(texture.texture(), r, scale));
 }
 
 float bottom(Rect r) { return r.y + r.h; }
 
 // A dark or light flat button with its centred label.
-void flat_button(Ui& ui, quil::ui::ShadowButton& button, Rect r, float t, std::string label, bool light,
+void flat_button(Ui& ui, ui::ShadowButton& button, Rect r, float t, std::string label, bool light,
                  float size) {
-  button.render_flat(ui, r, t, quil::ui::ShadowButton::text_label(std::move(label), r, light, size, r.h));
+  button.render_flat(ui, r, t, ui::ShadowButton::text_label(std::move(label), r, light, size, r.h));
 }
 
 }  // namespace
@@ -59,15 +59,15 @@ std::string last_login_text(const client::User& user) {
   tm local{};
   char text[32] = "";
   if (localtime_r(&seconds, &local) != nullptr) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
-  quil_l10n::L10nArgs args;
+  l10n::L10nArgs args;
   args.set("time", std::string(text));
   return profile::module_l10n().format("last-login", args).str();
 }
 
 std::size_t rank_icon_index(std::int32_t score, bool full_combo) {
   // The icons are in the order of the ranks.
-  if (score < 0) return static_cast<std::size_t>(quil::scene::Rank::F);
-  return static_cast<std::size_t>(quil::scene::rank_of(static_cast<std::uint32_t>(score), full_combo));
+  if (score < 0) return static_cast<std::size_t>(play::scene::Rank::F);
+  return static_cast<std::size_t>(play::scene::rank_of(static_cast<std::uint32_t>(score), full_combo));
 }
 
 std::string record_score_text(std::int32_t score, bool full_combo) {
@@ -83,11 +83,11 @@ framework::Color profile_name_color(const client::User& user) {
   return white(1);
 }
 
-support::Result<void> ProfileScene::render(quil::TimeManager& clock, quil::ui::Ui& ui) {
+support::Result<void> ProfileScene::render(engine::TimeManager& clock, ui::Ui& ui) {
   const float t = static_cast<float>(clock.now());
   const float a = ui.aspect;
   const float top = 0.06f - a;
-  framework::set_camera(quil::scene::scene_camera(ui, target_));
+  framework::set_camera(play::scene::scene_camera(ui, target_));
 
   const Rect whole{-1, -a, 2, 2 * a};
   if (jobs.background)
@@ -100,8 +100,8 @@ support::Result<void> ProfileScene::render(quil::TimeManager& clock, quil::ui::U
   back_button.set(ui, back);
 
   const Rect panel{-0.5f, top, kPanelWidth, 2.0f};
-  ui.shadow(panel, quil::ui::ShadowConfig{0.01f, 0.02f, 0.7f});
-  ui.fill_path(quil::ui::rounded_rect_path(panel, 0.02f), Color{0.32f, 0.34f, 0.38f, 0.62f});
+  ui.shadow(panel, ui::ShadowConfig{0.01f, 0.02f, 0.7f});
+  ui.fill_path(ui::rounded_rect_path(panel, 0.02f), Color{0.32f, 0.34f, 0.38f, 0.62f});
 
   if (jobs.user) {
     scroll.set_size(kPanelWidth, 2 * a - 0.06f);
@@ -130,7 +130,7 @@ support::Result<void> ProfileScene::render(quil::TimeManager& clock, quil::ui::U
 }
 
 // Drawn in the panel's own units: x from 0 to its width, y down from its top.
-float ProfileScene::render_content(quil::ui::Ui& ui, float t) {
+float ProfileScene::render_content(ui::Ui& ui, float t) {
   const client::User& user = *jobs.user;
   const float cx = kPanelWidth / 2;
   const bool own = own_profile();
@@ -144,7 +144,7 @@ float ProfileScene::render_content(quil::ui::Ui& ui, float t) {
     else if (icons)
       picture = icons->user.texture();
   }
-  const Rect avatar = ui.avatar(cx, 0.13f, 0.09f, t, {quil::ui::AvatarSource::Kind::Plain, picture});
+  const Rect avatar = ui.avatar(cx, 0.13f, 0.09f, t, {ui::AvatarSource::Kind::Plain, picture});
   avatar_button.set(ui, avatar);
 
   const auto line = [&](std::string text, float y, float size, Color color, bool wrap = false) {
@@ -212,7 +212,7 @@ float ProfileScene::render_content(quil::ui::Ui& ui, float t) {
     y += 0.11f;
     const Rect del{cx - 0.2f, y, 0.4f, 0.1f};
     const std::string label = profile::module_l10n().format("delete").str();
-    delete_button.render_flat(ui, del, t, [&](Ui& u, const quil::ui::Path& path) {
+    delete_button.render_flat(ui, del, t, [&](Ui& u, const ui::Path& path) {
       u.fill_path(path, white(1));
       u.text(label)
           .pos(del.x + del.w / 2, del.y + del.h / 2)
@@ -249,12 +249,12 @@ float ProfileScene::render_content(quil::ui::Ui& ui, float t) {
   return (grid + 0.2f * rows + 0.01f) + 0.04f;
 }
 
-void ProfileScene::render_record_card(quil::ui::Ui& ui, std::size_t index, framework::Rect card, float t) {
+void ProfileScene::render_record_card(ui::Ui& ui, std::size_t index, framework::Rect card, float t) {
   RecordCard& item = (*jobs.records)[index];
   // The picture loads once the card is first drawn.
   item.illustration.notify();
   item.illustration.settle(t);
-  card_buttons[index].render(ui, card, t, [&](Ui& u, const quil::ui::Path& path) {
+  card_buttons[index].render(ui, card, t, [&](Ui& u, const ui::Path& path) {
     u.fill_path(path, Shading(item.illustration.texture.texture(), card, ScaleType::CropCenter));
     u.fill_path(path, Color{0, 0, 0, 0.6f});
   });

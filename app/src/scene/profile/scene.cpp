@@ -17,7 +17,7 @@ namespace tarvo::scene {
 
 namespace {
 
-float now_of(const quil::TimeManager& clock) { return static_cast<float>(clock.now()); }
+float now_of(const engine::TimeManager& clock) { return static_cast<float>(clock.now()); }
 
 }  // namespace
 
@@ -39,7 +39,7 @@ std::vector<std::string> profile_badge_texts(const client::User& user) {
 }
 
 ProfileScene::ProfileScene(std::int32_t user_id, icons::SharedIcons shared_icons,
-                           std::array<quil::SharedTexture, 8> ranks, std::shared_ptr<SongSceneOpener> songs,
+                           std::array<engine::SharedTexture, 8> ranks, std::shared_ptr<SongSceneOpener> songs,
                            platform::DesktopOpener* opener)
     : jobs(user_id, ProfileEnv{opener, std::move(songs)}),
       default_background(background_texture()),
@@ -47,7 +47,7 @@ ProfileScene::ProfileScene(std::int32_t user_id, icons::SharedIcons shared_icons
       icons(std::move(shared_icons)),
       rank_icons(std::move(ranks)) {}
 
-support::Result<void> ProfileScene::enter(quil::TimeManager& clock,
+support::Result<void> ProfileScene::enter(engine::TimeManager& clock,
                                           std::optional<framework::RenderTarget> target) {
   target_ = target;
   chart_opening.reset();
@@ -58,19 +58,19 @@ support::Result<void> ProfileScene::enter(quil::TimeManager& clock,
 
 void ProfileScene::start_leaving(float t) {
   fade_start = t;
-  delayed_scene = quil::scene::NextScene(quil::scene::next::Pop{});
+  delayed_scene = play::scene::NextScene(play::scene::next::Pop{});
 }
 
-quil::scene::NextScene ProfileScene::next_scene(quil::TimeManager& clock) {
+play::scene::NextScene ProfileScene::next_scene(engine::TimeManager& clock) {
   if (delayed_scene && now_of(clock) >= fade_start + kProfileFade) {
-    quil::scene::NextScene out = std::move(*delayed_scene);
+    play::scene::NextScene out = std::move(*delayed_scene);
     delayed_scene.reset();
     return out;
   }
-  return quil::scene::next::None{};
+  return play::scene::next::None{};
 }
 
-support::Result<void> ProfileScene::update(quil::TimeManager& clock) {
+support::Result<void> ProfileScene::update(engine::TimeManager& clock) {
   const float t = now_of(clock);
   scroll.update(t);
   auto polled = jobs.poll(t);
@@ -84,7 +84,7 @@ support::Result<void> ProfileScene::update(quil::TimeManager& clock) {
   // A tapped card's chart: its song scene fades in; a failed fetch (already shown) closes
   // the overlay.
   if (jobs.next_scene) {
-    delayed_scene = quil::scene::NextScene(quil::scene::next::Push{std::move(jobs.next_scene)});
+    delayed_scene = play::scene::NextScene(play::scene::next::Push{std::move(jobs.next_scene)});
     fade_start = t;
   } else if (chart_opening && !jobs.chart_job && !delayed_scene) {
     chart_opening.reset();
@@ -92,7 +92,7 @@ support::Result<void> ProfileScene::update(quil::TimeManager& clock) {
   return polled;
 }
 
-support::Result<bool> ProfileScene::touch(quil::TimeManager& clock, const framework::Touch& touch) {
+support::Result<bool> ProfileScene::touch(engine::TimeManager& clock, const framework::Touch& touch) {
   const float t = now_of(clock);
   if (fading() || jobs.avatar_uploading()) return true;
   if (chart_opening) {
@@ -104,7 +104,7 @@ support::Result<bool> ProfileScene::touch(quil::TimeManager& clock, const framew
   }
   if (scroll.touch(touch, t)) return true;
   if (back_button.touch(touch)) {
-    quil::ui::play_button_sound();
+    ui::play_button_sound();
     start_leaving(t);
     return true;
   }
@@ -116,16 +116,16 @@ support::Result<bool> ProfileScene::touch(quil::TimeManager& clock, const framew
   const bool own = own_profile();
   if (jobs.user && own) {
     if (edit_bio_button.touch(touch, t)) {
-      quil::scene::request_input(kEditBioRequest, {.text = jobs.user->bio.value_or("")});
+      ui::request_input(kEditBioRequest, {.text = jobs.user->bio.value_or("")});
       return true;
     }
     if (edit_status_button.touch(touch, t)) {
       std::string status = data::get_data()->custom_status.value_or("");
-      quil::scene::request_input(kEditStatusRequest, {.text = std::move(status)});
+      ui::request_input(kEditStatusRequest, {.text = std::move(status)});
       return true;
     }
     if (background_button.touch(touch, t)) {
-      quil::scene::request_file(kProfileBgRequest);
+      ui::request_file(kProfileBgRequest);
       return true;
     }
     if (!jobs.user->badges.empty() && badge_button.touch(touch, t)) {
@@ -138,7 +138,7 @@ support::Result<bool> ProfileScene::touch(quil::TimeManager& clock, const framew
       return true;
     }
     if (message_button.touch(touch, t)) {
-      quil::scene::request_input(kDmSendRequest, {});
+      ui::request_input(kDmSendRequest, {});
       return true;
     }
     if (challenge_button.touch(touch, t)) {
@@ -169,7 +169,7 @@ support::Result<bool> ProfileScene::touch(quil::TimeManager& clock, const framew
       return true;
     }
     if (avatar_button.touch(touch)) {
-      quil::scene::request_file(kAvatarRequest);
+      ui::request_file(kAvatarRequest);
       return true;
     }
   }
@@ -190,16 +190,16 @@ page::home::SceneMaker profile_scene_destination(icons::SharedIcons icons,
                                                  std::shared_ptr<SongSceneOpener> songs) {
   return [icons = std::move(icons), songs = std::move(songs)](
              std::int32_t user,
-             page::SharedState& state) -> support::Result<std::unique_ptr<quil::scene::Scene>> {
+             page::SharedState& state) -> support::Result<std::unique_ptr<play::scene::Scene>> {
     return std::make_unique<ProfileScene>(user, icons, state.rank_icons, songs);
   };
 }
 
-std::function<support::Result<std::unique_ptr<quil::scene::Scene>>(std::int32_t user)> profile_scene_opener(
-    icons::SharedIcons icons, std::array<quil::SharedTexture, 8> rank_icons,
+std::function<support::Result<std::unique_ptr<play::scene::Scene>>(std::int32_t user)> profile_scene_opener(
+    icons::SharedIcons icons, std::array<engine::SharedTexture, 8> rank_icons,
     std::shared_ptr<SongSceneOpener> songs) {
   return [icons = std::move(icons), rank_icons = std::move(rank_icons), songs = std::move(songs)](
-             std::int32_t user) -> support::Result<std::unique_ptr<quil::scene::Scene>> {
+             std::int32_t user) -> support::Result<std::unique_ptr<play::scene::Scene>> {
     return std::make_unique<ProfileScene>(user, icons, rank_icons, songs);
   };
 }

@@ -53,7 +53,7 @@ asio::awaitable<Result<Received>> receive_archive(std::string url,
   if (!url.starts_with("http://") && !url.starts_with("https://"))
     co_return support::failf("chart file is not an http or https URL: {}", url);
   auto client = CO_TRY(client::http_client_builder().build());
-  auto builder = client->get(url).body_cap(quil::fs::kMaxArchiveBytes);
+  auto builder = client->get(url).body_cap(engine::fs::kMaxArchiveBytes);
   if (auto bearer = client::bearer_header_for(url)) builder.header(bearer->name, bearer->value, true);
   auto [c, request] = std::move(builder).split();
   if (!request) co_return std::unexpected(std::move(request).error());
@@ -66,8 +66,8 @@ asio::awaitable<Result<Received>> receive_archive(std::string url,
       std::move(*request),
       [&](std::string_view chunk) -> Result<void> {
         // A declared length over the cap is refused at the first chunk, before any is kept.
-        if ((length && *length > quil::fs::kMaxArchiveBytes) ||
-            chunk.size() > quil::fs::kMaxArchiveBytes - total) {
+        if ((length && *length > engine::fs::kMaxArchiveBytes) ||
+            chunk.size() > engine::fs::kMaxArchiveBytes - total) {
           too_large = true;
           return support::fail("chart archive too large", support::ErrorKind::TooLarge);
         }
@@ -102,19 +102,19 @@ struct DownloadJob {
   std::shared_ptr<LockedText> status;
   std::weak_ptr<deeplink::DownloadProgress> progress;
   std::shared_ptr<std::mutex> replace_lock;
-  quil::SharedTexture placeholder;
+  engine::SharedTexture placeholder;
 
   bool handle_gone() const { return progress.expired(); }
 
   asio::awaitable<ChartDownloadResult> steps() {
     const std::string uuid = temp.filename().string();
     auto make = [parent = temp.parent_path(), uuid]() -> Result<void> {
-      auto dir = TRY(quil::fs::Dir::open(parent));
+      auto dir = TRY(engine::fs::Dir::open(parent));
       return dir.create_dir(uuid);
     };
     auto made = co_await support::run_blocking(std::move(make));
     if (!made) co_return std::unexpected(std::move(made).error());
-    auto dir = quil::fs::Dir::open(temp);
+    auto dir = engine::fs::Dir::open(temp);
     if (!dir) co_return std::unexpected(std::move(dir).error());
     status->set(tr("dl-status-chart"));
 
@@ -124,7 +124,7 @@ struct DownloadJob {
     status->set(tr("dl-status-extract"));
     if (!handle_gone()) {
       const auto& bytes = received->bytes;
-      auto unpacked = quil::ext::unzip_into(
+      auto unpacked = engine::ext::unzip_into(
           std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), *dir, false);
       if (!unpacked) co_return std::unexpected(std::move(unpacked).error());
     }
@@ -137,13 +137,13 @@ struct DownloadJob {
     }
     auto read = detail::read_info_yml(temp);
     if (!read) co_return std::unexpected(std::move(read).error());
-    quil::ChartInfo described = std::move(*read);
+    chart::ChartInfo described = std::move(*read);
     described.id = chart.id;
     described.uploader = chart.uploader.id;
     described.created = support::UtcTime(chart.created);
     described.updated = support::UtcTime(chart.updated);
     described.chart_updated = support::UtcTime(chart.chart_updated);
-    if (auto saved = quil::save_chart_info(temp, described); !saved)
+    if (auto saved = chart::save_chart_info(temp, described); !saved)
       co_return std::unexpected(std::move(saved).error());
     if (handle_gone()) co_return support::fail("download cancelled", support::ErrorKind::Cancelled);
 
@@ -199,7 +199,7 @@ Result<ChartDownload> start_chart_download(data::BriefChartInfo info, client::Ch
   auto job = std::make_shared<DownloadJob>(
       DownloadJob{stdfs::path(downloads) / support::Uuid::new_v4().to_text(), info, std::move(chart),
                   local_path, status, std::weak_ptr<deeplink::DownloadProgress>(progress), replace_lock,
-                  quil::scene::default_illustration()});
+                  play::scene::default_illustration()});
   support::Task<ChartDownloadResult> task([job]() { return job->run(); });
   return ChartDownload{{},
                        std::move(info),
@@ -227,7 +227,7 @@ Result<DownloadPoll> poll_chart_download(ChartDownload& download) {
     }
     support::Error error = std::move(*result).error();
     error.context(tr("dl-failed"));
-    quil::scene::show_error(error);
+    ui::show_error(error);
     return DownloadPoll{DownloadPoll::State::Failed, std::nullopt};
   }
   auto [entry, loaded] = std::move(**result);
@@ -245,12 +245,12 @@ Result<DownloadPoll> poll_chart_download(ChartDownload& download) {
     data::announce(data::Change::LocalCharts);
   }
   TRY(data::save_data());
-  quil::scene::MessageBuilder(tr("dl-success")).kind(quil::scene::MessageKind::Ok).duration(2.0f);
+  ui::MessageBuilder(tr("dl-success")).kind(ui::MessageKind::Ok).duration(2.0f);
   return DownloadPoll{DownloadPoll::State::Finished, std::move(loaded)};
 }
 
-void render_download_overlay(ChartDownload& download, quil::ui::Ui& ui, float t) {
-  quil::ui::LoadingParams spinner;
+void render_download_overlay(ChartDownload& download, ui::Ui& ui, float t) {
+  ui::LoadingParams spinner;
   {
     std::lock_guard lock(download.progress->lock);
     spinner.progress = download.progress->fraction;
@@ -259,15 +259,15 @@ void render_download_overlay(ChartDownload& download, quil::ui::Ui& ui, float t)
   draw_download_overlay(ui, t, download.status->get(), tr("dl-cancel"), download.cancel_button, spinner);
 }
 
-asio::awaitable<Result<LoadedChart>> load_local_chart(quil::ChartInfo info, std::string local_path,
-                                                      quil::SharedTexture placeholder) {
+asio::awaitable<Result<LoadedChart>> load_local_chart(chart::ChartInfo info, std::string local_path,
+                                                      engine::SharedTexture placeholder) {
   auto folder = detail::chart_folder(local_path);
   if (!folder) co_return std::unexpected(std::move(folder).error());
-  auto dir = quil::fs::Dir::open(*folder);
+  auto dir = engine::fs::Dir::open(*folder);
   if (!dir) co_return std::unexpected(std::move(dir).error());
-  auto music_path = quil::fs::join_inside(dir->path(), info.music);
+  auto music_path = engine::fs::join_inside(dir->path(), info.music);
   if (!music_path) co_return std::unexpected(std::move(music_path).error());
-  auto bytes = ::platform::read_capped(*music_path, quil::fs::kMaxFileBytes);
+  auto bytes = ::platform::read_capped(*music_path, engine::fs::kMaxFileBytes);
   if (!bytes) co_return fail_with_context(std::move(bytes).error(), "cannot read " + music_path->string());
   auto clip = audio::AudioClip::create(std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
   if (!clip) co_return std::unexpected(std::move(clip).error());

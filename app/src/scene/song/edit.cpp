@@ -36,15 +36,14 @@ namespace stdfs = std::filesystem;
 
 asio::awaitable<Result<std::string>> read_outside_file(std::string path) {
   auto read = [path = std::move(path)]() -> Result<std::string> {
-    return support::with_context(::platform::read_capped(stdfs::path(path), quil::fs::kMaxFileBytes),
+    return support::with_context(::platform::read_capped(stdfs::path(path), engine::fs::kMaxFileBytes),
                                  [&] { return "cannot read " + path; });
   };
   co_return co_await support::run_blocking(std::move(read));
 }
 
 // The files a save writes besides the description: chart folder name to content.
-asio::awaitable<Result<std::map<std::string, std::string>>> picked_files(
-    const quil::ui::ChartInfoEdit& edit) {
+asio::awaitable<Result<std::map<std::string, std::string>>> picked_files(const ui::ChartInfoEdit& edit) {
   std::map<std::string, std::string> files;
   std::vector<std::pair<std::string, std::string>> wanted;  // name in the folder, outside path
   if (edit.chart) wanted.emplace_back(edit.info.chart, *edit.chart);
@@ -69,24 +68,26 @@ bool chart_edit_permission(const data::BriefChartInfo& info, std::optional<std::
   return info.created.has_value() && info.uploader == me;
 }
 
-asio::awaitable<Result<LoadedChart>> save_chart_edit(std::string local_path, quil::ui::ChartInfoEdit edit,
-                                                     quil::SharedTexture placeholder, bool chart_permission) {
+asio::awaitable<Result<LoadedChart>> save_chart_edit(std::string local_path, ui::ChartInfoEdit edit,
+                                                     engine::SharedTexture placeholder,
+                                                     bool chart_permission) {
   const stdfs::path folder = CO_TRY(detail::chart_folder(local_path));
-  CO_TRY(quil::fs::Dir::open(folder));
+  CO_TRY(engine::fs::Dir::open(folder));
   auto files = co_await picked_files(edit);
   if (!files) co_return std::unexpected(std::move(files).error().context(song::tr("edit-load-file-failed")));
-  auto description = quil::write_chart_info(edit.info);
+  auto description = chart::write_chart_info(edit.info);
   if (!description)
     co_return std::unexpected(std::move(description).error().context(song::tr("edit-load-file-failed")));
   if (!chart_permission && files->contains(edit.info.chart))
     co_return support::fail(song::tr("edit-downloaded"));
 
   for (const auto& [name, bytes] : *files) {
-    const stdfs::path path = CO_TRY(quil::fs::join_inside(folder, name));
-    CO_TRY(support::with_context(quil::write_file_atomic(path.parent_path(), path.filename().string(), bytes),
-                                 [&] { return "cannot write " + path.string(); }));
+    const stdfs::path path = CO_TRY(engine::fs::join_inside(folder, name));
+    CO_TRY(
+        support::with_context(engine::write_file_atomic(path.parent_path(), path.filename().string(), bytes),
+                              [&] { return "cannot write " + path.string(); }));
   }
-  CO_TRY(quil::save_chart_info(folder, edit.info));
+  CO_TRY(chart::save_chart_info(folder, edit.info));
 
   const std::string thumbnail = CO_TRY(page::image_cache_path(local_path));
   std::error_code ec;
@@ -95,12 +96,12 @@ asio::awaitable<Result<LoadedChart>> save_chart_edit(std::string local_path, qui
 }
 
 asio::awaitable<Result<LoadedChart>> overwrite_chart(std::string local_path, std::string archive_path,
-                                                     quil::SharedTexture placeholder, std::int32_t id,
+                                                     engine::SharedTexture placeholder, std::int32_t id,
                                                      std::int32_t uploader) {
   const CustomChartDir fresh = CO_TRY(create_custom_chart_dir());
   const stdfs::path fresh_path = fresh.path;
   // The fresh folder goes with every failure; the old chart stays as it was.
-  auto steps = [&]() -> asio::awaitable<Result<quil::ChartInfo>> {
+  auto steps = [&]() -> asio::awaitable<Result<chart::ChartInfo>> {
     const stdfs::path old = CO_TRY(detail::chart_folder(local_path));
     const int fd = ::open(archive_path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -109,10 +110,10 @@ asio::awaitable<Result<LoadedChart>> overwrite_chart(std::string local_path, std
         co_await import_chart_into(fresh.path, "custom/" + fresh.uuid.to_text(), OwnedFile(fd), {});
     if (!imported) co_return std::unexpected(std::move(imported).error());
 
-    auto fs = CO_TRY(quil::fs::fs_from_path(fresh.path));
-    auto loaded = co_await quil::load_info(*fs);
+    auto fs = CO_TRY(engine::fs::fs_from_path(fresh.path));
+    auto loaded = co_await chart::load_info(*fs);
     if (!loaded) co_return std::unexpected(std::move(loaded).error());
-    quil::ChartInfo info = std::move(*loaded);
+    chart::ChartInfo info = std::move(*loaded);
     info.id = id;
     info.uploader = uploader;
     // The service's times stay: without them the chart no longer reads as its owner's.
@@ -123,7 +124,7 @@ asio::awaitable<Result<LoadedChart>> overwrite_chart(std::string local_path, std
     } else {
       QUIL_WARN(kTarget, "overwrite keeps no times of {}: {}", old.string(), previous.error().one_line());
     }
-    CO_TRY(quil::save_chart_info(fresh_path, info));
+    CO_TRY(chart::save_chart_info(fresh_path, info));
     CO_TRY(detail::replace_folder(fresh_path, old));
     co_return info;
   };
@@ -142,7 +143,7 @@ asio::awaitable<Result<LoadedChart>> overwrite_chart(std::string local_path, std
 asio::awaitable<Result<bool>> verify_chart(std::string local_path, std::optional<std::int32_t> id) {
   if (!id) co_return true;
   auto fs = CO_TRY(chart_fs(local_path));
-  auto info = co_await quil::load_info(*fs);
+  auto info = co_await chart::load_info(*fs);
   if (!info) co_return std::unexpected(std::move(info).error());
   auto bytes = co_await fs->load_file(info->chart);
   if (!bytes) co_return std::unexpected(std::move(bytes).error());

@@ -28,7 +28,7 @@ ExportOutcome export_and_close(const std::string& local_path, ExportTarget& targ
 
 support::Result<void> export_chart(const std::string& local_path, int file) {
   const std::filesystem::path folder = TRY(detail::chart_folder(local_path));
-  return quil::ext::zip_dir_to_file(folder, file);
+  return engine::ext::zip_dir_to_file(folder, file);
 }
 
 void run_chart_export(std::string local_path, ExportTarget target, support::Sender<ExportOutcome> done) {

@@ -18,14 +18,14 @@ constexpr std::string_view kTarget = "tarvo::scene::song";
 
 support::Result<std::filesystem::path> chart_folder(std::string_view local_path) {
   const std::string charts = TRY(charts_dir());
-  return quil::fs::join_inside(charts, local_path);
+  return engine::fs::join_inside(charts, local_path);
 }
 
-support::Result<quil::ChartInfo> read_info_yml(const std::filesystem::path& folder) {
-  const std::filesystem::path path = TRY(quil::fs::join_inside(folder, "info.yml"));
-  const std::string text = TRY(support::with_context(::platform::read_capped(path, quil::kMaxInfoFileBytes),
+support::Result<chart::ChartInfo> read_info_yml(const std::filesystem::path& folder) {
+  const std::filesystem::path path = TRY(engine::fs::join_inside(folder, "info.yml"));
+  const std::string text = TRY(support::with_context(::platform::read_capped(path, chart::kMaxInfoFileBytes),
                                                      [&] { return "cannot read " + path.string(); }));
-  return quil::read_chart_info(text);
+  return chart::read_chart_info(text);
 }
 
 support::Result<void> os_rename(const std::filesystem::path& from, const std::filesystem::path& to) {
@@ -36,7 +36,7 @@ support::Result<void> os_rename(const std::filesystem::path& from, const std::fi
 }
 
 support::Result<void> remove_tree(const std::filesystem::path& path) {
-  auto parent = TRY(quil::fs::Dir::open(path.parent_path()));
+  auto parent = TRY(engine::fs::Dir::open(path.parent_path()));
   return parent.remove_dir_all(path.filename().string());
 }
 

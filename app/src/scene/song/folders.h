@@ -15,7 +15,7 @@ namespace tarvo::scene::detail {
 // The folder of `local_path` below "data/charts" (made when missing, as the charts folder is).
 support::Result<std::filesystem::path> chart_folder(std::string_view local_path);
 // "info.yml" of `folder`, read and decoded.
-support::Result<quil::ChartInfo> read_info_yml(const std::filesystem::path& folder);
+support::Result<chart::ChartInfo> read_info_yml(const std::filesystem::path& folder);
 
 using RenameFn =
     std::function<support::Result<void>(const std::filesystem::path& from, const std::filesystem::path& to)>;

@@ -33,7 +33,7 @@ asio::awaitable<support::Result<std::vector<client::RankedRecord>>> load_leaderb
   co_return client::read_list<client::RankedRecord>(answer->body);
 }
 
-asio::awaitable<support::Result<quil::scene::UploadOutcome>> upload_play_record(
+asio::awaitable<support::Result<play::scene::UploadOutcome>> upload_play_record(
     std::optional<std::int32_t> chart_id, std::string payload, std::optional<support::UtcTime> chart_updated,
     std::shared_ptr<PlayOutcomeSlot> outcome) {
   const auto failed = [&](support::Error error) {
@@ -49,7 +49,7 @@ asio::awaitable<support::Result<quil::scene::UploadOutcome>> upload_play_record(
   if (!resp) co_return failed(std::move(resp).error());
   if (outcome) outcome->set_uploaded(resp->id);
   // The experience change is not shown: the field that would carry it stays 0.
-  co_return quil::scene::UploadOutcome{static_cast<float>(resp->new_rks), resp->improvement, 0,
+  co_return play::scene::UploadOutcome{static_cast<float>(resp->new_rks), resp->improvement, 0,
                                        resp->new_best};
 }
 

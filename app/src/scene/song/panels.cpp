@@ -25,8 +25,8 @@ namespace {
 
 using framework::Color;
 using framework::Vec2;
-using quil::ui::Rect;
-using quil::ui::Ui;
+using ui::Rect;
+using ui::Ui;
 
 constexpr Color kDarkText{0.3f, 0.3f, 0.3f, 1};
 constexpr Color kSwitchOff{42 / 255.0f, 50 / 255.0f, 60 / 255.0f, 1};
@@ -38,16 +38,16 @@ constexpr Rect kModSwitch{kModsWidth - 0.24f, 0.03f, 0.2f, 0.09f};
 std::string common_text(std::string_view key) { return common::module_l10n().format(key).str(); }
 
 // A flat white button with a dark label.
-void flat_label(quil::ui::ShadowButton& button, Ui& ui, Rect r, float t, std::string text) {
-  const quil::ui::TextLabel label = quil::ui::ShadowButton::text_label(std::move(text), r, true, 0.6f, r.h);
+void flat_label(ui::ShadowButton& button, Ui& ui, Rect r, float t, std::string text) {
+  const ui::TextLabel label = ui::ShadowButton::text_label(std::move(text), r, true, 0.6f, r.h);
   button.render_flat(ui, r, t, label);
 }
 
 // The avatar of `user` centred at (0.06, 0.06) with its button over it; the spinner while
 // the user is not fetched, the default picture when they have none.
-void user_avatar(Ui& ui, std::int32_t user, float rt, const quil::SharedTexture& fallback,
-                 quil::ui::RectButton& button) {
-  quil::ui::AvatarSource source;
+void user_avatar(Ui& ui, std::int32_t user, float rt, const engine::SharedTexture& fallback,
+                 ui::RectButton& button) {
+  ui::AvatarSource source;
   if (auto avatar = client::user_cache().avatar(user))
     source.texture = *avatar ? (*avatar)->texture() : fallback.texture();
   (void)ui.avatar(0.06f, 0.06f, 0.05f, rt, source);
@@ -66,13 +66,13 @@ std::string join_tags(const std::vector<std::string>& tags) {
   return out;
 }
 
-void keep_uncaptured_touches(Ui& ui, const quil::ui::Scroll& scroll) {
+void keep_uncaptured_touches(Ui& ui, const ui::Scroll& scroll) {
   std::erase_if(ui.ensure_touches(), [&](const framework::Touch& touch) {
     return touch.phase == framework::TouchPhase::Started && !scroll.contains(touch.position);
   });
 }
 
-quil::config::Mods toggle_mod(quil::config::Mods mods, std::size_t row) {
+engine::config::Mods toggle_mod(engine::config::Mods mods, std::size_t row) {
   const ModRow& m = kModRows.at(row);
   if (mods.contains(m.bit)) {
     mods.remove(m.bit);
@@ -106,20 +106,20 @@ void SongScene::render_panel_contents(Ui& ui, float rt) {
       render_edit_side(ui, rt);
       break;
     case SongPanel::Leaderboard:
-      ui.with(quil::ui::Mat3::translation(0, 0.03f), [&](Ui& u) {
+      ui.with(ui::Mat3::translation(0, 0.03f), [&](Ui& u) {
         flat_label(ldb_kind_button, u, {0.67f, 0.01f, 0.23f, 0.08f}, rt,
                    song::tr(ldb_std ? "ldb-std" : "ldb-score"));
         render_leaderboard_panel(u, rt);
       });
       break;
     case SongPanel::Info:
-      ui.with(quil::ui::Mat3::translation(0.03f, 0.03f), [&](Ui& u) {
+      ui.with(ui::Mat3::translation(0.03f, 0.03f), [&](Ui& u) {
         info_scroll.set_size(0.72f, 2 * a - 0.06f);
         info_scroll.render(u, [&](Ui& inner) { return render_info_panel(inner, rt); });
       });
       break;
     case SongPanel::Mods:
-      ui.with(quil::ui::Mat3::translation(kModsInset, kModsInset), [&](Ui& u) {
+      ui.with(ui::Mat3::translation(kModsInset, kModsInset), [&](Ui& u) {
         mods_scroll.set_size(kModsWidth, 2 * a - 2 * kModsInset);
         mods_scroll.render(u, [&](Ui& inner) { return render_mods_panel(inner, rt); });
       });
@@ -138,8 +138,8 @@ void SongScene::render_edit_side(Ui& ui, float rt) {
 
 Vec2 SongScene::render_edit_panel(Ui& ui, float rt) {
   if (!editing) return {0, 0};
-  const auto [w, h] = quil::ui::chart_info_edit(ui, *editing, 0.87f, *desktop_opener);
-  return ui.with(quil::ui::Mat3::translation(0, h + 0.06f), [&](Ui& u) {
+  const auto [w, h] = ui::chart_info_edit(ui, *editing, 0.87f, *desktop_opener);
+  return ui.with(ui::Mat3::translation(0, h + 0.06f), [&](Ui& u) {
     if (u.text_button("edit_tags", {0.04f, 0, 0.23f, 0.07f}, song::tr("edit-tags"))) {
       if (tags_dialog) {
         tags_dialog->set_tags(editing->info.tags);
@@ -150,7 +150,7 @@ Vec2 SongScene::render_edit_panel(Ui& ui, float rt) {
     }
     if (info.id && own_chart() &&
         u.text_button("overwrite", {0.28f, 0, 0.23f, 0.07f}, song::tr("edit-overwrite")))
-      quil::scene::request_file("overwrite");
+      ui::request_file("overwrite");
     return Vec2{w, h + 0.16f};
   });
 }
@@ -160,7 +160,7 @@ Vec2 SongScene::render_edit_panel(Ui& ui, float rt) {
 void SongScene::render_leaderboard_panel(Ui& ui, float rt) {
   constexpr float W = 0.94f - 0.03f;
   ui.dy(0.01f);
-  const Rect title = ui.text(song::tr("ldb")).pos(0, 0).size(0.9f).draw_using(quil::ui::bold_painter_slot());
+  const Rect title = ui.text(song::tr("ldb")).pos(0, 0).size(0.9f).draw_using(ui::bold_painter_slot());
   ui.dy(title.h + 0.05f);
   const float H = 2 * ui.aspect - title.h - 0.08f;
   if (!ldb_records) {
@@ -179,7 +179,7 @@ Vec2 SongScene::render_leaderboard_rows(Ui& ui, float rt, float pull) {
   ldb_fader.counter = 0;
   std::optional<std::int32_t> me;
   if (auto data = data::get_data(); data->me) me = data->me->id;
-  const quil::ui::Mat3 saved = ui.transform;
+  const ui::Mat3 saved = ui.transform;
   ui.dx(0.02f);
   // Rows outside the view are passed over (their buttons forgotten, their turn in the fade
   // counted), so a long board costs what its visible rows cost.
@@ -217,8 +217,8 @@ Vec2 SongScene::render_leaderboard_rows(Ui& ui, float rt, float pull) {
 
 Vec2 SongScene::render_info_panel(Ui& ui, float rt) {
   constexpr float W = 0.72f, m = 0.03f, T = W - 3 * m;
-  const quil::SharedTexture fallback = icons ? icons->user : quil::SharedTexture();
-  const quil::ui::Mat3 saved = ui.transform;
+  const engine::SharedTexture fallback = icons ? icons->user : engine::SharedTexture();
+  const ui::Mat3 saved = ui.transform;
   float height = 0;
   const auto down = [&](float d) {
     ui.dy(d);
@@ -295,8 +295,8 @@ Vec2 SongScene::render_info_panel(Ui& ui, float rt) {
 // ---- Mods ---------------------------------------------------------------------------------
 
 Vec2 SongScene::render_mods_panel(Ui& ui, float rt) {
-  const quil::ui::Mat3 saved = ui.transform;
-  const Rect title = ui.text(song::tr("mods")).pos(0, 0).size(0.9f).draw_using(quil::ui::bold_painter_slot());
+  const ui::Mat3 saved = ui.transform;
+  const Rect title = ui.text(song::tr("mods")).pos(0, 0).size(0.9f).draw_using(ui::bold_painter_slot());
   float height = title.h + kModsTitleGap;
   ui.dy(title.h + kModsTitleGap);
   for (std::size_t i = 0; i < kModRows.size(); ++i) {
@@ -318,12 +318,12 @@ Rect mod_switch_rect(std::size_t row, float title_h, float aspect) {
 void SongScene::render_mod_row(Ui& ui, std::size_t index, float rt) {
   constexpr float kRow = kModRow;
   const ModRow& row = kModRows.at(index);
-  quil::ui::DrawText title = ui.text(song::tr(row.title)).size(0.6f);
-  quil::ui::DrawText description = ui.text(song::tr(row.description))
-                                       .size(0.35f)
-                                       .color(Color{1, 1, 1, 0.6f})
-                                       .max_width(0.46f)
-                                       .multiline(true);
+  ui::DrawText title = ui.text(song::tr(row.title)).size(0.6f);
+  ui::DrawText description = ui.text(song::tr(row.description))
+                                 .size(0.35f)
+                                 .color(Color{1, 1, 1, 0.6f})
+                                 .max_width(0.46f)
+                                 .multiline(true);
   const Rect tr = title.measure();
   const Rect dr = description.measure();
   const float m = tr.h + 0.01f + dr.h;
@@ -331,8 +331,7 @@ void SongScene::render_mod_row(Ui& ui, std::size_t index, float rt) {
   description.pos(0.03f, (kRow + m) / 2 - dr.h).draw();
 
   while (mod_switches.size() <= index)
-    mod_switches.push_back(
-        ModSwitch{quil::ui::ShadowButton(quil::ui::ShadowConfig{0.005f, 0.005f, 0.7f}, true)});
+    mod_switches.push_back(ModSwitch{ui::ShadowButton(ui::ShadowConfig{0.005f, 0.005f, 0.7f}, true)});
   ModSwitch& sw = mod_switches[index];
   if (sw.clicked) {
     sw.clicked = false;
@@ -341,9 +340,9 @@ void SongScene::render_mod_row(Ui& ui, std::size_t index, float rt) {
   render_mod_switch(ui, sw.button, kModSwitch, mods.contains(row.bit), rt);
 }
 
-void SongScene::render_mod_switch(Ui& ui, quil::ui::ShadowButton& button, Rect r, bool on, float rt) {
+void SongScene::render_mod_switch(Ui& ui, ui::ShadowButton& button, Rect r, bool on, float rt) {
   // The flat render scales the face about its centre by the press progress.
-  button.render_flat(ui, r, rt, [&](Ui& u, const quil::ui::Path& path) {
+  button.render_flat(ui, r, rt, [&](Ui& u, const ui::Path& path) {
     u.fill_path(path, on ? Color{1, 1, 1, 1} : kSwitchOff);
     u.text(common_text(on ? "switch-on" : "switch-off"))
         .pos(r.x + r.w / 2, r.y + r.h / 2)

@@ -30,26 +30,27 @@ data::LocalChart* find_chart(data::Data& data, std::string_view local_path) {
   return nullptr;
 }
 
-mp::Judgement wire_judgement(const std::variant<quil::judge::Judgement, quil::judge::HoldStart>& outcome) {
-  if (const auto* hold = std::get_if<quil::judge::HoldStart>(&outcome))
-    return hold->perfect ? mp::Judgement::HoldPerfect : mp::Judgement::HoldGood;
-  switch (std::get<quil::judge::Judgement>(outcome)) {
-    case quil::judge::Judgement::Perfect:
-      return mp::Judgement::Perfect;
-    case quil::judge::Judgement::Good:
-      return mp::Judgement::Good;
-    case quil::judge::Judgement::Bad:
-      return mp::Judgement::Bad;
-    case quil::judge::Judgement::Miss:
+tarvo_mp_common::Judgement wire_judgement(
+    const std::variant<play::judge::Judgement, play::judge::HoldStart>& outcome) {
+  if (const auto* hold = std::get_if<play::judge::HoldStart>(&outcome))
+    return hold->perfect ? tarvo_mp_common::Judgement::HoldPerfect : tarvo_mp_common::Judgement::HoldGood;
+  switch (std::get<play::judge::Judgement>(outcome)) {
+    case play::judge::Judgement::Perfect:
+      return tarvo_mp_common::Judgement::Perfect;
+    case play::judge::Judgement::Good:
+      return tarvo_mp_common::Judgement::Good;
+    case play::judge::Judgement::Bad:
+      return tarvo_mp_common::Judgement::Bad;
+    case play::judge::Judgement::Miss:
       break;
   }
-  return mp::Judgement::Miss;
+  return tarvo_mp_common::Judgement::Miss;
 }
 
 }  // namespace
 
-support::Result<quil::config::Config> play_settings(std::uint32_t mods) {
-  quil::config::Config config;
+support::Result<engine::config::Config> play_settings(std::uint32_t mods) {
+  engine::config::Config config;
   std::optional<std::string> pack;
   {
     auto data = data::get_data();
@@ -84,14 +85,14 @@ support::Result<quil::config::Config> play_settings(std::uint32_t mods) {
 
 namespace {
 
-std::optional<quil::scene::PlayerInfo> player_info(const std::optional<data::SimpleRecord>& record) {
+std::optional<play::scene::PlayerInfo> player_info(const std::optional<data::SimpleRecord>& record) {
   std::optional<client::User> me;
   {
     auto data = data::get_data();
     me = data->me;
   }
   if (!me) return std::nullopt;
-  quil::scene::PlayerInfo player;
+  play::scene::PlayerInfo player;
   if (auto avatar = client::user_cache().avatar(me->id)) player.avatar = *avatar;
   player.id = me->id;
   player.rks = me->rks;
@@ -112,21 +113,21 @@ support::Result<void> mark_unlock_played(std::string_view local_path) {
 }
 
 PlayFuture play_routine(std::string local_path, std::optional<std::int32_t> id,
-                        std::unique_ptr<quil::fs::FileSystem> fs, std::shared_ptr<TransitImage> slot,
-                        std::shared_ptr<LiveRelay> relay, quil::scene::RecordFn record_fn,
+                        std::unique_ptr<engine::fs::FileSystem> fs, std::shared_ptr<TransitImage> slot,
+                        std::shared_ptr<LiveRelay> relay, play::scene::RecordFn record_fn,
                         std::optional<data::SimpleRecord> record, std::uint32_t mods, bool unlock,
-                        PlayMode mode, std::shared_ptr<PlayOutcomeSlot> outcome, quil::scene::GameEnv env) {
-  auto info_read = co_await quil::load_info(*fs);
-  quil::ChartInfo info = CO_TRY(std::move(info_read));
-  quil::config::Config settings = CO_TRY(play_settings(mods));
+                        PlayMode mode, std::shared_ptr<PlayOutcomeSlot> outcome, play::scene::GameEnv env) {
+  auto info_read = co_await chart::load_info(*fs);
+  chart::ChartInfo info = CO_TRY(std::move(info_read));
+  engine::config::Config settings = CO_TRY(play_settings(mods));
   const std::optional<support::UtcTime> chart_updated = info.chart_updated;
-  auto illustration_read = co_await quil::scene::load_illustration(*fs, info.illustration);
-  quil::scene::Illustration illustration = CO_TRY(std::move(illustration_read));
+  auto illustration_read = co_await play::scene::load_illustration(*fs, info.illustration);
+  play::scene::Illustration illustration = CO_TRY(std::move(illustration_read));
   if (slot) {
     std::lock_guard lock(slot->mutex);
     slot->texture = illustration.background;
   }
-  quil::scene::PlayRequest request;
+  play::scene::PlayRequest request;
   request.player = player_info(record);
   request.info = std::move(info);
   request.config = std::move(settings);
@@ -141,10 +142,10 @@ PlayFuture play_routine(std::string local_path, std::optional<std::int32_t> id,
     CO_TRY(mark_unlock_played(local_path));
     auto built = co_await UnlockScene::create(std::move(request));
     auto scene = CO_TRY(std::move(built));
-    co_return std::unique_ptr<quil::scene::Scene>(std::move(scene));
+    co_return std::unique_ptr<play::scene::Scene>(std::move(scene));
   }
-  auto loading = co_await quil::scene::LoadingScene::create(std::move(request));
-  co_return std::unique_ptr<quil::scene::Scene>(std::move(loading));
+  auto loading = co_await play::scene::LoadingScene::create(std::move(request));
+  co_return std::unique_ptr<play::scene::Scene>(std::move(loading));
 }
 
 }  // namespace
@@ -175,11 +176,11 @@ bool play_unlock_flag(PlayMode mode, bool force, std::string_view local_path) {
   return false;
 }
 
-bool warns_unrated(PlayMode mode, const quil::config::Config& settings) {
-  return mode == PlayMode::Normal && !quil::scene::counted_play(mode, settings);
+bool warns_unrated(PlayMode mode, const engine::config::Config& settings) {
+  return mode == PlayMode::Normal && !play::scene::counted_play(mode, settings);
 }
 
-bool keep_best(std::optional<data::SimpleRecord>& slot, const quil::scene::PlayRecord& record) {
+bool keep_best(std::optional<data::SimpleRecord>& slot, const play::scene::PlayRecord& record) {
   const auto score = static_cast<std::int32_t>(std::min<std::uint32_t>(record.score, INT32_MAX));
   if (!slot) {
     slot = data::SimpleRecord{score, record.accuracy, record.full_combo};
@@ -202,9 +203,9 @@ bool keep_best(std::optional<data::SimpleRecord>& slot, const quil::scene::PlayR
   return changed;
 }
 
-quil::scene::RecordFn update_best_record(std::string local_path) {
+play::scene::RecordFn update_best_record(std::string local_path) {
   return
-      [local_path = std::move(local_path)](const quil::scene::PlayRecord& record) -> support::Result<void> {
+      [local_path = std::move(local_path)](const play::scene::PlayRecord& record) -> support::Result<void> {
         bool changed = false;
         {
           auto data = data::get_data_mut();
@@ -217,12 +218,12 @@ quil::scene::RecordFn update_best_record(std::string local_path) {
       };
 }
 
-quil::scene::UploadFn upload_play(std::optional<std::int32_t> chart_id,
+play::scene::UploadFn upload_play(std::optional<std::int32_t> chart_id,
                                   std::optional<support::UtcTime> chart_updated,
                                   std::shared_ptr<PlayOutcomeSlot> outcome) {
   return [chart_id, chart_updated, outcome = std::move(outcome)](std::string payload) {
     if (outcome) outcome->set_pending();
-    return std::make_shared<quil::scene::UploadTask>(
+    return std::make_shared<play::scene::UploadTask>(
         upload_play_record(chart_id, std::move(payload), chart_updated, outcome));
   };
 }
@@ -243,7 +244,7 @@ LiveRelay::~LiveRelay() {
 }
 
 void LiveRelay::update(double time, float aspect_ratio, std::span<const framework::Touch> touches,
-                       std::span<const quil::judge::JudgeLogEntry> judged, bool ended) {
+                       std::span<const play::judge::JudgeLogEntry> judged, bool ended) {
   if (done_) return;
   reconnect_step();
   const auto t = static_cast<float>(time);
@@ -267,7 +268,7 @@ void LiveRelay::reconnect_step() {
       client_ = std::move(**result);
       QUIL_WARN(kTarget, "reconnected!");
     } else {
-      QUIL_WARN(kTarget, {quil::log::field("err", result->error())}, "failed to reconnect");
+      QUIL_WARN(kTarget, {tarvo_log::field("err", result->error())}, "failed to reconnect");
     }
     reconnect_task_.reset();
     return;
@@ -280,7 +281,7 @@ void LiveRelay::reconnect_step() {
 
 void LiveRelay::queue_touches(double time, float aspect_ratio, std::span<const framework::Touch> touches) {
   const auto t = static_cast<float>(time);
-  std::vector<mp::TouchPoint> points;
+  std::vector<tarvo_mp_common::TouchPoint> points;
   for (const auto& touch : touches) {
     if (touch.phase == framework::TouchPhase::Stationary) continue;
     auto it = ids_.find(touch.id);
@@ -302,49 +303,49 @@ void LiveRelay::queue_touches(double time, float aspect_ratio, std::span<const f
       taken_[id] = false;
       wire = static_cast<std::int8_t>(~id);
     }
-    points.emplace_back(wire, mp::CompactPos(touch.position.x, touch.position.y * aspect_ratio));
+    points.emplace_back(wire, tarvo_mp_common::CompactPos(touch.position.x, touch.position.y * aspect_ratio));
   }
   if (!points.empty()) frames_.push_back({t, std::move(points)});
 }
 
 void LiveRelay::send_touches(float time) {
   if (frames_.empty()) frames_.push_back({time, {}});
-  send(mp::ClientCommand{mp::ClientCommand::Touches{
-      std::make_shared<const std::vector<mp::TouchFrame>>(std::exchange(frames_, {}))}});
+  send(tarvo_mp_common::ClientCommand{tarvo_mp_common::ClientCommand::Touches{
+      std::make_shared<const std::vector<tarvo_mp_common::TouchFrame>>(std::exchange(frames_, {}))}});
   last_touch_send_ = time;
 }
 
 void LiveRelay::send_judges() {
-  send(mp::ClientCommand{mp::ClientCommand::Judges{
-      std::make_shared<const std::vector<mp::JudgeEvent>>(std::exchange(judges_, {}))}});
+  send(tarvo_mp_common::ClientCommand{tarvo_mp_common::ClientCommand::Judges{
+      std::make_shared<const std::vector<tarvo_mp_common::JudgeEvent>>(std::exchange(judges_, {}))}});
 }
 
 void LiveRelay::flush() {
   if (!frames_.empty())
-    send(mp::ClientCommand{mp::ClientCommand::Touches{
-        std::make_shared<const std::vector<mp::TouchFrame>>(std::exchange(frames_, {}))}});
+    send(tarvo_mp_common::ClientCommand{tarvo_mp_common::ClientCommand::Touches{
+        std::make_shared<const std::vector<tarvo_mp_common::TouchFrame>>(std::exchange(frames_, {}))}});
   if (!judges_.empty()) send_judges();
 }
 
-void LiveRelay::send(mp::ClientCommand command) {
+void LiveRelay::send(tarvo_mp_common::ClientCommand command) {
   // Never waits: a room connection that stalls drops live data rather than the frame.
   auto sent = client_->stream()->try_send(std::move(command));
   if (!sent && !warned_drop_) {
     warned_drop_ = true;
-    QUIL_WARN(kTarget, {quil::log::field("err", sent.error())}, "live play data dropped");
+    QUIL_WARN(kTarget, {tarvo_log::field("err", sent.error())}, "live play data dropped");
   }
 }
 
-bool judge_done(const quil::judge::Judge& judge) {
+bool judge_done(const play::judge::Judge& judge) {
   std::uint64_t judged = 0;
   for (auto c : judge.counts) judged += c;
   return judged >= judge.num_of_notes;
 }
 
-quil::scene::UpdateFn relay_live_play(std::shared_ptr<LiveRelay> relay) {
-  return [relay = std::move(relay)](double time, quil::core::Resource& res, quil::judge::Judge& judge) {
+play::scene::UpdateFn relay_live_play(std::shared_ptr<LiveRelay> relay) {
+  return [relay = std::move(relay)](double time, chart::core::Resource& res, play::judge::Judge& judge) {
     const auto judged = judge.take_log();
-    const auto touches = quil::ui::current_touches();
+    const auto touches = ui::current_touches();
     relay->update(time, res.aspect_ratio, touches, judged, judge_done(judge));
   };
 }
@@ -368,23 +369,23 @@ support::Result<PlayFuture> load_game_future(std::optional<std::int32_t> id, std
                                              std::shared_ptr<TransitImage> illustration_slot,
                                              std::optional<data::SimpleRecord> record, bool unlock,
                                              std::shared_ptr<PlayOutcomeSlot> outcome,
-                                             std::optional<quil::scene::GameEnv> env) {
+                                             std::optional<play::scene::GameEnv> env) {
   auto fs = TRY(chart_fs(local_path));
   if (mode == PlayMode::Normal) {
-    quil::config::Config settings;
+    engine::config::Config settings;
     {
       auto data = data::get_data();
       settings = data->config;
     }
     settings.mods.bits = static_cast<std::int32_t>(mods);
     if (warns_unrated(mode, settings))
-      quil::scene::post_message(song::tr("warn-unrated"), 2.0f, quil::scene::MessageKind::Warn);
+      ui::post_message(song::tr("warn-unrated"), 2.0f, ui::MessageKind::Warn);
   }
   auto relay = room_relay(std::move(room_client));
   auto record_fn = update_best_record(local_path);
   return play_routine(std::move(local_path), id, std::move(fs), std::move(illustration_slot),
                       std::move(relay), std::move(record_fn), std::move(record), mods, unlock, mode,
-                      std::move(outcome), env ? std::move(*env) : quil::scene::GameEnv{});
+                      std::move(outcome), env ? std::move(*env) : play::scene::GameEnv{});
 }
 
 void switch_to_offline(std::size_t button) {
@@ -394,7 +395,7 @@ void switch_to_offline(std::size_t button) {
     data->config.offline_mode = true;
   }
   (void)data::save_data();
-  quil::scene::post_message(song::tr("switched-to-offline"), 2.0f, quil::scene::MessageKind::Ok);
+  ui::post_message(song::tr("switched-to-offline"), 2.0f, ui::MessageKind::Ok);
 }
 
 }  // namespace tarvo::scene

@@ -18,7 +18,7 @@ namespace {
 
 asio::awaitable<support::Result<audio::AudioClip>> local_preview(std::string local_path) {
   auto fs = CO_TRY(chart_fs(local_path));
-  auto info = co_await quil::load_info(*fs);
+  auto info = co_await chart::load_info(*fs);
   if (!info) co_return std::unexpected(std::move(info).error());
   auto bytes = co_await fs->load_file(info->music);
   if (!bytes) co_return std::unexpected(std::move(bytes).error());
@@ -48,7 +48,7 @@ asio::awaitable<support::Result<audio::AudioClip>> load_preview_clip(std::option
 }
 
 audio::MusicParams preview_music_params() {
-  return quil::music_params(data::get_data()->config, quil::MusicRepeat::Loop, 1.0, 0.7f);
+  return engine::music_params(data::get_data()->config, engine::MusicRepeat::Loop, 1.0, 0.7f);
 }
 
 support::Result<audio::Music> create_preview_player(audio::AudioClip clip, audio::AudioManager& manager) {
@@ -56,7 +56,7 @@ support::Result<audio::Music> create_preview_player(audio::AudioClip clip, audio
 }
 
 support::Result<audio::Music> create_preview_player(audio::AudioClip clip) {
-  return create_preview_player(std::move(clip), quil::ui::ui_audio().get_mut());
+  return create_preview_player(std::move(clip), ui::ui_audio().get_mut());
 }
 
 support::Result<audio::Music> create_preview_music(audio::AudioClip clip) {

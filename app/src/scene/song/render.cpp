@@ -23,19 +23,19 @@ namespace tarvo::scene {
 
 namespace {
 
+using engine::ScaleType;
 using framework::Color;
-using quil::ScaleType;
-using quil::ui::GradientShading;
-using quil::ui::Rect;
-using quil::ui::Shading;
-using quil::ui::Ui;
+using ui::GradientShading;
+using ui::Rect;
+using ui::Shading;
+using ui::Ui;
 
 constexpr float kPanelSlide = 0.32f;
 
-using quil::ui::black;
-using quil::ui::white;
+using ui::black;
+using ui::white;
 
-void fill_texture(Ui& ui, const quil::SharedTexture& texture, Rect r, ScaleType scale,
+void fill_texture(Ui& ui, const engine::SharedTexture& texture, Rect r, ScaleType scale,
                   Color tint = white(1)) {
   ui.fill_rect(r, Shading(texture.texture(), r, scale, tint));
 }
@@ -61,13 +61,13 @@ Rect icon_bar_slot(std::size_t k, float aspect) {
   return {0.89f - 0.11f * static_cast<float>(k), 0.03f - aspect, 0.08f, 0.08f};
 }
 
-support::Result<void> SongScene::render(quil::TimeManager& clock, quil::ui::Ui& ui) {
+support::Result<void> SongScene::render(engine::TimeManager& clock, ui::Ui& ui) {
   const float t = static_cast<float>(clock.now());
   const float rt = static_cast<float>(clock.real_time());
   const float a = ui.aspect;
 
   // Camera, backdrop and the back button.
-  framework::set_camera(quil::scene::scene_camera(ui, target_));
+  framework::set_camera(play::scene::scene_camera(ui, target_));
   framework::clear_background(framework::BLACK);
   const Rect whole{-1, -a, 2, 2 * a};
   illustration.notify();
@@ -79,8 +79,7 @@ support::Result<void> SongScene::render(quil::TimeManager& clock, quil::ui::Ui& 
 
   // The fade back in after a play, over everything up to the side panel.
   const float saved_alpha = ui.alpha;
-  const float fade =
-      quil::ui::REDUCED_MOTION ? 1.0f : 1.0f + std::clamp((t - fade_in_end) / 0.3f, -1.0f, 0.0f);
+  const float fade = ui::REDUCED_MOTION ? 1.0f : 1.0f + std::clamp((t - fade_in_end) / 0.3f, -1.0f, 0.0f);
   ui.alpha *= fade;
 
   // Title, composer, badge, score and accuracy.
@@ -105,7 +104,7 @@ support::Result<void> SongScene::render(quil::TimeManager& clock, quil::ui::Ui& 
     if (icons) fill_texture(ui, icons->leaderboard, {r2.x, r2.y - 0.09f, 0.09f, 0.09f}, ScaleType::Fit);
     if (!ldb_records) {
       ui.loading(r2.x + 0.13f, r2.y - 0.045f, t, white(1),
-                 quil::ui::LoadingParams{.progress = std::nullopt, .radius = 0.027f, .width = 0.007f});
+                 ui::LoadingParams{.progress = std::nullopt, .radius = 0.027f, .width = 0.007f});
     } else {
       const std::string label =
           ldb_my_rank.present ? fmt::format("#{}", ldb_my_rank.rank) : song::tr("ldb-no-rank");
@@ -118,7 +117,7 @@ support::Result<void> SongScene::render(quil::TimeManager& clock, quil::ui::Ui& 
 
   // The play button.
   const Rect play = play_button_rect(a);
-  play_button.render(ui, play, t, [&](Ui& inner, const quil::ui::Path& path) {
+  play_button.render(ui, play, t, [&](Ui& inner, const ui::Path& path) {
     inner.fill_path(path, white(0.3f));
     if (!icons) return;
     const Rect icon{play.x + 0.04f, play.y + 0.04f, play.w - 0.08f, play.h - 0.08f};
@@ -148,7 +147,7 @@ support::Result<void> SongScene::render(quil::TimeManager& clock, quil::ui::Ui& 
 void SongScene::render_icon_bar(Ui& ui, float t) {
   std::size_t k = 0;
   // Each icon takes the next slot leftwards.
-  const auto icon = [&](const quil::SharedTexture* texture, float alpha, quil::ui::RectButton& button) {
+  const auto icon = [&](const engine::SharedTexture* texture, float alpha, ui::RectButton& button) {
     const Rect slot = icon_bar_slot(k++, ui.aspect);
     if (texture) fill_texture(ui, *texture, slot, ScaleType::Fit, white(alpha));
     button.set(ui, slot);
@@ -202,14 +201,14 @@ void SongScene::render_icon_bar(Ui& ui, float t) {
 void SongScene::render_side_panel(Ui& ui, float rt) {
   if (!std::isfinite(panel_time)) return;
   const float since = std::abs(panel_time);
-  const float q = quil::ui::REDUCED_MOTION ? 1.0f : std::min((rt - since) / kPanelSlide, 1.0f);
+  const float q = ui::REDUCED_MOTION ? 1.0f : std::min((rt - since) / kPanelSlide, 1.0f);
   const float e = 1.0f - std::pow(1.0f - std::max(q, 0.0f), 3.0f);
   const float v = panel_time >= 0 ? e : 1.0f - e;
   const float a = ui.aspect;
   ui.fill_rect({-1, -a, 2, 2 * a}, black(0.6f * v));
   const float w = panel_width(panel);
-  const quil::ui::Mat3 saved = ui.transform;
-  ui.transform = ui.transform * quil::ui::Mat3::translation(1.04f - v * (w + 0.04f), -a);
+  const ui::Mat3 saved = ui.transform;
+  ui.transform = ui.transform * ui::Mat3::translation(1.04f - v * (w + 0.04f), -a);
   ui.fill_rect({-0.2f, 0, w + 0.2f, 2 * a},
                GradientShading::create(black(0), black(0.7f * v), {-0.2f, 0}, {w, 0}));
   render_panel_contents(ui, rt);

@@ -95,9 +95,9 @@ std::string export_file_name(std::string_view chart_name) {
   return name + ".zip";
 }
 
-quil::scene::Rank record_badge(const std::optional<data::SimpleRecord>& record) {
-  if (!record || record->score < 0) return quil::scene::Rank::F;
-  return quil::scene::rank_of(static_cast<std::uint32_t>(record->score), record->full_combo);
+play::scene::Rank record_badge(const std::optional<data::SimpleRecord>& record) {
+  if (!record || record->score < 0) return play::scene::Rank::F;
+  return play::scene::rank_of(static_cast<std::uint32_t>(record->score), record->full_combo);
 }
 
 std::optional<std::int32_t> id_from_local_path(const std::optional<std::string>& local_path) {
@@ -111,7 +111,7 @@ bool acts_on_local_chart(const std::optional<std::string>& local_path) {
   if (!local_path || local_path->empty() || local_path->starts_with(':')) return false;
   auto charts = charts_dir();
   if (!charts) return false;
-  auto joined = quil::fs::join_inside(*charts, *local_path);
+  auto joined = engine::fs::join_inside(*charts, *local_path);
   if (!joined) return false;
   // The path must name a folder below the charts folder, never the folder itself.
   std::error_code ec;
@@ -138,8 +138,8 @@ float panel_width(SongPanel panel) {
 // ---- Construction ------------------------------------------------------------------------
 
 SongScene::SongScene(charts_view::ChartEntry entry, std::optional<std::string> path,
-                     icons::SharedIcons icon_set, std::array<quil::SharedTexture, 8> ranks,
-                     quil::config::Mods mod_bits, std::shared_ptr<SongSceneTools> tool_set)
+                     icons::SharedIcons icon_set, std::array<engine::SharedTexture, 8> ranks,
+                     engine::config::Mods mod_bits, std::shared_ptr<SongSceneTools> tool_set)
     : info(std::move(entry.info)),
       local_path(std::move(path)),
       entry_kind(entry.source),
@@ -188,7 +188,7 @@ SongScene::SongScene(charts_view::ChartEntry entry, std::optional<std::string> p
 
   if (tools) {
     tags_dialog = tools->make_tags_dialog();
-    rate_dialog = tools->make_rate_dialog(icons ? icons->star : quil::SharedTexture());
+    rate_dialog = tools->make_rate_dialog(icons ? icons->star : engine::SharedTexture());
   }
 }
 
@@ -220,12 +220,12 @@ void SongScene::warn_missing_tools(std::string_view what) {
 
 // ---- Lifecycle ---------------------------------------------------------------------------
 
-support::Result<void> SongScene::enter(quil::TimeManager& clock,
+support::Result<void> SongScene::enter(engine::TimeManager& clock,
                                        std::optional<framework::RenderTarget> target) {
   target_ = target;
   if (first_enter) {
     first_enter = false;
-    clock.seek_to(quil::ui::REDUCED_MOTION ? 0.0 : -0.3);
+    clock.seek_to(ui::REDUCED_MOTION ? 0.0 : -0.3);
     load_ldb();
   } else if (local_path && !is_builtin(local_path)) {
     bool still_there = false;
@@ -253,7 +253,7 @@ support::Result<void> SongScene::enter(quil::TimeManager& clock,
         start_best_task();
       else
         best_task.reset();
-      mods = quil::config::Mods{};
+      mods = engine::config::Mods{};
       mod_switches.clear();
       editing.reset();
       if (panel == SongPanel::Edit || panel == SongPanel::Mods)
@@ -274,23 +274,23 @@ support::Result<void> SongScene::enter(quil::TimeManager& clock,
   return {};
 }
 
-support::Result<void> SongScene::pause(quil::TimeManager& clock) {
+support::Result<void> SongScene::pause(engine::TimeManager& clock) {
   clock.pause();
   if (preview) return preview->pause();
   return {};
 }
 
-support::Result<void> SongScene::resume(quil::TimeManager& clock) {
+support::Result<void> SongScene::resume(engine::TimeManager& clock) {
   clock.resume();
   if (preview) return preview->play();
   return {};
 }
 
-support::Result<void> SongScene::on_result(quil::TimeManager& clock, std::any result) {
+support::Result<void> SongScene::on_result(engine::TimeManager& clock, std::any result) {
   const float now = static_cast<float>(clock.now());
   const float rt = static_cast<float>(clock.real_time());
-  if (auto* play = std::any_cast<quil::scene::PlayRecord>(&result)) {
-    fade_in_end = quil::ui::REDUCED_MOTION ? now : now + 0.3f;
+  if (auto* play = std::any_cast<play::scene::PlayRecord>(&result)) {
+    fade_in_end = ui::REDUCED_MOTION ? now : now + 0.3f;
     if (my_rating == 0 && std::bernoulli_distribution(0.4)(random)) {
       if (rate_dialog)
         rate_dialog->show(rt);
@@ -304,7 +304,7 @@ support::Result<void> SongScene::on_result(quil::TimeManager& clock, std::any re
   if (auto* error = std::any_cast<support::Error>(&result)) {
     support::Error shown = *error;
     shown.context(song::tr("load-chart-failed"));
-    quil::scene::show_error(shown);
+    ui::show_error(shown);
     return {};
   }
   if (auto* offset = std::any_cast<std::optional<float>>(&result)) {
@@ -323,33 +323,33 @@ support::Result<void> SongScene::save_offset(float offset) {
     const std::uint32_t bits = std::bit_cast<std::uint32_t>(offset);
     const char bytes[4] = {static_cast<char>(bits >> 24), static_cast<char>(bits >> 16),
                            static_cast<char>(bits >> 8), static_cast<char>(bits)};
-    TRY(quil::write_file_atomic(folder, "offset", std::string_view(bytes, 4)));
+    TRY(engine::write_file_atomic(folder, "offset", std::string_view(bytes, 4)));
     auto builtin = builtin_chart_info().get();
     builtin.offset = offset;
     builtin_chart_info().set(std::move(builtin));
   } else {
     const auto text = TRY(support::with_context(
-        ::platform::read_capped(folder / "info.yml", quil::kMaxInfoFileBytes), "cannot read info.yml"));
-    quil::ChartInfo chart_info = TRY(quil::read_chart_info(text));
+        ::platform::read_capped(folder / "info.yml", chart::kMaxInfoFileBytes), "cannot read info.yml"));
+    chart::ChartInfo chart_info = TRY(chart::read_chart_info(text));
     chart_info.offset = offset;
-    TRY(quil::save_chart_info(folder, chart_info));
+    TRY(chart::save_chart_info(folder, chart_info));
     std::error_code ec;
     if (auto cached = page::image_cache_path(*local_path)) std::filesystem::remove(*cached, ec);
   }
-  quil::scene::MessageBuilder(song::tr("edit-saved")).kind(quil::scene::MessageKind::Ok).duration(2.0f);
+  ui::MessageBuilder(song::tr("edit-saved")).kind(ui::MessageKind::Ok).duration(2.0f);
   return {};
 }
 
-quil::scene::NextScene SongScene::next_scene(quil::TimeManager& clock) {
-  if (!std::isnan(transit_start)) return quil::scene::next::None{};
-  std::optional<quil::scene::NextScene> change;
+play::scene::NextScene SongScene::next_scene(engine::TimeManager& clock) {
+  if (!std::isnan(transit_start)) return play::scene::next::None{};
+  std::optional<play::scene::NextScene> change;
   if (next) {
     change = std::move(*next);
     next.reset();
   } else if (delayed_scene.scene && clock.now() >= delayed_scene.time + page::kSceneFade) {
-    change.emplace(quil::scene::next::Push{std::move(delayed_scene.scene)});
+    change.emplace(play::scene::next::Push{std::move(delayed_scene.scene)});
   }
-  if (!change) return quil::scene::next::None{};
+  if (!change) return play::scene::next::None{};
   {
     std::lock_guard lock(transit_image->mutex);
     transit_image->texture.reset();
@@ -364,22 +364,22 @@ namespace {
 
 class Opener final : public SongSceneOpener {
  public:
-  Opener(icons::SharedIcons icons, std::array<quil::SharedTexture, 8> ranks)
+  Opener(icons::SharedIcons icons, std::array<engine::SharedTexture, 8> ranks)
       : icons_(std::move(icons)), ranks_(std::move(ranks)) {}
-  std::unique_ptr<quil::scene::Scene> open(charts_view::ChartEntry entry, std::optional<std::string> path,
-                                           quil::config::Mods mods) override {
+  std::unique_ptr<play::scene::Scene> open(charts_view::ChartEntry entry, std::optional<std::string> path,
+                                           engine::config::Mods mods) override {
     return std::make_unique<SongScene>(std::move(entry), std::move(path), icons_, ranks_, mods);
   }
 
  private:
   icons::SharedIcons icons_;
-  std::array<quil::SharedTexture, 8> ranks_;
+  std::array<engine::SharedTexture, 8> ranks_;
 };
 
 }  // namespace
 
 std::shared_ptr<SongSceneOpener> make_song_scene_opener(icons::SharedIcons icons,
-                                                        std::array<quil::SharedTexture, 8> rank_icons) {
+                                                        std::array<engine::SharedTexture, 8> rank_icons) {
   return std::make_shared<Opener>(std::move(icons), std::move(rank_icons));
 }
 

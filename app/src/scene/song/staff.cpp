@@ -45,7 +45,7 @@ asio::awaitable<support::Result<T>> post_read(std::string path, support::Result<
 }  // namespace
 
 std::vector<std::string_view> staff_menu_keys(const std::optional<client::User>& me,
-                                              const quil::ChartInfo& info,
+                                              const chart::ChartInfo& info,
                                               const std::optional<client::Chart>& chart) {
   std::vector<std::string_view> keys;
   if (!info.id) return keys;
@@ -158,7 +158,7 @@ asio::awaitable<support::Result<std::string>> complete_collaborators(std::string
       }
     }
     if (!found) {
-      quil_l10n::L10nArgs args;
+      l10n::L10nArgs args;
       args.set("name", mention.name);
       co_return support::fail(song::tr("collab-autocomplete-failed", args));
     }

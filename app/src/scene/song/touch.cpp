@@ -39,14 +39,14 @@ ProfileOpener g_profile_opener;
 std::string common_text(std::string_view key) { return common::module_l10n().format(key).str(); }
 
 void info_toast(std::string_view key) {
-  quil::scene::MessageBuilder(song::tr(key)).kind(quil::scene::MessageKind::Info).duration(2.0f);
+  ui::MessageBuilder(song::tr(key)).kind(ui::MessageKind::Info).duration(2.0f);
 }
 
 // A question with the shared "cancel" and "confirm" whose confirm sets `flag`.
-void ask(quil::ui::Dialog&& dialog, std::atomic<bool>& flag) {
+void ask(ui::Dialog&& dialog, std::atomic<bool>& flag) {
   std::move(dialog)
       .with_buttons({common_text("cancel"), common_text("confirm")})
-      .with_listener([&flag](quil::ui::Dialog&, std::int32_t button) {
+      .with_listener([&flag](ui::Dialog&, std::int32_t button) {
         if (button == 1) flag = true;
         return false;
       })
@@ -76,7 +76,7 @@ std::optional<support::Uuid> is_default_collection() {
 
 // ---- Routing ------------------------------------------------------------------------------
 
-support::Result<bool> SongScene::touch(quil::TimeManager& clock, const framework::Touch& touch) {
+support::Result<bool> SongScene::touch(engine::TimeManager& clock, const framework::Touch& touch) {
   const float t = static_cast<float>(clock.now());
   const float rt = static_cast<float>(clock.real_time());
 
@@ -112,9 +112,9 @@ support::Result<bool> SongScene::touch(quil::TimeManager& clock, const framework
 
 support::Result<bool> SongScene::touch_main(const framework::Touch& touch, float t, float rt) {
   if (back_button.touch(touch)) {
-    quil::ui::play_button_sound();
+    ui::play_button_sound();
     next.reset();
-    next.emplace(quil::scene::next::PopWithResult{false});
+    next.emplace(play::scene::next::PopWithResult{false});
     return true;
   }
   if (!next && !play_future && play_button.touch(touch, t)) {
@@ -125,36 +125,36 @@ support::Result<bool> SongScene::touch_main(const framework::Touch& touch, float
     return true;
   }
   if (menu_button.touch(touch) && !menu_options.empty()) {
-    quil::ui::play_button_sound();
+    ui::play_button_sound();
     show_menu = true;
     return true;
   }
   if (fav_button.touch(touch)) {
     fav_press.reset();
-    quil::ui::play_button_sound();
+    ui::play_button_sound();
     if (auto uuid = is_default_collection()) toggle_collection(*uuid);
     return true;
   }
   if (long_press(touch, t)) return true;
   if (local_path && edit_button.touch(touch)) {
-    quil::ui::play_button_sound();
+    ui::play_button_sound();
     TRY(open_edit_panel(rt));
     return true;
   }
   if (local_path && mods_button.touch(touch)) {
-    quil::ui::play_button_sound();
+    ui::play_button_sound();
     panel = SongPanel::Mods;
     panel_time = rt;
     return true;
   }
   if (info.id && ldb_button.touch(touch)) {
-    quil::ui::play_button_sound();
+    ui::play_button_sound();
     panel = SongPanel::Leaderboard;
     panel_time = rt;
     return true;
   }
   if (info_button.touch(touch)) {
-    quil::ui::play_button_sound();
+    ui::play_button_sound();
     if (info.uploader) client::user_cache().request(*info.uploader);
     collaborators = parse_collaborators(info.intro);
     for (const auto& [id, row] : collaborators) client::user_cache().request(id);
@@ -166,7 +166,7 @@ support::Result<bool> SongScene::touch_main(const framework::Touch& touch, float
 }
 
 support::Result<bool> SongScene::touch_panel(const framework::Touch& touch, float t, float rt) {
-  const float slide = quil::ui::REDUCED_MOTION ? 0.0f : kPanelSlide;
+  const float slide = ui::REDUCED_MOTION ? 0.0f : kPanelSlide;
   if (panel_time <= 0 || rt <= panel_time + slide) return false;
 
   if (touch.phase == framework::TouchPhase::Started && touch.position.x < 1 - panel_width(panel)) {
@@ -228,7 +228,7 @@ support::Result<bool> SongScene::touch_panel(const framework::Touch& touch, floa
       }
       if (info.id && open_web_button.touch(touch, rt)) {
         const std::string url = fmt::format("{}/chart/{}", client::service_config()->web_base_url, *info.id);
-        TRY(quil::open_url(url, *desktop_opener));
+        TRY(engine::open_url(url, *desktop_opener));
         return true;
       }
       return false;
@@ -252,7 +252,7 @@ bool SongScene::long_press(const framework::Touch& touch, float t) {
   const bool mine = fav_button.pressing == touch.id;
   switch (touch.phase) {
     case framework::TouchPhase::Started:
-      if (mine) fav_press = quil::ui::LongPressStart{touch.position, t};
+      if (mine) fav_press = ui::LongPressStart{touch.position, t};
       return false;
     case framework::TouchPhase::Stationary:
     case framework::TouchPhase::Moved:
@@ -282,7 +282,7 @@ void SongScene::open_fav_picker() {
   fav_press.reset();
   // The finger that opened the picker lifts later; that lift is not a tap on the star.
   fav_button.pressing.reset();
-  quil::ui::play_button_sound();
+  ui::play_button_sound();
   fav_menu.set_options(fav_menu_options());
   show_fav_menu = true;
 }
@@ -291,10 +291,10 @@ void SongScene::open_fav_picker() {
 
 support::Result<void> SongScene::open_edit_panel(float rt) {
   const std::string charts = TRY(charts_dir());
-  const std::filesystem::path folder = TRY(quil::fs::join_inside(charts, *local_path));
+  const std::filesystem::path folder = TRY(engine::fs::join_inside(charts, *local_path));
   const auto text = TRY(support::with_context(
-      ::platform::read_capped(folder / "info.yml", quil::kMaxInfoFileBytes), "cannot read info.yml"));
-  quil::ChartInfo description = TRY(quil::read_chart_info(text));
+      ::platform::read_capped(folder / "info.yml", chart::kMaxInfoFileBytes), "cannot read info.yml"));
+  chart::ChartInfo description = TRY(chart::read_chart_info(text));
   description.id = info.id;
   edit_has_unlock = description.unlock_video.has_value();
   editing.reset();
@@ -307,10 +307,10 @@ support::Result<void> SongScene::open_edit_panel(float rt) {
 }
 
 support::Result<void> SongScene::open_profile(std::int32_t user, float t) {
-  quil::ui::play_button_sound();
+  ui::play_button_sound();
   const ProfileOpener opener = song_scene_profile_opener();
   if (!opener) return {};
-  std::unique_ptr<quil::scene::Scene> scene = TRY(opener(user));
+  std::unique_ptr<play::scene::Scene> scene = TRY(opener(user));
   delayed_scene.set_next_scene(t, std::move(scene));
   return {};
 }
@@ -333,14 +333,14 @@ bool SongScene::own_chart() const {
 
 // ---- The edit panel's bottom buttons ------------------------------------------------------
 
-void SongScene::render_edit_buttons(quil::ui::Ui& ui, float rt) {
+void SongScene::render_edit_buttons(ui::Ui& ui, float rt) {
   const bool own = own_chart();
   const float n = own ? 3.0f : 2.0f;
   const float w = 0.87f / n - 0.02f;
   const float y = 2 * ui.aspect - 0.09f;
   float x = 0.01f;
   const auto next_rect = [&] {
-    const quil::ui::Rect r{x, y, w, 0.07f};
+    const ui::Rect r{x, y, w, 0.07f};
     x += 0.87f / n;
     return r;
   };
@@ -349,14 +349,13 @@ void SongScene::render_edit_buttons(quil::ui::Ui& ui, float rt) {
 
   if (own && ui.text_button("upload", next_rect(), song::tr(info.id ? "edit-update" : "edit-upload"))) {
     if (edit_dirty && !upload_unsaved_confirmed) {
-      ask(quil::ui::Dialog::simple(song::tr("upload-not-saved")), upload_unsaved_confirmed);
+      ask(ui::Dialog::simple(song::tr("upload-not-saved")), upload_unsaved_confirmed);
     } else if (!data::get_data()->me) {
       info_toast("upload-login-first");
     } else if (local_path && local_path->starts_with(':')) {
       info_toast("upload-builtin");
     } else {
-      ask(quil::ui::Dialog::plain(song::tr("upload-rules"), song::tr("upload-rules-content")),
-          upload_requested);
+      ask(ui::Dialog::plain(song::tr("upload-rules"), song::tr("upload-rules-content")), upload_requested);
     }
   }
 
@@ -371,12 +370,11 @@ void SongScene::render_edit_buttons(quil::ui::Ui& ui, float rt) {
         if (!names.empty()) names += ", ";
         names += editing->info.intro.substr(m.start, m.end - m.start);
       }
-      quil_l10n::L10nArgs args;
+      l10n::L10nArgs args;
       args.set("mentions", names);
-      quil::ui::Dialog::plain(song::tr("collab-autocomplete-title"),
-                              song::tr("collab-autocomplete-content", args))
+      ui::Dialog::plain(song::tr("collab-autocomplete-title"), song::tr("collab-autocomplete-content", args))
           .with_buttons({common_text("cancel"), common_text("confirm")})
-          .with_listener([](quil::ui::Dialog&, std::int32_t button) {
+          .with_listener([](ui::Dialog&, std::int32_t button) {
             if (button == 1) collab_autocomplete_requested = true;
             if (button == 0) save_edit_requested = true;
             return false;

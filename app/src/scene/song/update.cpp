@@ -38,8 +38,8 @@ namespace {
 constexpr std::string_view kTarget = "tarvo::scene::song";
 constexpr float kPanelSlide = 0.32f;
 
-using quil::scene::MessageBuilder;
-using quil::scene::MessageKind;
+using ui::MessageBuilder;
+using ui::MessageKind;
 
 void toast(std::string_view key, float seconds, MessageKind kind) {
   MessageBuilder(song::tr(key)).kind(kind).duration(seconds);
@@ -48,7 +48,7 @@ void toast(std::string_view key, float seconds, MessageKind kind) {
 // The error with the localised text of `key` on top, as the player sees it.
 void show_with(std::string_view key, support::Error error) {
   error.context(song::tr(key));
-  quil::scene::show_error(error);
+  ui::show_error(error);
 }
 
 // The shared dialog buttons ("cancel", "confirm") are the common catalog's.
@@ -90,7 +90,7 @@ void SongScene::rebuild_menu() {
     keys.push_back("offset");
     if (unlock) keys.push_back("unlock");
   }
-  quil::ChartInfo ids;
+  chart::ChartInfo ids;
   ids.id = info.id;
   ids.uploader = info.uploader;
   for (std::string_view key : staff_menu_keys(me, ids, chart)) keys.push_back(key);
@@ -129,7 +129,7 @@ void SongScene::save_edit() {
   if (auto data = data::get_data(); data->me) me = data->me->id;
   const bool permission = chart_edit_permission(info, me);
   if (editing->updated) edit_dirty = true;
-  quil::ui::ChartInfoEdit edit = *editing;
+  ui::ChartInfoEdit edit = *editing;
   edit.updated = edit_dirty;
   edit.info.id = info.id;
   save_task.emplace([path = *local_path, edit = std::move(edit), texture = illustration.full_texture,
@@ -143,7 +143,7 @@ void SongScene::toggle_collection(const support::Uuid& uuid) {
   }
   auto entry = data::get_data()->collection(uuid);
   if (!entry) {
-    quil::scene::show_error(entry.error());
+    ui::show_error(entry.error());
     return;
   }
   const data::ChartRef path = client::collection_chart_path(info.id, local_path);
@@ -185,7 +185,7 @@ std::vector<std::string> SongScene::fav_menu_options() {
   for (const support::Uuid& uuid : uuids) {
     auto entry = data::get_data()->collection(uuid);
     if (!entry) {
-      QUIL_WARN(kTarget, {quil::log::field("err", entry.error())}, "failed to read a collection");
+      QUIL_WARN(kTarget, {tarvo_log::field("err", entry.error())}, "failed to read a collection");
       continue;
     }
     const data::LocalCollection& c = **entry;
@@ -250,11 +250,11 @@ support::Result<bool> SongScene::run_menu_action(std::string_view key, float rt)
   } else if (key == "review-del") {
     confirm_delete(review_del_confirmed);
   } else if (key == "review-deny") {
-    quil::scene::request_input("deny-reason", {});
+    ui::request_input("deny-reason", {});
   } else if (key == "review-approve") {
     confirm_dialog(song::tr("warn"), song::tr("review-approve-confirm"), review_approve_confirmed);
   } else if (key == "stabilize-deny") {
-    quil::scene::request_input("stabilize-deny-reason", {});
+    ui::request_input("stabilize-deny-reason", {});
   } else if (key == "review-edit-tags") {
     if (!chart) {
       toast("review-not-loaded", 2.0f, MessageKind::Warn);
@@ -269,7 +269,7 @@ support::Result<bool> SongScene::run_menu_action(std::string_view key, float rt)
   } else if (key == "stabilize-approve") {
     confirm_dialog(song::tr("warn"), song::tr("stabilize-approve-confirm"), stabilize_approve_confirmed);
   } else if (key == "stabilize-comment") {
-    quil::scene::request_input("stabilize-comment", {});
+    ui::request_input("stabilize-comment", {});
   } else if (key == "stabilize-approve-ranked") {
     confirm_dialog(song::tr("warn"), song::tr("stabilize-approve-confirm"),
                    stabilize_approve_ranked_confirmed);
@@ -279,7 +279,7 @@ support::Result<bool> SongScene::run_menu_action(std::string_view key, float rt)
 
 // ---- The frame -----------------------------------------------------------------------------
 
-support::Result<void> SongScene::update(quil::TimeManager& clock) {
+support::Result<void> SongScene::update(engine::TimeManager& clock) {
   t_ = static_cast<float>(clock.now());
   rt_ = static_cast<float>(clock.real_time());
   const float t = t_, rt = rt_;
@@ -324,7 +324,7 @@ support::Result<void> SongScene::update_jobs_before_menu(float t, float rt) {
   }
 
   // The closing side panel ends.
-  if (panel_time < 0 && rt - -panel_time > (quil::ui::REDUCED_MOTION ? 0.0f : kPanelSlide))
+  if (panel_time < 0 && rt - -panel_time > (ui::REDUCED_MOTION ? 0.0f : kPanelSlide))
     panel_time = std::numeric_limits<float>::infinity();
 
   // The edit panel's requests and the collaborator completion.
@@ -337,7 +337,7 @@ support::Result<void> SongScene::update_jobs_before_menu(float t, float rt) {
   if (swap(save_edit_requested)) save_edit();
   if (auto done = take_done(collab_task)) {
     if (!*done) {
-      quil::scene::show_error(done->error());
+      ui::show_error(done->error());
     } else {
       if (editing) {
         editing->info.intro = std::move(**done);
@@ -393,10 +393,10 @@ support::Result<void> SongScene::update_jobs_after_menu(float t, float rt) {
       export_request.reset();
       if (!*target) {
         // A save dialog closed without a choice is no failure.
-        if (target->error().kind() != support::ErrorKind::Cancelled) quil::scene::show_error(target->error());
+        if (target->error().kind() != support::ErrorKind::Cancelled) ui::show_error(target->error());
       } else if (!acts_on_local_chart(local_path)) {
         if (auto removed = (*target)->remove(); !removed)
-          QUIL_WARN(kTarget, {quil::log::field("err", removed.error())}, "failed to remove the export file");
+          QUIL_WARN(kTarget, {tarvo_log::field("err", removed.error())}, "failed to remove the export file");
       } else {
         export_thread.reset();
         export_thread.emplace(start_chart_export(*local_path, std::move(**target)));
@@ -407,7 +407,7 @@ support::Result<void> SongScene::update_jobs_after_menu(float t, float rt) {
     if (auto outcome = poll_chart_export(*export_thread)) {
       export_thread.reset();
       if (!*outcome)
-        quil::scene::show_error(outcome->error());
+        ui::show_error(outcome->error());
       else if (tools)
         tools->notify_exported();
     }
@@ -417,7 +417,7 @@ support::Result<void> SongScene::update_jobs_after_menu(float t, float rt) {
   if (swap(*delete_confirmed)) {
     if (tools && acts_on_local_chart(local_path)) TRY(tools->delete_local_chart(*local_path));
     next.reset();
-    next.emplace(quil::scene::next::PopWithResult{true});
+    next.emplace(play::scene::next::PopWithResult{true});
   }
   if (fav_menu.changed) {
     fav_menu.changed = false;
@@ -426,7 +426,7 @@ support::Result<void> SongScene::update_jobs_after_menu(float t, float rt) {
     if (index < fav_menu_ids.size()) {
       toggle_collection(fav_menu_ids[index]);
       if (auto saved = data::save_data(); !saved)
-        QUIL_WARN(kTarget, {quil::log::field("err", saved.error())}, "failed to save data");
+        QUIL_WARN(kTarget, {tarvo_log::field("err", saved.error())}, "failed to save data");
       fav_menu.set_options(fav_menu_options());
     }
   }
@@ -495,9 +495,9 @@ support::Result<void> SongScene::update_jobs_after_menu(float t, float rt) {
     } else if (**done) {
       upload_confirmed = true;
     } else {
-      quil::ui::Dialog::simple(song::tr("upload-confirm-clear-ldb"))
+      ui::Dialog::simple(song::tr("upload-confirm-clear-ldb"))
           .with_buttons({common_text("cancel"), common_text("confirm")})
-          .with_listener([](quil::ui::Dialog&, std::int32_t button) {
+          .with_listener([](ui::Dialog&, std::int32_t button) {
             if (button == 1) upload_confirmed = true;
             return false;
           })
@@ -514,7 +514,7 @@ support::Result<void> SongScene::update_jobs_after_menu(float t, float rt) {
   take_ldb(rt);
 
   // Typed texts, the picked archive and the overwrite.
-  if (auto answer = quil::scene::take_input()) {
+  if (auto answer = ui::take_input()) {
     auto& [id_text, text] = *answer;
     if (info.id &&
         (id_text == "deny-reason" || id_text == "stabilize-comment" || id_text == "stabilize-deny-reason")) {
@@ -526,22 +526,22 @@ support::Result<void> SongScene::update_jobs_after_menu(float t, float rt) {
       else
         review_task.emplace([id, text]() { return deny_stabilization(id, text); });
     } else {
-      quil::scene::return_input(std::move(id_text), std::move(text));
+      ui::return_input(std::move(id_text), std::move(text));
     }
   }
-  if (auto file = quil::scene::take_file()) {
+  if (auto file = ui::take_file()) {
     if (file->first == "overwrite") {
       overwrite_path = std::move(file->second);
       overwrite_confirmed = false;
-      quil::ui::Dialog::simple(song::tr("edit-overwrite-confirm"))
+      ui::Dialog::simple(song::tr("edit-overwrite-confirm"))
           .with_buttons({common_text("cancel"), common_text("confirm")})
-          .with_listener([](quil::ui::Dialog&, std::int32_t button) {
+          .with_listener([](ui::Dialog&, std::int32_t button) {
             if (button == 1) overwrite_confirmed = true;
             return false;
           })
           .show();
     } else {
-      quil::scene::return_file(std::move(file->first), std::move(file->second));
+      ui::return_file(std::move(file->first), std::move(file->second));
     }
   }
   if (swap(overwrite_confirmed)) {
@@ -593,7 +593,7 @@ support::Result<void> SongScene::update_jobs_after_menu(float t, float rt) {
   if (swap(*update_confirmed)) TRY(start_download());
   if (auto done = take_done(rating_task)) {
     if (!*done) {
-      QUIL_WARN(kTarget, {quil::log::field("err", done->error())}, "failed to fetch my rating status");
+      QUIL_WARN(kTarget, {tarvo_log::field("err", done->error())}, "failed to fetch my rating status");
     } else {
       my_rating = **done;
       if (rate_dialog) rate_dialog->set_score(**done);
@@ -604,7 +604,7 @@ support::Result<void> SongScene::update_jobs_after_menu(float t, float rt) {
   TRY(poll_play(true));
   TRY(take_fav_sync());
   if (swap(*discard_edits_confirmed)) panel_time = -rt;
-  if (std::isnan(transit_start) && !quil::ui::REDUCED_MOTION) {
+  if (std::isnan(transit_start) && !ui::REDUCED_MOTION) {
     std::lock_guard lock(transit_image->mutex);
     if (transit_image->texture) transit_start = rt;
   }
@@ -632,16 +632,16 @@ support::Result<void> SongScene::take_chart_record() {
   } else if (local_path && !local_path->starts_with(':')) {
     // The service no longer knows the chart: the local copy becomes a chart of this device.
     const std::string charts = TRY(charts_dir());
-    const std::filesystem::path folder = TRY(quil::fs::join_inside(charts, *local_path));
+    const std::filesystem::path folder = TRY(engine::fs::join_inside(charts, *local_path));
     const auto text = TRY(support::with_context(
-        ::platform::read_capped(folder / "info.yml", quil::kMaxInfoFileBytes), "cannot read info.yml"));
-    quil::ChartInfo chart_info = TRY(quil::read_chart_info(text));
+        ::platform::read_capped(folder / "info.yml", chart::kMaxInfoFileBytes), "cannot read info.yml"));
+    chart::ChartInfo chart_info = TRY(chart::read_chart_info(text));
     chart_info.id.reset();
     chart_info.uploader.reset();
     chart_info.created.reset();
     chart_info.updated.reset();
     chart_info.chart_updated.reset();
-    TRY(quil::save_chart_info(folder, chart_info));
+    TRY(chart::save_chart_info(folder, chart_info));
     info = data::BriefChartInfo::from_chart_info(std::move(chart_info));
     TRY(store_info());
   }
@@ -653,11 +653,11 @@ support::Result<void> SongScene::take_best_record() {
   auto done = take_done(best_task);
   if (!done) return {};
   if (!*done) {
-    QUIL_WARN(kTarget, {quil::log::field("err", done->error())}, "failed to fetch best record");
+    QUIL_WARN(kTarget, {tarvo_log::field("err", done->error())}, "failed to fetch best record");
     return {};
   }
   const data::SimpleRecord& best = **done;
-  const quil::scene::PlayRecord as_play{static_cast<std::uint32_t>(std::max(best.score, 0)),
+  const play::scene::PlayRecord as_play{static_cast<std::uint32_t>(std::max(best.score, 0)),
                                         best.accuracy.value, best.full_combo};
   if (!local_path) {
     keep_best(record, as_play);
@@ -691,10 +691,10 @@ support::Result<void> SongScene::poll_play(bool second) {
     }
     transit_start = std::numeric_limits<float>::quiet_NaN();
     if (second) return std::unexpected(std::move(result).error());
-    QUIL_ERROR(kTarget, {quil::log::field("err", result.error())}, "failed to play");
-    quil::ui::Dialog::plain(song::tr("failed-to-play"), result.error().display())
+    QUIL_ERROR(kTarget, {tarvo_log::field("err", result.error())}, "failed to play");
+    ui::Dialog::plain(song::tr("failed-to-play"), result.error().display())
         .with_buttons({song::tr("play-cancel"), song::tr("play-switch-to-offline")})
-        .with_listener([](quil::ui::Dialog&, std::int32_t button) {
+        .with_listener([](ui::Dialog&, std::int32_t button) {
           if (button >= 0) switch_to_offline(static_cast<std::size_t>(button));
           return false;
         })
@@ -702,7 +702,7 @@ support::Result<void> SongScene::poll_play(bool second) {
     return {};
   }
   next.reset();
-  next.emplace(quil::scene::next::Push{std::move(*result)});
+  next.emplace(play::scene::next::Push{std::move(*result)});
   return {};
 }
 
@@ -710,7 +710,7 @@ support::Result<void> SongScene::take_fav_sync() {
   auto done = take_done(fav_sync_task);
   if (!done) return {};
   if (!*done) {
-    quil::scene::show_error(done->error());
+    ui::show_error(done->error());
     return {};
   }
   // An answer older than the newest change changes nothing, but the toggle has already

@@ -37,12 +37,12 @@ asio::awaitable<Result<data::BriefChartInfo>> upload_chart(std::string local_pat
   if (!id && !me) co_return support::fail("not logged in");
 
   const std::filesystem::path folder = CO_TRY(detail::chart_folder(local_path));
-  const std::vector<std::uint8_t> archive = CO_TRY(quil::ext::zip_dir_to_memory(folder));
+  const std::vector<std::uint8_t> archive = CO_TRY(engine::ext::zip_dir_to_memory(folder));
   auto file_id = co_await client::upload_file("chart.zip", std::string(archive.begin(), archive.end()));
   if (!file_id)
     co_return std::unexpected(std::move(file_id).error().context(song::tr("upload-chart-failed")));
 
-  quil::ChartInfo info;
+  chart::ChartInfo info;
   if (!id) {
     const std::string body = CO_TRY(client::chart_upload_body(*file_id));
     auto answer = co_await client::send(client::request(Method::Post, "/chart/upload").json_text(body));
@@ -64,7 +64,7 @@ asio::awaitable<Result<data::BriefChartInfo>> upload_chart(std::string local_pat
     info.updated = support::UtcTime(resp.updated);
     info.chart_updated = support::UtcTime(resp.chart_updated);
   }
-  CO_TRY(quil::save_chart_info(folder, info));
+  CO_TRY(chart::save_chart_info(folder, info));
   co_return data::BriefChartInfo::from_chart_info(std::move(info));
 }
 

@@ -29,7 +29,7 @@
 
 #include "chart/core/tween.h"
 
-namespace quil::core {
+namespace chart::core {
 
 struct Vector {
   float x = 0.0f;
@@ -617,4 +617,4 @@ extern template class Anim<Vector>;
 extern template class Anim<Color>;
 extern template class Anim<std::string>;
 
-}  // namespace quil::core
+}  // namespace chart::core

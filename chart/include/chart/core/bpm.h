@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace quil::core {
+namespace chart::core {
 
 // A beat position written as [bar, numerator, denominator].
 struct Triple {
@@ -62,4 +62,4 @@ class BpmList {
   bool times_rise_ = true;
 };
 
-}  // namespace quil::core
+}  // namespace chart::core

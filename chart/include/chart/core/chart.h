@@ -25,7 +25,7 @@
 #include "chart/core/matrix.h"
 #include "chart/core/note.h"
 
-namespace quil::core {
+namespace chart::core {
 
 class ChartUi;
 class Effect;
@@ -144,4 +144,4 @@ void compute_line_transforms(std::span<const JudgeLine> lines, float aspect_rati
                              std::vector<std::pair<float, float>>& positions,
                              std::vector<std::uint8_t>& state, std::vector<std::uint32_t>& stack);
 
-}  // namespace quil::core
+}  // namespace chart::core

@@ -15,7 +15,7 @@
 #include "framework/material.h"
 #include "support/error.h"
 
-namespace quil::core {
+namespace chart::core {
 
 class Resource;
 
@@ -99,4 +99,4 @@ class Effect {
   bool owns_material_ = false;
 };
 
-}  // namespace quil::core
+}  // namespace chart::core

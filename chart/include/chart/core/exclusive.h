@@ -11,7 +11,7 @@
 
 #include "support/panic.h"
 
-namespace quil::core {
+namespace chart::core {
 
 template <class T>
 class Exclusive {
@@ -81,4 +81,4 @@ class Exclusive {
   bool taken_ = false;
 };
 
-}  // namespace quil::core
+}  // namespace chart::core

@@ -21,7 +21,7 @@
 #include "chart/core/note.h"
 #include "engine/ext/shared_texture.h"
 
-namespace quil::core {
+namespace chart::core {
 
 class Resource;
 class BpmList;
@@ -39,21 +39,21 @@ GifMillis gif_millis_from(float ms);
 // The frames of an animated line texture with their durations.
 struct GifFrames {
   GifMillis total = 0;  // sum of the durations, saturating
-  std::vector<std::pair<GifMillis, SharedTexture>> frames;
+  std::vector<std::pair<GifMillis, engine::SharedTexture>> frames;
 
   GifFrames() = default;
-  explicit GifFrames(std::vector<std::pair<GifMillis, SharedTexture>> frames);
+  explicit GifFrames(std::vector<std::pair<GifMillis, engine::SharedTexture>> frames);
 
   // The frame shown `ms` into the loop. Without frames there is none; when the durations
   // add up to 0 (a gif without delays) the first frame stays.
-  const SharedTexture* frame_at_time(GifMillis ms) const;
+  const engine::SharedTexture* frame_at_time(GifMillis ms) const;
   // The frame at `progress` (0 to 1) through the whole gif.
-  const SharedTexture* frame_at_progress(float progress) const;
+  const engine::SharedTexture* frame_at_progress(float progress) const;
 };
 
 struct NormalLine {};
 struct TextureLine {
-  SharedTexture texture;
+  engine::SharedTexture texture;
   std::string path;
 };
 struct GifLine {
@@ -179,4 +179,4 @@ struct JudgeLine {
 // The line's translation in chart units, y divided by the aspect ratio.
 std::pair<float, float> own_position(const JudgeLine& line, float aspect_ratio);
 
-}  // namespace quil::core
+}  // namespace chart::core

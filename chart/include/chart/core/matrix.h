@@ -11,7 +11,7 @@
 
 #include "framework/math.h"
 
-namespace quil::core {
+namespace chart::core {
 
 struct Matrix {
   // m[c * 3 + r] is column c, row r.
@@ -80,4 +80,4 @@ struct Matrix {
   framework::Mat4 to_mat4() const;
 };
 
-}  // namespace quil::core
+}  // namespace chart::core

@@ -16,7 +16,7 @@
 #include "chart/core/anim.h"
 #include "chart/core/matrix.h"
 
-namespace quil::core {
+namespace chart::core {
 
 class Resource;
 class BpmList;
@@ -261,4 +261,4 @@ inline bool Object::set_steady_time(double at, double t, std::uint8_t which) {
 // their own units.
 double ctrl_height(const Note& note, float line_height);
 
-}  // namespace quil::core
+}  // namespace chart::core

@@ -5,7 +5,7 @@
 #include "chart/core/respack.h"
 #include "chart/particle/emitter.h"
 
-namespace quil::core {
+namespace chart::core {
 
 class ParticleEmitter {
  public:
@@ -37,4 +37,4 @@ class ParticleEmitter {
         hide_particles(hide) {}
 };
 
-}  // namespace quil::core
+}  // namespace chart::core

@@ -18,7 +18,7 @@
 #include "framework/math.h"
 #include "framework/quad_gl.h"
 
-namespace quil::core {
+namespace chart::core {
 
 class Resource;
 class NoteBuffer;
@@ -65,7 +65,7 @@ struct QuadParams {
 
 // One quad through the top of the model stack into the note buffer; nothing when its height
 // is negative or it lies wholly outside the screen square.
-void draw_note_quad(Resource& res, const SharedTexture& texture, std::int8_t layer, float x, float y,
+void draw_note_quad(Resource& res, const engine::SharedTexture& texture, std::int8_t layer, float x, float y,
                     framework::Color color, const QuadParams& params);
 
 // Draws the collected quads in key order and empties the buffer (its storage is kept).
@@ -77,7 +77,7 @@ struct VideoState {
   double duration = 0;  // seconds
   bool has_frame = false;
   std::uint32_t width = 0, height = 0;  // of a picture
-  ScaleType scale = ScaleType::CropCenter;
+  engine::ScaleType scale = engine::ScaleType::CropCenter;
   float dim = 0;    // its dim animation now
   float alpha = 1;  // its alpha animation now
 };
@@ -111,4 +111,4 @@ struct BadNote {
   bool render(Resource& res) const;
 };
 
-}  // namespace quil::core
+}  // namespace chart::core

@@ -32,7 +32,7 @@
 #include "support/frame_task.h"
 #include "support/started_job.h"
 
-namespace quil::core {
+namespace chart::core {
 
 // The render target the chart is drawn into: a multisampled colour renderbuffer with its
 // framebuffer, and two output slots of the viewport's size. The picture of the chart is
@@ -190,25 +190,25 @@ struct ResourceDecodes {
   // `fs` is the chart's file system; the music job shares it, so `fs` is replaced by a
   // handle of the same files that the caller goes on using. `player` asks for the default
   // player picture too.
-  static ResourceDecodes start(const config::Config& config, const ChartInfo& info,
-                               std::unique_ptr<fs::FileSystem>& fs, bool player);
+  static ResourceDecodes start(const engine::config::Config& config, const ChartInfo& info,
+                               std::unique_ptr<engine::fs::FileSystem>& fs, bool player);
 };
 
 // What Resource::create loads, and the first members of every Resource; the headless
 // test resource fills it with stand-ins.
 struct ResourceParts {
-  config::Config config;
+  engine::config::Config config;
   ChartInfo info;
-  SharedTexture background;
-  SharedTexture illustration;
-  std::array<SharedTexture, 8> rank_icons;
-  std::array<SharedTexture, 7> mod_icons;
+  engine::SharedTexture background;
+  engine::SharedTexture illustration;
+  std::array<engine::SharedTexture, 8> rank_icons;
+  std::array<engine::SharedTexture, 7> mod_icons;
   ResourcePack res_pack;
-  SharedTexture player;
-  SharedTexture icon_back;
-  SharedTexture icon_retry;
-  SharedTexture icon_resume;
-  SharedTexture icon_proceed;
+  engine::SharedTexture player;
+  engine::SharedTexture icon_back;
+  engine::SharedTexture icon_retry;
+  engine::SharedTexture icon_resume;
+  engine::SharedTexture icon_proceed;
   ParticleEmitter emitter;
   audio::AudioManager audio;
   audio::AudioClip music;
@@ -226,21 +226,17 @@ class Resource : public ResourceParts {
   // Loads everything; polled on the window thread. `fs` is the chart's file system, read
   // once for the music. The audio opens the default output of `host` (PortAudio when null;
   // tests hand in a fake).
-  static support::FrameTask<support::Result<Resource>> create(config::Config config, ChartInfo info,
-                                                              std::unique_ptr<fs::FileSystem> fs,
-                                                              std::optional<SharedTexture> player,
-                                                              SharedTexture background,
-                                                              SharedTexture illustration, bool no_effect,
-                                                              std::shared_ptr<audio::Host> host = nullptr);
+  static support::FrameTask<support::Result<Resource>> create(
+      engine::config::Config config, ChartInfo info, std::unique_ptr<engine::fs::FileSystem> fs,
+      std::optional<engine::SharedTexture> player, engine::SharedTexture background,
+      engine::SharedTexture illustration, bool no_effect, std::shared_ptr<audio::Host> host = nullptr);
 
   // The same from decodes started earlier; `player` is used when the decodes were started
   // without the default picture.
-  static support::FrameTask<support::Result<Resource>> create(ResourceDecodes decodes, config::Config config,
-                                                              ChartInfo info,
-                                                              std::optional<SharedTexture> player,
-                                                              SharedTexture background,
-                                                              SharedTexture illustration, bool no_effect,
-                                                              std::shared_ptr<audio::Host> host = nullptr);
+  static support::FrameTask<support::Result<Resource>> create(
+      ResourceDecodes decodes, engine::config::Config config, ChartInfo info,
+      std::optional<engine::SharedTexture> player, engine::SharedTexture background,
+      engine::SharedTexture illustration, bool no_effect, std::shared_ptr<audio::Host> host = nullptr);
 
   // Takes loaded parts and derives the rest (camera, ratios, note width, line colour, the
   // DPI copy). Makes no GPU object.
@@ -310,7 +306,7 @@ class Resource : public ResourceParts {
 };
 
 // The eight result-rank icons of the asset folder, F to AP, one after the other.
-support::FrameTask<support::Result<std::array<SharedTexture, 8>>> load_rank_icons();
+support::FrameTask<support::Result<std::array<engine::SharedTexture, 8>>> load_rank_icons();
 
 // The names of the icon assets, in field order.
 inline constexpr std::array<const char*, 8> RANK_ICON_FILES{"rank/F.png",  "rank/C.png", "rank/B.png",
@@ -320,4 +316,4 @@ inline constexpr std::array<const char*, 7> MOD_ICON_FILES{
     "mod/flip_x.png",  "mod/fade_out.png", "mod/fade_in.png",  "mod/nightcore.png",
     "mod/rainbow.png", "mod/autoplay.png", "mod/no-shader.png"};
 
-}  // namespace quil::core
+}  // namespace chart::core

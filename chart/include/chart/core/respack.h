@@ -22,7 +22,7 @@
 #include "support/frame_task.h"
 #include "support/record.h"
 
-namespace quil::core {
+namespace chart::core {
 
 using support::Result;
 
@@ -83,11 +83,11 @@ framework::Color pack_color(std::uint32_t value);
 
 // The textures of one variant of the note images.
 struct NoteSkin {
-  SharedTexture click;
-  SharedTexture hold;
-  SharedTexture flick;
-  SharedTexture drag;
-  std::optional<SharedTexture> hold_body;  // the body rows alone, repeating; with `holdRepeat`
+  engine::SharedTexture click;
+  engine::SharedTexture hold;
+  engine::SharedTexture flick;
+  engine::SharedTexture drag;
+  std::optional<engine::SharedTexture> hold_body;  // the body rows alone, repeating; with `holdRepeat`
   std::array<std::uint16_t, 2> hold_atlas{};
 
   // "Invalid atlas" unless the hold image keeps at least one body row.
@@ -105,7 +105,7 @@ struct ResourcePack {
   audio::AudioClip sfx_drag;
   audio::AudioClip sfx_flick;
   audio::AudioClip ending;
-  SharedTexture hit_fx;
+  engine::SharedTexture hit_fx;
 
   // The pack at `path` (a folder or a zip archive), or the built-in one under the assets'
   // "respack/". Polled on the window thread.
@@ -113,7 +113,7 @@ struct ResourcePack {
   // Reads the pack from its source, one file after another, reading nothing past the first
   // failure. Reads and decoding run on the blocking pool; uploads and the read-back of hold
   // bodies on the window thread, which polls the routine.
-  static support::FrameTask<Result<ResourcePack>> load(std::unique_ptr<fs::FileSystem> source);
+  static support::FrameTask<Result<ResourcePack>> load(std::unique_ptr<engine::fs::FileSystem> source);
 
   // The pack's files read and decoded, each failure kept for its turn: the skins' eight
   // images ("click", "hold", "flick", "drag", then the same with "_mh") and "hit_fx.png",
@@ -125,7 +125,7 @@ struct ResourcePack {
   };
   // Reads and decodes every file of the pack at once, on the workers and the blocking pool;
   // no GL object is made. What comes of it is what load gives, only read whole.
-  static asio::awaitable<Files> read_files(std::shared_ptr<fs::FileSystem> source);
+  static asio::awaitable<Files> read_files(std::shared_ptr<engine::fs::FileSystem> source);
   // The same for the pack at `path`, or the built-in one; a pack that cannot be opened fails.
   static asio::awaitable<Result<Files>> read_files_at(std::optional<std::string> path);
   // Checks and uploads what read_files gave, failing with the first failure in the order
@@ -133,4 +133,4 @@ struct ResourcePack {
   static support::FrameTask<Result<ResourcePack>> finish(Files files);
 };
 
-}  // namespace quil::core
+}  // namespace chart::core

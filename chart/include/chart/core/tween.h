@@ -11,7 +11,7 @@
 #include <optional>
 #include <utility>
 
-namespace quil::core {
+namespace chart::core {
 
 // Easing ids: 0 to 32. Ids 3 to 32 are ten families (sine, quad, cubic, quart, quint,
 // expo, circ, back, elastic, bounce) of three variants each, In, Out and InOut.
@@ -238,4 +238,4 @@ inline Tween static_integral_tween(Easing e) { return static_integral_tween(stat
 // other kind is integrated numerically.
 Tween integral_tween(const Tween& tween);
 
-}  // namespace quil::core
+}  // namespace chart::core

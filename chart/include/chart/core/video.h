@@ -16,7 +16,7 @@
 #include "support/error.h"
 #include "video/decoder.h"
 
-namespace quil::core {
+namespace chart::core {
 
 // A file of the system's temporary folder, readable by its owner only, removed on drop.
 class TempFile {
@@ -53,11 +53,11 @@ class Video {
   // `max_side` is the largest picture side the GPU takes (at most 4096).
   static support::Result<Opened> open(std::span<const std::uint8_t> bytes, int max_side);
   // The GL part, on the window thread.
-  static support::Result<Video> finish(Opened opened, double start, ScaleType scale, AnimFloat alpha,
+  static support::Result<Video> finish(Opened opened, double start, engine::ScaleType scale, AnimFloat alpha,
                                        AnimFloat dim);
   // Both in turn, on the window thread.
-  static support::Result<Video> create(std::span<const std::uint8_t> bytes, double start, ScaleType scale,
-                                       AnimFloat alpha, AnimFloat dim);
+  static support::Result<Video> create(std::span<const std::uint8_t> bytes, double start,
+                                       engine::ScaleType scale, AnimFloat alpha, AnimFloat dim);
 
   Video(Video&& other) noexcept;
   Video& operator=(Video&& other) noexcept;
@@ -82,7 +82,7 @@ class Video {
   bool has_picture() const noexcept { return last_pts_ != -1; }
   std::uint32_t width() const noexcept { return decoder_->width(); }
   std::uint32_t height() const noexcept { return decoder_->height(); }
-  ScaleType scale() const noexcept { return scale_; }
+  engine::ScaleType scale() const noexcept { return scale_; }
   const AnimFloat& alpha() const noexcept { return alpha_; }
   const AnimFloat& dim() const noexcept { return dim_; }
   const framework::Material& material() const noexcept { return material_; }
@@ -110,8 +110,8 @@ class Video {
   std::int64_t last_pts_ = -1;
   AnimFloat alpha_;
   AnimFloat dim_;
-  ScaleType scale_ = ScaleType::CropCenter;
+  engine::ScaleType scale_ = engine::ScaleType::CropCenter;
   std::uint64_t uploads_ = 0;
 };
 
-}  // namespace quil::core
+}  // namespace chart::core

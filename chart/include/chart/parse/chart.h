@@ -13,7 +13,7 @@
 #include "chart/core/chart.h"
 #include "chart/core/line.h"
 
-namespace quil::parse {
+namespace chart::parse {
 
 struct ParsedChart {
   float offset = 0.0f;  // seconds
@@ -59,4 +59,4 @@ support::Result<std::vector<core::JudgeLine>> convert_lines(
 // cycle, a video attached to a missing line), then builds the model.
 support::Result<core::ChartModel> build_chart(ParsedChart chart, core::ChartExtra extra);
 
-}  // namespace quil::parse
+}  // namespace chart::parse

@@ -5,7 +5,7 @@
 
 #include "chart/info.h"
 
-namespace quil::parse {
+namespace chart::parse {
 
 // The description's format when it names one (the bytes are not looked at). Otherwise:
 // bytes that are not UTF-8 are the binary format; a text whose first byte after JSON white
@@ -17,4 +17,4 @@ namespace quil::parse {
 // JSON readers refuse it, so such a file goes to the PEC reader as before.
 ChartFormat detect_format(const ChartInfo& info, std::string_view bytes);
 
-}  // namespace quil::parse
+}  // namespace chart::parse

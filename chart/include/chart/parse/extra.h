@@ -27,7 +27,7 @@
 #include "engine/fs.h"
 #include "chart/parse/rpe/beats.h"
 
-namespace quil::parse {
+namespace chart::parse {
 
 // JSON null: an animation without keyframes.
 struct ExtNull {
@@ -167,7 +167,7 @@ struct VideoAttach {
 struct ExtVideo {
   std::string path;
   core::Triple time{0, 0, 1};
-  ScaleType scale = ScaleType::CropCenter;
+  engine::ScaleType scale = engine::ScaleType::CropCenter;
   ExtAnim<float> alpha;
   ExtAnim<float> dim;
   std::optional<VideoAttach> attach;
@@ -210,9 +210,9 @@ struct EffectSpec {
 };
 struct VideoSpec {
   std::string path;  // as the file names it
-  fs::Bytes bytes;
+  engine::fs::Bytes bytes;
   double start = 0.0;
-  ScaleType scale = ScaleType::CropCenter;
+  engine::ScaleType scale = engine::ScaleType::CropCenter;
   core::AnimFloat alpha;
   core::AnimFloat dim;
   std::optional<core::VideoAttach> attach;
@@ -236,18 +236,18 @@ struct ExtraBuilder {
 // video files come from the chart's file system. Nothing is kept of a failed call.
 // A frame-polled routine: it awaits the file reads.
 support::FrameTask<support::Result<core::ChartExtra>> parse_extra(
-    std::string text, fs::FileSystem& fs, ExtraBuilder builder = ExtraBuilder::real());
+    std::string text, engine::fs::FileSystem& fs, ExtraBuilder builder = ExtraBuilder::real());
 
-}  // namespace quil::parse
+}  // namespace chart::parse
 
 // Null reads as ExtNull and nothing else.
 template <>
-struct support::codec::Codec<quil::parse::ExtNull> {
+struct support::codec::Codec<chart::parse::ExtNull> {
   template <class S>
-  static bool read(S& s, Cursor& c, quil::parse::ExtNull&) {
+  static bool read(S& s, Cursor& c, chart::parse::ExtNull&) {
     bool was_null = false;
     if (!s.take_null(c, was_null)) return false;
     return was_null || s.type_error(c, "null");
   }
-  static void write(Sink& k, const quil::parse::ExtNull&) { k.null(); }
+  static void write(Sink& k, const chart::parse::ExtNull&) { k.null(); }
 };

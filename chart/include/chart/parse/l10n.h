@@ -8,16 +8,16 @@
 #include "l10n/local.h"
 #include "support/error.h"
 
-QUIL_L10N_MODULE(quil::parse, chart_parse)
+QUIL_L10N_MODULE(chart::parse, chart_parse)
 
-namespace quil::parse {
+namespace chart::parse {
 
 // The catalog text of `key`, formatted with `args`.
 std::string tl(std::string_view key);
-std::string tl(std::string_view key, const quil_l10n::L10nArgs& args);
+std::string tl(std::string_view key, const l10n::L10nArgs& args);
 
 // A failure whose message is the catalog text of `key`.
 std::unexpected<support::Error> fail_tl(std::string_view key);
-std::unexpected<support::Error> fail_tl(std::string_view key, const quil_l10n::L10nArgs& args);
+std::unexpected<support::Error> fail_tl(std::string_view key, const l10n::L10nArgs& args);
 
-}  // namespace quil::parse
+}  // namespace chart::parse

@@ -9,11 +9,11 @@
 #include "chart/info.h"
 #include "engine/fs.h"
 
-namespace quil::parse {
+namespace chart::parse {
 
 struct ChartLoad {
   core::ChartModel chart;
-  fs::Bytes chart_bytes;  // the chart file exactly as read
+  engine::fs::Bytes chart_bytes;  // the chart file exactly as read
   ChartFormat format = ChartFormat::Rpe;
 };
 
@@ -26,6 +26,6 @@ struct ChartLoad {
 // extras. The text and binary readers run on the blocking pool; the RPE reader and the
 // texture lines' uploads are polled on the window thread. `info.hold_partial_cover` is
 // copied into the settings.
-support::FrameTask<support::Result<ChartLoad>> load_chart(fs::FileSystem& fs, const ChartInfo& info);
+support::FrameTask<support::Result<ChartLoad>> load_chart(engine::fs::FileSystem& fs, const ChartInfo& info);
 
-}  // namespace quil::parse
+}  // namespace chart::parse

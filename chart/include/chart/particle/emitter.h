@@ -15,7 +15,7 @@
 #include "support/error.h"
 #include "window/graphics/context.h"
 
-namespace quil::particle {
+namespace chart::particle {
 
 inline constexpr std::size_t MAX_PARTICLES = 12000;
 
@@ -48,7 +48,7 @@ struct EmitterConfig {
   framework::Vec2 gravity{0, 0};
   framework::Color tint = framework::WHITE;
   std::array<framework::Color, 3> colors{framework::WHITE, framework::WHITE, framework::WHITE};
-  std::optional<SharedTexture> texture;
+  std::optional<engine::SharedTexture> texture;
   std::optional<AtlasConfig> atlas;
   bool local_coords = false;
   BlendMode blend = BlendMode::Alpha;
@@ -127,4 +127,4 @@ class Emitter {
   std::unique_ptr<Gpu> gpu_;
 };
 
-}  // namespace quil::particle
+}  // namespace chart::particle

@@ -13,7 +13,7 @@
 
 #include "parse/process_lines.h"
 
-namespace quil::parse {
+namespace chart::parse {
 
 namespace {
 
@@ -292,7 +292,7 @@ Result<core::JudgeLine> read_binary_line(BinaryReader& r) {
       break;
     case 1: {
       std::string path = TRY(r.read_string());
-      line.kind = core::TextureLine{SharedTexture(), std::move(path)};
+      line.kind = core::TextureLine{engine::SharedTexture(), std::move(path)};
       break;
     }
     case 2: {
@@ -355,4 +355,4 @@ support::Result<core::ChartModel> read_binary_chart(BinaryReader& r) {
   return build_chart(TRY(read_binary_lines(r)), core::ChartExtra());
 }
 
-}  // namespace quil::parse
+}  // namespace chart::parse

@@ -2,8 +2,8 @@
 
 #include "log/log.h"
 
-namespace quil::parse::detail {
+namespace chart::parse::detail {
 
 void warn_invalid_time_range() { QUIL_WARN("quil::parse::kvl", "invalid time range, ignoring"); }
 
-}  // namespace quil::parse::detail
+}  // namespace chart::parse::detail

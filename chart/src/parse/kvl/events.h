@@ -13,7 +13,7 @@
 #include "chart/core/anim.h"
 #include "chart/core/tween.h"
 
-namespace quil::parse {
+namespace chart::parse {
 
 // Any official event: a time range.
 template <class E>
@@ -103,4 +103,4 @@ void kvl_speed_keyframes(double unit, const R& events, float& position,
   }
 }
 
-}  // namespace quil::parse
+}  // namespace chart::parse

@@ -10,7 +10,7 @@
 #include "chart/parse/l10n.h"
 #include "parse/process_lines.h"
 
-namespace quil::parse {
+namespace chart::parse {
 
 namespace {
 
@@ -126,7 +126,7 @@ support::Result<void> fill_kvl_note(core::Note& out, double r, const KvlNote& no
       out.kind = core::NoteKind::flick();
       break;
     default: {
-      quil_l10n::L10nArgs args;
+      l10n::L10nArgs args;
       args.set("type", note.type);
       return fail_tl("unknown-note-type", args);
     }
@@ -246,4 +246,4 @@ support::Result<core::ChartModel> parse_kvl(std::string_view text, core::ChartEx
   return build_chart(TRY(read_kvl_chart_lines(text)), std::move(extra));
 }
 
-}  // namespace quil::parse
+}  // namespace chart::parse

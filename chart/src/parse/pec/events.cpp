@@ -11,7 +11,7 @@
 
 #include "log/log.h"
 
-namespace quil::parse {
+namespace chart::parse {
 
 namespace {
 
@@ -107,4 +107,4 @@ support::Result<core::AnimFloat> pec_spans_to_anim(std::vector<PecSpan> spans, s
   return core::AnimFloat(std::move(keyframes));
 }
 
-}  // namespace quil::parse
+}  // namespace chart::parse

@@ -9,7 +9,7 @@
 #include "chart/parse/pec/events.h"
 #include "parse/process.h"
 
-namespace quil::parse {
+namespace chart::parse {
 
 namespace {
 
@@ -166,4 +166,4 @@ support::Result<core::ChartModel> parse_pec(std::string_view text, core::ChartEx
   return build_chart(TRY(read_pec_chart(text)), std::move(extra));
 }
 
-}  // namespace quil::parse
+}  // namespace chart::parse

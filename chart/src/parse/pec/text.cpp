@@ -18,7 +18,7 @@
 #include "support/utf8.h"
 #include "support/utf8_text.h"
 
-namespace quil::parse {
+namespace chart::parse {
 
 namespace {
 
@@ -235,14 +235,14 @@ class Reader {
 
  private:
   static std::unexpected<support::Error> unknown(std::string_view cmd) {
-    quil_l10n::L10nArgs args;
+    l10n::L10nArgs args;
     args.set("cmd", support::escaped_excerpt(cmd));
     return fail_tl("unknown-command", args);
   }
 
   static Result<void> no_extra(PecTokens& tokens) {
     if (const auto next = tokens.next()) {
-      quil_l10n::L10nArgs args;
+      l10n::L10nArgs args;
       args.set("next", support::escaped_excerpt(*next));
       return fail_tl("unexpected-extra", args);
     }
@@ -270,7 +270,7 @@ class Reader {
     // The tempo list keeps the file's order, and its lookups need beats that never fall:
     // a tempo change before the one above it has no place in the chart's time.
     if (!out_.tempo.empty() && !(beat >= out_.tempo.back().first)) {
-      quil_l10n::L10nArgs args;
+      l10n::L10nArgs args;
       args.set("beat", fmt::format("{}", beat));
       args.set("previous", fmt::format("{}", out_.tempo.back().first));
       return fail_tl("bp-backwards", args);
@@ -289,7 +289,7 @@ class Reader {
   Result<PecLine*> judge_line(PecTokens& tokens) {
     const std::uint64_t n = TRY(pec_take_usize(tokens));
     if (n > PEC_MAX_LINE) {
-      quil_l10n::L10nArgs args;
+      l10n::L10nArgs args;
       args.set("number", fmt::format("{}", n));
       return fail_tl("line-number-too-large", args);
     }
@@ -356,7 +356,7 @@ class Reader {
     TRY(close_tempo());
     const std::uint64_t number = TRY(pec_take_usize(tokens));
     if (number > PEC_MAX_LINE) {
-      quil_l10n::L10nArgs args;
+      l10n::L10nArgs args;
       args.set("number", fmt::format("{}", number));
       return fail_tl("line-number-too-large", args);
     }
@@ -525,7 +525,7 @@ Result<PecText> read_pec_text(std::string_view text) {
 
 Result<PecText> read_pec_text(std::string_view text, std::size_t workers) {
   const auto located = [](support::Error error, std::size_t number) {
-    quil_l10n::L10nArgs args;
+    l10n::L10nArgs args;
     args.set("lid", number);
     return std::unexpected(std::move(error).context(tl("line-location", args)));
   };
@@ -604,4 +604,4 @@ double pec_end_time(const PecText& pec) {
   return end + 1.0;
 }
 
-}  // namespace quil::parse
+}  // namespace chart::parse

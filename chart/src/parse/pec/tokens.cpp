@@ -9,7 +9,7 @@
 #include "chart/parse/l10n.h"
 #include "support/utf8.h"
 
-namespace quil::parse {
+namespace chart::parse {
 
 bool is_unicode_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
@@ -187,4 +187,4 @@ support::Result<std::uint8_t> pec_tween_general(std::optional<std::string_view> 
 
 }  // namespace detail
 
-}  // namespace quil::parse
+}  // namespace chart::parse

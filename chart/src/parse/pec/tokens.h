@@ -13,7 +13,7 @@
 
 #include "support/error.h"
 
-namespace quil::parse {
+namespace chart::parse {
 
 namespace detail {
 
@@ -160,4 +160,4 @@ inline support::Result<std::uint8_t> pec_take_tween(PecTokens& tokens) {
   return detail::pec_tween_general(token);
 }
 
-}  // namespace quil::parse
+}  // namespace chart::parse

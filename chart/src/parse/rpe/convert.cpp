@@ -11,7 +11,7 @@
 #include "parse/process_lines.h"
 #include "support/utf8_text.h"
 
-namespace quil::parse {
+namespace chart::parse {
 
 namespace {
 
@@ -27,7 +27,7 @@ std::unexpected<Error> fail_with(Error error) { return std::unexpected(std::move
 
 // The value may come from the chart (a line's name, a file it names): it is quoted escaped.
 std::string tl_arg(std::string_view key, std::string_view name, std::string_view value) {
-  quil_l10n::L10nArgs args;
+  l10n::L10nArgs args;
   args.set(name, support::escaped_excerpt(value));
   return tl(key, args);
 }
@@ -47,13 +47,13 @@ Result<T> in_list(Result<T> r, std::string_view key) {
 // A chart's file names reach files only below the chart's root: a name that would leave
 // it fails as a file that is not there, before anything is read.
 Result<void> check_chart_path(std::string_view path) {
-  auto joined = fs::join_inside("/chart", path);
+  auto joined = engine::fs::join_inside("/chart", path);
   if (!joined) return fail_with(std::move(joined).error());
   return {};
 }
 
 // A file of the chart, or the load's error.
-FrameTask<Result<fs::Bytes>> load_chart_file(fs::FileSystem& fs, std::string path) {
+FrameTask<Result<engine::fs::Bytes>> load_chart_file(engine::fs::FileSystem& fs, std::string path) {
   auto inside = check_chart_path(path);
   if (!inside) co_return fail_with(std::move(inside).error());
   auto job = fs.load_file(std::move(path));
@@ -138,7 +138,7 @@ Result<core::Note> convert_note(const RPENote& note, AnimFloat& height, core::Bp
       out.kind = core::NoteKind::drag();
       break;
     default: {
-      quil_l10n::L10nArgs args;
+      l10n::L10nArgs args;
       args.set("type", note.type);
       return fail_tl("unknown-note-type", args);
     }
@@ -182,7 +182,7 @@ FrameTask<Result<core::JudgeLineKind>> gif_kind(const RPEJudgeLine& line, RpeCha
     auto decode = decode_gif_frames(std::move(*bytes), &state.images, path);
     auto frames = co_await std::move(decode);
     if (!frames) co_return fail_with(std::move(frames).error());
-    std::vector<std::pair<core::GifMillis, SharedTexture>> textures;
+    std::vector<std::pair<core::GifMillis, engine::SharedTexture>> textures;
     textures.reserve(frames->size());
     for (const GifFrame& f : *frames)
       textures.emplace_back(core::GifMillis(f.delay_ms), state.media->make_texture(f.image, false));
@@ -213,7 +213,7 @@ FrameTask<Result<core::JudgeLineKind>> texture_kind(const RPEJudgeLine& line, Rp
   if (!image) co_return fail_with(std::move(image).error());
   auto charged = state.images.charge(std::uint64_t(image->width) * image->height * 4, path);
   if (!charged) co_return fail_with(std::move(charged).error());
-  SharedTexture texture = state.media->make_texture(*image, true);
+  engine::SharedTexture texture = state.media->make_texture(*image, true);
   state.textures.emplace(path, texture);
   co_return core::TextureLine{std::move(texture), path};
 }
@@ -263,11 +263,11 @@ const std::vector<RPEFloatEvent>* list_ptr(const std::optional<std::vector<RPEFl
 RpeMedia RpeMedia::standard() {
   RpeMedia m;
   m.make_texture = [](const framework::Image& image, bool mipmap) {
-    SharedTexture t = SharedTexture::from_image(image);
+    engine::SharedTexture t = engine::SharedTexture::from_image(image);
     if (mipmap) t.with_mipmap();
     return t;
   };
-  m.decode_sound = [](fs::Bytes bytes) { return audio::AudioClip::create(std::move(bytes)); };
+  m.decode_sound = [](engine::fs::Bytes bytes) { return audio::AudioClip::create(std::move(bytes)); };
   return m;
 }
 
@@ -288,7 +288,7 @@ Result<std::optional<double>> max_event_end_time(core::BpmList& bpm, const RPEEv
 namespace {
 
 std::unexpected<Error> in_line(Error error, std::size_t index, std::string_view name) {
-  quil_l10n::L10nArgs args;
+  l10n::L10nArgs args;
   args.set("jlid", index);
   args.set("name", support::escaped_excerpt(name));
   return fail_with(std::move(error).context(tl("judge-line-location-name", args)));
@@ -326,7 +326,7 @@ FrameTask<Result<core::JudgeLine>> parse_rpe_judge_line(const RPEJudgeLine& line
   for (const auto& l : line.event_layers)
     if (l) layers.push_back(&*l);
   if (layers.size() > MAX_EVENT_LAYERS) {
-    quil_l10n::L10nArgs args;
+    l10n::L10nArgs args;
     args.set("count", layers.size());
     args.set("limit", MAX_EVENT_LAYERS);
     co_return fail_tl("too-many-event-layers", args);
@@ -482,8 +482,8 @@ Result<void> check_parents(const RPEChart& chart) {
 
 }  // namespace
 
-FrameTask<Result<core::ChartModel>> parse_rpe(std::string text, fs::FileSystem& fs, core::ChartExtra extra,
-                                              bool rpe_170_speed, RpeMedia media) {
+FrameTask<Result<core::ChartModel>> parse_rpe(std::string text, engine::fs::FileSystem& fs,
+                                              core::ChartExtra extra, bool rpe_170_speed, RpeMedia media) {
   auto read = with_context(read_rpe_chart(text), [] { return tl("json-parse-failed"); });
   if (!read) co_return fail_with(std::move(read).error());
   const RPEChart& chart = *read;
@@ -542,4 +542,4 @@ Result<RpeFeatureFlags> rpe_feature_flags(std::string_view text) {
   return flags;
 }
 
-}  // namespace quil::parse
+}  // namespace chart::parse

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace quil::parse {
+namespace chart::parse {
 
 void push_speed_segment(std::vector<core::Keyframe<float>>& keyframes, double& position, double start,
                         double end, core::Tween tween, double speed) {
@@ -20,4 +20,4 @@ void push_speed_segment(std::vector<core::Keyframe<float>>& keyframes, double& p
   position += d * speed;
 }
 
-}  // namespace quil::parse
+}  // namespace chart::parse

@@ -6,7 +6,7 @@
 #include "support/codec/text.h"
 #include "support/json/read.h"
 
-namespace quil::parse {
+namespace chart::parse {
 
 namespace {
 
@@ -70,4 +70,4 @@ support::Result<RPEChart> read_rpe_chart(std::string_view text) {
   return support::json::read<RPEChart>(text);
 }
 
-}  // namespace quil::parse
+}  // namespace chart::parse

@@ -20,9 +20,7 @@
 #include "platform/keyboard.h"
 #include "window/events.h"
 
-namespace quil {
-
-namespace ui {
+namespace engine {
 
 // Mouse buttons as touches carry these ids and no timestamp.
 inline constexpr std::uint64_t kRightButtonTouch = std::numeric_limits<std::uint64_t>::max() - 2;
@@ -30,13 +28,10 @@ inline constexpr std::uint64_t kLeftButtonTouch = std::numeric_limits<std::uint6
 inline constexpr std::uint64_t kMiddleButtonTouch = std::numeric_limits<std::uint64_t>::max() - 1;
 inline constexpr std::uint64_t kOtherButtonTouch = std::numeric_limits<std::uint64_t>::max() - 3;
 
-}  // namespace ui
-
 // The gamepad stand-in, under the names play uses.
 using platform::make_evdev_pad_source;
 using platform::PadSource;
 using platform::PadState;
-namespace xinput = platform::xinput;
 
 struct PolledInputEvent {
   // A key: its KeyCode value. A pad button: bit 63, the pad in bits 32–62, the button
@@ -139,4 +134,4 @@ class InputPoller {
 // layer's key map, read only while the polled input window holds the focus.
 std::unique_ptr<KeySource> make_key_source(std::unique_ptr<platform::Keyboard> keyboard);
 
-}  // namespace quil
+}  // namespace engine

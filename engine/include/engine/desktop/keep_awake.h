@@ -7,7 +7,7 @@
 
 #include "platform/screen_saver.h"
 
-namespace quil {
+namespace engine {
 
 using platform::ScreenSaverControl;
 
@@ -38,4 +38,4 @@ class KeepAwake {
 // The process-wide switch behind keep_awake.
 KeepAwake& global_keep_awake();
 
-}  // namespace quil
+}  // namespace engine

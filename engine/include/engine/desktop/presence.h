@@ -17,7 +17,7 @@
 
 #include "platform/presence_socket.h"
 
-namespace quil {
+namespace engine {
 
 struct PresenceActivity {
   std::string details;
@@ -92,4 +92,4 @@ class DiscordPresence {
   bool stopping_ = false;
 };
 
-}  // namespace quil
+}  // namespace engine

@@ -8,7 +8,7 @@
 #include "platform/desktop_open.h"
 #include "support/error.h"
 
-namespace quil {
+namespace engine {
 
 // Opens an http or https link with the desktop's default handler. Any other text is
 // refused: a link from a chart or a server must not be able to open local files or other
@@ -20,4 +20,4 @@ support::Result<void> open_url(std::string_view url,
 support::Result<void> open_path(const std::filesystem::path& path,
                                 platform::DesktopOpener& opener = platform::xdg_opener());
 
-}  // namespace quil
+}  // namespace engine

@@ -3,7 +3,7 @@
 
 #include <compare>
 
-namespace quil {
+namespace engine {
 
 // A float that is never NaN, so it orders totally (sort keys, maxima).
 class NotNan {
@@ -25,4 +25,4 @@ class NotNan {
 // Panics on NaN: callers pass values their readers have already checked.
 NotNan not_nan(double v);
 
-}  // namespace quil
+}  // namespace engine

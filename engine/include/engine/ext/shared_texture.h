@@ -9,7 +9,7 @@
 #include "framework/image.h"
 #include "framework/texture.h"
 
-namespace quil {
+namespace engine {
 
 // A reference-counted handle of one texture. Copies share it; when the last copy goes, on
 // whatever thread, the texture is queued and deleted by the next delete_pending_textures on
@@ -54,4 +54,4 @@ void delete_pending_textures();
 // How many textures wait for deletion.
 std::size_t pending_texture_count();
 
-}  // namespace quil
+}  // namespace engine

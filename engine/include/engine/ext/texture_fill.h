@@ -9,7 +9,7 @@
 #include "framework/texture.h"
 #include "support/record.h"
 
-namespace quil {
+namespace engine {
 
 // How a texture fills a rectangle.
 enum class ScaleType : std::uint8_t { CropCenter, Inside, Fit };
@@ -33,4 +33,4 @@ struct TextureShading {
                                framework::Color color);
 };
 
-}  // namespace quil
+}  // namespace engine

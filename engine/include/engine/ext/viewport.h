@@ -9,7 +9,7 @@
 #include "framework/math.h"
 #include "framework/quad_gl.h"
 
-namespace quil {
+namespace engine {
 
 struct Viewport {
   std::int32_t x = 0, y = 0, width = 0, height = 0;
@@ -30,9 +30,9 @@ Viewport choose_viewport(std::optional<framework::IRect> override_viewport,
                          std::optional<std::pair<std::uint32_t, std::uint32_t>> target_size,
                          float screen_width, float screen_height);
 
-}  // namespace quil
+}  // namespace engine
 
-namespace quil::ui {
+namespace engine {
 
 // Play coordinates: x from −1 to 1 across the viewport, y from −h/w to h/w, downward.
 struct PlayViewport {
@@ -44,4 +44,4 @@ struct PlayViewport {
 // the logical window height: the viewport's y counts from the bottom.
 framework::Vec2 to_play(framework::Vec2 point, const PlayViewport& viewport, float screen_height);
 
-}  // namespace quil::ui
+}  // namespace engine

@@ -28,11 +28,11 @@
 #include "framework/input.h"
 #include "framework/math.h"
 
-namespace quil::core {
+namespace chart::core {
 class Resource;
 }
 
-namespace quil::judge {
+namespace play::judge {
 
 enum class Judgement : std::uint8_t { Perfect = 0, Good = 1, Bad = 2, Miss = 3 };
 static_assert(sizeof(Judgement) == 1);
@@ -90,77 +90,77 @@ struct JudgeInput {
   // The left mouse button this frame: Started when it went down, Moved while held, Ended
   // when it went up; none otherwise.
   std::optional<framework::TouchPhase> left_button;
-  framework::Vec2 mouse_position;               // window pixels
-  std::vector<framework::Touch> frame_touches;  // the frame input's touch list, window pixels
-  std::vector<PolledInputEvent> frame_keys;     // the frame input's key presses and releases
-  std::vector<PolledInputEvent> raw_keys;       // what the input poller queued
-  double now = 0;                               // the performance counter, seconds
-  Viewport viewport;                            // where the chart is drawn
-  float screen_width = 0;                       // logical window pixels
+  framework::Vec2 mouse_position;                    // window pixels
+  std::vector<framework::Touch> frame_touches;       // the frame input's touch list, window pixels
+  std::vector<engine::PolledInputEvent> frame_keys;  // the frame input's key presses and releases
+  std::vector<engine::PolledInputEvent> raw_keys;    // what the input poller queued
+  double now = 0;                                    // the performance counter, seconds
+  engine::Viewport viewport;                         // where the chart is drawn
+  float screen_width = 0;                            // logical window pixels
   float screen_height = 0;
 };
 
 // The frame's touches and key events as the caller collected them from the UI's frame
 // input, so that the judge needs nothing of the toolkit.
 struct FrameRecord {
-  std::vector<framework::Touch> touches;  // window pixels
-  std::vector<PolledInputEvent> keys;     // the key presses, then the releases
+  std::vector<framework::Touch> touches;       // window pixels
+  std::vector<engine::PolledInputEvent> keys;  // the key presses, then the releases
 };
 
 // Gathers the input from the window, the frame's record and the poller, and publishes the
 // poller switches (which starts the poller once either is on). The record's keys, like the
 // poller's queue, are taken only when the keyboard is used; the queue only when a switch is
 // on as well.
-JudgeInput gather_input(const config::Config& config, FrameRecord frame);
+JudgeInput gather_input(const engine::config::Config& config, FrameRecord frame);
 
 // The part of the play resources the judge reads and acts through. The game's resources
 // implement it (`ResourceView`); tests pass a recorder.
 class PlayView {
  public:
   virtual ~PlayView() = default;
-  virtual const config::Config& config() const = 0;
+  virtual const engine::config::Config& config() const = 0;
   virtual double time() const = 0;  // the chart time
   virtual float aspect_ratio() const = 0;
   virtual bool uniform_note_scale() const = 0;
-  virtual void play_hit_sound(const core::HitSound& sound) = 0;
+  virtual void play_hit_sound(const chart::core::HitSound& sound) = 0;
   // A hit effect at the origin of `transform` (chart space); rotation in degrees.
-  virtual void hit_effect(const core::Matrix& transform, float rotation, framework::Color color) = 0;
+  virtual void hit_effect(const chart::core::Matrix& transform, float rotation, framework::Color color) = 0;
   // The pack's tint of a Perfect or Good hit effect (white when the pack does not tint).
   virtual framework::Color pack_hit_color(Judgement judgement) const = 0;
 };
 
 class ResourceView final : public PlayView {
  public:
-  explicit ResourceView(core::Resource& res) : res_(res) {}
-  const config::Config& config() const override;
+  explicit ResourceView(chart::core::Resource& res) : res_(res) {}
+  const engine::config::Config& config() const override;
   double time() const override;
   float aspect_ratio() const override;
   bool uniform_note_scale() const override;
-  void play_hit_sound(const core::HitSound& sound) override;
-  void hit_effect(const core::Matrix& transform, float rotation, framework::Color color) override;
+  void play_hit_sound(const chart::core::HitSound& sound) override;
+  void hit_effect(const chart::core::Matrix& transform, float rotation, framework::Color color) override;
   framework::Color pack_hit_color(Judgement judgement) const override;
 
  private:
-  core::Resource& res_;
+  chart::core::Resource& res_;
 };
 
 class Judge {
  public:
   // Builds the line progress of `chart` and discards whatever the poller has queued.
-  explicit Judge(const core::ChartModel& chart);
+  explicit Judge(const chart::core::ChartModel& chart);
   // The same without touching the poller's queue (tests, benchmarks, fuzzing).
-  static Judge without_poller(const core::ChartModel& chart);
+  static Judge without_poller(const chart::core::ChartModel& chart);
 
   void reset();
   // The frame's step at the view's chart time, with the input gathered from the window and
   // the frame's record.
-  void update(core::Resource& res, core::ChartModel& chart, std::vector<core::BadNote>& bad_notes,
-              FrameRecord frame = {});
+  void update(chart::core::Resource& res, chart::core::ChartModel& chart,
+              std::vector<chart::core::BadNote>& bad_notes, FrameRecord frame = {});
   // The same over a view and an input record (not read under autoplay).
-  void update(PlayView& view, core::ChartModel& chart, std::vector<core::BadNote>& bad_notes,
+  void update(PlayView& view, chart::core::ChartModel& chart, std::vector<chart::core::BadNote>& bad_notes,
               const JudgeInput& input);
   // Marks every note before `t` Judged, counting and showing nothing.
-  void fast_forward(core::ChartModel& chart, double t);
+  void fast_forward(chart::core::ChartModel& chart, double t);
   // `timed`: the offset is a hit's own (flicks and drags have none, and count 0).
   void commit(double t, Judgement judgement, std::uint32_t line, std::uint32_t note, double offset,
               bool timed = true);
@@ -189,7 +189,7 @@ class Judge {
   std::uint32_t combo = 0;
   std::uint32_t max_combo = 0;
   std::uint32_t num_of_notes = 0;
-  core::Exclusive<std::vector<JudgeLogEntry>> log;
+  chart::core::Exclusive<std::vector<JudgeLogEntry>> log;
 
  private:
   struct Pending {
@@ -204,19 +204,19 @@ class Judge {
     framework::TouchPhase phase;
   };
 
-  Judge(const core::ChartModel& chart, bool drain_poller);
-  void update_autoplay(PlayView& view, core::ChartModel& chart);
-  void hit_effect(PlayView& view, const core::ChartModel& chart, std::size_t line, const core::Note& note,
-                  Judgement judgement) const;
-  void advance_cursors(const core::ChartModel& chart);
+  Judge(const chart::core::ChartModel& chart, bool drain_poller);
+  void update_autoplay(PlayView& view, chart::core::ChartModel& chart);
+  void hit_effect(PlayView& view, const chart::core::ChartModel& chart, std::size_t line,
+                  const chart::core::Note& note, Judgement judgement) const;
+  void advance_cursors(const chart::core::ChartModel& chart);
 
   // Per-update scratch, kept so that updates allocate little once they have run.
   std::map<std::uint64_t, Pointer> pointers_;
   std::vector<float> mapped_;  // mapped x of each pointer on each line; NaN when not valid
-  std::vector<PolledInputEvent> keys_;
+  std::vector<engine::PolledInputEvent> keys_;
   std::vector<double> key_hits_;
   std::vector<Pending> pending_;
-  std::vector<core::Matrix> line_transforms_;
+  std::vector<chart::core::Matrix> line_transforms_;
 };
 
-}  // namespace quil::judge
+}  // namespace play::judge

@@ -25,7 +25,7 @@
 #include "support/record.h"
 #include "support/task.h"
 
-namespace quil::scene {
+namespace play::scene {
 
 enum class CropMode : std::uint8_t { Cover = 0, Fit = 1, Stretch = 2 };
 
@@ -105,16 +105,16 @@ framework::Vec2 score_origin(float aspect);
 
 // Everything the results scene is built from.
 struct EndingInputs {
-  SharedTexture background;
-  SharedTexture illustration;
-  SharedTexture avatar;
-  std::array<SharedTexture, 8> rank_icons;
-  SharedTexture retry_icon;
-  SharedTexture proceed_icon;
-  std::array<SharedTexture, 7> mod_icons;
-  ChartInfo info;
+  engine::SharedTexture background;
+  engine::SharedTexture illustration;
+  engine::SharedTexture avatar;
+  std::array<engine::SharedTexture, 8> rank_icons;
+  engine::SharedTexture retry_icon;
+  engine::SharedTexture proceed_icon;
+  std::array<engine::SharedTexture, 7> mod_icons;
+  chart::ChartInfo info;
   judge::PlayResult result;
-  config::Config config;
+  engine::config::Config config;
   audio::AudioClip ending_music = audio::AudioClip::from_frames({}, 48000);
   UploadStarter upload_fn;
   std::optional<float> old_rks;
@@ -132,13 +132,14 @@ class EndingScene final : public Scene {
  public:
   static support::Result<std::unique_ptr<EndingScene>> create(EndingInputs inputs);
 
-  support::Result<void> enter(TimeManager& clock, std::optional<framework::RenderTarget> target) override;
-  support::Result<void> pause(TimeManager& clock) override;
-  support::Result<void> resume(TimeManager& clock) override;
-  support::Result<bool> touch(TimeManager& clock, const framework::Touch& touch) override;
-  support::Result<void> update(TimeManager& clock) override;
-  support::Result<void> render(TimeManager& clock, ui::Ui& ui) override;
-  NextScene next_scene(TimeManager& clock) override;
+  support::Result<void> enter(engine::TimeManager& clock,
+                              std::optional<framework::RenderTarget> target) override;
+  support::Result<void> pause(engine::TimeManager& clock) override;
+  support::Result<void> resume(engine::TimeManager& clock) override;
+  support::Result<bool> touch(engine::TimeManager& clock, const framework::Touch& touch) override;
+  support::Result<void> update(engine::TimeManager& clock) override;
+  support::Result<void> render(engine::TimeManager& clock, ui::Ui& ui) override;
+  NextScene next_scene(engine::TimeManager& clock) override;
 
   const std::optional<UploadOutcome>& outcome() const { return outcome_; }
   bool uploading() const { return upload_task_ != nullptr; }
@@ -167,7 +168,7 @@ class EndingScene final : public Scene {
   std::optional<audio::Music> music_;
   std::optional<framework::RenderTarget> target_;
   std::shared_ptr<UploadTask> upload_task_;
-  std::optional<MessageHandle> uploading_toast_;
+  std::optional<ui::MessageHandle> uploading_toast_;
   std::optional<UploadOutcome> outcome_;
   // The "NEW BEST" line's text and place, laid out with the info block and drawn after the
   // illustration, whose panel would otherwise hide it.
@@ -187,4 +188,4 @@ class EndingScene final : public Scene {
 // The flag the upload-failed dialog's retry button sets, taken by the next update.
 void request_upload_retry();
 
-}  // namespace quil::scene
+}  // namespace play::scene

@@ -34,7 +34,7 @@
 #include "support/error.h"
 #include "support/frame_task.h"
 
-namespace quil::scene {
+namespace play::scene {
 
 enum class GameMode : std::uint8_t {
   Normal = 0,
@@ -55,14 +55,14 @@ struct PlayRecord {
 
 // The signed-in player.
 struct PlayerInfo {
-  std::optional<SharedTexture> avatar;
+  std::optional<engine::SharedTexture> avatar;
   std::int32_t id = 0;
   float rks = 0.0f;
   std::uint32_t best_score = 0;
 };
 
 using RecordFn = std::function<support::Result<void>(const PlayRecord&)>;
-using UpdateFn = std::function<void(double chart_time, core::Resource&, judge::Judge&)>;
+using UpdateFn = std::function<void(double chart_time, chart::core::Resource&, judge::Judge&)>;
 // The upload starter of the song scene, handed on to the results scene (empty: none).
 using UploadFn = UploadStarter;
 // Builds the results scene; by default `EndingScene::create`.
@@ -78,8 +78,8 @@ struct GameEnv {
 
 // The textures and dominant colour of a chart's illustration.
 struct Illustration {
-  SharedTexture illustration;
-  SharedTexture background;
+  engine::SharedTexture illustration;
+  engine::SharedTexture background;
   std::array<float, 4> color{1, 1, 1, 1};
 };
 
@@ -88,9 +88,9 @@ struct Illustration {
 // scene.
 struct PlayRequest {
   std::optional<PlayerInfo> player{};
-  ChartInfo info{};
-  config::Config config{};
-  std::unique_ptr<fs::FileSystem> fs{};  // the chart's folder
+  chart::ChartInfo info{};
+  engine::config::Config config{};
+  std::unique_ptr<engine::fs::FileSystem> fs{};  // the chart's folder
   GameMode mode = GameMode::Normal;
   UploadFn upload_fn{};
   UpdateFn update_fn{};
@@ -100,7 +100,7 @@ struct PlayRequest {
   GameEnv env{};
   // The music, pack and icon decodes, when the loading scene started them while it read the
   // illustration; the game scene starts them itself otherwise.
-  std::optional<core::ResourceDecodes> decodes{};
+  std::optional<chart::core::ResourceDecodes> decodes{};
 };
 
 // The built-in screen effects, GLSL ES 1.00 fragments.
@@ -109,17 +109,17 @@ extern const std::string_view RAINBOW_SHADER;
 
 // The play modifiers on a loaded chart, in their order: no shader, global effects taken
 // out (returned), FXAA, the speed-up, the rainbow. The settings copy takes the speed-up.
-std::vector<core::Effect> apply_mods(core::ChartModel& chart, config::Config& config);
+std::vector<chart::core::Effect> apply_mods(chart::core::ChartModel& chart, engine::config::Config& config);
 
 // Whether a play of this mode under these settings is counted: recorded as a best and
 // uploaded. Not Watch, no unrated mod (autoplay among them), speed 0.999 or more.
-bool counted_play(GameMode mode, const config::Config& config);
+bool counted_play(GameMode mode, const engine::config::Config& config);
 
 // The upload payload of a finished play: our play-record bytes for a counted play (not
 // Watch, no unrated mod, full speed) of a chart the service knows (`info.id`); none for
 // every other play.
-std::optional<std::string> upload_payload(GameMode mode, const config::Config& config, const ChartInfo& info,
-                                          const judge::PlayResult& result,
+std::optional<std::string> upload_payload(GameMode mode, const engine::config::Config& config,
+                                          const chart::ChartInfo& info, const judge::PlayResult& result,
                                           std::span<const std::uint8_t> chart_bytes);
 
 // The play score of a judge's counts: 1000000 when every note is Perfect.
@@ -129,38 +129,38 @@ class GameScene final : public Scene {
  public:
   // The request's illustration is not read: the two textures are what the loading scene
   // made of it.
-  static support::FrameTask<support::Result<std::unique_ptr<GameScene>>> create(PlayRequest request,
-                                                                                SharedTexture background,
-                                                                                SharedTexture illustration);
+  static support::FrameTask<support::Result<std::unique_ptr<GameScene>>> create(
+      PlayRequest request, engine::SharedTexture background, engine::SharedTexture illustration);
 
-  support::Result<void> enter(TimeManager& clock, std::optional<framework::RenderTarget> target) override;
-  support::Result<void> pause(TimeManager& clock) override;
-  support::Result<void> resume(TimeManager& clock) override;
-  support::Result<void> on_result(TimeManager& clock, std::any result) override;
-  support::Result<bool> touch(TimeManager& clock, const framework::Touch& touch) override;
-  support::Result<void> update(TimeManager& clock) override;
-  support::Result<void> render(TimeManager& clock, ui::Ui& ui) override;
-  NextScene next_scene(TimeManager& clock) override;
+  support::Result<void> enter(engine::TimeManager& clock,
+                              std::optional<framework::RenderTarget> target) override;
+  support::Result<void> pause(engine::TimeManager& clock) override;
+  support::Result<void> resume(engine::TimeManager& clock) override;
+  support::Result<void> on_result(engine::TimeManager& clock, std::any result) override;
+  support::Result<bool> touch(engine::TimeManager& clock, const framework::Touch& touch) override;
+  support::Result<void> update(engine::TimeManager& clock) override;
+  support::Result<void> render(engine::TimeManager& clock, ui::Ui& ui) override;
+  NextScene next_scene(engine::TimeManager& clock) override;
 
-  support::Result<void> reset(TimeManager& clock);
+  support::Result<void> reset(engine::TimeManager& clock);
   // Where the chart's time 0 lies on the music's: the chart's own offset, the setting's and
   // the description's, as one f32 sum in that order. Every place that needs it (the notes,
   // the exercise range's start, the timeline) calls this, so all agree to the bit.
   float offset() const;
 
   // The record; fields named as the play's own parts.
-  core::ChartModel chart;
+  chart::core::ChartModel chart;
   std::optional<PlayerInfo> player;
   ui::RectButton exercise_start_button;
   ui::RectButton exercise_end_button;
   std::optional<double> resume_countdown;
-  core::Resource res;
+  chart::core::Resource res;
   audio::Music music;
   std::optional<NextScene> pending_next;
   judge::Judge judge;
-  fs::Bytes chart_bytes;
-  std::vector<core::Effect> effects;
-  std::vector<core::BadNote> bad_notes;
+  engine::fs::Bytes chart_bytes;
+  std::vector<chart::core::Effect> effects;
+  std::vector<chart::core::BadNote> bad_notes;
   std::vector<std::pair<float, float>> touch_points;
   double exercise_start = 0.0;
   double exercise_end = 0.0;
@@ -182,7 +182,7 @@ class GameScene final : public Scene {
   bool recorded = false;
   // The hand-over failed once: it is not tried again and the scene leaves as Q does.
   bool ending_failed = false;
-  ChartFormat format = ChartFormat::Rpe;
+  chart::ChartFormat format = chart::ChartFormat::Rpe;
   GameState state = GameState::Starting;
   GameMode mode = GameMode::Normal;
   EndingFactory make_ending;
@@ -196,12 +196,12 @@ class GameScene final : public Scene {
   OffsetOverlay tweak_offset;
 
   // The record from its parts, every other field at its initial value.
-  GameScene(core::ChartModel chart, core::Resource res, audio::Music music, judge::Judge judge);
+  GameScene(chart::core::ChartModel chart, chart::core::Resource res, audio::Music music, judge::Judge judge);
 
  private:
-  support::Result<void> state_machine(TimeManager& clock, double& t, float offset);
+  support::Result<void> state_machine(engine::TimeManager& clock, double& t, float offset);
   support::Result<void> hand_over();
-  support::Result<void> keys(TimeManager& clock);
+  support::Result<void> keys(engine::TimeManager& clock);
   void exercise_input(float offset);
 };
 
@@ -209,4 +209,4 @@ class GameScene final : public Scene {
 // multisampled renderbuffers are missing (warned about once).
 std::uint32_t usable_sample_count(std::uint32_t asked);
 
-}  // namespace quil::scene
+}  // namespace play::scene

@@ -21,7 +21,7 @@
 #include "framework/image.h"
 #include "support/frame_task.h"
 
-namespace quil::scene {
+namespace play::scene {
 
 // The work of load_illustration that needs no GL: decoded picture, blurred copy (RGBA,
 // alpha 255) and dominant colour.
@@ -56,38 +56,40 @@ support::Result<IllustrationPixels> prepare_illustration(std::span<const std::ui
 
 // Reads `path` through the chart's file system, prepares it on the blocking pool and
 // uploads both textures in the poll that finds it done.
-support::FrameTask<support::Result<Illustration>> load_illustration(fs::FileSystem& fs, std::string path);
+support::FrameTask<support::Result<Illustration>> load_illustration(engine::fs::FileSystem& fs,
+                                                                    std::string path);
 
 // The picture shown when a chart's own cannot be loaded. The application installs the
 // built-in one at start-up; until then a plain placeholder stands in.
-void set_default_illustration(SharedTexture texture);
-SharedTexture default_illustration();
+void set_default_illustration(engine::SharedTexture texture);
+engine::SharedTexture default_illustration();
 
 // What the loading scene polls: the construction of the scene that plays the chart.
 using PlaySceneTask = support::FrameTask<support::Result<std::unique_ptr<Scene>>>;
 // Starts that construction from the play's request (its chart description with the tip
 // filled in) and the illustration's textures.
-using PlaySceneFactory =
-    std::function<PlaySceneTask(PlayRequest request, SharedTexture background, SharedTexture illustration)>;
+using PlaySceneFactory = std::function<PlaySceneTask(PlayRequest request, engine::SharedTexture background,
+                                                     engine::SharedTexture illustration)>;
 
 // The factory that builds the game scene (`GameScene::create`).
-PlaySceneFactory game_scene_factory();
+play::scene::PlaySceneFactory game_scene_factory();
 
 class LoadingScene final : public Scene {
  public:
   // Never fails: an illustration that cannot be loaded is replaced by the default one. The
   // request goes on to the factory, by default the game scene's.
   static support::FrameTask<std::unique_ptr<LoadingScene>> create(
-      PlayRequest request, PlaySceneFactory factory = game_scene_factory());
+      PlayRequest request, play::scene::PlaySceneFactory factory = play::scene::game_scene_factory());
 
-  support::Result<void> enter(TimeManager& clock, std::optional<framework::RenderTarget> target) override;
-  support::Result<void> pause(TimeManager& clock) override;
-  support::Result<void> resume(TimeManager& clock) override;
-  support::Result<void> update(TimeManager& clock) override;
-  support::Result<void> render(TimeManager& clock, ui::Ui& ui) override;
-  NextScene next_scene(TimeManager& clock) override;
+  support::Result<void> enter(engine::TimeManager& clock,
+                              std::optional<framework::RenderTarget> target) override;
+  support::Result<void> pause(engine::TimeManager& clock) override;
+  support::Result<void> resume(engine::TimeManager& clock) override;
+  support::Result<void> update(engine::TimeManager& clock) override;
+  support::Result<void> render(engine::TimeManager& clock, ui::Ui& ui) override;
+  NextScene next_scene(engine::TimeManager& clock) override;
 
-  const ChartInfo& info() const { return info_; }
+  const chart::ChartInfo& info() const { return info_; }
   const std::string& charter() const { return charter_; }
   bool light() const { return light_; }
   float finish_time() const { return finish_time_; }
@@ -96,15 +98,15 @@ class LoadingScene final : public Scene {
   LoadingScene() = default;
 
   std::optional<NextScene> next_;
-  ChartInfo info_;
+  chart::ChartInfo info_;
   std::string charter_;
   std::optional<framework::RenderTarget> target_;
-  SharedTexture background_;
-  SharedTexture illustration_;
+  engine::SharedTexture background_;
+  engine::SharedTexture illustration_;
   std::optional<PlaySceneTask> future_;
   std::array<float, 4> color_{1, 1, 1, 1};
   float finish_time_ = 0;
   bool light_ = false;
 };
 
-}  // namespace quil::scene
+}  // namespace play::scene

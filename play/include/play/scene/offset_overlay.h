@@ -21,7 +21,7 @@
 #include "ui/scroll.h"
 #include "support/error.h"
 
-namespace quil::scene {
+namespace play::scene {
 
 class GameScene;
 
@@ -105,11 +105,12 @@ struct OffsetOverlay {
   // Once per frame in every mode: starts a requested analysis, takes a finished one
   // without waiting for the worker, and steps the plot's scrolling. `offset` is the value
   // being edited, `time` the clock's real time.
-  void update(const core::ChartModel& chart, const core::Resource& res, float offset, float time);
+  void update(const chart::core::ChartModel& chart, const chart::core::Resource& res, float offset,
+              float time);
 
   // The panel in the lower right corner. The step buttons change `value` at once, and only
   // while `enabled`; cancel, reset and save answer in every state.
-  OffsetAnswer render(ui::Ui& ui, const core::ChartModel& chart, float& value, bool enabled,
+  OffsetAnswer render(ui::Ui& ui, const chart::core::ChartModel& chart, float& value, bool enabled,
                       const OffsetTexts& texts);
 
   bool computing() const { return std::holds_alternative<AnalysisComputing>(state); }
@@ -123,7 +124,7 @@ struct OffsetOverlay {
   AnalysisStarter starter = start_detached;
 
  private:
-  void start(const core::ChartModel& chart, const core::Resource& res, float offset);
+  void start(const chart::core::ChartModel& chart, const chart::core::Resource& res, float offset);
   void take_result();
 };
 
@@ -131,4 +132,4 @@ struct OffsetOverlay {
 // acting on its answer (cancel and save leave with the value, or none; reset zeroes it).
 void render_offset_overlay(GameScene& scene, ui::Ui& ui);
 
-}  // namespace quil::scene
+}  // namespace play::scene

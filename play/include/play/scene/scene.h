@@ -15,11 +15,11 @@
 #include "framework/texture.h"
 #include "support/error.h"
 
-namespace quil::ui {
+namespace ui {
 class Ui;
 }
 
-namespace quil::scene {
+namespace play::scene {
 
 class Scene;
 
@@ -56,22 +56,23 @@ class Scene {
 
   // Called whenever the scene becomes the top: pushed, replacing another, uncovered by a
   // pop, installed by replace_all. Without a target the scene draws to the window.
-  virtual support::Result<void> enter(TimeManager& clock, std::optional<framework::RenderTarget> target) = 0;
+  virtual support::Result<void> enter(engine::TimeManager& clock,
+                                      std::optional<framework::RenderTarget> target) = 0;
   // The application went to the background and came back. By default the clock stops.
-  virtual support::Result<void> pause(TimeManager& clock);
-  virtual support::Result<void> resume(TimeManager& clock);
+  virtual support::Result<void> pause(engine::TimeManager& clock);
+  virtual support::Result<void> resume(engine::TimeManager& clock);
   // A value handed down by the scene popped above this one; dropped by default.
-  virtual support::Result<void> on_result(TimeManager& clock, std::any result);
+  virtual support::Result<void> on_result(engine::TimeManager& clock, std::any result);
   // True when the scene consumed the touch; by default it does not.
-  virtual support::Result<bool> touch(TimeManager& clock, const framework::Touch& touch);
-  virtual support::Result<void> update(TimeManager& clock) = 0;
-  virtual support::Result<void> render(TimeManager& clock, ui::Ui& ui) = 0;
+  virtual support::Result<bool> touch(engine::TimeManager& clock, const framework::Touch& touch);
+  virtual support::Result<void> update(engine::TimeManager& clock) = 0;
+  virtual support::Result<void> render(engine::TimeManager& clock, ui::Ui& ui) = 0;
   // Usually None; a prepared transition is handed out once.
-  virtual NextScene next_scene(TimeManager& clock) = 0;
+  virtual NextScene next_scene(engine::TimeManager& clock) = 0;
 };
 
 // The camera of a scene drawn over the Ui's whole viewport in its units (y downward), into
 // `target` or, without one, the window.
 framework::Camera2D scene_camera(const ui::Ui& ui, std::optional<framework::RenderTarget> target);
 
-}  // namespace quil::scene
+}  // namespace play::scene

@@ -16,12 +16,12 @@
 #include "framework/texture.h"
 #include "support/error.h"
 
-namespace quil::ui {
+namespace ui {
 class Ui;
 class TextPainter;
-}  // namespace quil::ui
+}  // namespace ui
 
-namespace quil::scene {
+namespace play::scene {
 
 // The engine's overlays as the stack uses them: the per-thread slots of the shown dialog,
 // the text-input dialog, the toasts and the loading overlay. Each call borrows its slot for
@@ -33,7 +33,7 @@ class Overlays {
   // The text-input dialog: this frame's keyboard, a touch (consumed or not), drawing.
   virtual void input_dialog_keys() = 0;
   virtual bool input_dialog_touch(const framework::Touch& touch, float now) = 0;
-  virtual void render_input_dialog(ui::Ui& ui, const TimeManager& clock) = 0;
+  virtual void render_input_dialog(ui::Ui& ui, const engine::TimeManager& clock) = 0;
 
   // The shown dialog. `dialog_touch` answers whether the dialog is to close.
   virtual bool dialog_shown() = 0;
@@ -48,7 +48,7 @@ class Overlays {
   // The loading overlay. `draw_loading` draws it when there is one and answers whether its
   // handle has been given up.
   virtual bool loading_shown() = 0;
-  virtual bool draw_loading(ui::Ui& ui, const TimeManager& clock) = 0;
+  virtual bool draw_loading(ui::Ui& ui, const engine::TimeManager& clock) = 0;
   virtual void clear_loading() = 0;
 };
 
@@ -61,7 +61,7 @@ class SceneStack {
 
   // The application's stack: the first scene on a fresh clock, no render target. The
   // first scene is not entered here; the application enters it.
-  explicit SceneStack(std::unique_ptr<Scene> first, TimeManager clock = TimeManager(),
+  explicit SceneStack(std::unique_ptr<Scene> first, engine::TimeManager clock = engine::TimeManager(),
                       std::unique_ptr<Overlays> overlays = engine_overlays());
 
   support::Result<void> update();
@@ -75,13 +75,13 @@ class SceneStack {
   std::size_t size() const { return scenes.size(); }
   Scene& top() { return *scenes.back(); }
 
-  TimeManager clock;
+  engine::TimeManager clock;
   std::vector<std::unique_ptr<Scene>> scenes;  // bottom first
   std::vector<double> saved_times;             // one per Push in effect
   std::optional<std::vector<framework::Touch>> unconsumed_touches;
   TargetSource target_source = [] { return std::optional<framework::RenderTarget>(); };
   double last_update_time = 0;
-  std::optional<Viewport> viewport;
+  std::optional<engine::Viewport> viewport;
   bool paused = false;
   bool exit_requested = false;
   bool draw_overlays = true;
@@ -94,4 +94,4 @@ class SceneStack {
   std::unique_ptr<Overlays> overlays_;
 };
 
-}  // namespace quil::scene
+}  // namespace play::scene

@@ -16,7 +16,7 @@
 #include "support/json/write.h"
 #include "support/sha256.h"
 
-namespace quil::scene {
+namespace play::scene {
 
 namespace {
 constexpr const char* kTarget = "quil::scene::game";
@@ -92,13 +92,13 @@ void main() {
 }
 )";
 
-bool counted_play(GameMode mode, const config::Config& config) {
-  return mode != GameMode::Watch && !config.mods.intersects(config::Mods::UNRATED) &&
+bool counted_play(GameMode mode, const engine::config::Config& config) {
+  return mode != GameMode::Watch && !config.mods.intersects(engine::config::Mods::UNRATED) &&
          !(config.speed < 0.999f);
 }
 
-std::optional<std::string> upload_payload(GameMode mode, const config::Config& config, const ChartInfo& info,
-                                          const judge::PlayResult& result,
+std::optional<std::string> upload_payload(GameMode mode, const engine::config::Config& config,
+                                          const chart::ChartInfo& info, const judge::PlayResult& result,
                                           std::span<const std::uint8_t> chart_bytes) {
   if (!counted_play(mode, config) || !info.id) return std::nullopt;
   const PlayRecord best = play_record(result);
@@ -125,7 +125,7 @@ PlayRecord play_record(const judge::PlayResult& r) {
   return out;
 }
 
-GameScene::GameScene(core::ChartModel chart_in, core::Resource res_in, audio::Music music_in,
+GameScene::GameScene(chart::core::ChartModel chart_in, chart::core::Resource res_in, audio::Music music_in,
                      judge::Judge judge_in)
     : chart(std::move(chart_in)),
       res(std::move(res_in)),
@@ -134,17 +134,18 @@ GameScene::GameScene(core::ChartModel chart_in, core::Resource res_in, audio::Mu
 
 float GameScene::offset() const { return chart.offset + res.config.offset + info_offset; }
 
-std::vector<core::Effect> apply_mods(core::ChartModel& chart, config::Config& config) {
-  if (config.mods.contains(config::Mods::NO_SHADER)) {
+std::vector<chart::core::Effect> apply_mods(chart::core::ChartModel& chart, engine::config::Config& config) {
+  if (config.mods.contains(engine::config::Mods::NO_SHADER)) {
     chart.extra.effects.clear();
     chart.extra.global_effects.clear();
   }
-  std::vector<core::Effect> effects = std::exchange(chart.extra.global_effects, {});
+  std::vector<chart::core::Effect> effects = std::exchange(chart.extra.global_effects, {});
 
   // The built-in effects have fixed sources, but a driver may still refuse them: the play
   // goes on without.
   auto add_builtin = [&chart](std::string_view source, const char* name) {
-    auto effect = core::Effect::create(0.0, std::numeric_limits<double>::infinity(), source, {}, false);
+    auto effect =
+        chart::core::Effect::create(0.0, std::numeric_limits<double>::infinity(), source, {}, false);
     if (effect) {
       chart.extra.effects.push_back(std::move(*effect));
     } else {
@@ -152,40 +153,41 @@ std::vector<core::Effect> apply_mods(core::ChartModel& chart, config::Config& co
     }
   };
   if (config.fxaa) add_builtin(FXAA_SHADER, "FXAA");
-  if (config.mods.contains(config::Mods::NIGHTCORE)) config.speed *= 1.5f;
-  if (config.mods.contains(config::Mods::RAINBOW)) add_builtin(RAINBOW_SHADER, "rainbow");
+  if (config.mods.contains(engine::config::Mods::NIGHTCORE)) config.speed *= 1.5f;
+  if (config.mods.contains(engine::config::Mods::RAINBOW)) add_builtin(RAINBOW_SHADER, "rainbow");
   return effects;
 }
 
 support::FrameTask<support::Result<std::unique_ptr<GameScene>>> GameScene::create(
-    PlayRequest request, SharedTexture background, SharedTexture illustration) {
+    PlayRequest request, engine::SharedTexture background, engine::SharedTexture illustration) {
   auto& [player, info, config, fs, mode, upload_fn, update_fn, record_fn, preloaded, env, started] = request;
-  if (mode == GameMode::TweakOffset) config.mods.insert(config::Mods::AUTOPLAY);
-  if (mode == GameMode::Exercise) config.mods.remove(config::Mods::AUTOPLAY);
+  if (mode == GameMode::TweakOffset) config.mods.insert(engine::config::Mods::AUTOPLAY);
+  if (mode == GameMode::Exercise) config.mods.remove(engine::config::Mods::AUTOPLAY);
 
-  auto load = parse::load_chart(*fs, info);
+  auto load = chart::parse::load_chart(*fs, info);
   auto loaded = co_await std::move(load);
   if (!loaded) co_return std::unexpected(std::move(loaded).error());
-  core::ChartModel chart = std::move(loaded->chart);
+  chart::core::ChartModel chart = std::move(loaded->chart);
   // Started by the loading scene, the decodes have run while the illustration and the chart
   // were read; the chart folder is read in its order otherwise.
   const bool default_player = !(player && player->avatar);
-  core::ResourceDecodes decodes = started ? std::move(*std::exchange(started, std::nullopt))
-                                          : core::ResourceDecodes::start(config, info, fs, default_player);
+  chart::core::ResourceDecodes decodes =
+      started ? std::move(*std::exchange(started, std::nullopt))
+              : chart::core::ResourceDecodes::start(config, info, fs, default_player);
 
-  std::vector<core::Effect> effects = apply_mods(chart, config);
+  std::vector<chart::core::Effect> effects = apply_mods(chart, config);
   const bool no_effect = chart.extra.effects.empty() && effects.empty();
 
-  std::optional<SharedTexture> avatar;
+  std::optional<engine::SharedTexture> avatar;
   if (player && player->avatar) avatar = *player->avatar;
   const float info_offset = info.offset;
-  auto make_res =
-      core::Resource::create(std::move(decodes), std::move(config), std::move(info), std::move(avatar),
-                             std::move(background), std::move(illustration), no_effect, env.audio_host);
+  auto make_res = chart::core::Resource::create(std::move(decodes), std::move(config), std::move(info),
+                                                std::move(avatar), std::move(background),
+                                                std::move(illustration), no_effect, env.audio_host);
   fs.reset();
   auto made = co_await std::move(make_res);
   if (!made) co_return std::unexpected(std::move(made).error().context("Failed to load resources"));
-  core::Resource res = std::move(*made);
+  chart::core::Resource res = std::move(*made);
 
   for (auto& [name, clip] : std::exchange(chart.hitsounds, {})) {
     auto sfx = res.audio.create_sfx(std::move(clip), 1024);
@@ -214,4 +216,4 @@ support::FrameTask<support::Result<std::unique_ptr<GameScene>>> GameScene::creat
   co_return std::move(scene);
 }
 
-}  // namespace quil::scene
+}  // namespace play::scene

@@ -15,11 +15,11 @@
 #include "ui/text.h"
 #include "framework/context.h"
 
-namespace quil::scene {
+namespace play::scene {
 
 namespace {
 
-using core::UIElement;
+using chart::core::UIElement;
 using framework::Vec2;
 
 constexpr double kDoubleTap = 0.7;
@@ -35,7 +35,7 @@ struct Layout {
   float pause_y = 0;
 };
 
-Layout layout_of(const GameScene& scene, const TimeManager& clock) {
+Layout layout_of(const GameScene& scene, const engine::TimeManager& clock) {
   Layout l;
   l.a = scene.res.aspect_ratio;
   l.top = -1.0f / l.a;
@@ -101,11 +101,11 @@ ui::Mat3 about_pivot(const Mat2& m, Vec2 p) {
                    0, 0, 1}};
 }
 
-std::optional<LineLook> line_look(const core::ChartModel& chart, const core::Resource& res,
+std::optional<LineLook> line_look(const chart::core::ChartModel& chart, const chart::core::Resource& res,
                                   UIElement element) {
   const std::optional<std::uint32_t> index = chart.attach_ui[static_cast<std::size_t>(element)];
   if (!index || *index >= chart.lines.size()) return std::nullopt;
-  const core::JudgeLine& line = chart.lines[*index];
+  const chart::core::JudgeLine& line = chart.lines[*index];
   LineLook look;
   std::tie(look.x, look.y) = line.now_position(res, chart.lines);
   look.rotation = line.now_rotation(chart.lines);
@@ -144,7 +144,7 @@ std::string score_text(std::uint32_t score) { return fmt::format("{:07}", score)
 
 std::string accuracy_text(double accuracy) { return fmt::format("{:05.2f}%", accuracy * 100.0); }
 
-support::Result<void> hud_pause_press(GameScene& scene, TimeManager& clock) {
+support::Result<void> hud_pause_press(GameScene& scene, engine::TimeManager& clock) {
   if (!scene.res.config.interactive || clock.paused() || scene.resume_countdown) return {};
   const Layout l = layout_of(scene, clock);
   // Touches are mapped through the current viewport: the chart area's, as for the judge.
@@ -170,8 +170,8 @@ support::Result<void> hud_pause_press(GameScene& scene, TimeManager& clock) {
   return {};
 }
 
-void draw_hud(GameScene& scene, const TimeManager& clock, ui::Ui& ui) {
-  const core::Resource& res = scene.res;
+void draw_hud(GameScene& scene, const engine::TimeManager& clock, ui::Ui& ui) {
+  const chart::core::Resource& res = scene.res;
   const bool fix = res.info.use_attach_ui_fix.value_or(false);
   const Layout l = layout_of(scene, clock);
   const float top = l.top, u = l.u, s = l.slide, yp = l.pause_y;
@@ -221,7 +221,7 @@ void draw_hud(GameScene& scene, const TimeManager& clock, ui::Ui& ui) {
   if (scene.judge.combo > 2) {
     const float yn = top + 2 * u - s;
     const std::string number = fmt::format("{}", scene.judge.combo);
-    const char* label = res.config.mods.contains(config::Mods::AUTOPLAY) ? "AUTOPLAY" : "COMBO";
+    const char* label = res.config.mods.contains(engine::config::Mods::AUTOPLAY) ? "AUTOPLAY" : "COMBO";
     // The number's box: as drawn, or measured when its line left it out this frame.
     auto number_text = [&](Vec2 pos, Vec2 anchor) {
       return ui.text(number).pos(pos.x, pos.y).anchor(anchor.x, anchor.y).size(1.0f);
@@ -291,4 +291,4 @@ void draw_hud(GameScene& scene, const TimeManager& clock, ui::Ui& ui) {
   ui.alpha = saved_alpha;
 }
 
-}  // namespace quil::scene
+}  // namespace play::scene

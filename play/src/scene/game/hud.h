@@ -13,7 +13,7 @@
 #include "ui/ui.h"
 #include "support/error.h"
 
-namespace quil::scene {
+namespace play::scene {
 
 // A 2 × 2 linear map, m<row><column>.
 struct Mat2 {
@@ -33,8 +33,8 @@ struct LineLook {
 };
 
 // The look of the line that carries `element`, or none when no line does.
-std::optional<LineLook> line_look(const core::ChartModel& chart, const core::Resource& res,
-                                  core::UIElement element);
+std::optional<LineLook> line_look(const chart::core::ChartModel& chart, const chart::core::Resource& res,
+                                  chart::core::UIElement element);
 
 // M = T(x, −y) · R · S: the rotation by the line's angle about `rotation_pivot` after the
 // scaling about `scale_pivot`, then the move to the line's place (y downwards here).
@@ -50,9 +50,9 @@ std::string accuracy_text(double accuracy);
 
 // The pause button's press, looked for among the frame's touches before anything is
 // drawn. A failing music pause is the frame's error.
-support::Result<void> hud_pause_press(GameScene& scene, TimeManager& clock);
+support::Result<void> hud_pause_press(GameScene& scene, engine::TimeManager& clock);
 
 // Draws the HUD with the Ui's alpha multiplied by the play's fade.
-void draw_hud(GameScene& scene, const TimeManager& clock, ui::Ui& ui);
+void draw_hud(GameScene& scene, const engine::TimeManager& clock, ui::Ui& ui);
 
-}  // namespace quil::scene
+}  // namespace play::scene

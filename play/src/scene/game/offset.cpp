@@ -27,9 +27,9 @@
 #include "support/saturate.h"
 #include "support/thread.h"
 
-QUIL_L10N_MODULE(quil::scene::game_texts, play_scene_game)
+QUIL_L10N_MODULE(play::scene::game_texts, play_scene_game)
 
-namespace quil::scene {
+namespace play::scene {
 
 namespace {
 
@@ -100,15 +100,15 @@ class PanelButtons {
   std::size_t count_ = 0;
 };
 
-auto_offset::NoteKind analysis_kind(core::NoteType type) {
+auto_offset::NoteKind analysis_kind(chart::core::NoteType type) {
   switch (type) {
-    case core::NoteType::Click:
+    case chart::core::NoteType::Click:
       return auto_offset::NoteKind::Click;
-    case core::NoteType::Hold:
+    case chart::core::NoteType::Hold:
       return auto_offset::NoteKind::Hold;
-    case core::NoteType::Flick:
+    case chart::core::NoteType::Flick:
       return auto_offset::NoteKind::Flick;
-    case core::NoteType::Drag:
+    case chart::core::NoteType::Drag:
       return auto_offset::NoteKind::Drag;
   }
   return auto_offset::NoteKind::Click;
@@ -184,8 +184,8 @@ std::vector<float> visible_score_levels(float m) {
 
 OffsetOverlay::OffsetOverlay() { scroll.horizontal = true; }
 
-void OffsetOverlay::update(const core::ChartModel& chart, const core::Resource& res, float offset,
-                           float time) {
+void OffsetOverlay::update(const chart::core::ChartModel& chart, const chart::core::Resource& res,
+                           float offset, float time) {
   if (start_requested) {
     start_requested = false;
     start(chart, res, offset);
@@ -194,7 +194,8 @@ void OffsetOverlay::update(const core::ChartModel& chart, const core::Resource& 
   scroll.update(time);
 }
 
-void OffsetOverlay::start(const core::ChartModel& chart, const core::Resource& res, float offset) {
+void OffsetOverlay::start(const chart::core::ChartModel& chart, const chart::core::Resource& res,
+                          float offset) {
   AnalysisJob job;
   for (const auto& line : chart.lines)
     for (const auto& note : line.notes)
@@ -230,12 +231,12 @@ void OffsetOverlay::take_result() {
     state = AnalysisDone{std::move(*result)};
   } else {
     state = AnalysisIdle{};
-    show_error(result.error());
+    ui::show_error(result.error());
   }
 }
 
-OffsetAnswer OffsetOverlay::render(ui::Ui& ui, const core::ChartModel& chart, float& value, bool enabled,
-                                   const OffsetTexts& texts) {
+OffsetAnswer OffsetOverlay::render(ui::Ui& ui, const chart::core::ChartModel& chart, float& value,
+                                   bool enabled, const OffsetTexts& texts) {
   const ui::Mat3 saved = ui.transform;
   // What the panel shows is the value as the frame found it; the step buttons change it.
   const float shown = value;
@@ -343,7 +344,7 @@ void render_offset_overlay(GameScene& scene, ui::Ui& ui) {
   // The panel is laid out over the whole picture being composed, whatever the chart area:
   // with the override cleared, that is the viewport.
   framework::Camera2D cam;
-  cam.zoom = {1.0f, -viewport_aspect()};
+  cam.zoom = {1.0f, -engine::viewport_aspect()};
   cam.render_target =
       scene.res.chart_target ? std::optional(scene.res.chart_target->target) : scene.res.camera.render_target;
   framework::set_camera(cam);
@@ -367,4 +368,4 @@ void render_offset_overlay(GameScene& scene, ui::Ui& ui) {
   framework::pop_camera_state();
 }
 
-}  // namespace quil::scene
+}  // namespace play::scene

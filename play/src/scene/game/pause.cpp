@@ -22,9 +22,9 @@
 #include "l10n/local.h"
 #include "support/saturate.h"
 
-QUIL_L10N_MODULE(quil::scene::pause_texts, play_scene_game)
+QUIL_L10N_MODULE(play::scene::pause_texts, play_scene_game)
 
-namespace quil::scene {
+namespace play::scene {
 
 namespace {
 
@@ -39,7 +39,7 @@ std::string text_of(std::string_view key) {
   return std::string(pause_texts::module_l10n().format(key).view());
 }
 
-void draw_icon(const SharedTexture& icon, float x, float y, float alpha) {
+void draw_icon(const engine::SharedTexture& icon, float x, float y, float alpha) {
   framework::DrawTextureParams params;
   params.dest_size = framework::Vec2{0.12f, 0.12f};
   framework::draw_texture_ex(icon.texture(), x, y, Color{1, 1, 1, alpha}, params);
@@ -67,7 +67,7 @@ Pick pick_icon(const std::vector<Touch>& touches, float yb, bool retry_inert, bo
 }
 
 // Play goes on three seconds before where it stopped, the music with it, under a countdown.
-support::Result<void> resume_play(GameScene& s, TimeManager& clock, double p) {
+support::Result<void> resume_play(GameScene& s, engine::TimeManager& clock, double p) {
   if (s.mode == GameMode::Exercise) {
     const double now = clock.now();
     if (!(s.exercise_start <= now && now <= s.exercise_end)) {
@@ -159,7 +159,7 @@ void range_button(ui::Ui& ui, ui::RectButton& button, double value, float x, flo
   label.color(Color{0, 0, 0, 1}).draw();
 }
 
-support::Result<void> exercise_controls(GameScene& s, TimeManager& clock, ui::Ui& ui) {
+support::Result<void> exercise_controls(GameScene& s, engine::TimeManager& clock, ui::Ui& ui) {
   const float A = s.res.aspect_ratio;
   const float f = (framework::screen_width() / framework::screen_height()) / A;
   ChartAreaTouches scaled(ui, f);
@@ -246,7 +246,7 @@ std::string exercise_time_text(double t) {
                      std::fmod(m, 60.0f));
 }
 
-support::Result<void> render_pause_menu(GameScene& s, TimeManager& clock, ui::Ui& ui) {
+support::Result<void> render_pause_menu(GameScene& s, engine::TimeManager& clock, ui::Ui& ui) {
   const float A = s.res.aspect_ratio;
   const float a = s.res.alpha;
   const float yb = s.mode == GameMode::Exercise ? -0.3f : 0.0f;
@@ -258,8 +258,8 @@ support::Result<void> render_pause_menu(GameScene& s, TimeManager& clock, ui::Ui
   // The retry picture is stretched over a larger square and cut to the icon's, so only its
   // middle shows.
   ui.fill_rect(Rect{-0.06f, yb - 0.06f, 0.12f, 0.12f},
-               ui::Shading(s.res.icon_retry.texture(), Rect{-0.08f, yb - 0.08f, 0.16f, 0.16f}, ScaleType::Fit,
-                           Color{1, 1, 1, retry_inert ? 0.4f * a : a}));
+               ui::Shading(s.res.icon_retry.texture(), Rect{-0.08f, yb - 0.08f, 0.16f, 0.16f},
+                           engine::ScaleType::Fit, Color{1, 1, 1, retry_inert ? 0.4f * a : a}));
   draw_icon(s.res.icon_resume, 0.11f, yb - 0.06f, resume_inert ? 0.4f * a : a);
 
   const Pick pick =
@@ -293,7 +293,7 @@ support::Result<void> render_pause_menu(GameScene& s, TimeManager& clock, ui::Ui
   return {};
 }
 
-void render_resume_countdown(GameScene& s, const TimeManager& clock, ui::Ui& ui) {
+void render_resume_countdown(GameScene& s, const engine::TimeManager& clock, ui::Ui& ui) {
   if (!s.resume_countdown) return;
   const double d = clock.now() - *s.resume_countdown;
   const auto n = support::saturating_cast<std::int32_t>(3.0 - std::floor(d));
@@ -312,4 +312,4 @@ void render_resume_countdown(GameScene& s, const TimeManager& clock, ui::Ui& ui)
       .draw();
 }
 
-}  // namespace quil::scene
+}  // namespace play::scene

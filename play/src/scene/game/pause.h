@@ -12,7 +12,7 @@
 #include "ui/ui.h"
 #include "support/error.h"
 
-namespace quil::scene {
+namespace play::scene {
 
 // The handles of the exercise timeline's markers, as kept in `exercise_drag`.
 inline constexpr std::int8_t kRangeStartHandle = -1;
@@ -26,9 +26,9 @@ std::string exercise_time_text(double t);
 // The pause menu and, in exercise mode, the controls after it. Drawn while the clock is
 // paused; a press on an icon acts at once (the controls are still drawn in that frame).
 // A failing music command ends the frame with its error.
-support::Result<void> render_pause_menu(GameScene& scene, TimeManager& clock, ui::Ui& ui);
+support::Result<void> render_pause_menu(GameScene& scene, engine::TimeManager& clock, ui::Ui& ui);
 
 // The countdown after a resume, while `resume_countdown` is set; empties it when done.
-void render_resume_countdown(GameScene& scene, const TimeManager& clock, ui::Ui& ui);
+void render_resume_countdown(GameScene& scene, const engine::TimeManager& clock, ui::Ui& ui);
 
-}  // namespace quil::scene
+}  // namespace play::scene

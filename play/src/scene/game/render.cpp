@@ -18,14 +18,14 @@
 #include "scene/game/pause.h"
 #include "window/native/gl/gl_functions.h"
 
-namespace quil::scene {
+namespace play::scene {
 
 namespace {
 
 constexpr const char* kTarget = "quil::scene::game";
 constexpr window::gl::GLenum kMaxSamples = 0x8D57;  // GL_MAX_SAMPLES
 
-framework::Camera2D ui_camera(const Viewport& vp, float y_sign) {
+framework::Camera2D ui_camera(const engine::Viewport& vp, float y_sign) {
   framework::Camera2D cam;
   cam.zoom = {1.0f, y_sign * static_cast<float>(vp.width) / static_cast<float>(vp.height)};
   return cam;
@@ -38,7 +38,7 @@ framework::DrawTextureParams dest(float w, float h) {
 }
 
 // The blurred illustration over the whole target, cover-fitted, darkened.
-void draw_cover(const SharedTexture& tex, float a) {
+void draw_cover(const engine::SharedTexture& tex, float a) {
   const auto& t = tex.texture();
   const float tw = static_cast<float>(t.width()), th = static_cast<float>(t.height());
   if (tw > 0 && th > 0) {
@@ -71,7 +71,7 @@ std::uint32_t usable_sample_count(std::uint32_t asked) {
   return std::min<std::uint32_t>(asked, static_cast<std::uint32_t>(max));
 }
 
-support::Result<void> GameScene::render(TimeManager& clock, ui::Ui& ui) {
+support::Result<void> GameScene::render(engine::TimeManager& clock, ui::Ui& ui) {
   TRY(hud_pause_press(*this, clock));
   if (res.config.show_avg_fps) {
     const double r = clock.real_time();
@@ -82,7 +82,7 @@ support::Result<void> GameScene::render(TimeManager& clock, ui::Ui& ui) {
     last_frame_time = r;
   }
 
-  const Viewport vp = ui.viewport;
+  const engine::Viewport vp = ui.viewport;
   if (res.last_vp == std::array<std::int32_t, 4>{0, 0, 0, 0})
     res.config.sample_count = usable_sample_count(res.config.sample_count);
   const bool changed = res.update_size({vp.x, vp.y, vp.width, vp.height});
@@ -132,7 +132,7 @@ support::Result<void> GameScene::render(TimeManager& clock, ui::Ui& ui) {
   }
 
   gl.render_pass(has_target ? std::optional(res.chart_target->target.render_pass) : res.camera.render_pass());
-  std::erase_if(bad_notes, [this](const core::BadNote& b) { return !b.render(res); });
+  std::erase_if(bad_notes, [this](const chart::core::BadNote& b) { return !b.render(res); });
 
   const double r = clock.real_time();
   const double dt = r - last_update_time;
@@ -177,4 +177,4 @@ support::Result<void> GameScene::render(TimeManager& clock, ui::Ui& ui) {
   return {};
 }
 
-}  // namespace quil::scene
+}  // namespace play::scene

@@ -20,9 +20,9 @@
 #include "l10n/local.h"
 #include "scene/game/pause.h"
 
-QUIL_L10N_MODULE(quil::scene::game_texts, play_scene_game)
+QUIL_L10N_MODULE(play::scene::game_texts, play_scene_game)
 
-namespace quil::scene {
+namespace play::scene {
 
 namespace {
 
@@ -30,8 +30,9 @@ std::string text_of(std::string_view key) {
   return std::string(game_texts::module_l10n().format(key).view());
 }
 
-PresenceActivity presence_activity(const ChartInfo& info, std::string_view word, std::int64_t start) {
-  return PresenceActivity{info.name, fmt::format("{} \u00b7 {}", word, info.level), start};
+engine::PresenceActivity presence_activity(const chart::ChartInfo& info, std::string_view word,
+                                           std::int64_t start) {
+  return engine::PresenceActivity{info.name, fmt::format("{} \u00b7 {}", word, info.level), start};
 }
 
 std::int64_t unix_now() {
@@ -48,15 +49,15 @@ framework::Color pack_color(std::uint32_t argb) {
                           static_cast<float>(argb & 0xFF) / 255.0f, a};
 }
 
-void leave_common(TimeManager& clock) {
-  keep_awake(false);
-  set_presence(std::nullopt);
+void leave_common(engine::TimeManager& clock) {
+  engine::keep_awake(false);
+  engine::set_presence(std::nullopt);
   if (clock.paused()) clock.resume();
 }
 
 }  // namespace
 
-support::Result<void> GameScene::reset(TimeManager& clock) {
+support::Result<void> GameScene::reset(engine::TimeManager& clock) {
   bad_notes.clear();
   judge.reset();
   chart.reset();
@@ -75,7 +76,8 @@ support::Result<void> GameScene::reset(TimeManager& clock) {
   return {};
 }
 
-support::Result<void> GameScene::enter(TimeManager& clock, std::optional<framework::RenderTarget> target) {
+support::Result<void> GameScene::enter(engine::TimeManager& clock,
+                                       std::optional<framework::RenderTarget> target) {
   auto fresh = res.create_music();
   if (!fresh) return std::unexpected(std::move(fresh).error());
   music = std::move(*fresh);
@@ -88,29 +90,29 @@ support::Result<void> GameScene::enter(TimeManager& clock, std::optional<framewo
   return {};
 }
 
-support::Result<void> GameScene::pause(TimeManager& clock) {
+support::Result<void> GameScene::pause(engine::TimeManager& clock) {
   if (!clock.paused()) {
     resume_countdown.reset();
     TRY(music.pause());
     clock.pause();
   }
-  keep_awake(false);
-  set_presence(presence_activity(res.info, "Paused", 0));
+  engine::keep_awake(false);
+  engine::set_presence(presence_activity(res.info, "Paused", 0));
   return {};
 }
 
-support::Result<void> GameScene::resume(TimeManager& clock) {
+support::Result<void> GameScene::resume(engine::TimeManager& clock) {
   if (state == GameState::Playing) {
-    set_presence(presence_activity(res.info, "Playing", 0));
+    engine::set_presence(presence_activity(res.info, "Playing", 0));
   } else if (clock.paused()) {
     clock.resume();
   }
   return {};
 }
 
-support::Result<void> GameScene::on_result(TimeManager&, std::any) { return {}; }
+support::Result<void> GameScene::on_result(engine::TimeManager&, std::any) { return {}; }
 
-support::Result<bool> GameScene::touch(TimeManager& clock, const framework::Touch& touch) {
+support::Result<bool> GameScene::touch(engine::TimeManager& clock, const framework::Touch& touch) {
   // The offset plot is dragged sideways; the touch goes on unconsumed.
   if (mode == GameMode::TweakOffset)
     (void)tweak_offset.scroll.touch(touch, static_cast<float>(clock.real_time()));
@@ -124,14 +126,14 @@ support::Result<bool> GameScene::touch(TimeManager& clock, const framework::Touc
   auto on = [&](const ui::RectButton& b) { return b.pressing == touch.id || b.contains(scaled.position); };
   const bool taken = on(exercise_start_button) || on(exercise_end_button);
   if (exercise_start_button.touch(scaled)) {
-    request_input("exercise_start", InputParams{.text = exercise_time_text(exercise_start)});
+    ui::request_input("exercise_start", ui::InputRequest{.text = exercise_time_text(exercise_start)});
   } else if (exercise_end_button.touch(scaled)) {
-    request_input("exercise_end", InputParams{.text = exercise_time_text(exercise_end)});
+    ui::request_input("exercise_end", ui::InputRequest{.text = exercise_time_text(exercise_end)});
   }
   return taken;
 }
 
-support::Result<void> GameScene::state_machine(TimeManager& clock, double& t, float offset) {
+support::Result<void> GameScene::state_machine(engine::TimeManager& clock, double& t, float offset) {
   switch (state) {
     case GameState::Starting:
       if (t < 0.7) {
@@ -165,13 +167,13 @@ support::Result<void> GameScene::state_machine(TimeManager& clock, double& t, fl
         TRY(music.seek_to(t));
         if (!clock.paused()) TRY(music.play());
         state = GameState::Playing;
-        set_presence(presence_activity(res.info, "Playing", unix_now()));
+        engine::set_presence(presence_activity(res.info, "Playing", unix_now()));
       }
       break;
     case GameState::Playing:
       if (t > res.track_length + 0.5) {
         state = GameState::Ending;
-        set_presence(presence_activity(res.info, "Finished", 0));
+        engine::set_presence(presence_activity(res.info, "Finished", 0));
       }
       break;
     case GameState::Ending: {
@@ -259,18 +261,18 @@ support::Result<void> GameScene::hand_over() {
   return {};
 }
 
-support::Result<void> GameScene::keys(TimeManager& clock) {
+support::Result<void> GameScene::keys(engine::TimeManager& clock) {
   if (framework::is_key_pressed(framework::KeyCode::Space)) {
     if (clock.paused()) {
       if (state == GameState::Playing) {
         TRY(music.play());
         clock.resume();
-        set_presence(presence_activity(res.info, "Playing", 0));
+        engine::set_presence(presence_activity(res.info, "Playing", 0));
       }
     } else if (state == GameState::BeforeMusic || state == GameState::Playing) {
       if (!music.paused()) TRY(music.pause());
       clock.pause();
-      set_presence(presence_activity(res.info, "Paused", 0));
+      engine::set_presence(presence_activity(res.info, "Paused", 0));
     }
   }
   if (state != GameState::Playing) return {};
@@ -292,15 +294,15 @@ support::Result<void> GameScene::keys(TimeManager& clock) {
 }
 
 void GameScene::exercise_input(float offset) {
-  auto answer = take_input();
+  auto answer = ui::take_input();
   if (!answer) return;
   if (answer->first != "exercise_start" && answer->first != "exercise_end") {
-    return_input(std::move(answer->first), std::move(answer->second));
+    ui::return_input(std::move(answer->first), std::move(answer->second));
     return;
   }
-  const auto value = parse_time(answer->second);
+  const auto value = engine::parse_time(answer->second);
   if (!value) {
-    post_message(text_of("ex-invalid-format"), 2.0f, MessageKind::Error);
+    ui::post_message(text_of("ex-invalid-format"), 2.0f, ui::MessageKind::Error);
     return;
   }
   const double v = *value;
@@ -318,14 +320,14 @@ void GameScene::exercise_input(float offset) {
     if (ok) exercise_end = v;
   }
   if (ok)
-    post_message(text_of("ex-time-set"), 2.0f, MessageKind::Ok);
+    ui::post_message(text_of("ex-time-set"), 2.0f, ui::MessageKind::Ok);
   else
-    post_message(text_of("ex-time-out-of-range"), 2.0f, MessageKind::Error);
+    ui::post_message(text_of("ex-time-out-of-range"), 2.0f, ui::MessageKind::Error);
 }
 
-support::Result<void> GameScene::update(TimeManager& clock) {
-  keep_awake(res.config.keep_awake && (state == GameState::BeforeMusic || state == GameState::Playing) &&
-             !clock.paused());
+support::Result<void> GameScene::update(engine::TimeManager& clock) {
+  engine::keep_awake(res.config.keep_awake &&
+                     (state == GameState::BeforeMusic || state == GameState::Playing) && !clock.paused());
   tweak_offset.update(chart, res, info_offset, static_cast<float>(clock.real_time()));
   TRY(res.audio.recover_if_needed());
   if (state == GameState::Playing) clock.update(music.position());
@@ -362,12 +364,12 @@ support::Result<void> GameScene::update(TimeManager& clock) {
   }
   if (!game_over && state == GameState::Playing) {
     const auto& mods = res.config.mods;
-    if ((mods.contains(config::Mods::INSTANT_DEATH_AP) && c[1] + c[2] + c[3] > 0) ||
-        (mods.contains(config::Mods::INSTANT_DEATH_FC) && c[2] + c[3] > 0)) {
+    if ((mods.contains(engine::config::Mods::INSTANT_DEATH_AP) && c[1] + c[2] + c[3] > 0) ||
+        (mods.contains(engine::config::Mods::INSTANT_DEATH_FC) && c[2] + c[3] > 0)) {
       if (!music.paused()) TRY(music.pause());
       clock.pause();
       game_over = true;
-      post_message(text_of("game-over"), 2.0f, MessageKind::Error);
+      ui::post_message(text_of("game-over"), 2.0f, ui::MessageKind::Error);
     }
   }
   res.judge_line_color.a *= res.alpha;
@@ -378,7 +380,7 @@ support::Result<void> GameScene::update(TimeManager& clock) {
   return {};
 }
 
-NextScene GameScene::next_scene(TimeManager& clock) {
+NextScene GameScene::next_scene(engine::TimeManager& clock) {
   if (should_exit) {
     should_exit = false;
     leave_common(clock);
@@ -403,4 +405,4 @@ NextScene GameScene::next_scene(TimeManager& clock) {
   return taken;
 }
 
-}  // namespace quil::scene
+}  // namespace play::scene

@@ -36,13 +36,13 @@ struct CachedUser {
   std::string name;
   framework::Color color;
   Avatar avatar_state = Avatar::NotLoaded;
-  std::optional<quil::SharedTexture> avatar;  // while Loaded
+  std::optional<engine::SharedTexture> avatar;  // while Loaded
 };
 
 class UserCache {
  public:
   // Makes a texture of a decoded avatar, on the window thread.
-  using TextureMaker = std::function<quil::SharedTexture(const framework::Image&)>;
+  using TextureMaker = std::function<engine::SharedTexture(const framework::Image&)>;
   // SharedTexture::from_image, then with_mipmap.
   static TextureMaker default_texture_maker();
 
@@ -56,7 +56,7 @@ class UserCache {
   void request(std::int32_t id);
   std::optional<std::pair<std::string, framework::Color>> name(std::int32_t id) const;
   // Hands a finished job over first.
-  std::optional<std::optional<quil::SharedTexture>> avatar(std::int32_t id);
+  std::optional<std::optional<engine::SharedTexture>> avatar(std::int32_t id);
   // Forgets the id; a job still running carries on, but its result is never handed over.
   void invalidate(std::int32_t id);
 

@@ -69,7 +69,7 @@ struct Data {
   std::optional<LoginSource> login_source;
   std::vector<LocalChart> charts;
   std::unordered_map<std::string, std::optional<SimpleRecord>> local_records;
-  quil::config::Config config;
+  engine::config::Config config;
   std::optional<support::UtcTime> message_check_time;
   std::optional<std::string> language;
   std::uint64_t theme = 0;  // kept and written back; nothing reads it

@@ -34,7 +34,7 @@ struct BriefChartInfo {
   bool operator==(const BriefChartInfo&) const = default;
 
   // Keeps what lists show; everything that only playing needs is dropped.
-  static BriefChartInfo from_chart_info(quil::ChartInfo info);
+  static BriefChartInfo from_chart_info(chart::ChartInfo info);
 
   static constexpr auto fields() {
     using S = BriefChartInfo;
@@ -73,7 +73,7 @@ struct LocalChart {
   BriefChartInfo info;
   std::string local_path;  // below "data/charts": "download/{id}" or "custom/{folder}"
   std::optional<SimpleRecord> record;
-  quil::config::Mods mods;  // last chosen for this chart
+  engine::config::Mods mods;  // last chosen for this chart
   bool played_unlock = false;
 
   bool operator==(const LocalChart&) const = default;

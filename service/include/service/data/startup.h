@@ -27,15 +27,15 @@ namespace tarvo::data {
 class ChartLoader {
  public:
   virtual ~ChartLoader() = default;
-  virtual support::Result<std::unique_ptr<quil::fs::FileSystem>> open(const std::string& path) = 0;
-  virtual asio::awaitable<support::Result<quil::ChartInfo>> load_info(quil::fs::FileSystem& fs) = 0;
+  virtual support::Result<std::unique_ptr<engine::fs::FileSystem>> open(const std::string& path) = 0;
+  virtual asio::awaitable<support::Result<chart::ChartInfo>> load_info(engine::fs::FileSystem& fs) = 0;
 };
 
 // fs_from_path and load_info.
 class DefaultChartLoader final : public ChartLoader {
  public:
-  support::Result<std::unique_ptr<quil::fs::FileSystem>> open(const std::string& path) override;
-  asio::awaitable<support::Result<quil::ChartInfo>> load_info(quil::fs::FileSystem& fs) override;
+  support::Result<std::unique_ptr<engine::fs::FileSystem>> open(const std::string& path) override;
+  asio::awaitable<support::Result<chart::ChartInfo>> load_info(engine::fs::FileSystem& fs) override;
 };
 
 struct StartupContext {

@@ -29,7 +29,6 @@
 
 namespace support::json::detail {
 
-namespace text = codec::text;
 using codec::Cursor;
 using codec::Kind;
 
@@ -158,7 +157,7 @@ class TextSource final : public codec::Source {
   [[gnu::always_inline]] bool read_integer(Cursor& c, std::string_view expected,
                                            codec::Integer& out) override {
     std::string_view lit;
-    text::ScannedNumber n;
+    codec::text::ScannedNumber n;
     if (!number(c, expected, lit, n)) return false;
     if (!n.integer || n.overflow) [[unlikely]]
       return integer_failure(n, lit, expected);
@@ -169,17 +168,17 @@ class TextSource final : public codec::Source {
 
   [[gnu::always_inline]] bool read_f64(Cursor& c, std::string_view expected, double& out) override {
     std::string_view lit;
-    text::ScannedNumber n;
+    codec::text::ScannedNumber n;
     if (!number(c, expected, lit, n)) return false;
-    if (!text::number_to_f64(n, lit, out)) return fail_at(lit.data(), "number out of range");
+    if (!codec::text::number_to_f64(n, lit, out)) return fail_at(lit.data(), "number out of range");
     return true;
   }
 
   [[gnu::always_inline]] bool read_f32(Cursor& c, std::string_view expected, float& out) override {
     std::string_view lit;
-    text::ScannedNumber n;
+    codec::text::ScannedNumber n;
     if (!number(c, expected, lit, n)) return false;
-    if (!text::number_to_f32(n, lit, out)) return fail_at(lit.data(), "number out of range");
+    if (!codec::text::number_to_f32(n, lit, out)) return fail_at(lit.data(), "number out of range");
     return true;
   }
 
@@ -301,7 +300,7 @@ class TextSource final : public codec::Source {
         return word("null");
       default: {
         std::string_view lit;
-        text::ScannedNumber n;
+        codec::text::ScannedNumber n;
         return number(c, "", lit, n);
       }
     }
@@ -357,7 +356,7 @@ class TextSource final : public codec::Source {
         break;
       default: {
         std::string_view lit;
-        text::ScannedNumber n;
+        codec::text::ScannedNumber n;
         if (!number(c, "", lit, n) || !charge_text(lit.size())) return false;
         out = Value::number(std::string(lit));
       }
@@ -390,15 +389,15 @@ class TextSource final : public codec::Source {
       case '"': {
         std::string_view s;
         if (!string(s, scratch_)) return false;
-        what = text::describe_string(s);
+        what = codec::text::describe_string(s);
         break;
       }
       default: {
         std::string_view lit;
-        text::ScannedNumber n;
+        codec::text::ScannedNumber n;
         if (!number(c, "", lit, n)) return false;
         if (beyond_f64(n, lit)) return fail_at(at, "number out of range");
-        what = text::describe_number(lit);
+        what = codec::text::describe_number(lit);
       }
     }
     return fail_at(at, fmt::format("invalid type: {}, expected {}", what, expected));
@@ -465,7 +464,7 @@ class TextSource final : public codec::Source {
     return true;
   }
 
-  [[gnu::noinline]] bool integer_failure(const text::ScannedNumber& n, std::string_view lit,
+  [[gnu::noinline]] bool integer_failure(const codec::text::ScannedNumber& n, std::string_view lit,
                                          std::string_view expected) {
     if (beyond_f64(n, lit)) return fail_at(lit.data(), "number out of range");
     if (!n.integer)
@@ -477,17 +476,17 @@ class TextSource final : public codec::Source {
 
   // A number no 64-bit float can hold is out of range wherever it is read, before any
   // question of its type.
-  static bool beyond_f64(const text::ScannedNumber& n, std::string_view lit) {
+  static bool beyond_f64(const codec::text::ScannedNumber& n, std::string_view lit) {
     if (n.integer && !n.overflow) return false;
     double d;
-    return !text::number_to_f64(n, lit, d);
+    return !codec::text::number_to_f64(n, lit, d);
   }
 
   [[gnu::always_inline]] bool number(Cursor&, std::string_view expected, std::string_view& lit,
-                                     text::ScannedNumber& n) {
+                                     codec::text::ScannedNumber& n) {
     last_start_ = p_;
-    if (std::size_t(end_ - p_) < text::kShortNumberReach || !text::scan_short_number_into(p_, end_, n))
-        [[unlikely]]
+    if (std::size_t(end_ - p_) < codec::text::kShortNumberReach ||
+        !codec::text::scan_short_number_into(p_, end_, n)) [[unlikely]]
       scan_general(n);
     if (!n.ok) [[unlikely]]
       return not_a_number(expected);
@@ -500,8 +499,8 @@ class TextSource final : public codec::Source {
     return true;
   }
 
-  [[gnu::noinline]] void scan_general(text::ScannedNumber& n) const {
-    n = text::scan_number(std::string_view(p_, std::size_t(end_ - p_)));
+  [[gnu::noinline]] void scan_general(codec::text::ScannedNumber& n) const {
+    n = codec::text::scan_number(std::string_view(p_, std::size_t(end_ - p_)));
   }
 
   [[gnu::noinline]] bool not_a_number(std::string_view expected) {
@@ -615,7 +614,7 @@ class TextSource final : public codec::Source {
     if (end_ - p_ < 4) return eof("EOF while parsing a string");
     cp = 0;
     for (int i = 0; i < 4; ++i) {
-      const int d = text::hex_digit(p_[i]);
+      const int d = codec::text::hex_digit(p_[i]);
       if (d < 0) return syntax("invalid escape");
       cp = cp * 16 + std::uint32_t(d);
     }
@@ -637,7 +636,7 @@ class TextSource final : public codec::Source {
   [[gnu::always_inline]] bool key_here(const codec::FieldKey& e) const {
     const std::size_t n = e.name.size();
     if (std::size_t(end_ - p_) <= std::max<std::size_t>(n + 1, 16)) return slow_key_here(e);
-    const std::uint64_t a = text::swar::load8(p_ + 1), b = text::swar::load8(p_ + 9);
+    const std::uint64_t a = codec::text::swar::load8(p_ + 1), b = codec::text::swar::load8(p_ + 9);
     if ((((a ^ e.word[0]) & e.mask[0]) | ((b ^ e.word[1]) & e.mask[1])) != 0) return false;
     if (n > 16 && std::memcmp(p_ + 17, e.name.data() + 16, n - 16) != 0) return false;
     return p_[n + 1] == '"';
@@ -760,7 +759,7 @@ class TextSource final : public codec::Source {
   const char* p_;
   const char* end_;
   const char* last_start_;
-  text::LineCounter lines_;
+  codec::text::LineCounter lines_;
   std::string scratch_;
   std::deque<std::string> key_bufs_;  // grows without moving the buffers of outer levels
   unsigned depth_ = 0;

@@ -111,7 +111,7 @@ struct ExportFile {
 ExportFile export_file_of(ExportTarget target);
 
 // The DOS time of an instant read in UTC; 1980-01-01 00:00:00 outside 1980–2107.
-quil::ext::DosTime export_dos_time(support::UtcTime t);
+engine::ext::DosTime export_dos_time(support::UtcTime t);
 // "tarvo-export-" + the local date and time "%Y%m%d-%H%M%S" + ".zip".
 std::string export_file_name(support::UtcTime now);
 
@@ -137,7 +137,7 @@ void export_charts(ExportJob job);
 // The favourites page for the library's collection (or none) and, after a cover pick, the
 // picked chart.
 using FavoritesPageMaker = std::function<support::Result<std::unique_ptr<Page>>(
-    icons::SharedIcons icons, std::array<quil::SharedTexture, 8> rank_icons,
+    icons::SharedIcons icons, std::array<engine::SharedTexture, 8> rank_icons,
     std::optional<std::size_t> collection, std::optional<charts_view::PickedChart> picked)>;
 
 // What the page reaches outside itself; tests replace each.
@@ -160,19 +160,19 @@ class LibraryPage final : public Page {
   // Raises the local charts changed flag, so that the first update loads the local list.
   // Nothing fails; the Result is the home page's contract for its destinations.
   static support::Result<std::unique_ptr<LibraryPage>> create(icons::SharedIcons icons,
-                                                              std::array<quil::SharedTexture, 8> rank_icons,
+                                                              std::array<engine::SharedTexture, 8> rank_icons,
                                                               LibraryEnv env = {});
-  LibraryPage(icons::SharedIcons icons, std::array<quil::SharedTexture, 8> rank_icons, LibraryEnv env);
+  LibraryPage(icons::SharedIcons icons, std::array<engine::SharedTexture, 8> rank_icons, LibraryEnv env);
 
   Label label() override;
   support::Result<void> on_result(std::any result, SharedState& state) override;
   support::Result<void> enter(SharedState& state) override;
   support::Result<void> update(SharedState& state) override;
   support::Result<bool> touch(const framework::Touch& touch, SharedState& state) override;
-  support::Result<void> render(quil::ui::Ui& ui, SharedState& state) override;
-  support::Result<void> render_top(quil::ui::Ui& ui, SharedState& state) override;
+  support::Result<void> render(ui::Ui& ui, SharedState& state) override;
+  support::Result<void> render_top(ui::Ui& ui, SharedState& state) override;
   NextPage next_page() override;
-  quil::scene::NextScene next_scene(SharedState& state) override;
+  play::scene::NextScene next_scene(SharedState& state) override;
 
   // The local tab's cards from the shared chart items (or the selected collection),
   // filtered by the search and in the current order; nothing on an online tab.
@@ -192,14 +192,14 @@ class LibraryPage final : public Page {
   charts_view::ChartsView& grid() { return selected_tab().view; }
   bool busy() const;
 
-  quil::ui::ShadowButton prev_page_btn, next_page_btn, import_btn, search_btn;
-  quil::ui::RectButton search_clear_btn;
-  quil::ui::ShadowButton order_btn, filter_btn;
+  ui::ShadowButton prev_page_btn, next_page_btn, import_btn, search_btn;
+  ui::RectButton search_clear_btn;
+  ui::ShadowButton order_btn, filter_btn;
   tags::TagsDialog tags{true};
   rate::RateDialog rate;
-  quil::ui::ShadowButton favorites_btn;
+  ui::ShadowButton favorites_btn;
   std::optional<std::size_t> collection;
-  quil::ui::ShadowButton multi_menu_btn, multi_status_btn, multi_exit_btn;
+  ui::ShadowButton multi_menu_btn, multi_status_btn, multi_exit_btn;
   std::optional<NextPage> next;
   std::optional<support::Receiver<ExportReport>> export_job;
   tabs::Tabs<LibraryTab> tabs;
@@ -216,7 +216,7 @@ class LibraryPage final : public Page {
   // The save dialog's request the pending list waits for.
   std::optional<ExportToken> export_token;
   icons::SharedIcons icons;
-  std::array<quil::SharedTexture, 8> rank_icons;
+  std::array<engine::SharedTexture, 8> rank_icons;
   std::shared_ptr<std::atomic<bool>> sync_confirmed = std::make_shared<std::atomic<bool>>(false);
   std::shared_ptr<std::atomic<bool>> delete_confirmed = std::make_shared<std::atomic<bool>>(false);
   std::shared_ptr<std::atomic<std::uint32_t>> export_progress =
@@ -225,14 +225,14 @@ class LibraryPage final : public Page {
   // Pages of the current online list; 0 until the first page arrived.
   std::uint64_t page_total = 0;
 
-  std::optional<quil::Task<OnlinePageResult>> query_task;
+  std::optional<engine::Task<OnlinePageResult>> query_task;
   // The sync slot serves the service's copy of a collection and the whole-collection write.
-  using SyncJob = std::variant<quil::Task<support::Result<client::Collection>>, CollectionUpdateTask>;
+  using SyncJob = std::variant<engine::Task<support::Result<client::Collection>>, CollectionUpdateTask>;
   std::optional<SyncJob> sync_task;
   std::optional<client::CollectionSyncTask> cloud_update_task;
-  std::optional<quil::Task<support::Result<EditedCollectionCharts>>> fav_edit_task;
-  std::optional<quil::Task<support::Result<RefreshedCharts>>> collection_refresh_task;
-  std::optional<quil::Task<support::Result<NewCollectionCharts>>> create_fav_task;
+  std::optional<engine::Task<support::Result<EditedCollectionCharts>>> fav_edit_task;
+  std::optional<engine::Task<support::Result<RefreshedCharts>>> collection_refresh_task;
+  std::optional<engine::Task<support::Result<NewCollectionCharts>>> create_fav_task;
   std::uint32_t export_total = 0;
   bool load_waiting = false;
   // The terms gate's count of failed checks before the waiting load was first refused.
@@ -261,8 +261,8 @@ class LibraryPage final : public Page {
   // rebuilt.
   void check_collection(SharedState& state);
   void reload_list(SharedState& state);
-  void render_top_bar(quil::ui::Ui& ui, SharedState& state, framework::Rect r);
-  void render_pager(quil::ui::Ui& ui, SharedState& state, framework::Rect r);
+  void render_top_bar(ui::Ui& ui, SharedState& state, framework::Rect r);
+  void render_pager(ui::Ui& ui, SharedState& state, framework::Rect r);
   support::Result<bool> touch_controls(const framework::Touch& touch, SharedState& state);
 
   support::Result<void> take_query_result(SharedState& state);

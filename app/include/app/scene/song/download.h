@@ -36,7 +36,7 @@ namespace tarvo::scene {
 // A local chart as the song scene applies it.
 struct LoadedChart {
   std::string local_path;  // below "data/charts"
-  quil::ChartInfo info;    // as its "info.yml" holds it
+  chart::ChartInfo info;   // as its "info.yml" holds it
   audio::AudioClip preview;
   page::Illustration illustration;  // already asked to load
 };
@@ -61,7 +61,7 @@ using ChartDownloadResult = support::Result<std::pair<data::LocalChart, LoadedCh
 // A running download. Dropping it (under `replace_lock`) cancels the job: the job notices
 // at its next check, and never replaces the destination after the drop.
 struct ChartDownload {
-  quil::ui::ShadowButton cancel_button;
+  ui::ShadowButton cancel_button;
   data::BriefChartInfo info;
   // The chart's local copy, when the download is an update; "download/{id}" once a first
   // download succeeded. The owner takes it over when the handle ends.
@@ -95,13 +95,13 @@ struct DownloadPoll {
 support::Result<DownloadPoll> poll_chart_download(ChartDownload& download);
 
 // The modal overlay over the owner's screen at time `t`: dim, spinner, status, cancel.
-void render_download_overlay(ChartDownload& download, quil::ui::Ui& ui, float t);
+void render_download_overlay(ChartDownload& download, ui::Ui& ui, float t);
 
 // Loads the folder of `local_path` with the description `info`: the music, decoded and
 // cut to the preview range, and the illustration (showing `placeholder` until its own
 // picture is there). A preview range past the music's end is "edit-preview-invalid".
-asio::awaitable<support::Result<LoadedChart>> load_local_chart(quil::ChartInfo info, std::string local_path,
-                                                               quil::SharedTexture placeholder);
+asio::awaitable<support::Result<LoadedChart>> load_local_chart(chart::ChartInfo info, std::string local_path,
+                                                               engine::SharedTexture placeholder);
 
 // The preview cut: frames [floor(start r), min(n, floor(end r))) of `clip` (the whole clip
 // without a range; negative times count as 0), faded in and out linearly over

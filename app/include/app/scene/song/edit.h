@@ -25,9 +25,8 @@ bool chart_edit_permission(const data::BriefChartInfo& info, std::optional<std::
 // Writes the edited description as "info.yml" and the picked files under the description's
 // names (the unlock video only while `edit.enable_unlock_video`), then loads the chart.
 // Without `chart_permission` a new chart file is "edit-downloaded".
-asio::awaitable<support::Result<LoadedChart>> save_chart_edit(std::string local_path,
-                                                              quil::ui::ChartInfoEdit edit,
-                                                              quil::SharedTexture placeholder,
+asio::awaitable<support::Result<LoadedChart>> save_chart_edit(std::string local_path, ui::ChartInfoEdit edit,
+                                                              engine::SharedTexture placeholder,
                                                               bool chart_permission);
 
 // Replaces the chart at `local_path` with the archive at `archive_path`, keeping the local
@@ -35,7 +34,7 @@ asio::awaitable<support::Result<LoadedChart>> save_chart_edit(std::string local_
 // is in place.
 asio::awaitable<support::Result<LoadedChart>> overwrite_chart(std::string local_path,
                                                               std::string archive_path,
-                                                              quil::SharedTexture placeholder,
+                                                              engine::SharedTexture placeholder,
                                                               std::int32_t id, std::int32_t uploader);
 
 // True when the chart file's SHA-256 is the service's for `id` (at once without an id).

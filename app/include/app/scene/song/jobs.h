@@ -32,7 +32,7 @@ asio::awaitable<support::Result<std::vector<client::RankedRecord>>> load_leaderb
                                                                                      bool std_board);
 // POST "/play/upload". Without a chart id it fails and sends nothing. On success
 // `outcome` (when given) takes the record's id; on failure it goes back to none.
-asio::awaitable<support::Result<quil::scene::UploadOutcome>> upload_play_record(
+asio::awaitable<support::Result<play::scene::UploadOutcome>> upload_play_record(
     std::optional<std::int32_t> chart_id, std::string payload, std::optional<support::UtcTime> chart_updated,
     std::shared_ptr<PlayOutcomeSlot> outcome = nullptr);
 // A new client for the server at `address`, connected and authenticated with a fresh

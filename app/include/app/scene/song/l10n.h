@@ -13,7 +13,7 @@ QUIL_L10N_MODULE(tarvo::scene::song, app_scene_song)
 namespace tarvo::scene::song {
 
 inline std::string tr(std::string_view key) { return module_l10n().format(key).str(); }
-inline std::string tr(std::string_view key, const quil_l10n::L10nArgs& args) {
+inline std::string tr(std::string_view key, const l10n::L10nArgs& args) {
   return module_l10n().format(key, args).str();
 }
 

@@ -47,7 +47,7 @@ std::vector<UnlinkedMention> find_unlinked_mentions(std::string_view text);
 
 struct Collaborator {
   std::optional<std::string> role;
-  quil::ui::RectButton button;
+  ui::RectButton button;
 };
 // The mentioned users by id: mentions whose id does not fit a signed 32-bit integer are
 // skipped, and the first role given for an id is kept.

@@ -31,9 +31,7 @@
 
 namespace tarvo::scene {
 
-namespace mp = tarvo_mp_common;
-
-using PlayMode = quil::scene::GameMode;
+using PlayMode = play::scene::GameMode;
 
 // Where one play's upload stands, for the launcher that reads it after the play.
 class PlayOutcomeSlot {
@@ -58,7 +56,7 @@ class PlayOutcomeSlot {
 // The song scene's slot for the blurred illustration its transition draws.
 struct TransitImage {
   std::mutex mutex;
-  std::optional<quil::SharedTexture> texture;
+  std::optional<engine::SharedTexture> texture;
 };
 
 // Whether the unlock video plays first: always when forced; in a Normal play when the
@@ -68,23 +66,23 @@ bool play_unlock_flag(PlayMode mode, bool force, std::string_view local_path);
 // The settings of a play: the data record's, with the player's name (the logged-in user's,
 // else "guest"), the chosen resource pack's folder and `mods`. A pack number past the list
 // plays with the built-in pack (and warns).
-support::Result<quil::config::Config> play_settings(std::uint32_t mods);
+support::Result<engine::config::Config> play_settings(std::uint32_t mods);
 
 // Whether a Normal play shows "warn-unrated": when the game will not count it (an unrated
 // mod, or a slowed play), which is when it is neither recorded nor uploaded.
-bool warns_unrated(PlayMode mode, const quil::config::Config& settings);
+bool warns_unrated(PlayMode mode, const engine::config::Config& settings);
 
 // The best of `slot` and `record`: score, accuracy and full combo are three strict bests.
 // True when the slot changed.
-bool keep_best(std::optional<data::SimpleRecord>& slot, const quil::scene::PlayRecord& record);
+bool keep_best(std::optional<data::SimpleRecord>& slot, const play::scene::PlayRecord& record);
 
 // The game scene's record callback for the chart at `local_path`: keeps the best in the
 // data record (its local chart, else `local_records`) and saves when it changed.
-quil::scene::RecordFn update_best_record(std::string local_path);
+play::scene::RecordFn update_best_record(std::string local_path);
 
 // The results scene's upload starter: each call starts `upload_play_record` with the chart
 // id, the payload and `chart_updated`, and marks `outcome` (when given) pending.
-quil::scene::UploadFn upload_play(std::optional<std::int32_t> chart_id,
+play::scene::UploadFn upload_play(std::optional<std::int32_t> chart_id,
                                   std::optional<support::UtcTime> chart_updated,
                                   std::shared_ptr<PlayOutcomeSlot> outcome = nullptr);
 
@@ -109,7 +107,7 @@ class LiveRelay {
   // judge's new entries. `ended`: every note has been judged; the queues are then sent and
   // the relay stays quiet.
   void update(double time, float aspect_ratio, std::span<const framework::Touch> touches,
-              std::span<const quil::judge::JudgeLogEntry> judged, bool ended);
+              std::span<const play::judge::JudgeLogEntry> judged, bool ended);
 
   const std::shared_ptr<Client>& client() const { return client_; }
   std::size_t live_touch_ids() const { return ids_.size(); }
@@ -120,14 +118,14 @@ class LiveRelay {
   void send_touches(float time);
   void send_judges();
   void flush();
-  void send(mp::ClientCommand command);
+  void send(tarvo_mp_common::ClientCommand command);
 
   std::shared_ptr<Client> client_;
   std::string address_;
   Reconnect reconnect_;
   std::unique_ptr<ReconnectTask> reconnect_task_;
-  std::vector<mp::TouchFrame> frames_;
-  std::vector<mp::JudgeEvent> judges_;
+  std::vector<tarvo_mp_common::TouchFrame> frames_;
+  std::vector<tarvo_mp_common::JudgeEvent> judges_;
   std::map<std::uint64_t, std::int8_t> ids_;  // touch id -> compact id
   std::array<float, kMaxTouchIds> sent_at_{};
   std::array<bool, kMaxTouchIds> taken_{};
@@ -137,21 +135,21 @@ class LiveRelay {
 };
 
 // The game scene's per-frame callback of a live room play over `relay`.
-quil::scene::UpdateFn relay_live_play(std::shared_ptr<LiveRelay> relay);
+play::scene::UpdateFn relay_live_play(std::shared_ptr<LiveRelay> relay);
 
 // The relay of a play started with `room_client`: none without a client, outside a room, or
 // before the room's play went live.
 std::shared_ptr<LiveRelay> room_relay(std::shared_ptr<tarvo_mp_client::MpClient> room_client);
 
 // Whether the judge has judged every note.
-bool judge_done(const quil::judge::Judge& judge);
+bool judge_done(const play::judge::Judge& judge);
 
 // The play routine always ends in a push: it yields the scene to push (the loading scene
 // or the unlock scene). Not a Result of the NextScene variant itself: with clang and
 // libstdc++ 12 that type does not compile (PopWithResult holds a std::any, which makes the
 // variant's converting constructor ask whether the Result is copyable while that is being
 // decided).
-using PlayFuture = support::FrameTask<support::Result<std::unique_ptr<quil::scene::Scene>>>;
+using PlayFuture = support::FrameTask<support::Result<std::unique_ptr<play::scene::Scene>>>;
 
 // Opens the chart and returns its play routine; nothing of the chart is read yet. The room
 // client is the multiplayer panel's (a relay runs only while its room is live), the
@@ -163,7 +161,7 @@ support::Result<PlayFuture> load_game_future(std::optional<std::int32_t> id, std
                                              std::shared_ptr<TransitImage> illustration_slot,
                                              std::optional<data::SimpleRecord> record, bool unlock,
                                              std::shared_ptr<PlayOutcomeSlot> outcome = nullptr,
-                                             std::optional<quil::scene::GameEnv> env = std::nullopt);
+                                             std::optional<play::scene::GameEnv> env = std::nullopt);
 
 // The listener of the play-failure dialog: button 1 turns the offline mode on.
 void switch_to_offline(std::size_t button);

@@ -67,7 +67,7 @@ class SongTagsDialog {
   virtual void show(float rt) = 0;
   virtual bool shown() const = 0;
   virtual void update(float rt) = 0;
-  virtual void render(quil::ui::Ui& ui, float rt) = 0;
+  virtual void render(ui::Ui& ui, float rt) = 0;
   virtual bool touch(const framework::Touch& touch, float rt) = 0;
   // The confirmed answer, taken out: the wanted tags, the division last.
   virtual std::optional<std::vector<std::string>> take_confirmed() = 0;
@@ -83,7 +83,7 @@ class SongRateDialog {
   virtual void close(float rt) = 0;
   virtual bool shown() const = 0;
   virtual void update(float rt) = 0;
-  virtual void render(quil::ui::Ui& ui, float rt) = 0;
+  virtual void render(ui::Ui& ui, float rt) = 0;
   virtual bool touch(const framework::Touch& touch, float rt) = 0;
   // The confirmed score, taken out.
   virtual std::optional<std::int16_t> take_confirmed() = 0;
@@ -103,7 +103,7 @@ class SongSceneTools {
   // The toast of a finished export.
   virtual void notify_exported() = 0;
   virtual std::unique_ptr<SongTagsDialog> make_tags_dialog() = 0;
-  virtual std::unique_ptr<SongRateDialog> make_rate_dialog(quil::SharedTexture star) = 0;
+  virtual std::unique_ptr<SongRateDialog> make_rate_dialog(engine::SharedTexture star) = 0;
 };
 
 // The tools new scenes are given; none until the chart grid installs its own.
@@ -112,7 +112,7 @@ std::shared_ptr<SongSceneTools> song_scene_tools();
 
 // What a tap on a player (a board row, the uploader, a collaborator) opens: that player's
 // profile scene. None until the profile scene installs one; a tap then only sounds.
-using ProfileOpener = std::function<support::Result<std::unique_ptr<quil::scene::Scene>>(std::int32_t user)>;
+using ProfileOpener = std::function<support::Result<std::unique_ptr<play::scene::Scene>>(std::int32_t user)>;
 void set_song_scene_profile_opener(ProfileOpener opener);
 ProfileOpener song_scene_profile_opener();
 
@@ -123,7 +123,7 @@ ProfileOpener song_scene_profile_opener();
 std::string export_file_name(std::string_view chart_name);
 
 // The badge of the rank icons (F, C, B, A, S, V, FC, AP) for the best local record.
-quil::scene::Rank record_badge(const std::optional<data::SimpleRecord>& record);
+play::scene::Rank record_badge(const std::optional<data::SimpleRecord>& record);
 
 // The id a "download/<digits>" local path names, when it does.
 std::optional<std::int32_t> id_from_local_path(const std::optional<std::string>& local_path);
@@ -141,7 +141,7 @@ std::string join_tags(const std::vector<std::string>& tags);
 
 // Drops from the Ui's touches of this frame those that start outside the scroll view as
 // last drawn, so that form rows scrolled out of sight cannot be hit.
-void keep_uncaptured_touches(quil::ui::Ui& ui, const quil::ui::Scroll& scroll);
+void keep_uncaptured_touches(ui::Ui& ui, const ui::Scroll& scroll);
 
 // The rows of the mods panel: their texts, their bit, and the bit that switching it on
 // clears (0 for none).
@@ -152,20 +152,20 @@ struct ModRow {
   std::int32_t clears;
 };
 inline constexpr std::array<ModRow, 9> kModRows{{
-    {"mods-autoplay", "mods-autoplay-sub", quil::config::Mods::AUTOPLAY, 0},
-    {"mods-flip-x", "mods-flip-x-sub", quil::config::Mods::FLIP_X, 0},
-    {"mods-fade-in", "mods-fade-in-sub", quil::config::Mods::FADE_IN, quil::config::Mods::FADE_OUT},
-    {"mods-fade-out", "mods-fade-out-sub", quil::config::Mods::FADE_OUT, quil::config::Mods::FADE_IN},
-    {"mods-nightcore", "mods-nightcore-sub", quil::config::Mods::NIGHTCORE, 0},
-    {"mods-rainbow", "mods-rainbow-sub", quil::config::Mods::RAINBOW, 0},
-    {"mods-instant-death-ap", "mods-instant-death-ap-sub", quil::config::Mods::INSTANT_DEATH_AP,
-     quil::config::Mods::INSTANT_DEATH_FC},
-    {"mods-instant-death-fc", "mods-instant-death-fc-sub", quil::config::Mods::INSTANT_DEATH_FC,
-     quil::config::Mods::INSTANT_DEATH_AP},
-    {"mods-no-shader", "mods-no-shader-sub", quil::config::Mods::NO_SHADER, 0},
+    {"mods-autoplay", "mods-autoplay-sub", engine::config::Mods::AUTOPLAY, 0},
+    {"mods-flip-x", "mods-flip-x-sub", engine::config::Mods::FLIP_X, 0},
+    {"mods-fade-in", "mods-fade-in-sub", engine::config::Mods::FADE_IN, engine::config::Mods::FADE_OUT},
+    {"mods-fade-out", "mods-fade-out-sub", engine::config::Mods::FADE_OUT, engine::config::Mods::FADE_IN},
+    {"mods-nightcore", "mods-nightcore-sub", engine::config::Mods::NIGHTCORE, 0},
+    {"mods-rainbow", "mods-rainbow-sub", engine::config::Mods::RAINBOW, 0},
+    {"mods-instant-death-ap", "mods-instant-death-ap-sub", engine::config::Mods::INSTANT_DEATH_AP,
+     engine::config::Mods::INSTANT_DEATH_FC},
+    {"mods-instant-death-fc", "mods-instant-death-fc-sub", engine::config::Mods::INSTANT_DEATH_FC,
+     engine::config::Mods::INSTANT_DEATH_AP},
+    {"mods-no-shader", "mods-no-shader-sub", engine::config::Mods::NO_SHADER, 0},
 }};
 // The mods after the switch of `row` is flipped: on clears its partner, off clears only itself.
-quil::config::Mods toggle_mod(quil::config::Mods mods, std::size_t row);
+engine::config::Mods toggle_mod(engine::config::Mods mods, std::size_t row);
 
 // A leaderboard row's two texts: the score padded to seven digits and the accuracy in
 // percent, or on the purity board the purity score and the spread in whole milliseconds
@@ -188,15 +188,15 @@ framework::Rect mod_switch_rect(std::size_t row, float title_h, float aspect);
 
 // ---- The scene ------------------------------------------------------------------------
 
-class SongScene final : public quil::scene::Scene {
+class SongScene final : public play::scene::Scene {
  public:
   enum class FavState : std::uint8_t { Unknown, No, Yes };
   struct LeaderboardRow {
     client::RankedRecord record;
-    quil::ui::RectButton button;
+    ui::RectButton button;
   };
   struct ModSwitch {
-    quil::ui::ShadowButton button;
+    ui::ShadowButton button;
     bool clicked = false;
   };
   struct MyRank {
@@ -206,34 +206,33 @@ class SongScene final : public quil::scene::Scene {
   using Flag = std::shared_ptr<std::atomic<bool>>;
 
   SongScene(charts_view::ChartEntry entry, std::optional<std::string> local_path, icons::SharedIcons icons,
-            std::array<quil::SharedTexture, 8> rank_icons, quil::config::Mods mods,
+            std::array<engine::SharedTexture, 8> rank_icons, engine::config::Mods mods,
             std::shared_ptr<SongSceneTools> tools = song_scene_tools());
   ~SongScene() override;
 
-  support::Result<void> enter(quil::TimeManager& clock,
+  support::Result<void> enter(engine::TimeManager& clock,
                               std::optional<framework::RenderTarget> target) override;
-  support::Result<void> pause(quil::TimeManager& clock) override;
-  support::Result<void> resume(quil::TimeManager& clock) override;
-  support::Result<void> on_result(quil::TimeManager& clock, std::any result) override;
-  support::Result<void> update(quil::TimeManager& clock) override;
-  support::Result<void> render(quil::TimeManager& clock, quil::ui::Ui& ui) override;
-  quil::scene::NextScene next_scene(quil::TimeManager& clock) override;
-  support::Result<bool> touch(quil::TimeManager& clock, const framework::Touch& touch) override;
+  support::Result<void> pause(engine::TimeManager& clock) override;
+  support::Result<void> resume(engine::TimeManager& clock) override;
+  support::Result<void> on_result(engine::TimeManager& clock, std::any result) override;
+  support::Result<void> update(engine::TimeManager& clock) override;
+  support::Result<void> render(engine::TimeManager& clock, ui::Ui& ui) override;
+  play::scene::NextScene next_scene(engine::TimeManager& clock) override;
+  support::Result<bool> touch(engine::TimeManager& clock, const framework::Touch& touch) override;
 
   // The star's long press: true once when it fires (the picker opens).
   bool long_press(const framework::Touch& touch, float t);
 
   // ---- The side panels' contents (each content routine returns its size) ----
-  void render_panel_contents(quil::ui::Ui& ui, float rt);
-  void render_edit_side(quil::ui::Ui& ui, float rt);
-  framework::Vec2 render_edit_panel(quil::ui::Ui& ui, float rt);
-  void render_leaderboard_panel(quil::ui::Ui& ui, float rt);
-  framework::Vec2 render_leaderboard_rows(quil::ui::Ui& ui, float rt, float pull);
-  framework::Vec2 render_info_panel(quil::ui::Ui& ui, float rt);
-  framework::Vec2 render_mods_panel(quil::ui::Ui& ui, float rt);
-  void render_mod_row(quil::ui::Ui& ui, std::size_t index, float rt);
-  void render_mod_switch(quil::ui::Ui& ui, quil::ui::ShadowButton& button, quil::ui::Rect rect, bool on,
-                         float rt);
+  void render_panel_contents(ui::Ui& ui, float rt);
+  void render_edit_side(ui::Ui& ui, float rt);
+  framework::Vec2 render_edit_panel(ui::Ui& ui, float rt);
+  void render_leaderboard_panel(ui::Ui& ui, float rt);
+  framework::Vec2 render_leaderboard_rows(ui::Ui& ui, float rt, float pull);
+  framework::Vec2 render_info_panel(ui::Ui& ui, float rt);
+  framework::Vec2 render_mods_panel(ui::Ui& ui, float rt);
+  void render_mod_row(ui::Ui& ui, std::size_t index, float rt);
+  void render_mod_switch(ui::Ui& ui, ui::ShadowButton& button, ui::Rect rect, bool on, float rt);
   // Whether the chart is the logged-in player's own (or never uploaded).
   bool own_chart() const;
 
@@ -258,14 +257,14 @@ class SongScene final : public quil::scene::Scene {
   charts_view::ChartSource entry_kind = charts_view::ChartSource::Online;
   std::optional<client::Chart> chart;
   std::optional<data::SimpleRecord> record;
-  quil::config::Mods mods;
+  engine::config::Mods mods;
   std::optional<std::int16_t> my_rating;
   page::Illustration illustration;
   icons::SharedIcons icons;
-  std::array<quil::SharedTexture, 8> rank_icons;
+  std::array<engine::SharedTexture, 8> rank_icons;
 
   // ---- Local edits ----
-  std::optional<quil::ui::ChartInfoEdit> editing;
+  std::optional<ui::ChartInfoEdit> editing;
   bool edit_has_unlock = false;
   bool edit_dirty = false;
   std::optional<std::string> overwrite_path;
@@ -277,20 +276,19 @@ class SongScene final : public quil::scene::Scene {
   popup::Fader ldb_fader = popup::Fader::make(0.12f, 0.7f);
 
   // ---- Buttons and widgets ----
-  quil::ui::RectButton back_button;
-  quil::ui::ShadowButton play_button;
-  quil::ui::RectButton menu_button, edit_button, mods_button, ldb_button, info_button, fav_button,
-      uploader_button;
-  quil::ui::ShadowButton ldb_kind_button, open_web_button;
+  ui::RectButton back_button;
+  ui::ShadowButton play_button;
+  ui::RectButton menu_button, edit_button, mods_button, ldb_button, info_button, fav_button, uploader_button;
+  ui::ShadowButton ldb_kind_button, open_web_button;
   popup::Popup menu;
   popup::Popup fav_menu;
   std::vector<std::string_view> menu_options;
   std::vector<support::Uuid> fav_menu_ids;
   bool show_menu = false;
   bool show_fav_menu = false;
-  quil::ui::LongPressState fav_press;
+  ui::LongPressState fav_press;
   FavState in_default_fav = FavState::Unknown;
-  quil::ui::Scroll edit_scroll, ldb_scroll, info_scroll, mods_scroll;
+  ui::Scroll edit_scroll, ldb_scroll, info_scroll, mods_scroll;
   std::vector<ModSwitch> mod_switches;
   std::map<std::int32_t, Collaborator> collaborators;
   std::unique_ptr<SongTagsDialog> tags_dialog;
@@ -299,7 +297,7 @@ class SongScene final : public quil::scene::Scene {
   float panel_time = std::numeric_limits<float>::infinity();
 
   // ---- Transitions ----
-  std::optional<quil::scene::NextScene> next;
+  std::optional<play::scene::NextScene> next;
   // A scene handed out 0.35 s after its time (a profile scene); the time also drives the
   // fade back in.
   page::PendingScene delayed_scene;
@@ -347,7 +345,7 @@ class SongScene final : public quil::scene::Scene {
   platform::DesktopOpener* desktop_opener = &platform::xdg_opener();
   // What the plays started here run on (the sound output, the input poller); the
   // program's devices when absent. Tests give fakes.
-  std::optional<quil::scene::GameEnv> play_env;
+  std::optional<play::scene::GameEnv> play_env;
   // The four-in-ten draw of the rating prompt after a play; tests seed it.
   std::mt19937 random{std::random_device{}()};
 
@@ -375,9 +373,9 @@ class SongScene final : public quil::scene::Scene {
   void start_chart_task();
   void start_best_task();
   support::Result<void> save_offset(float offset);
-  void render_icon_bar(quil::ui::Ui& ui, float t);
-  void render_side_panel(quil::ui::Ui& ui, float rt);
-  void render_overlays(quil::ui::Ui& ui, float t, float rt);
+  void render_icon_bar(ui::Ui& ui, float t);
+  void render_side_panel(ui::Ui& ui, float rt);
+  void render_overlays(ui::Ui& ui, float t, float rt);
   support::Result<bool> touch_main(const framework::Touch& touch, float t, float rt);
   support::Result<bool> touch_panel(const framework::Touch& touch, float t, float rt);
   support::Result<void> open_edit_panel(float rt);
@@ -385,7 +383,7 @@ class SongScene final : public quil::scene::Scene {
   void open_fav_picker();
   // Closes the edit panel, or asks first when it holds unsaved edits.
   void close_edit_panel(float rt);
-  void render_edit_buttons(quil::ui::Ui& ui, float rt);
+  void render_edit_buttons(ui::Ui& ui, float rt);
 
   float t_ = 0;
   float rt_ = 0;
@@ -396,6 +394,6 @@ class SongScene final : public quil::scene::Scene {
 // The opener the main scene's chart links and pages use: a SongScene over the icons and
 // rank icons, with the tools installed at the time it opens.
 std::shared_ptr<SongSceneOpener> make_song_scene_opener(icons::SharedIcons icons,
-                                                        std::array<quil::SharedTexture, 8> rank_icons);
+                                                        std::array<engine::SharedTexture, 8> rank_icons);
 
 }  // namespace tarvo::scene

@@ -25,7 +25,7 @@ namespace tarvo::scene {
 // for the logged-in user `me` (none: logged out) and the online record `chart` (none: not
 // loaded yet).
 std::vector<std::string_view> staff_menu_keys(const std::optional<client::User>& me,
-                                              const quil::ChartInfo& info,
+                                              const chart::ChartInfo& info,
                                               const std::optional<client::Chart>& chart);
 
 // DELETE "/chart/{id}".

@@ -26,7 +26,7 @@ namespace tarvo::testing {
 // Runs `body` in the first frame of a hidden 1280 × 720 window, then resets the context.
 inline void in_gl_window(std::function<void()> body) {
   framework::testing::in_first_routine_frame(std::move(body), framework::testing::hidden_conf("app gl test"),
-                                             quil::ui::forget_materials_for_tests);
+                                             ui::forget_materials_for_tests);
 }
 
 using Pixel = std::array<int, 4>;
@@ -51,7 +51,7 @@ struct GlTarget {
   GlTarget(const GlTarget&) = delete;
   GlTarget& operator=(const GlTarget&) = delete;
 
-  quil::Viewport viewport() const { return {0, 0, w, h}; }
+  engine::Viewport viewport() const { return {0, 0, w, h}; }
   framework::Image pixels() const {
     framework::get_internal_gl().flush();
     return rt.texture.get_texture_data();

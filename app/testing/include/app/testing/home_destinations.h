@@ -18,7 +18,7 @@ class StandInPage final : public page::Page {
   page::Label label() override { return name; }
   support::Result<void> update(page::SharedState&) override { return {}; }
   support::Result<bool> touch(const framework::Touch&, page::SharedState&) override { return false; }
-  support::Result<void> render(quil::ui::Ui&, page::SharedState&) override { return {}; }
+  support::Result<void> render(ui::Ui&, page::SharedState&) override { return {}; }
   std::string name;
 };
 

@@ -62,12 +62,12 @@ inline bool grey_near(OverlayPixel p, int level, int tol) {
 }
 
 // The cancel button as the overlay lays it out: the label's box grown by 0.02.
-inline quil::ui::Rect overlay_cancel_rect(quil::ui::Ui& ui, const std::string& label) {
-  const quil::ui::Rect text = ui.text(label).pos(0, 0.12f).anchor(0.5f, 0).size(0.7f).measure();
+inline ui::Rect overlay_cancel_rect(ui::Ui& ui, const std::string& label) {
+  const ui::Rect text = ui.text(label).pos(0, 0.12f).anchor(0.5f, 0).size(0.7f).measure();
   return {text.x - 0.02f, text.y - 0.02f, text.w + 0.04f, text.h + 0.04f};
 }
 
-inline int darkest_in(const framework::Image& img, const quil::ui::Rect& r) {
+inline int darkest_in(const framework::Image& img, const ui::Rect& r) {
   int darkest = 255;
   for (float x = r.x; x < r.x + r.w; x += 0.002f)
     for (float y = r.y; y < r.y + r.h; y += 0.002f) darkest = std::min(darkest, pixel_at(img, x, y)[0]);
@@ -77,15 +77,15 @@ inline int darkest_in(const framework::Image& img, const quil::ui::Rect& r) {
 // The darkest a grey label (0.3 of white) can be over white: how fully the font's glyphs
 // cover a pixel at the label's size is the font's own, so it is read off the same text
 // drawn in black.
-inline int darkest_grey_label(quil::ui::Ui& ui, const quil::ui::Rect& button, const std::string& label) {
-  const float size = quil::ui::ShadowButton::text_label(label, button, true, 0.6f, button.h).text_size();
+inline int darkest_grey_label(ui::Ui& ui, const ui::Rect& button, const std::string& label) {
+  const float size = ui::ShadowButton::text_label(label, button, true, 0.6f, button.h).text_size();
   WhiteTarget reference;
   ui.text(label)
       .pos(button.x + button.w / 2, button.y + button.h / 2)
       .anchor(0.5f, 0.5f)
       .max_width(button.w)
       .size(size)
-      .color(quil::ui::Color{0, 0, 0, 1})
+      .color(ui::Color{0, 0, 0, 1})
       .baseline(false)
       .draw();
   const int black = darkest_in(reference.pixels(), button);
@@ -94,7 +94,7 @@ inline int darkest_grey_label(quil::ui::Ui& ui, const quil::ui::Rect& button, co
 }
 
 // Dimmed to 40 % of white outside the button; the button white with its label in grey.
-inline void expect_overlay(const framework::Image& img, quil::ui::Ui& ui, const quil::ui::Rect& button,
+inline void expect_overlay(const framework::Image& img, ui::Ui& ui, const ui::Rect& button,
                            const std::string& label) {
   for (const auto& [x, y] : {std::pair{-0.9f, -0.5f}, std::pair{0.9f, 0.5f}, std::pair{0.5f, 0.0f}})
     EXPECT_TRUE(grey_near(pixel_at(img, x, y), 102, 2)) << x << ", " << y << ": " << pixel_at(img, x, y)[0];

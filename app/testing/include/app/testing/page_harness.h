@@ -54,14 +54,14 @@ class PageHarness {
  public:
   PageHarness() : enter(runtime.enter()) {
     root.set(root_dir.string());
-    quil::scene::reset_messages_for_tests();
-    quil::ui::clear_shown_dialog();
-    quil::ui::REDUCED_MOTION = false;
+    ui::reset_messages_for_tests();
+    ui::clear_shown_dialog();
+    ui::REDUCED_MOTION = false;
   }
   ~PageHarness() {
-    quil::ui::clear_shown_dialog();
-    quil::scene::reset_messages_for_tests();
-    quil::ui::REDUCED_MOTION = false;
+    ui::clear_shown_dialog();
+    ui::reset_messages_for_tests();
+    ui::REDUCED_MOTION = false;
   }
   PageHarness(const PageHarness&) = delete;
   PageHarness& operator=(const PageHarness&) = delete;
@@ -75,7 +75,7 @@ class PageHarness {
   }
 
   // A fresh frame's Ui; its vertices and indices are what the drawing recorded.
-  quil::ui::Ui ui() { return ui_host.make_ui(); }
+  ui::Ui ui() { return ui_host.make_ui(); }
 
   // A tap at p: Started, then Ended at the same place.
   static std::vector<framework::Touch> tap(framework::Vec2 p, std::uint64_t id = 1) {
@@ -98,10 +98,10 @@ class PageHarness {
   }
   void reset_batch() { quad().reset(); }
 
-  std::vector<quil::scene::ToastState> toasts() const { return quil::scene::toasts_for_tests(); }
-  std::optional<quil::ui::Dialog*> dialog() const {
-    std::optional<quil::ui::Dialog*> out;
-    quil::ui::with_shown_dialog([&](quil::ui::Dialog& d) { out = &d; });
+  std::vector<ui::ToastState> toasts() const { return ui::toasts_for_tests(); }
+  std::optional<ui::Dialog*> dialog() const {
+    std::optional<ui::Dialog*> out;
+    ui::with_shown_dialog([&](ui::Dialog& d) { out = &d; });
     return out;
   }
   const std::vector<std::string>& opened_urls() const { return opener.opened; }
@@ -118,7 +118,7 @@ class PageHarness {
   std::filesystem::path root_dir = root_folder.path();
   DataRoot root;
   platform::testing::RecordingOpener opener;
-  quil::log::LogCapture log;
+  tarvo_log::LogCapture log;
 };
 
 inline bool PageHarness::wait_until(const std::function<bool()>& done) {

@@ -28,30 +28,30 @@ class HeadlessUi {
  public:
   HeadlessUi() : display(1600, 900) {
     framework::reset_global_context_for_tests();
-    quil::ui::forget_materials_for_tests();
+    ui::forget_materials_for_tests();
     ctx = std::make_unique<window::GraphicsContext>(false);
     ctx->set_display(&display);
     stage = framework::make_stage(*ctx);
-    painter.emplace(support::must(quil::ui::TextPainter::create(read_ui_font(), std::nullopt), "painter"));
-    quil::ui::install_bold_painter(
-        support::must(quil::ui::TextPainter::create(read_bold_font(), read_ui_font()), "bold painter"));
+    painter.emplace(support::must(ui::TextPainter::create(read_ui_font(), std::nullopt), "painter"));
+    ui::install_bold_painter(
+        support::must(ui::TextPainter::create(read_bold_font(), read_ui_font()), "bold painter"));
   }
   ~HeadlessUi() {
-    quil::ui::bold_painter_slot().clear();
+    ui::bold_painter_slot().clear();
     painter.reset();
     framework::reset_global_context_for_tests();
   }
   HeadlessUi(const HeadlessUi&) = delete;
   HeadlessUi& operator=(const HeadlessUi&) = delete;
 
-  quil::ui::Ui make_ui() { return quil::ui::Ui(*painter); }
+  ui::Ui make_ui() { return ui::Ui(*painter); }
 
   support::testing::QuietPanics quiet;
   window::testing::RecordingGl gl;
   window::testing::FakeDisplay display;
   std::unique_ptr<window::GraphicsContext> ctx;
   std::unique_ptr<window::EventHandler> stage;
-  std::optional<quil::ui::TextPainter> painter;
+  std::optional<ui::TextPainter> painter;
 };
 
 }  // namespace tarvo::testing

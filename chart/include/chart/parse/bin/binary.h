@@ -26,7 +26,7 @@
 #include "chart/core/tween.h"
 #include "chart/parse/chart.h"
 
-namespace quil::parse {
+namespace chart::parse {
 
 // Longest chain of anims one record may hold: chains are read and freed in loops, but a
 // file must not be able to make them arbitrarily long.
@@ -219,4 +219,4 @@ support::Result<ParsedChart> read_binary_lines(BinaryReader& r);
 // textures.
 support::Result<core::ChartModel> read_binary_chart(BinaryReader& r);
 
-}  // namespace quil::parse
+}  // namespace chart::parse

@@ -15,7 +15,7 @@
 #include "chart/parse/chart.h"
 #include "chart/parse/kvl/records.h"
 
-namespace quil::parse {
+namespace chart::parse {
 
 // 1 + the latest note start of any line in seconds; 1 without lines. A line whose bpm is
 // not a finite number above 0, or whose latest note time in seconds is not finite, fails
@@ -55,4 +55,4 @@ support::Result<ParsedChart> read_kvl_chart_lines(std::string_view text);
 // read_kvl_chart_lines, then the model with `extra` handed over as it is.
 support::Result<core::ChartModel> parse_kvl(std::string_view text, core::ChartExtra extra);
 
-}  // namespace quil::parse
+}  // namespace chart::parse

@@ -12,7 +12,7 @@
 #include "support/error.h"
 #include "support/record.h"
 
-namespace quil::parse::kvl {
+namespace chart::parse::kvl {
 
 // A 32-bit float of the file. A number beyond the float range would read as infinity,
 // from which no position or height can be built, so the reader refuses it.
@@ -103,22 +103,22 @@ struct KvlChart {
   }
 };
 
-}  // namespace quil::parse::kvl
+}  // namespace chart::parse::kvl
 
 template <>
-struct support::codec::Codec<quil::parse::kvl::KvlF32> {
+struct support::codec::Codec<chart::parse::kvl::KvlF32> {
   template <class S>
-  static bool read(S& s, Cursor& c, quil::parse::kvl::KvlF32& out) {
+  static bool read(S& s, Cursor& c, chart::parse::kvl::KvlF32& out) {
     if (!s.read_f32(c, "f32", out.value)) return false;
     return std::isfinite(out.value) || s.fail("invalid value: number out of range, expected a finite f32");
   }
-  static void write(Sink& k, quil::parse::kvl::KvlF32 v) { k.f32(v.value); }
+  static void write(Sink& k, chart::parse::kvl::KvlF32 v) { k.f32(v.value); }
 };
 
-namespace quil::parse::kvl {
+namespace chart::parse::kvl {
 
 // The text as a chart record, by the strict reader's rules; its message names the key or
 // the record and the line and column.
 support::Result<KvlChart> read_kvl_chart(std::string_view text);
 
-}  // namespace quil::parse::kvl
+}  // namespace chart::parse::kvl

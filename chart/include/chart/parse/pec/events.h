@@ -11,7 +11,7 @@
 
 #include "chart/core/anim.h"
 
-namespace quil::parse {
+namespace chart::parse {
 
 // A PEC event: start and end in seconds, the value reached at the end and the easing id
 // (at most 32; the reader checks). start = end is an instant set.
@@ -53,4 +53,4 @@ support::Result<core::AnimFloat> pec_events_to_anim(const R& events, std::string
   return pec_spans_to_anim(std::move(spans), name);
 }
 
-}  // namespace quil::parse
+}  // namespace chart::parse

@@ -11,7 +11,7 @@
 #include "chart/parse/chart.h"
 #include "chart/parse/pec/text.h"
 
-namespace quil::parse {
+namespace chart::parse {
 
 // One PEC line as a judge line: the floor position integrated from its speed events
 // (stable-sorted by time first), event values scaled to the model's units, the notes'
@@ -28,4 +28,4 @@ support::Result<ParsedChart> read_pec_chart(std::string_view text);
 // read_pec_chart, then the model with `extra` handed over as it is.
 support::Result<core::ChartModel> parse_pec(std::string_view text, core::ChartExtra extra);
 
-}  // namespace quil::parse
+}  // namespace chart::parse

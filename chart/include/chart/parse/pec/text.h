@@ -14,7 +14,7 @@
 #include "chart/core/bpm.h"
 #include "chart/parse/pec/events.h"
 
-namespace quil::parse {
+namespace chart::parse {
 
 // Line numbers above this are refused: naming a line creates every line below it.
 inline constexpr std::uint64_t PEC_MAX_LINE = 9999;
@@ -84,4 +84,4 @@ support::Result<PecText> read_pec_text(std::string_view text, std::size_t worker
 // line (a line without entries counts 0), plus 1 second; 1 second without lines.
 double pec_end_time(const PecText& pec);
 
-}  // namespace quil::parse
+}  // namespace chart::parse

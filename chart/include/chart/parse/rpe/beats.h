@@ -16,7 +16,7 @@
 
 #include "chart/core/bpm.h"
 
-namespace quil::parse {
+namespace chart::parse {
 
 // The form a Triple is read in: exactly three integers [bar, numerator, denominator],
 // "tuple struct Triple with 3 elements" in the errors.
@@ -49,19 +49,19 @@ support::Result<double> beat_seconds(core::BpmList& bpm, const core::Triple& t);
 // of its own afterwards: the denominator and a tempo to convert with.
 support::Result<void> check_beat(const core::BpmList& bpm, const core::Triple& t);
 
-}  // namespace quil::parse
+}  // namespace chart::parse
 
 // Triple travels as its TripleForm.
 template <>
-struct support::codec::Codec<quil::core::Triple> {
+struct support::codec::Codec<chart::core::Triple> {
   template <class S>
-  static bool read(S& s, Cursor& c, quil::core::Triple& out) {
-    quil::parse::TripleForm f;
-    if (!read_as<quil::parse::TripleForm>(s, c, f)) return false;
-    out = quil::core::Triple{f.bar, f.numerator, f.denominator};
+  static bool read(S& s, Cursor& c, chart::core::Triple& out) {
+    chart::parse::TripleForm f;
+    if (!read_as<chart::parse::TripleForm>(s, c, f)) return false;
+    out = chart::core::Triple{f.bar, f.numerator, f.denominator};
     return true;
   }
-  static void write(Sink& k, const quil::core::Triple& t) {
-    Codec<quil::parse::TripleForm>::write(k, quil::parse::TripleForm{t.bar, t.numerator, t.denominator});
+  static void write(Sink& k, const chart::core::Triple& t) {
+    Codec<chart::parse::TripleForm>::write(k, chart::parse::TripleForm{t.bar, t.numerator, t.denominator});
   }
 };

@@ -48,7 +48,7 @@
 #include "chart/parse/rpe/beats.h"
 #include "chart/parse/rpe/events.h"
 
-namespace quil::parse {
+namespace chart::parse {
 
 // Factor of speed values before they are integrated into the floor position.
 inline constexpr float SPEED_UNIT = 0.2671743f;
@@ -390,4 +390,4 @@ support::Result<core::AnimFloat> floor_position_per_event(core::BpmList& bpm, co
   return anim;
 }
 
-}  // namespace quil::parse
+}  // namespace chart::parse

@@ -30,16 +30,16 @@
 #include "chart/parse/rpe/gif.h"
 #include "chart/parse/rpe/records.h"
 
-namespace quil::parse {
+namespace chart::parse {
 
 // What the conversion hands to the window and the audio decoder. The standard media
 // upload through GL; tests without a display pass their own.
 struct RpeMedia {
   // A texture of a decoded picture; `mipmap` for still line textures (linear-mipmap-linear
   // minifying). Window thread.
-  std::function<SharedTexture(const framework::Image&, bool mipmap)> make_texture;
+  std::function<engine::SharedTexture(const framework::Image&, bool mipmap)> make_texture;
   // A custom hit sound's bytes decoded; runs on the blocking pool.
-  std::function<support::Result<audio::AudioClip>(fs::Bytes)> decode_sound;
+  std::function<support::Result<audio::AudioClip>(engine::fs::Bytes)> decode_sound;
 
   static RpeMedia standard();
 };
@@ -53,7 +53,7 @@ core::ChartSettings rpe_chart_settings();
 
 // What the conversion of one chart owns and lends to every line.
 struct RpeChartState {
-  RpeChartState(fs::FileSystem& fs, const RpeMedia& media) : fs(&fs), media(&media) {}
+  RpeChartState(engine::fs::FileSystem& fs, const RpeMedia& media) : fs(&fs), media(&media) {}
 
   core::BpmList bpm;
   BezierCache bezier;
@@ -61,10 +61,10 @@ struct RpeChartState {
   bool version_170 = false;  // RPEVersion of 170 or more
   bool rpe_170_speed = false;
   core::HitSoundMap hitsounds;
-  std::map<std::string, SharedTexture, std::less<>> textures;  // still textures by path
-  std::map<std::string, core::GifFrames, std::less<>> gifs;    // gif frames by path
+  std::map<std::string, engine::SharedTexture, std::less<>> textures;  // still textures by path
+  std::map<std::string, core::GifFrames, std::less<>> gifs;            // gif frames by path
   ImageBudget images;
-  fs::FileSystem* fs;
+  engine::fs::FileSystem* fs;
   const RpeMedia* media;
 };
 
@@ -86,7 +86,7 @@ support::FrameTask<support::Result<core::JudgeLine>> parse_rpe_judge_line(const 
 // The whole chart: read ("json-parse-failed" over the reader's message), converted line by
 // line ("judge-line-location-name" over a line's failure), parents checked, simultaneous
 // notes marked, and the model built with `extra` handed over as it is.
-support::FrameTask<support::Result<core::ChartModel>> parse_rpe(std::string text, fs::FileSystem& fs,
+support::FrameTask<support::Result<core::ChartModel>> parse_rpe(std::string text, engine::fs::FileSystem& fs,
                                                                 core::ChartExtra extra, bool rpe_170_speed,
                                                                 RpeMedia media = RpeMedia::standard());
 
@@ -99,4 +99,4 @@ struct RpeFeatureFlags {
 };
 support::Result<RpeFeatureFlags> rpe_feature_flags(std::string_view text);
 
-}  // namespace quil::parse
+}  // namespace chart::parse

@@ -18,7 +18,7 @@
 #include "chart/core/bpm.h"
 #include "chart/core/tween.h"
 
-namespace quil::parse {
+namespace chart::parse {
 
 // An RPE event: start and end values, and start_time and end_time as beat positions.
 template <class E>
@@ -89,4 +89,4 @@ std::optional<core::AnimFloat> linear_events_to_anim(core::BpmList& bpm, const R
 void push_speed_segment(std::vector<core::Keyframe<float>>& keyframes, double& position, double start,
                         double end, core::Tween tween, double speed);
 
-}  // namespace quil::parse
+}  // namespace chart::parse

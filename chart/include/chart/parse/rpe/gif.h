@@ -19,7 +19,7 @@
 
 #include "engine/fs.h"
 
-namespace quil::parse {
+namespace chart::parse {
 
 struct GifFrame {
   framework::Image image;  // the whole logical screen after this frame, RGBA
@@ -60,7 +60,7 @@ support::Result<GifFrameList> decode_gif_frames_now(std::span<const std::uint8_t
 
 // The same as a job of the runtime's blocking pool, logging "decoding gif" (debug) first.
 // The budget must outlive the job.
-asio::awaitable<support::Result<GifFrameList>> decode_gif_frames(fs::Bytes bytes,
+asio::awaitable<support::Result<GifFrameList>> decode_gif_frames(engine::fs::Bytes bytes,
                                                                  ImageBudget* budget = nullptr,
                                                                  std::string path = {});
 
@@ -71,7 +71,7 @@ class GifCache {
  public:
   explicit GifCache(ImageBudget& budget) : budget_(&budget) {}
 
-  asio::awaitable<support::Result<std::shared_ptr<const GifFrameList>>> load(fs::FileSystem& fs,
+  asio::awaitable<support::Result<std::shared_ptr<const GifFrameList>>> load(engine::fs::FileSystem& fs,
                                                                              std::string path);
   std::size_t size() const;
 
@@ -81,4 +81,4 @@ class GifCache {
   std::map<std::string, std::shared_ptr<const GifFrameList>, std::less<>> gifs_;
 };
 
-}  // namespace quil::parse
+}  // namespace chart::parse

@@ -25,16 +25,16 @@
 #include "chart/core/line.h"
 #include "chart/parse/rpe/beats.h"
 
-namespace quil::core {
+namespace chart::core {
 
 // The names of the interface elements as RPE charts write them, in the enum's order.
 constexpr auto enum_spec(UIElement) {
   return support::enum_names("UIElement", "pause", "combonumber", "combo", "score", "bar", "name", "level");
 }
 
-}  // namespace quil::core
+}  // namespace chart::core
 
-namespace quil::parse {
+namespace chart::parse {
 
 // A 32-bit float of the chart. A number beyond the float range would read as infinity, from
 // which no position, time or height can be built, so it is refused as out of range like a
@@ -270,42 +270,42 @@ struct RPEChart {
 // naming the record and ending with the line and column.
 support::Result<RPEChart> read_rpe_chart(std::string_view text);
 
-}  // namespace quil::parse
+}  // namespace chart::parse
 
 template <>
-struct support::codec::Codec<quil::parse::RpeF32> {
+struct support::codec::Codec<chart::parse::RpeF32> {
   template <class S>
-  static bool read(S& s, Cursor& c, quil::parse::RpeF32& out) {
+  static bool read(S& s, Cursor& c, chart::parse::RpeF32& out) {
     if (!s.read_f32(c, "f32", out.value)) return false;
     return !std::isinf(out.value) || s.fail("number out of range");
   }
-  static void write(Sink& k, quil::parse::RpeF32 v) { k.f32(v.value); }
+  static void write(Sink& k, chart::parse::RpeF32 v) { k.f32(v.value); }
 };
 
 template <>
-struct support::codec::Codec<quil::parse::RpeBezierPoints> {
+struct support::codec::Codec<chart::parse::RpeBezierPoints> {
   template <class S>
-  static bool read(S& s, Cursor& c, quil::parse::RpeBezierPoints& out) {
-    std::array<quil::parse::RpeF32, 4> points;
-    if (!read_as<std::array<quil::parse::RpeF32, 4>>(s, c, points)) return false;
+  static bool read(S& s, Cursor& c, chart::parse::RpeBezierPoints& out) {
+    std::array<chart::parse::RpeF32, 4> points;
+    if (!read_as<std::array<chart::parse::RpeF32, 4>>(s, c, points)) return false;
     for (std::size_t i = 0; i < 4; ++i) out[i] = points[i];
     return true;
   }
-  static void write(Sink& k, const quil::parse::RpeBezierPoints& v) {
+  static void write(Sink& k, const chart::parse::RpeBezierPoints& v) {
     Codec<std::array<float, 4>>::write(k, v);
   }
 };
 
 template <>
-struct support::codec::Codec<quil::parse::RpeVersion> {
+struct support::codec::Codec<chart::parse::RpeVersion> {
   template <class S>
-  static bool read(S& s, Cursor& c, quil::parse::RpeVersion& out) {
+  static bool read(S& s, Cursor& c, chart::parse::RpeVersion& out) {
     support::json::Value v;
     if (!s.capture(c, v)) return false;
-    if (const char* fault = quil::parse::held_value_fault(v, quil::parse::kMaxVersionDepth))
+    if (const char* fault = chart::parse::held_value_fault(v, chart::parse::kMaxVersionDepth))
       return s.fail(fault);
-    out.value = quil::parse::reduce_rpe_version(v);
+    out.value = chart::parse::reduce_rpe_version(v);
     return true;
   }
-  static void write(Sink& k, quil::parse::RpeVersion v) { k.integer(v.value); }
+  static void write(Sink& k, chart::parse::RpeVersion v) { k.integer(v.value); }
 };

@@ -27,12 +27,12 @@
 
 namespace drawtest {
 
-using quil::testing::MemoryFs;
+using engine::testing::MemoryFs;
 
-inline quil::fs::Bytes bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+inline engine::fs::Bytes bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
 
 // A PNG of the picture (rows top first), through a file of the temporary folder.
-inline quil::fs::Bytes png(const framework::Image& image) {
+inline engine::fs::Bytes png(const framework::Image& image) {
   support::testing::TempDir dir;
   // The writer puts the bottom row first; hand it the rows reversed so the file reads top first.
   framework::Image flipped = image;
@@ -45,14 +45,14 @@ inline quil::fs::Bytes png(const framework::Image& image) {
   return {text.begin(), text.end()};
 }
 
-inline quil::fs::Bytes png_of_size(std::uint16_t w, std::uint16_t h) {
+inline engine::fs::Bytes png_of_size(std::uint16_t w, std::uint16_t h) {
   return png(framework::Image::gen_image_color(w, h, framework::WHITE));
 }
 
 // A 16-bit mono WAV of `frames` zero samples at 48 kHz.
-inline quil::fs::Bytes wav(std::uint32_t frames) {
+inline engine::fs::Bytes wav(std::uint32_t frames) {
   const std::uint32_t data = frames * 2;
-  quil::fs::Bytes b;
+  engine::fs::Bytes b;
   auto put = [&b](const void* p, std::size_t n) {
     const auto* c = static_cast<const std::uint8_t*>(p);
     b.insert(b.end(), c, c + n);
@@ -75,7 +75,7 @@ inline quil::fs::Bytes wav(std::uint32_t frames) {
   return b;
 }
 
-using quil::testing::run_frames;
+using engine::testing::run_frames;
 
 struct FakeDisplay : window::testing::FakeDisplay {
   FakeDisplay() : window::testing::FakeDisplay(1280, 720) {}

@@ -7,7 +7,7 @@
 
 #include "chart/core/bpm.h"
 
-namespace quil::test_events {
+namespace chart::test_events {
 
 struct RpeTextEv {
   std::string start, end;
@@ -27,4 +27,4 @@ struct PecEv {
   std::uint8_t easing;
 };
 
-}  // namespace quil::test_events
+}  // namespace chart::test_events

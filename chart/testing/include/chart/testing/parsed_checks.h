@@ -9,7 +9,7 @@
 #include "chart/parse/chart.h"
 #include "parse/process_lines.h"
 
-namespace quil::testing {
+namespace chart::testing {
 
 // Aborts (so the fuzzer keeps the input) when a parsed chart breaks what the model needs;
 // then marks the lines once more, which must change nothing but flags.
@@ -35,4 +35,4 @@ inline void check_parsed_chart(parse::ParsedChart& chart) {
   parse::process_lines(chart.lines);
 }
 
-}  // namespace quil::testing
+}  // namespace chart::testing

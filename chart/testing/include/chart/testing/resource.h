@@ -13,10 +13,10 @@
 #include "chart/core/respack.h"
 #include "chart/info.h"
 
-namespace quil::testing {
+namespace chart::testing {
 
 // A texture handle that only names an id and a size; dropping it deletes nothing.
-SharedTexture fake_texture(std::uint32_t id, std::uint32_t width, std::uint32_t height);
+engine::SharedTexture fake_texture(std::uint32_t id, std::uint32_t width, std::uint32_t height);
 
 // The description of the test pack: "test pack" by "tests", a 4 × 2 hit-effect grid, hold
 // atlas [10, 10] for both skins, other keys at their defaults.
@@ -28,8 +28,8 @@ core::ResourcePack test_pack(core::ResPackInfo info = test_pack_info());
 
 // A whole resource from the settings, the chart description and the pack; the music is one
 // second of silence at 48 kHz. The audio runs on `backend`, the null back end when none.
-core::Resource test_resource(config::Config config = {}, ChartInfo info = {},
+core::Resource test_resource(engine::config::Config config = {}, ChartInfo info = {},
                              std::optional<core::ResourcePack> pack = std::nullopt,
                              std::unique_ptr<audio::Backend> backend = nullptr);
 
-}  // namespace quil::testing
+}  // namespace chart::testing

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace quil::testing {
+namespace chart::testing {
 
 struct VbkBytes {
   std::string bytes;
@@ -91,4 +91,4 @@ inline std::string one_line_vbk_chart(float line_length = 1.0f) {
   return b.bytes;
 }
 
-}  // namespace quil::testing
+}  // namespace chart::testing

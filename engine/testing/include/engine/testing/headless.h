@@ -12,7 +12,7 @@
 #include "window/testing/fake_display.h"
 #include "window/testing/recording_gl.h"
 
-namespace quil::testing {
+namespace engine::testing {
 
 class HeadlessContext {
  public:
@@ -34,4 +34,4 @@ class HeadlessContext {
   std::unique_ptr<window::EventHandler> stage;
 };
 
-}  // namespace quil::testing
+}  // namespace engine::testing

@@ -18,20 +18,20 @@
 #include "support/frame_task.h"
 #include "support/utf8_text.h"
 
-namespace quil::testing {
+namespace engine::testing {
 
 // Files in memory; every load_file is remembered, and a missing file is NotFound. Clones
 // share the files, so a test can add to them after handing the folder over.
-class MemoryFs final : public quil::fs::FileSystem {
+class MemoryFs final : public engine::fs::FileSystem {
  public:
   struct Shared {
     mutable std::mutex mutex;
-    std::map<std::string, quil::fs::Bytes> files;
+    std::map<std::string, engine::fs::Bytes> files;
     std::vector<std::string> reads;
   };
   explicit MemoryFs(std::shared_ptr<Shared> s = std::make_shared<Shared>()) : shared(std::move(s)) {}
 
-  asio::awaitable<support::Result<quil::fs::Bytes>> load_file(std::string path) override {
+  asio::awaitable<support::Result<engine::fs::Bytes>> load_file(std::string path) override {
     std::lock_guard lock(shared->mutex);
     shared->reads.push_back(path);
     auto it = shared->files.find(path);
@@ -52,12 +52,12 @@ class MemoryFs final : public quil::fs::FileSystem {
   }
   std::unique_ptr<FileSystem> clone_box() const override { return std::make_unique<MemoryFs>(shared); }
 
-  void put(const std::string& name, quil::fs::Bytes bytes) {
+  void put(const std::string& name, engine::fs::Bytes bytes) {
     std::lock_guard lock(shared->mutex);
     shared->files[name] = std::move(bytes);
   }
   void put_text(const std::string& name, std::string_view text) {
-    put(name, quil::fs::Bytes(text.begin(), text.end()));
+    put(name, engine::fs::Bytes(text.begin(), text.end()));
   }
   std::size_t reads_of(const std::string& name) const {
     std::lock_guard lock(shared->mutex);
@@ -83,4 +83,4 @@ T run_frames(support::FrameTask<T> task) {
   if constexpr (!std::is_void_v<T>) return task.take_result();
 }
 
-}  // namespace quil::testing
+}  // namespace engine::testing

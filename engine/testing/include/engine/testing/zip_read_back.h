@@ -14,7 +14,7 @@
 
 #include "engine/zip.h"
 
-namespace quil::testing {
+namespace engine::testing {
 
 struct ZipReadEntry {
   std::string name;
@@ -62,4 +62,4 @@ inline std::vector<ZipReadEntry> zip_read_back(const std::string& archive) {
   return zip_read_back(std::span(reinterpret_cast<const std::uint8_t*>(archive.data()), archive.size()));
 }
 
-}  // namespace quil::testing
+}  // namespace engine::testing

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace quil::testing {
+namespace engine::testing {
 
 struct ZipEntry {
   std::string name = {};  // stored as these bytes
@@ -166,4 +166,4 @@ inline std::string write_zip(const std::vector<ZipEntry>& entries) {
   return w.finish();
 }
 
-}  // namespace quil::testing
+}  // namespace engine::testing

@@ -50,7 +50,7 @@ inline void write_play_assets(const std::filesystem::path& root) {
   std::filesystem::create_directories(root / "respack");
   std::filesystem::create_directories(root / "rank");
   std::filesystem::create_directories(root / "mod");
-  auto put = [](const std::filesystem::path& p, const quil::fs::Bytes& b) {
+  auto put = [](const std::filesystem::path& p, const engine::fs::Bytes& b) {
     support::testing::write_file(p, std::string(b.begin(), b.end()));
   };
   for (const char* n : {"click", "flick", "drag"}) {
@@ -64,8 +64,8 @@ inline void write_play_assets(const std::filesystem::path& root) {
       drawtest::bytes_of(
           "name: Pack\nauthor: tests\nhitFx: [4, 2]\nholdAtlas: [10, 10]\nholdAtlasMH: [10, 10]\n"));
   const auto icon = png_of_size(4, 4);
-  for (const char* f : quil::core::RANK_ICON_FILES) put(root / f, icon);
-  for (const char* f : quil::core::MOD_ICON_FILES) put(root / f, icon);
+  for (const char* f : chart::core::RANK_ICON_FILES) put(root / f, icon);
+  for (const char* f : chart::core::MOD_ICON_FILES) put(root / f, icon);
   for (const char* f : {"player.jpg", "back.png", "retry.png", "resume.png", "proceed.png"})
     put(root / f, icon);
   const auto sound = drawtest::wav(480);
@@ -80,8 +80,8 @@ inline const std::vector<double> kNoteTimes{1.01, 1.51, 2.26};
 
 // The chart folder: a PEC chart of three taps on one horizontal line through the middle of
 // the screen, a 3 s silent WAV and a 16 × 9 PNG.
-inline std::shared_ptr<quil::testing::MemoryFs::Shared> chart_folder(quil::ChartInfo& info) {
-  auto files = std::make_shared<quil::testing::MemoryFs::Shared>();
+inline std::shared_ptr<engine::testing::MemoryFs::Shared> chart_folder(chart::ChartInfo& info) {
+  auto files = std::make_shared<engine::testing::MemoryFs::Shared>();
   // 150 ms of offset is the format's own lead, so the chart's offset is 0.
   std::string chart = "150\nbp 0 60\ncp 0 0 1024 700\nca 0 0 255\n";
   for (double t : kNoteTimes) chart += fmt::format("n1 0 {} 0 1 0\n", t);
@@ -104,12 +104,12 @@ struct NoteTap {
   framework::Vec2 at;
 };
 // Every real note of the game scene's chart, in time order.
-inline std::vector<NoteTap> note_taps(quil::scene::GameScene& game) {
+inline std::vector<NoteTap> note_taps(play::scene::GameScene& game) {
   std::vector<NoteTap> due;
   const float aspect = game.res.aspect_ratio;
   for (const auto& line : game.chart.lines) {
-    const quil::core::Matrix m = line.now_transform(aspect, game.chart.lines);
-    for (quil::core::Note note : line.notes) {
+    const chart::core::Matrix m = line.now_transform(aspect, game.chart.lines);
+    for (chart::core::Note note : line.notes) {
       if (note.fake) continue;
       note.object.set_time(note.time);
       const framework::Vec2 q = m.transform_point({note.object.translation_x.now(), 0});
@@ -122,29 +122,29 @@ inline std::vector<NoteTap> note_taps(quil::scene::GameScene& game) {
 
 // What the song scene's play routine would be: it builds the loading scene, pushes it, and
 // keeps what comes back.
-class SongStandIn final : public quil::scene::Scene {
+class SongStandIn final : public play::scene::Scene {
  public:
-  explicit SongStandIn(support::FrameTask<std::unique_ptr<quil::scene::LoadingScene>> build)
+  explicit SongStandIn(support::FrameTask<std::unique_ptr<play::scene::LoadingScene>> build)
       : build_(std::move(build)) {}
-  support::Result<void> enter(quil::TimeManager&, std::optional<framework::RenderTarget>) override {
+  support::Result<void> enter(engine::TimeManager&, std::optional<framework::RenderTarget>) override {
     ++enters;
     return {};
   }
-  support::Result<void> on_result(quil::TimeManager&, std::any value) override {
+  support::Result<void> on_result(engine::TimeManager&, std::any value) override {
     results.push_back(std::move(value));
     return {};
   }
-  support::Result<void> update(quil::TimeManager&) override {
+  support::Result<void> update(engine::TimeManager&) override {
     if (build_ && build_->poll()) {
       loading_ = build_->take_result();
       build_.reset();
     }
     return {};
   }
-  support::Result<void> render(quil::TimeManager&, quil::ui::Ui&) override { return {}; }
-  quil::scene::NextScene next_scene(quil::TimeManager&) override {
-    if (!loading_) return quil::scene::next::None{};
-    quil::scene::next::Push push;
+  support::Result<void> render(engine::TimeManager&, ui::Ui&) override { return {}; }
+  play::scene::NextScene next_scene(engine::TimeManager&) override {
+    if (!loading_) return play::scene::next::None{};
+    play::scene::next::Push push;
     push.scene = std::move(loading_);
     return push;
   }
@@ -153,69 +153,70 @@ class SongStandIn final : public quil::scene::Scene {
   int enters = 0;
 
  private:
-  std::optional<support::FrameTask<std::unique_ptr<quil::scene::LoadingScene>>> build_;
-  std::unique_ptr<quil::scene::Scene> loading_;
+  std::optional<support::FrameTask<std::unique_ptr<play::scene::LoadingScene>>> build_;
+  std::unique_ptr<play::scene::Scene> loading_;
 };
 
 // One play's road over the stage `stage` of `ctx`.
 class Road {
  public:
   struct Options {
-    quil::config::Config config;
-    quil::scene::GameMode mode = quil::scene::GameMode::Normal;
+    engine::config::Config config;
+    play::scene::GameMode mode = play::scene::GameMode::Normal;
     // Changes to the chart's description.
-    std::function<void(quil::ChartInfo&)> info{};
+    std::function<void(chart::ChartInfo&)> info{};
     // The scene at the bottom of the stack in place of the stand-in song scene, for callers
     // that start the play their own way (the chart folder is then theirs to write).
-    std::function<std::unique_ptr<quil::scene::Scene>()> root{};
+    std::function<std::unique_ptr<play::scene::Scene>()> root{};
   };
 
   // With a stage, frames run through it (frame()); without, the caller's own main routine
   // runs them (step()).
-  Road(window::GraphicsContext* ctx, window::EventHandler* stage, quil::ui::TextPainter& painter, Options o)
+  Road(window::GraphicsContext* ctx, window::EventHandler* stage, ui::TextPainter& painter, Options o)
       : ctx_(ctx), stage_(stage), painter_(painter) {
     write_play_assets(assets_.path() / "assets");
     framework::set_assets_folder((assets_.path() / "assets").string());
-    quil::fs::set_assets_folder(assets_.path() / "assets");
+    engine::fs::set_assets_folder(assets_.path() / "assets");
     framework::set_simulate_mouse_with_touch(false);
-    quil::keep_awake(false);
-    quil::set_presence(std::nullopt);
-    quil::ui::collect_frame_input();  // subscribes before the first event
+    engine::keep_awake(false);
+    engine::set_presence(std::nullopt);
+    ui::collect_frame_input();  // subscribes before the first event
 
-    quil::ChartInfo info;
+    chart::ChartInfo info;
     files = chart_folder(info);
-    quil::scene::RecordFn record = [this](const quil::scene::PlayRecord& r) -> support::Result<void> {
+    play::scene::RecordFn record = [this](const play::scene::PlayRecord& r) -> support::Result<void> {
       records.push_back(r);
       return {};
     };
-    quil::scene::UpdateFn update = [this](double t, quil::core::Resource& res, quil::judge::Judge& judge) {
+    play::scene::UpdateFn update = [this](double t, chart::core::Resource& res, play::judge::Judge& judge) {
       chart_time = t;
       state_alpha = res.alpha;
       for (const auto& e : judge.take_log()) log.push_back(log_line(e));
       std::string seen = outside();
       if (desk.empty() || desk.back() != seen) desk.push_back(std::move(seen));
     };
-    quil::scene::GameEnv env;
+    play::scene::GameEnv env;
     env.audio_host = host;
     env.judge_poller = false;
     if (o.info) o.info(info);
-    std::unique_ptr<quil::scene::Scene> root;
+    std::unique_ptr<play::scene::Scene> root;
     if (o.root) {
       root = o.root();
     } else {
-      auto build = quil::scene::LoadingScene::create({.info = info,
-                                                      .config = o.config,
-                                                      .fs = std::make_unique<quil::testing::MemoryFs>(files),
-                                                      .mode = o.mode,
-                                                      .update_fn = std::move(update),
-                                                      .record_fn = std::move(record),
-                                                      .env = std::move(env)});
+      auto build =
+          play::scene::LoadingScene::create({.info = info,
+                                             .config = o.config,
+                                             .fs = std::make_unique<engine::testing::MemoryFs>(files),
+                                             .mode = o.mode,
+                                             .update_fn = std::move(update),
+                                             .record_fn = std::move(record),
+                                             .env = std::move(env)});
       auto song_scene = std::make_unique<SongStandIn>(std::move(build));
       song = song_scene.get();
       root = std::move(song_scene);
     }
-    stack = std::make_unique<quil::scene::SceneStack>(std::move(root),
-                                                      quil::TimeManager::manual([this] { return now; }));
+    stack = std::make_unique<play::scene::SceneStack>(std::move(root),
+                                                      engine::TimeManager::manual([this] { return now; }));
     EXPECT_TRUE(stack->top().enter(stack->clock, std::nullopt));
     if (stage_ != nullptr) framework::set_main_routine(main_routine(this));
   }
@@ -224,20 +225,20 @@ class Road {
   // What the desktop sees: the keep-awake switch and the presence ("+" when it carries a
   // start time).
   static std::string outside() {
-    const auto presence = quil::DiscordPresence::global().activity();
-    std::string out = quil::global_keep_awake().state() == quil::kAwakeState ? "awake" : "released";
+    const auto presence = engine::DiscordPresence::global().activity();
+    std::string out = engine::global_keep_awake().state() == engine::kAwakeState ? "awake" : "released";
     if (!presence) return out + " -";
     return fmt::format("{} {} / {}{}", out, presence->details, presence->state,
                        presence->start > 0 ? " +" : "");
   }
 
-  static std::string log_line(const quil::judge::JudgeLogEntry& e) {
+  static std::string log_line(const play::judge::JudgeLogEntry& e) {
     std::string outcome;
-    if (const auto* h = std::get_if<quil::judge::HoldStart>(&e.outcome))
+    if (const auto* h = std::get_if<play::judge::HoldStart>(&e.outcome))
       outcome = h->perfect ? "HoldPerfect" : "HoldGood";
     else
       outcome = std::array{"Perfect", "Good", "Bad",
-                           "Miss"}[static_cast<int>(std::get<quil::judge::Judgement>(e.outcome))];
+                           "Miss"}[static_cast<int>(std::get<play::judge::Judgement>(e.outcome))];
     return fmt::format("{:.6f} {} {} {}", e.time, e.line, e.note, outcome);
   }
 
@@ -286,7 +287,7 @@ class Road {
     frame();
   }
   // Taps the middle of a button where it was last drawn; false when it never was.
-  bool tap_button(const quil::ui::RectButton& button) {
+  bool tap_button(const ui::RectButton& button) {
     if (!button.quad) return false;
     float x = 0, y = 0;
     for (const auto& p : *button.quad) {
@@ -315,10 +316,10 @@ class Road {
   std::shared_ptr<audio::testing::FakeHost> host =
       std::make_shared<audio::testing::FakeHost>(std::make_shared<audio::testing::FakeDevice>(
           std::vector<audio::ConfigRange>{{2, 8000, 192000, audio::SampleFormat::F32}}));
-  std::shared_ptr<quil::testing::MemoryFs::Shared> files;
-  std::unique_ptr<quil::scene::SceneStack> stack;
+  std::shared_ptr<engine::testing::MemoryFs::Shared> files;
+  std::unique_ptr<play::scene::SceneStack> stack;
   SongStandIn* song = nullptr;
-  std::vector<quil::scene::PlayRecord> records;
+  std::vector<play::scene::PlayRecord> records;
   std::vector<std::string> log;
   // The changes of outside(), as the game scene's frames saw them.
   std::vector<std::string> desk;
@@ -347,7 +348,7 @@ class Road {
   support::testing::TempDir assets_;
   window::GraphicsContext* ctx_;
   window::EventHandler* stage_;
-  quil::ui::TextPainter& painter_;
+  ui::TextPainter& painter_;
   std::uint64_t next_touch_id_ = 1;
 };
 

@@ -13,7 +13,7 @@
 
 namespace tarvo::client {
 
-using Mods = quil::config::Mods;
+using Mods = engine::config::Mods;
 
 struct Record {
   std::int32_t id = 0;

@@ -10,7 +10,7 @@
 #include "audio/backend/dummy.h"
 #include "ui/sound.h"
 
-namespace quil::testing {
+namespace ui::testing {
 
 inline ui::BackendFactory null_ui_audio() {
   return [] { return std::make_unique<audio::DummyBackend>(); };
@@ -23,10 +23,10 @@ class NullUiAudio final : public ::testing::Environment {
 
 // Registers the environment once per test program; each program's tests call it from one
 // of their files, at namespace scope:
-//     const auto* const kNullUiAudio = quil::testing::register_null_ui_audio();
+//     const auto* const kNullUiAudio = ui::testing::register_null_ui_audio();
 inline ::testing::Environment* register_null_ui_audio() {
   static ::testing::Environment* env = ::testing::AddGlobalTestEnvironment(new NullUiAudio);
   return env;
 }
 
-}  // namespace quil::testing
+}  // namespace ui::testing

@@ -32,17 +32,16 @@ class UiTest : public ::testing::Test {
 
   void start() {
     framework::reset_global_context_for_tests();
-    quil::ui::forget_materials_for_tests();
+    ui::forget_materials_for_tests();
     ctx = std::make_unique<window::GraphicsContext>(false);
     ctx->set_display(&display);
     stage = framework::make_stage(*ctx);
-    painter.emplace(
-        support::must(quil::ui::TextPainter::create(read_font(kMainFont), std::nullopt), "painter"));
+    painter.emplace(support::must(ui::TextPainter::create(read_font(kMainFont), std::nullopt), "painter"));
     gl.clear();
   }
 
   framework::QuadGl& quad() { return framework::get_context().quad_gl; }
-  quil::ui::Ui make_ui() { return quil::ui::Ui(*painter); }
+  ui::Ui make_ui() { return ui::Ui(*painter); }
 
   // Every vertex appended to the batcher so far, in order.
   std::vector<framework::QuadVertex> batched() {
@@ -59,7 +58,7 @@ class UiTest : public ::testing::Test {
   window::testing::FakeDisplay display;
   std::unique_ptr<window::GraphicsContext> ctx;
   std::unique_ptr<window::EventHandler> stage;
-  std::optional<quil::ui::TextPainter> painter;
+  std::optional<ui::TextPainter> painter;
 };
 
 }  // namespace uitest

@@ -52,7 +52,7 @@ struct RecordCard {
   std::int32_t chart_id = 0;
   // The chart's name once its job has answered; a failed job leaves none.
   std::optional<std::string> chart_name;
-  std::optional<quil::Task<support::Result<std::string>>> chart_name_job;
+  std::optional<engine::Task<support::Result<std::string>>> chart_name_job;
   page::Illustration illustration;
 };
 
@@ -113,21 +113,21 @@ class ProfileJobs {
   std::optional<client::PresenceInfo> presence;
   // None until the first answer.
   std::optional<client::FriendStatus> friend_status;
-  std::optional<quil::SharedTexture> background;
+  std::optional<engine::SharedTexture> background;
   std::optional<std::string> background_url;
   // The song scene of a tapped card, for the scene's pending slot.
-  std::unique_ptr<quil::scene::Scene> next_scene;
+  std::unique_ptr<play::scene::Scene> next_scene;
 
-  std::optional<quil::Task<support::Result<std::shared_ptr<const client::User>>>> user_job;
-  std::optional<quil::Task<support::Result<std::vector<client::Record>>>> records_job;
-  std::optional<quil::Task<support::Result<client::PresenceInfo>>> presence_job;
-  std::optional<quil::Task<support::Result<client::FriendStatus>>> friend_status_job;
-  std::optional<quil::Task<support::Result<std::pair<std::string, framework::Image>>>> background_job;
-  std::optional<quil::Task<support::Result<void>>> avatar_job;
-  std::optional<quil::Task<support::Result<void>>> edit_job;
-  std::optional<quil::Task<support::Result<std::shared_ptr<const client::Chart>>>> chart_job;
-  std::optional<quil::Task<support::Result<void>>> delete_job;
-  std::optional<quil::Task<support::Result<std::string>>> web_ticket_job;
+  std::optional<engine::Task<support::Result<std::shared_ptr<const client::User>>>> user_job;
+  std::optional<engine::Task<support::Result<std::vector<client::Record>>>> records_job;
+  std::optional<engine::Task<support::Result<client::PresenceInfo>>> presence_job;
+  std::optional<engine::Task<support::Result<client::FriendStatus>>> friend_status_job;
+  std::optional<engine::Task<support::Result<std::pair<std::string, framework::Image>>>> background_job;
+  std::optional<engine::Task<support::Result<void>>> avatar_job;
+  std::optional<engine::Task<support::Result<void>>> edit_job;
+  std::optional<engine::Task<support::Result<std::shared_ptr<const client::Chart>>>> chart_job;
+  std::optional<engine::Task<support::Result<void>>> delete_job;
+  std::optional<engine::Task<support::Result<std::string>>> web_ticket_job;
   // Set by the deletion dialog's confirm; the next poll swaps it back and starts the job.
   std::shared_ptr<std::atomic<bool>> delete_confirmed = std::make_shared<std::atomic<bool>>(false);
 

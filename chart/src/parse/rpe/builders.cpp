@@ -7,7 +7,7 @@
 #include "chart/parse/rpe/beats.h"
 #include "chart/parse/rpe/builders.h"
 
-namespace quil::parse {
+namespace chart::parse {
 
 using support::Result;
 
@@ -16,10 +16,9 @@ using support::Result;
 
 Result<double> checked_beats(const core::Triple& t) {
   if (t.denominator == 0) {
-    return fail_tl("beat-denominator-zero", quil_l10n::L10nArgs()
-                                                .set("bar", t.bar)
-                                                .set("numerator", t.numerator)
-                                                .set("denominator", t.denominator));
+    return fail_tl(
+        "beat-denominator-zero",
+        l10n::L10nArgs().set("bar", t.bar).set("numerator", t.numerator).set("denominator", t.denominator));
   }
   return t.beats();
 }
@@ -88,7 +87,7 @@ std::unexpected<support::Error> fail_floor_not_finite() {
 std::unexpected<support::Error> fail_control_value(std::string_view key, std::size_t index) {
   return fail_tl(
       "control-value-missing",
-      quil_l10n::L10nArgs().set("list", fmt::format("{}Control", key)).set("index", index).set("key", key));
+      l10n::L10nArgs().set("list", fmt::format("{}Control", key)).set("index", index).set("key", key));
 }
 
 core::Tween eased_tween(std::int32_t easing_type, float easing_left, float easing_right) {
@@ -316,4 +315,4 @@ Result<void> check_floor(const core::AnimFloat& anim) {
 
 }  // namespace detail
 
-}  // namespace quil::parse
+}  // namespace chart::parse

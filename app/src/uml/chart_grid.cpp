@@ -31,12 +31,12 @@ class ChartsViewGrid final : public CollectionGrid {
     TRY(view_.update(t));
     return {};
   }
-  void render(quil::ui::Ui& ui, quil::ui::Rect r, float t) override { view_.render(ui, r, t); }
+  void render(ui::Ui& ui, ui::Rect r, float t) override { view_.render(ui, r, t); }
   support::Result<bool> touch(const framework::Touch& touch, float t) override {
     return view_.touch(touch, t);
   }
-  void render_top(quil::ui::Ui& ui, float t) override { charts_view::render_transit(view_, ui, t); }
-  std::unique_ptr<quil::scene::Scene> take_ready_scene() override { return view_.take_ready_scene(); }
+  void render_top(ui::Ui& ui, float t) override { charts_view::render_transit(view_, ui, t); }
+  std::unique_ptr<play::scene::Scene> take_ready_scene() override { return view_.take_ready_scene(); }
   void returned(bool deleted, float t) override { view_.returned(deleted, t); }
 
  private:

@@ -8,7 +8,7 @@
 
 #include "log/log.h"
 
-namespace quil::parse {
+namespace chart::parse {
 
 using support::Result;
 
@@ -75,7 +75,7 @@ Result<GifFrameList> decode_gif_frames_now(std::span<const std::uint8_t> bytes, 
   return frames;
 }
 
-asio::awaitable<Result<GifFrameList>> decode_gif_frames(fs::Bytes bytes, ImageBudget* budget,
+asio::awaitable<Result<GifFrameList>> decode_gif_frames(engine::fs::Bytes bytes, ImageBudget* budget,
                                                         std::string path) {
   QUIL_DEBUG(TARGET, "decoding gif");
   auto job = [bytes = std::move(bytes), budget, path = std::move(path)] {
@@ -85,7 +85,7 @@ asio::awaitable<Result<GifFrameList>> decode_gif_frames(fs::Bytes bytes, ImageBu
   co_return out;
 }
 
-asio::awaitable<Result<std::shared_ptr<const GifFrameList>>> GifCache::load(fs::FileSystem& fs,
+asio::awaitable<Result<std::shared_ptr<const GifFrameList>>> GifCache::load(engine::fs::FileSystem& fs,
                                                                             std::string path) {
   {
     std::lock_guard lock(mutex_);
@@ -109,4 +109,4 @@ std::size_t GifCache::size() const {
   return gifs_.size();
 }
 
-}  // namespace quil::parse
+}  // namespace chart::parse
