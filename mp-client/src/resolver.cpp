@@ -12,7 +12,6 @@
 
 #include <asio/experimental/as_tuple.hpp>
 #include <asio/experimental/concurrent_channel.hpp>
-#include <asio/steady_timer.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
 #include <fmt/format.h>
@@ -137,10 +136,9 @@ asio::awaitable<support::Result<std::vector<SrvRecord>>> SystemResolver::srv(std
         channel->try_send(asio::error_code(), lookup(name, options));
       });
   const std::size_t servers = options_.name_servers.empty() ? MAXNS : options_.name_servers.size();
-  asio::steady_timer limit(executor,
-                           options_.timeout * std::max(1, options_.attempts) * static_cast<long>(servers));
   auto answer = channel->async_receive(asio::experimental::as_tuple(asio::use_awaitable));
-  auto timeout = limit.async_wait(asio::use_awaitable);
+  auto timeout =
+      clock_->sleep_for(options_.timeout * std::max(1, options_.attempts) * static_cast<long>(servers));
   auto outcome = co_await detail::first_of(std::move(answer), std::move(timeout));
   if (outcome.index() == 1) co_return lookup_failed("no answer from the name servers");
   auto [ec, result] = std::move(std::get<0>(outcome));

@@ -348,7 +348,8 @@ TEST(SingleInstance, AKilledInstanceIsTakenOverAndACleanEndLeavesNothing) {
   const pid_t killed = spawn(tree.exe, elsewhere.path(), {killed_report.string(), "start"}, env);
   ASSERT_TRUE(tarvo::testing::eventually([&] { return entries(folder) == both; }))
       << "the first instance made no socket";
-  ASSERT_TRUE(read_report(killed_report).contains("first"));
+  // The probe writes its report once the socket is up, so the report may come a moment later.
+  ASSERT_TRUE(tarvo::testing::eventually([&] { return read_report(killed_report).contains("first"); }));
   ::kill(killed, SIGKILL);
   EXPECT_EQ(wait_exit(killed), -1);
   EXPECT_EQ(entries(folder), both);

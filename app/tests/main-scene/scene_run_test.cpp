@@ -3,12 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
+#include <memory>
+
+#include <asio/post.hpp>
+
 #include "service/client/cache.h"
 #include "service/client/model/chart.h"
 #include "engine/testing/zip_writer.h"
 #include "fixture.h"
 #include "framework/context.h"
 #include "play/scene/scene_stack.h"
+#include "support/runtime.h"
+#include "support/testing/eventually.h"
 #include "support/testing/temp_dir.h"
 #include "window/events.h"
 
@@ -48,6 +56,33 @@ class Opener final : public tarvo::scene::SongSceneOpener {
   std::vector<std::optional<std::string>> paths;
   std::vector<std::int32_t> mod_bits;
   PoppingScene* last = nullptr;
+};
+
+// Keeps every worker of a runtime busy from its construction until release() (or its end):
+// no job of the runtime runs meanwhile.
+class WorkersHeld {
+ public:
+  explicit WorkersHeld(support::Runtime& rt) {
+    for (std::size_t i = 0; i < rt.worker_count(); ++i)
+      asio::post(rt.io(), [released = released_, busy = busy_] {
+        busy->fetch_add(1);
+        released.wait_for(support::testing::kHangLimit);
+      });
+    EXPECT_TRUE(support::testing::eventually([&] { return busy_->load() == rt.worker_count(); }));
+  }
+  ~WorkersHeld() { release(); }
+  WorkersHeld(const WorkersHeld&) = delete;
+  WorkersHeld& operator=(const WorkersHeld&) = delete;
+  void release() {
+    if (!done_) release_.set_value();
+    done_ = true;
+  }
+
+ private:
+  std::promise<void> release_;
+  std::shared_future<void> released_ = release_.get_future().share();
+  std::shared_ptr<std::atomic<std::size_t>> busy_ = std::make_shared<std::atomic<std::size_t>>(0);
+  bool done_ = false;
 };
 
 class MainSceneRun : public MainSceneTest {
@@ -149,15 +184,19 @@ TEST_F(MainSceneRun, AHandedOverArchiveIsImportedBehindTheOverlay) {
   const auto path = tmp / "handed.zip";
   support::testing::write_file(
       path, engine::testing::write_zip({{"info.yml",
-                                         "name: Handed\nchart: chart.json\nuseRpe170Speed: true\n"
-                                         "useAttachUiFix: true\n"},
-                                        {"chart.json", "{}"}}));
+                                       "name: Handed\nchart: chart.json\nuseRpe170Speed: true\n"
+                                       "useAttachUiFix: true\n"},
+                                      {"chart.json", "{}"}}));
+  // Every worker of the runtime is held until the tap is over, so the import cannot end
+  // (and take its overlay along) before the touch comes, however fast the machine.
+  WorkersHeld held(harness.runtime);
   tarvo::deeplink::set_pending_import(path.string());
   step();
   ASSERT_TRUE(main->import_task);
   trace->clear();
   tap_at({0.2f, 0.1f}, 4);
   EXPECT_EQ(std::count(trace->begin(), trace->end(), "home.touch4"), 0) << "the overlay swallows touches";
+  held.release();
   ASSERT_TRUE(steps_until([&] { return !main->import_task; }));
   ASSERT_EQ(tarvo::data::get_data()->charts.size(), 1u);
   EXPECT_TRUE(local_charts.pending());

@@ -210,7 +210,7 @@ void TouchRun::builtin_run() {
   // The play button plays it; every note is tapped; proceed leads back.
   ASSERT_FALSE(ui::dialog_shown()) << dialog_message().value_or("");
   tap(song->play_button.inner);
-  ASSERT_TRUE(road->frames_while_waiting([&] { return road->top_as<GameScene>() != nullptr; }, 5))
+  ASSERT_TRUE(road->frames_while_waiting([&] { return road->top_as<GameScene>() != nullptr; }))
       << why() << " future " << song->play_future.has_value() << " dialog " << dialog_message().value_or("-")
       << " top " << typeid(road->stack->top()).name();
   GameScene* game = road->top_as<GameScene>();

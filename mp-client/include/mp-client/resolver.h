@@ -14,6 +14,7 @@
 #include <asio/awaitable.hpp>
 #include <asio/ip/tcp.hpp>
 
+#include "mp-client/clock.h"
 #include "support/error.h"
 
 namespace tarvo_mp_client {
@@ -67,16 +68,17 @@ class Resolver {
 
 // SRV lookups through lookup_srv on the runtime's blocking pool, host names through
 // Asio's resolver (getaddrinfo, so the hosts file and the system's name servers). An SRV
-// lookup that takes longer than its options allow (every try of every name server) fails
-// with "SRV lookup failed: no answer from the name servers"; the blocked lookup ends on
-// its own in the background.
+// lookup that takes longer than its options allow (every try of every name server, timed
+// on `clock`) fails with "SRV lookup failed: no answer from the name servers"; the blocked
+// lookup ends on its own in the background.
 class SystemResolver final : public Resolver {
  public:
   // The blocking SRV lookup it runs on the pool; lookup_srv but for a test that holds it.
   using SrvLookup =
       std::function<support::Result<std::vector<SrvRecord>>(const std::string&, const SrvLookupOptions&)>;
-  explicit SystemResolver(SrvLookupOptions options = {}, SrvLookup lookup = lookup_srv)
-      : options_(std::move(options)), lookup_(std::move(lookup)) {}
+  explicit SystemResolver(SrvLookupOptions options = {}, SrvLookup lookup = lookup_srv,
+                          std::shared_ptr<Clock> clock = steady_clock())
+      : options_(std::move(options)), lookup_(std::move(lookup)), clock_(std::move(clock)) {}
   asio::awaitable<support::Result<std::vector<SrvRecord>>> srv(std::string name) override;
   asio::awaitable<support::Result<std::vector<asio::ip::tcp::endpoint>>> host(std::string name,
                                                                               std::uint16_t port) override;
@@ -84,6 +86,7 @@ class SystemResolver final : public Resolver {
  private:
   SrvLookupOptions options_;
   SrvLookup lookup_;
+  std::shared_ptr<Clock> clock_;
 };
 
 // The process's resolver, built once on first use with the system's configuration.

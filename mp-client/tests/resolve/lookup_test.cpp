@@ -11,14 +11,17 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include <asio/co_spawn.hpp>
 #include <asio/use_future.hpp>
 
 #include "dns_message.h"
 #include "mp-client/resolver.h"
+#include "mp-client/testing/fakes.h"
 #include "support/runtime.h"
 #include "support/testing/eventually.h"
 
@@ -126,9 +129,37 @@ TEST(SrvLookup, ThroughTheCLibraryResolver) {
   }
 }
 
-// A lookup that runs over its options fails at their time-out while the blocking lookup
-// still runs: here it is held until the answer is in, so that only the resolver's own
-// timer can have ended the wait, however slow the machine.
+namespace {
+
+// The client's manual clock, noting every sleep asked of it.
+class NotingClock final : public mpc::Clock {
+ public:
+  duration now() const override { return clock_.now(); }
+  asio::awaitable<void> sleep_for(duration d) override {
+    {
+      std::lock_guard lock(mutex_);
+      asked_.push_back(d);
+    }
+    co_await clock_.sleep_for(d);
+  }
+  void advance(duration d) { clock_.advance(d); }
+  std::size_t sleepers() const { return clock_.sleepers(); }
+  std::vector<duration> asked() const {
+    std::lock_guard lock(mutex_);
+    return asked_;
+  }
+
+ private:
+  mpc::testing::ManualClock clock_;
+  mutable std::mutex mutex_;
+  std::vector<duration> asked_;
+};
+
+}  // namespace
+
+// A lookup that runs over its options fails at their time-out, on the resolver's clock,
+// while the blocking lookup still runs: here it is held until the answer is in, so that
+// only the resolver's own time-out can have ended the wait, however slow the machine.
 TEST(SrvLookup, ALookupThatRunsOverFailsWhileItStillBlocks) {
   support::Runtime rt;  // its end waits for the released lookup
   struct Held {
@@ -141,6 +172,7 @@ TEST(SrvLookup, ALookupThatRunsOverFailsWhileItStillBlocks) {
   options.name_servers = {{"127.0.0.1", 53}, {"127.0.0.1", 54}};
   options.timeout = std::chrono::milliseconds(20);
   options.attempts = 2;
+  auto clock = std::make_shared<NotingClock>();
   auto resolver = std::make_shared<mpc::SystemResolver>(
       options,
       [held](const std::string&,
@@ -148,15 +180,22 @@ TEST(SrvLookup, ALookupThatRunsOverFailsWhileItStillBlocks) {
         held->released.wait_for(support::testing::kHangLimit);
         held->ended = true;
         return std::vector<mpc::SrvRecord>{{10, 0, 7000, "late.example.com"}};
-      });
-  const auto start = std::chrono::steady_clock::now();
-  auto got = asio::co_spawn(rt.executor(), resolver->srv("_tarvo._tcp.example.com"), asio::use_future).get();
-  const auto took = std::chrono::steady_clock::now() - start;
+      },
+      clock);
+  auto pending = asio::co_spawn(rt.executor(), resolver->srv("_tarvo._tcp.example.com"), asio::use_future);
+  ASSERT_TRUE(support::testing::eventually([&] { return clock->sleepers() == 1; }));
+  // Every try of every name server, 2 × 2 × 20 ms, and nothing else: neither the C
+  // library's whole seconds nor a wait of its own. The time has not moved yet, so the
+  // lookup is still waiting.
+  EXPECT_EQ(clock->asked(), std::vector<mpc::Clock::duration>{std::chrono::milliseconds(80)});
+  EXPECT_EQ(pending.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+  clock->advance(std::chrono::milliseconds(80));
+  ASSERT_TRUE(support::testing::eventually(
+      [&] { return pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+  auto got = pending.get();
   EXPECT_FALSE(held->ended) << "the resolver waited for the lookup";
   held->release.set_value();
   ASSERT_FALSE(got);
   EXPECT_EQ(got.error().message(), "SRV lookup failed: no answer from the name servers");
-  // Every try of every name server: 2 × 2 × 20 ms.
-  EXPECT_GE(took, std::chrono::milliseconds(80));
   EXPECT_TRUE(support::testing::eventually([&] { return held->ended.load(); }));
 }
