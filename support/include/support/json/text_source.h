@@ -183,6 +183,32 @@ class TextSource final : public codec::Source {
     return true;
   }
 
+  // An array of exactly N numbers written tightly: `[`, the numbers with one comma between
+  // them, `]` right after the last, no white space, each of at most seven digits before
+  // and seven after the point, no exponent. Each is handed to take(i, scanned, literal) in
+  // order, which keeps it or refuses it by giving false. The array is consumed only when
+  // every number was taken; any other text, or a refusal, gives false with nothing
+  // consumed, and the caller reads the value the general way, which then gives the value
+  // or the error. Small fixed arrays such as beat positions and curve points are written
+  // so, and read this way they skip the per-element record machinery.
+  template <std::size_t N, class Take>
+  [[gnu::always_inline]] bool take_tight_array(Take&& take) {
+    static_assert(N > 0);
+    if (depth_ + 1 > max_depth_ || p_ == end_ || *p_ != '[') return false;
+    const char* p = p_ + 1;
+    for (std::size_t i = 0; i < N; ++i) {
+      text::ScannedNumber n;
+      if (std::size_t(end_ - p) < text::kShortNumberReach || !text::scan_short_number_into(p, end_, n))
+        return false;
+      if (p[n.length] != (i + 1 < N ? ',' : ']')) return false;
+      if (!take(i, std::as_const(n), std::string_view(p, n.length))) return false;
+      p += n.length + 1;
+    }
+    p_ = p;
+    last_start_ = p_;
+    return true;
+  }
+
   bool read_string(Cursor& c, std::string_view expected, std::string_view& out) override {
     last_start_ = p_;
     if (p_ == end_ || *p_ != '"') return type_error(c, expected);
