@@ -157,6 +157,14 @@ class TextSource final : public codec::Source {
   // everything but a well-formed number that needs no general conversion is handed on.
   [[gnu::always_inline]] bool read_integer(Cursor& c, std::string_view expected,
                                            codec::Integer& out) override {
+    // Most integer fields of a chart (flags, kinds, easings) hold a lone digit.
+    if (end_ - p_ >= 2 && unsigned(p_[0] - '0') < 10 && kNumberEnd[static_cast<unsigned char>(p_[1])]) {
+      last_start_ = p_;
+      out.negative = false;
+      out.magnitude = unsigned(p_[0] - '0');
+      ++p_;
+      return true;
+    }
     std::string_view lit;
     text::ScannedNumber n;
     if (!number(c, expected, lit, n)) return false;
