@@ -303,11 +303,29 @@ TEST(RpeRead, TripleFromAHeldValue) {
     EXPECT_FALSE(support::json::read_from<core::Triple>(*support::json::read_value(bad))) << bad;
 }
 
+// A text read as it stands and with padding behind it: the padding gives the text reader's
+// short ways the room they need, so the two readings take different ways.
+template <class T>
+struct BothWays {
+  support::Result<T> tight;
+  support::Result<T> plain;
+};
+template <class T>
+BothWays<T> read_both_ways(const char* text) {
+  return {support::json::read<T>(std::string(text) + std::string(40, ' ')), support::json::read<T>(text)};
+}
+// Both readings refused, with one message.
+template <class T>
+void expect_same_refusal(const BothWays<T>& r, const char* text) {
+  ASSERT_FALSE(r.tight) << text;
+  ASSERT_FALSE(r.plain) << text;
+  EXPECT_EQ(r.tight.error().message(), r.plain.error().message()) << text;
+}
+
 TEST(RpeRead, TripleTextForms) {
   // Beats written tightly ([12,1,4]) take a short way through the text reader; every other
-  // form takes the record way. Both must give the same beat and refuse the same texts.
-  // Padding behind a text gives the short way the room it needs; the unpadded text, the held
-  // value and the padded text must agree.
+  // form takes the record way. Both must give the same beat and refuse the same texts, and
+  // so must a held value.
   struct Case {
     const char* text;
     std::optional<core::Triple> beat;
@@ -337,9 +355,8 @@ TEST(RpeRead, TripleTextForms) {
       {"[0,\"0\",1]", std::nullopt},
   };
   for (const Case& c : cases) {
-    const std::string padded = std::string(c.text) + std::string(40, ' ');
-    const auto tight = support::json::read<core::Triple>(padded);
-    const auto plain = support::json::read<core::Triple>(c.text);
+    const auto both = read_both_ways<core::Triple>(c.text);
+    const auto& [tight, plain] = both;
     std::optional<core::Triple> held;
     if (const auto value = support::json::read_value(c.text)) {
       if (auto h = support::json::read_from<core::Triple>(*value)) held = *h;
@@ -352,9 +369,7 @@ TEST(RpeRead, TripleTextForms) {
       ASSERT_TRUE(held) << c.text;
       EXPECT_EQ(*held, *c.beat) << c.text;
     } else {
-      ASSERT_FALSE(tight) << c.text;
-      ASSERT_FALSE(plain) << c.text;
-      EXPECT_EQ(tight.error().message(), plain.error().message()) << c.text;
+      expect_same_refusal(both, c.text);
       EXPECT_FALSE(held) << c.text << " read from a held value";
     }
   }
@@ -367,8 +382,8 @@ TEST(RpeRead, TripleTextForms) {
 }
 
 TEST(RpeRead, BezierPointTextForms) {
-  // Curve points written tightly take the same short way as beats; padded and unpadded
-  // texts must read alike, as chart floats.
+  // Curve points written tightly take the same short way as beats; both readings must give
+  // the same chart floats.
   struct Case {
     const char* text;
     std::optional<std::array<float, 4>> points;
@@ -386,8 +401,8 @@ TEST(RpeRead, BezierPointTextForms) {
       {"[0,0,0,null]", std::nullopt},
   };
   for (const Case& c : cases) {
-    const auto tight = support::json::read<parse::RpeBezierPoints>(std::string(c.text) + std::string(40, ' '));
-    const auto plain = support::json::read<parse::RpeBezierPoints>(c.text);
+    const auto both = read_both_ways<parse::RpeBezierPoints>(c.text);
+    const auto& [tight, plain] = both;
     if (c.points) {
       ASSERT_TRUE(tight) << c.text << ": " << tight.error().message();
       ASSERT_TRUE(plain) << c.text;
@@ -399,9 +414,7 @@ TEST(RpeRead, BezierPointTextForms) {
             << c.text << " point " << i;
       }
     } else {
-      ASSERT_FALSE(tight) << c.text;
-      ASSERT_FALSE(plain) << c.text;
-      EXPECT_EQ(tight.error().message(), plain.error().message()) << c.text;
+      expect_same_refusal(both, c.text);
     }
   }
 }
