@@ -2,6 +2,10 @@
 // reduction, positional forms and the reader's refusals.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "chart/parse/rpe/records.h"
@@ -298,6 +302,122 @@ TEST(RpeRead, TripleFromAHeldValue) {
   EXPECT_EQ(zero->denominator, 0u);
   for (const char* bad : {"[1, 2]", "[1.5, 0, 1]", "{\"bar\":1}", "[0, -1, 2]"})
     EXPECT_FALSE(support::json::read_from<chart::core::Triple>(*support::json::read_value(bad))) << bad;
+}
+
+// A text read as it stands and with padding behind it: the padding gives the text reader's
+// short ways the room they need, so the two readings take different ways.
+template <class T>
+struct BothWays {
+  support::Result<T> tight;
+  support::Result<T> plain;
+};
+template <class T>
+BothWays<T> read_both_ways(const char* text) {
+  return {support::json::read<T>(std::string(text) + std::string(40, ' ')), support::json::read<T>(text)};
+}
+// Both readings refused, with one message.
+template <class T>
+void expect_same_refusal(const BothWays<T>& r, const char* text) {
+  ASSERT_FALSE(r.tight) << text;
+  ASSERT_FALSE(r.plain) << text;
+  EXPECT_EQ(r.tight.error().message(), r.plain.error().message()) << text;
+}
+
+TEST(RpeRead, TripleTextForms) {
+  // Beats written tightly ([12,1,4]) take a short way through the text reader; every other
+  // form takes the record way. Both must give the same beat and refuse the same texts, and
+  // so must a held value.
+  struct Case {
+    const char* text;
+    std::optional<core::Triple> beat;
+  };
+  const Case cases[] = {
+      {"[0,0,1]", core::Triple{0, 0, 1}},
+      {"[12,3,4]", core::Triple{12, 3, 4}},
+      {"[-7,1,2]", core::Triple{-7, 1, 2}},
+      {"[-0,-0,1]", core::Triple{0, 0, 1}},
+      {"[1234567,7654321,9999999]", core::Triple{1234567, 7654321, 9999999}},
+      {"[12345678,1,2]", core::Triple{12345678, 1, 2}},
+      {"[ 1, 2 ,3 ]", core::Triple{1, 2, 3}},
+      {"[2147483647,4294967295,0]", core::Triple{2147483647, 4294967295u, 0}},
+      {"[-2147483648,0,1]", core::Triple{-2147483648, 0, 1}},
+      {"[2147483648,0,1]", std::nullopt},
+      {"[0,4294967296,1]", std::nullopt},
+      {"[0,-1,2]", std::nullopt},
+      {"[0,0,-3]", std::nullopt},
+      {"[01,0,1]", std::nullopt},
+      {"[1.0,0,1]", std::nullopt},
+      {"[1,0,1e0]", std::nullopt},
+      {"[1,0,1.]", std::nullopt},
+      {"[0,0]", std::nullopt},
+      {"[0,0,1,1]", std::nullopt},
+      {"[0,0,1}", std::nullopt},
+      {"[0,0,]", std::nullopt},
+      {"[0,\"0\",1]", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto both = read_both_ways<core::Triple>(c.text);
+    const auto& [tight, plain] = both;
+    std::optional<core::Triple> held;
+    if (const auto value = support::json::read_value(c.text)) {
+      if (auto h = support::json::read_from<core::Triple>(*value)) held = *h;
+    }
+    if (c.beat) {
+      ASSERT_TRUE(tight) << c.text << ": " << tight.error().message();
+      EXPECT_EQ(*tight, *c.beat) << c.text;
+      ASSERT_TRUE(plain) << c.text;
+      EXPECT_EQ(*plain, *c.beat) << c.text;
+      ASSERT_TRUE(held) << c.text;
+      EXPECT_EQ(*held, *c.beat) << c.text;
+    } else {
+      expect_same_refusal(both, c.text);
+      EXPECT_FALSE(held) << c.text << " read from a held value";
+    }
+  }
+  // The depth limit counts a beat as a level, whichever way it is read.
+  for (const std::string& text : {std::string("[1,2,3]"), "[1,2,3]" + std::string(40, ' ')}) {
+    const auto t = support::json::read<core::Triple>(text, {.max_depth = 0});
+    ASSERT_FALSE(t);
+    EXPECT_NE(t.error().message().find("recursion limit exceeded"), std::string::npos) << t.error().message();
+  }
+}
+
+TEST(RpeRead, BezierPointTextForms) {
+  // Curve points written tightly take the same short way as beats; both readings must give
+  // the same chart floats.
+  struct Case {
+    const char* text;
+    std::optional<std::array<float, 4>> points;
+  };
+  const Case cases[] = {
+      {"[0.42,0,0.58,1]", std::array{0.42f, 0.0f, 0.58f, 1.0f}},
+      {"[0.68,-0.55,0.27,1.55]", std::array{0.68f, -0.55f, 0.27f, 1.55f}},
+      {"[-0.0,1.0000001,9999999.9999999,0.1]", std::array{-0.0f, 1.0000001f, 9999999.9999999f, 0.1f}},
+      {"[0.123456789,1e1,12345678.5,-3]", std::array{0.123456789f, 10.0f, 12345678.5f, -3.0f}},
+      {"[0.5, 0.5,0.5,0.5]", std::array{0.5f, 0.5f, 0.5f, 0.5f}},
+      {"[1e39,0,0,0]", std::nullopt},
+      {"[0,0,1]", std::nullopt},
+      {"[0,0,0,0,0]", std::nullopt},
+      {"[0,0,0,.5]", std::nullopt},
+      {"[0,0,0,null]", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto both = read_both_ways<parse::RpeBezierPoints>(c.text);
+    const auto& [tight, plain] = both;
+    if (c.points) {
+      ASSERT_TRUE(tight) << c.text << ": " << tight.error().message();
+      ASSERT_TRUE(plain) << c.text;
+      for (std::size_t i = 0; i < 4; ++i) {
+        // Bit for bit: -0 stays -0.
+        EXPECT_EQ(std::bit_cast<std::uint32_t>((*tight)[i]), std::bit_cast<std::uint32_t>((*c.points)[i]))
+            << c.text << " point " << i;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>((*plain)[i]), std::bit_cast<std::uint32_t>((*c.points)[i]))
+            << c.text << " point " << i;
+      }
+    } else {
+      expect_same_refusal(both, c.text);
+    }
+  }
 }
 
 }  // namespace

@@ -88,6 +88,13 @@ TEST(JsonRead, IntegersAreToldFromFractionsByTheirText) {
       {"f64", "-1e-400", "ok"},
       {"f64", "01", "invalid number"},
       {"f64", "1.", "invalid number"},
+      // A lone digit takes a short way; whatever follows it must still end the number.
+      {"u8", "7", "ok"},
+      {"u8", "7.5", "invalid type: floating point `7.5`, expected u8"},
+      {"u8", "7e1", "invalid type: floating point `7e1`, expected u8"},
+      {"u8", "07", "invalid number"},
+      {"u8", "7x", "invalid number"},
+      {"i32", "7\"", "invalid number"},
       {"flag", "1", "invalid type: integer `1`, expected a boolean"},
       {"flag", "tru", "expected ident"},
       {"name", "12", "invalid type: integer `12`, expected a string"},
@@ -104,6 +111,10 @@ TEST(JsonRead, IntegersAreToldFromFractionsByTheirText) {
     ASSERT_FALSE(r) << key;
     EXPECT_EQ(r.error().message().substr(0, 19), "number out of range") << key;
   }
+  // Lone digits and the numbers around them keep their values.
+  auto digits = read<std::vector<int>>("[0,7,-0,-7,9,10,1]");
+  ASSERT_TRUE(digits) << digits.error().message();
+  EXPECT_EQ(*digits, (std::vector<int>{0, 7, 0, -7, 9, 10, 1}));
   auto big = read<Sample>(with("f32", "1e39"));
   ASSERT_TRUE(big);
   EXPECT_TRUE(std::isinf(big->f32));

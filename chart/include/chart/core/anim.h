@@ -216,6 +216,11 @@ class KeyframeStore {
   }
   const Tween& tween(std::uint32_t slot) const { return tweens_[slot]; }
 
+  // Room for `n` keyframes in one block, on a store not filled yet: for a filler that knows
+  // how many keyframes all its runs will hold, so that they share that block.
+  void reserve(std::size_t n) {
+    if (chunks_.empty()) add_chunk(std::max<std::size_t>(n, 1));
+  }
   // Starts the keyframes of one anim, with room for `expected` of them in one place.
   void begin_run(std::size_t expected) {
     const std::size_t need = std::max<std::size_t>(expected, 1);

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include <fmt/format.h>
@@ -49,7 +50,44 @@ std::string decimal(double v) {
 
 }  // namespace
 
-support::Result<core::AnimFloat> pec_spans_to_anim(std::vector<PecSpan> spans, std::string_view name) {
+PecKeyframes::PecKeyframes(std::size_t expected) : expected_(expected) {}
+
+core::KeyframeStore<float>& PecKeyframes::store() {
+  if (!store_) {
+    store_ = std::make_shared<core::KeyframeStore<float>>();
+    store_->reserve(expected_);
+  }
+  return *store_;
+}
+
+PecKeyframes::Slot PecKeyframes::add_easing(std::uint8_t id) {
+  const core::Tween tween = core::static_tween(id);
+  return slots_[id] = {store().add_tween(tween), tween.get()};
+}
+
+void PecKeyframes::begin(std::size_t expected) {
+  store().begin_run(expected);
+  room_ = store_->room(std::max<std::size_t>(expected, 1));
+  used_ = 0;
+}
+
+void PecKeyframes::more_room() {
+  // More keyframes than the run asked room for: the store moves the run to a larger block
+  // when the one it is in is full.
+  store_->added(used_);
+  room_ = store_->room(std::max<std::size_t>(used_, 16));
+  used_ = 0;
+}
+
+core::AnimFloat PecKeyframes::end() {
+  store_->added(used_);
+  room_ = {};
+  used_ = 0;
+  return core::AnimFloat::stored(store_, store_->run());
+}
+
+support::Result<core::AnimFloat> pec_spans_to_anim(std::vector<PecSpan> spans, std::string_view name,
+                                                   PecKeyframes& into) {
   const auto earlier = [](const PecSpan& a, const PecSpan& b) {
     if (nan_last_less(a.end, b.end)) return true;
     if (nan_last_less(b.end, a.end)) return false;
@@ -61,6 +99,7 @@ support::Result<core::AnimFloat> pec_spans_to_anim(std::vector<PecSpan> spans, s
 
   double prev_start = 0.0;
   double prev_end = -std::numeric_limits<double>::infinity();
+  std::size_t count = 0;  // the keyframes the events make once clipped
   for (PecSpan& s : spans) {
     if (prev_end > s.start) {
       QUIL_WARN("quil::parse::pec",
@@ -72,39 +111,38 @@ support::Result<core::AnimFloat> pec_spans_to_anim(std::vector<PecSpan> spans, s
     }
     prev_start = s.start;
     prev_end = s.end;
+    count += s.start == s.end ? 1 : 2;
   }
 
   if (spans.empty()) return core::AnimFloat();
-  std::vector<core::Keyframe<float>> keyframes;
-  // An instant set makes one keyframe, any other event two: reserved exactly, as these
-  // lists are most of a chart's memory.
-  std::size_t count = 0;
-  for (const PecSpan& s : spans) count += s.start == s.end ? 1 : 2;
-  keyframes.reserve(count);
-  // The shared tweens looked up once per easing rather than once per keyframe.
-  std::array<core::Tween, core::EASING_COUNT> tweens;
-  const auto tween = [&](std::uint8_t id) -> core::Tween {
-    if (id > core::MAX_EASING_ID) return core::static_tween(id);  // out of contract: it panics
-    core::Tween& t = tweens[id];
-    if (!t) t = core::static_tween(id);
-    return t;
-  };
-  const core::Tween stay = tween(static_cast<std::uint8_t>(core::Easing::Stay));
+  // Written straight into the store, the room for the run taken at once: these lists are
+  // most of a chart's memory.
+  into.begin(count);
+  const PecKeyframes::Slot stay = into.easing(core::Easing::Stay);
+  bool any = false;
+  float last = 0.0f;  // the value of the last keyframe
   for (const PecSpan& s : spans) {
     if (s.start == s.end) {
-      keyframes.emplace_back(s.start, s.value, stay);
-    } else if (keyframes.empty()) {
+      into.put(s.start, s.value, stay);
+    } else if (!any) {
       return support::failf(
           "failed to parse {} events: interpolating event found before a concrete value "
           "appears",
           name);
     } else {
-      const float from = keyframes.back().value;
-      keyframes.emplace_back(s.start, from, tween(s.easing));
-      keyframes.emplace_back(s.end, s.value, stay);
+      into.put(s.start, last, into.easing(s.easing));
+      into.put(s.end, s.value, stay);
     }
+    any = true;
+    last = s.value;
   }
-  return core::AnimFloat(std::move(keyframes));
+  return into.end();
+}
+
+support::Result<core::AnimFloat> pec_spans_to_anim(std::vector<PecSpan> spans, std::string_view name) {
+  // Two keyframes per event at most.
+  PecKeyframes into(2 * spans.size());
+  return pec_spans_to_anim(std::move(spans), name, into);
 }
 
 }  // namespace chart::parse

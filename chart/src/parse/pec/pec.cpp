@@ -14,33 +14,35 @@ namespace chart::parse {
 namespace {
 
 using core::AnimFloat;
-using core::Keyframe;
 
-core::AnimFloat height_anim(std::vector<PecSpeedEvent> speed, double end_time) {
+// The floor position integrated from the speed changes; `finite` tells whether every
+// keyframe value is a finite number.
+core::AnimFloat height_anim(std::vector<PecSpeedEvent> speed, double end_time, PecKeyframes& into,
+                            bool& finite) {
+  finite = true;
   if (speed.empty()) return AnimFloat();
   // A file may list its speed changes out of order; the integral needs them in time order.
   const auto earlier = [](const PecSpeedEvent& a, const PecSpeedEvent& b) { return a.time < b.time; };
   if (!std::is_sorted(speed.begin(), speed.end(), earlier))
     std::stable_sort(speed.begin(), speed.end(), earlier);
   if (speed.front().time >= 1e-5) speed.insert(speed.begin(), {0.0, 0.0f});
-  std::vector<Keyframe<float>> keyframes;
-  keyframes.reserve(speed.size() + 1);
+  into.begin(speed.size() + 1);
+  const PecKeyframes::Slot linear = into.easing(core::Easing::Linear);
   double sum = 0.0;
   double prev_time = 0.0;
   double prev_speed = 0.0;
   for (const PecSpeedEvent& e : speed) {
     sum += prev_speed * (e.time - prev_time);
-    keyframes.emplace_back(e.time, static_cast<float>(sum), core::Easing::Linear);
+    const float value = static_cast<float>(sum);
+    finite = finite && std::isfinite(value);
+    into.put(e.time, value, linear);
     prev_time = e.time;
     prev_speed = e.speed;
   }
-  keyframes.emplace_back(end_time, static_cast<float>(sum + prev_speed * (end_time - prev_time)),
-                         core::Easing::Stay);
-  return AnimFloat(std::move(keyframes));
-}
-
-bool finite_values(const AnimFloat& anim) {
-  return std::ranges::all_of(anim.keyframes(), [](const auto& k) { return std::isfinite(k.value); });
+  const float last = static_cast<float>(sum + prev_speed * (end_time - prev_time));
+  finite = finite && std::isfinite(last);
+  into.put(end_time, last, into.easing(core::Easing::Stay));
+  return into.end();
 }
 
 double height_at(AnimFloat& height, double t) {
@@ -106,15 +108,29 @@ std::vector<std::uint32_t> note_order(const std::vector<PecNote>& notes,
 
 support::Result<core::JudgeLine> parse_pec_judge_line(PecLine line, std::size_t /*number*/, double end_time) {
   const bool hidden = line.empty();
-  AnimFloat height = height_anim(std::move(line.speed), end_time);
-  if (!finite_values(height)) return support::fail("floor position is not a finite number");
-
-  for (PecLineEvent& e : line.move_x) e.value = e.value * 0.00048828125f * 2.0f - 1.0f;
-  for (PecLineEvent& e : line.move_y) e.value = e.value / 1400.0f * 2.0f - 1.0f;
+  // Every anim of the line in one block: the floor position (a keyframe per speed change,
+  // one more at the start and one at the end) and the four transform lists, whose values
+  // are scaled to the model's units on the way.
+  std::size_t expected = line.speed.empty() ? 0 : line.speed.size() + 2;
+  const auto count = [&](const PecLineEvent& e) { expected += e.start == e.end ? 1 : 2; };
+  for (PecLineEvent& e : line.move_x) {
+    e.value = e.value * 0.00048828125f * 2.0f - 1.0f;
+    count(e);
+  }
+  for (PecLineEvent& e : line.move_y) {
+    e.value = e.value / 1400.0f * 2.0f - 1.0f;
+    count(e);
+  }
   // Negative alpha values are codes for the note visibility, not opacities.
   for (PecLineEvent& e : line.alpha) {
     if (e.value >= 0.0f) e.value = e.value / 255.0f;
+    count(e);
   }
+  for (const PecLineEvent& e : line.rotate) count(e);
+  PecKeyframes keyframes(expected);
+  bool finite = true;
+  AnimFloat height = height_anim(std::move(line.speed), end_time, keyframes, finite);
+  if (!finite) return support::fail("floor position is not a finite number");
 
   // Heights in file order (reading the anim moves its cursor, which changes nothing else).
   std::vector<NoteHeights> heights(line.notes.size());
@@ -132,10 +148,10 @@ support::Result<core::JudgeLine> parse_pec_judge_line(PecLine line, std::size_t 
   core::JudgeLine out;
   out.cache = core::JudgeLineCache::create(notes);
   out.notes = std::move(notes);
-  out.object.alpha = TRY(pec_spans_to_anim(std::move(line.alpha), "alpha"));
-  out.object.translation_x = TRY(pec_spans_to_anim(std::move(line.move_x), "move X"));
-  out.object.translation_y = TRY(pec_spans_to_anim(std::move(line.move_y), "move Y"));
-  out.object.rotation = TRY(pec_spans_to_anim(std::move(line.rotate), "rotate"));
+  out.object.alpha = TRY(pec_spans_to_anim(std::move(line.alpha), "alpha", keyframes));
+  out.object.translation_x = TRY(pec_spans_to_anim(std::move(line.move_x), "move X", keyframes));
+  out.object.translation_y = TRY(pec_spans_to_anim(std::move(line.move_y), "move Y", keyframes));
+  out.object.rotation = TRY(pec_spans_to_anim(std::move(line.rotate), "rotate", keyframes));
   if (hidden) out.object.alpha = AnimFloat::fixed(0.0f);
   out.kind = core::NormalLine{};
   out.height = std::move(height);

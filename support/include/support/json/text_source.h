@@ -156,6 +156,14 @@ class TextSource final : public codec::Source {
   // everything but a well-formed number that needs no general conversion is handed on.
   [[gnu::always_inline]] bool read_integer(Cursor& c, std::string_view expected,
                                            codec::Integer& out) override {
+    // Most integer fields of a chart (flags, kinds, easings) hold a lone digit.
+    if (end_ - p_ >= 2 && unsigned(p_[0] - '0') < 10 && kNumberEnd[static_cast<unsigned char>(p_[1])]) {
+      last_start_ = p_;
+      out.negative = false;
+      out.magnitude = unsigned(p_[0] - '0');
+      ++p_;
+      return true;
+    }
     std::string_view lit;
     codec::text::ScannedNumber n;
     if (!number(c, expected, lit, n)) return false;
@@ -179,6 +187,33 @@ class TextSource final : public codec::Source {
     codec::text::ScannedNumber n;
     if (!number(c, expected, lit, n)) return false;
     if (!codec::text::number_to_f32(n, lit, out)) return fail_at(lit.data(), "number out of range");
+    return true;
+  }
+
+  // An array of exactly N numbers written tightly: `[`, the numbers with one comma between
+  // them, `]` right after the last, no white space, each of at most seven digits before
+  // and seven after the point, no exponent. Each is handed to take(i, scanned, literal) in
+  // order, which keeps it or refuses it by giving false. The array is consumed only when
+  // every number was taken; any other text, or a refusal, gives false with nothing
+  // consumed, and the caller reads the value the general way, which then gives the value
+  // or the error. Small fixed arrays such as beat positions and curve points are written
+  // so, and read this way they skip the per-element record machinery.
+  template <std::size_t N, class Take>
+  [[gnu::always_inline]] bool take_tight_array(Take&& take) {
+    static_assert(N > 0);
+    if (depth_ + 1 > max_depth_ || p_ == end_ || *p_ != '[') return false;
+    const char* p = p_ + 1;
+    for (std::size_t i = 0; i < N; ++i) {
+      codec::text::ScannedNumber n;
+      if (std::size_t(end_ - p) < codec::text::kShortNumberReach ||
+          !codec::text::scan_short_number_into(p, end_, n))
+        return false;
+      if (p[n.length] != (i + 1 < N ? ',' : ']')) return false;
+      if (!take(i, std::as_const(n), std::string_view(p, n.length))) return false;
+      p += n.length + 1;
+    }
+    p_ = p;
+    last_start_ = p_;
     return true;
   }
 

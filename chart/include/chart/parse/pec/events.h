@@ -1,9 +1,13 @@
 // Event-to-keyframe builder of the PEC text format.
 #pragma once
 
+#include <array>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <ranges>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -32,7 +36,54 @@ struct PecSpan {
   friend bool operator==(const PecSpan&, const PecSpan&) = default;
 };
 
-// The non-template core of pec_events_to_anim.
+// The keyframes of a PEC line's anims: one store that all of them fill, made when first
+// used (a line without events allocates nothing) with room for the whole line, and the
+// tween slot of each easing in it, taken when first used. Anims made from it share the
+// store and free it together. Keyframes are written in place, one run per anim.
+class PecKeyframes {
+ public:
+  // A tween slot of the store and its curve.
+  struct Slot {
+    std::uint32_t slot;
+    const core::TweenFunction* curve;
+  };
+
+  // Room for `expected` keyframes in one block.
+  explicit PecKeyframes(std::size_t expected);
+  // The shared tween of an easing id (at most 32: a larger one panics, as
+  // core::static_tween does).
+  Slot easing(std::uint8_t id) {
+    if (id < slots_.size() && slots_[id].curve) return slots_[id];
+    return add_easing(id);
+  }
+  Slot easing(core::Easing e) { return easing(static_cast<std::uint8_t>(e)); }
+
+  // Starts the keyframes of one anim, with room for `expected` of them (more may follow).
+  void begin(std::size_t expected);
+  void put(double time, float value, Slot e) {
+    if (used_ == room_.size()) [[unlikely]]
+      more_room();
+    room_[used_++] = {time, value, e.slot, e.curve};
+  }
+  // The keyframes put since begin, at least one, as an anim.
+  core::AnimFloat end();
+
+ private:
+  core::KeyframeStore<float>& store();
+  Slot add_easing(std::uint8_t id);
+  void more_room();
+
+  std::size_t expected_;
+  std::shared_ptr<core::KeyframeStore<float>> store_;
+  std::array<Slot, core::EASING_COUNT> slots_{};
+  std::span<core::StoredKeyframe<float>> room_;
+  std::size_t used_ = 0;
+};
+
+// The non-template core of pec_events_to_anim, its keyframes filled into `into`.
+support::Result<core::AnimFloat> pec_spans_to_anim(std::vector<PecSpan> spans, std::string_view name,
+                                                   PecKeyframes& into);
+// The same with a store of the anim's own.
 support::Result<core::AnimFloat> pec_spans_to_anim(std::vector<PecSpan> spans, std::string_view name);
 
 // Sorts the events (stable) by end and then start time, NaN last; clips each event that

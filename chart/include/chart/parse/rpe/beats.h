@@ -6,6 +6,7 @@
 // empty or hold tempos that are no numbers. Each conversion refuses those here, so no
 // reader hands the model a time that is not a finite number.
 
+#include <array>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -56,6 +57,26 @@ template <>
 struct support::codec::Codec<chart::core::Triple> {
   template <class S>
   static bool read(S& s, Cursor& c, chart::core::Triple& out) {
+    // Nearly every beat of a chart is a short tight array such as [12,1,4]: read straight
+    // from the text when the source can, the record way otherwise (and for every error).
+    if constexpr (requires {
+                    s.template take_tight_array<3>(
+                        [](std::size_t, const auto&, std::string_view) { return true; });
+                  }) {
+      std::array<std::int64_t, 3> v;
+      // Integers only; the numerator and denominator are unsigned (the record way refuses
+      // what is left).
+      const auto take = [&](std::size_t i, const auto& n, std::string_view) {
+        if (!n.integer || (n.negative && i > 0)) return false;
+        v[i] = n.negative ? -static_cast<std::int64_t>(n.digits) : static_cast<std::int64_t>(n.digits);
+        return true;
+      };
+      if (s.template take_tight_array<3>(take)) {
+        out = chart::core::Triple{static_cast<std::int32_t>(v[0]), static_cast<std::uint32_t>(v[1]),
+                                  static_cast<std::uint32_t>(v[2])};
+        return true;
+      }
+    }
     chart::parse::TripleForm f;
     if (!read_as<chart::parse::TripleForm>(s, c, f)) return false;
     out = chart::core::Triple{f.bar, f.numerator, f.denominator};

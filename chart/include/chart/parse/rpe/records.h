@@ -286,6 +286,20 @@ template <>
 struct support::codec::Codec<chart::parse::RpeBezierPoints> {
   template <class S>
   static bool read(S& s, Cursor& c, chart::parse::RpeBezierPoints& out) {
+    // Editors write the points tightly ([0.42,0,0.58,1]): read straight from the text when
+    // the source can, as four chart floats, the general way otherwise.
+    if constexpr (requires {
+                    s.template take_tight_array<4>(
+                        [](std::size_t, const auto&, std::string_view) { return true; });
+                  }) {
+      const auto take = [&](std::size_t i, const auto& n, std::string_view literal) {
+        float f = 0.0f;
+        if (!support::codec::text::number_to_f32(n, literal, f) || std::isinf(f)) return false;
+        out[i] = f;
+        return true;
+      };
+      if (s.template take_tight_array<4>(take)) return true;
+    }
     std::array<chart::parse::RpeF32, 4> points;
     if (!read_as<std::array<chart::parse::RpeF32, 4>>(s, c, points)) return false;
     for (std::size_t i = 0; i < 4; ++i) out[i] = points[i];
