@@ -184,9 +184,9 @@ TEST_F(MainSceneRun, AHandedOverArchiveIsImportedBehindTheOverlay) {
   const auto path = tmp / "handed.zip";
   support::testing::write_file(
       path, engine::testing::write_zip({{"info.yml",
-                                       "name: Handed\nchart: chart.json\nuseRpe170Speed: true\n"
-                                       "useAttachUiFix: true\n"},
-                                      {"chart.json", "{}"}}));
+                                         "name: Handed\nchart: chart.json\nuseRpe170Speed: true\n"
+                                         "useAttachUiFix: true\n"},
+                                        {"chart.json", "{}"}}));
   // Every worker of the runtime is held until the tap is over, so the import cannot end
   // (and take its overlay along) before the touch comes, however fast the machine.
   WorkersHeld held(harness.runtime);
