@@ -15,6 +15,7 @@
 #include "platform/testing/temp_files.h"
 #include "support/runtime.h"
 #include "support/testing/temp_dir.h"
+#include "support/testing/eventually.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ TEST(DeeplinkDownload, FailuresNameTheirCause) {
         2 << 20, "application/zip", [&holder](size_t offset, size_t, httplib::DataSink& sink) {
           static const std::string piece(1 << 20, 'y');
           if (offset > 0) {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            const auto deadline = std::chrono::steady_clock::now() + support::testing::kHangLimit;
             for (;;) {
               {
                 std::lock_guard guard(holder->lock);

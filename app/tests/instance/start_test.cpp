@@ -24,6 +24,7 @@
 #include "platform/single_instance.h"
 #include "support/frame_task.h"
 #include "support/testing/temp_dir.h"
+#include "support/testing/eventually.h"
 
 extern char** environ;
 
@@ -235,7 +236,7 @@ TEST(SingleInstance, ALaterStartHandsItsArgumentOver) {
       {{"XDG_RUNTIME_DIR", runtime.path().string()}, {"LOCALAPPDATA", (tree.dir.path() / "local").string()}});
   const fs::path first_report = elsewhere.path() / "first";
   const pid_t first = spawn(tree.exe, elsewhere.path(), {first_report.string(), "start"}, env);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + support::testing::kHangLimit;
   while (!read_report(first_report).contains("first") && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(read_report(first_report).contains("first"));

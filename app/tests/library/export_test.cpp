@@ -19,6 +19,7 @@
 #include "app/scene/batch_import.h"
 #include "service/testing/run.h"
 #include "support/testing/temp_dir.h"
+#include "support/testing/eventually.h"
 
 namespace librarytest {
 namespace {
@@ -109,7 +110,7 @@ class ExportTest : public LibraryTest {
         [this, chosen](const std::vector<std::string>& argv) -> support::Result<ui::DialogRun> {
           std::unique_lock lock(mutex);
           runs.push_back(argv);
-          cv.wait_for(lock, std::chrono::seconds(10), [&] { return !held; });
+          cv.wait_for(lock, support::testing::kHangLimit, [&] { return !held; });
           return ui::DialogRun{chosen.string() + "\n", 0};
         });
   }

@@ -19,7 +19,7 @@ using Actions = PanelTest;
 TEST_F(Actions, AFailedAuthenticationShowsTheWholeChainAndKeepsNoClient) {
   open();
   tap(PanelButton::Connect);
-  peer = server.accept(10s);
+  peer = server.accept();
   ASSERT_TRUE(peer);
   ASSERT_TRUE(request_while_framing());
   peer->send(SC::Authenticate{wire::AuthenticateResult(std::unexpect, "bad token")});
@@ -202,7 +202,7 @@ TEST_F(Actions, PendingRoomNamesAreTakenByTheNextConnectOnly) {
   EXPECT_TRUE(panel->visible());
   std::vector<std::shared_ptr<mpt::FakePeer>> peers;
   for (int i = 0; i < 2; ++i) {
-    peers.push_back(server.accept(10s));
+    peers.push_back(server.accept());
     ASSERT_TRUE(peers.back());
   }
   for (auto& p : peers) {
@@ -225,14 +225,14 @@ TEST_F(Actions, PendingRoomNamesAreTakenByTheNextConnectOnly) {
 
 TEST_F(Actions, AFailedConnectForgetsThePendingNames) {
   panel->connect_to_create("made");
-  peer = server.accept(10s);
+  peer = server.accept();
   ASSERT_TRUE(peer);
   ASSERT_TRUE(request_while_framing());
   peer->send(SC::Authenticate{wire::AuthenticateResult(std::unexpect, "refused")});
   ASSERT_TRUE(frames_until([&] { return !panel->busy(); }));
   open();
   tap(PanelButton::Connect);
-  peer = server.accept(10s);
+  peer = server.accept();
   ASSERT_TRUE(peer);
   ASSERT_TRUE(request_while_framing());
   peer->send(SC::Authenticate{wire::AuthenticateResult(std::pair(kMeInfo, std::nullopt))});

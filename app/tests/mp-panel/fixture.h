@@ -223,7 +223,7 @@ class PanelTest : public ::testing::Test {
   void connect(std::optional<wire::ClientRoomState> room = std::nullopt) {
     open();
     tap(PanelButton::Connect);
-    peer = server.accept(10s);
+    peer = server.accept();
     ASSERT_TRUE(peer);
     auto auth = request_while_framing();
     ASSERT_TRUE(auth && std::holds_alternative<CC::Authenticate>(auth->value));

@@ -153,7 +153,7 @@ TEST_F(Panel, DisconnectEmptiesTheLogAndANewConnectionStartsWithIt) {
   frame();
   // The log of a second connection keeps what it gets.
   tap(PanelButton::Connect);
-  auto second = server.accept(10s);
+  auto second = server.accept();
   ASSERT_TRUE(second);
   peer = second;
   ASSERT_TRUE(request_while_framing());
@@ -249,5 +249,5 @@ TEST_F(Panel, ALostConnectionReconnectsOnlyFromATouchThatReachesTheCheck) {
   EXPECT_TRUE(h.log.contains(tarvo_log::Level::Warn, "lost connection, reconnecting…"));
   EXPECT_EQ(toast_texts().back(), "Reconnecting…");
   EXPECT_EQ(h.toasts().back().kind, ui::MessageKind::Warn);
-  EXPECT_TRUE(server.accept(10s));
+  EXPECT_TRUE(server.accept());
 }

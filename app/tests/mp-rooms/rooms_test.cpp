@@ -167,6 +167,8 @@ class MpRooms : public ::testing::Test {
   support::Runtime runtime;
   tt::FakeService api;
   RoomServer rooms{runtime};
+  // Ends only a round that hangs: a round takes about two seconds, and the waits below end
+  // on what the probes report, not on time.
   std::chrono::steady_clock::time_point deadline =
       std::chrono::steady_clock::now() + std::chrono::seconds(110);
 };
@@ -238,7 +240,6 @@ TEST_F(MpRooms, TwoInstancesPlayARoundAndSeeEachOthersResults) {
   fs::create_directories(held);
   for (const auto& entry : welcome_files()) std::ofstream(held / entry.name, std::ios::binary) << entry.data;
 
-  const auto started = std::chrono::steady_clock::now();
   start(a);
   ASSERT_TRUE(reported(a, "created")) << Report::read(a.report()).text;
   start(b);
@@ -277,12 +278,10 @@ TEST_F(MpRooms, TwoInstancesPlayARoundAndSeeEachOthersResults) {
   ASSERT_TRUE(tt::run_on(runtime, onlooker->abort()));
   const int a_exit = finish(a);
   const int b_exit = finish(b);
-  const auto took = std::chrono::steady_clock::now() - started;
   const Report ra = Report::read(a.report());
   const Report rb = Report::read(b.report());
   ASSERT_EQ(a_exit, 0) << ra.text;
   ASSERT_EQ(b_exit, 0) << rb.text;
-  EXPECT_LT(took, std::chrono::seconds(120));
   EXPECT_TRUE(upload_problems.empty()) << upload_problems.front();
 
   // Each room play reported the id its upload got, with the score and accuracy that

@@ -32,16 +32,22 @@ constexpr const char* kStamp = "Wed, 21 Oct 2015 07:28:00 GMT";
 constexpr const char* kTermsPath = "/tarvo-api/terms/en-US.txt";
 
 // A gate of its own before a fake service of its own that answers the terms file with
-// `answer`; `stored` is the stored acceptance, and no dialog is up.
+// `answer` once `held` lets it go; `stored` is the stored acceptance, and no dialog is up.
 struct OwnGate {
-  OwnGate(PageHarness& h, const FakeAnswer& answer, std::optional<std::string> stored)
+  OwnGate(PageHarness& h, FakeAnswer answer, std::optional<std::string> stored)
       : scope(service.service_config()), gate(&h.opener, [] { return support::Result<void>{}; }) {
     auto data = tarvo::data::get_data_mut();
     data->language = "en-US";
     data->terms_modified = std::move(stored);
-    service.route("HEAD", kTermsPath, answer);
+    service.close_connections();
+    service.route("HEAD", kTermsPath, [held = held, answer = std::move(answer)](const tt::RecordedRequest&) {
+      held->hold();
+      return answer;
+    });
     ui::clear_shown_dialog();
   }
+  ~OwnGate() { held->release(); }
+  std::shared_ptr<tt::Gate> held = std::make_shared<tt::Gate>();
   tt::FakeService service;
   tt::ServiceScope scope;
   Terms gate;
@@ -50,6 +56,8 @@ struct OwnGate {
 class TermsTest : public ::testing::Test {
  protected:
   TermsTest() : scope(api.service_config()) {
+    // Nothing here counts connections; closed ones let each fake stop at once.
+    api.close_connections();
     l10n::set_preferred_locale(l10n::LanguageIdentifier::parse("en-US"));
     auto data = tarvo::data::get_data_mut();
     data->language = "en-US";
@@ -66,14 +74,16 @@ class TermsTest : public ::testing::Test {
     tarvo::data::get_data_mut()->terms_modified = std::move(stamp);
   }
   std::optional<std::string> stored() { return tarvo::data::get_data()->terms_modified; }
-  // Waits until the running check has ended (its end raised the generation).
-  void wait_check(std::uint64_t before) {
-    ASSERT_TRUE(PageHarness::wait_until([&] { return terms.fetch_done->load() > before; }));
+  // Waits until the running check of `gate` has ended (its end raised the generation) and
+  // its result is in the slot.
+  static void wait_check(Terms& gate, std::uint64_t before) {
+    ASSERT_TRUE(PageHarness::wait_until([&] { return gate.fetch_done->load() > before; }));
     ASSERT_TRUE(PageHarness::wait_until([&] {
-      std::lock_guard lock(terms.task_mutex);
-      return !terms.task || terms.task->peek()->has_value();
+      std::lock_guard lock(gate.task_mutex);
+      return !gate.task || gate.task->peek()->has_value();
     }));
   }
+  void wait_check(std::uint64_t before) { wait_check(terms, before); }
   // One gate call, then (when it started a check) its end and a second call.
   bool gate_after_check(bool resume_on_accept, bool verify_current) {
     const auto before = terms.fetch_done->load();
@@ -213,14 +223,17 @@ TEST_F(TermsTest, GateOutcomes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     OwnGate own(h, c.answer, c.stored);
-    auto& [service, inner, gate] = own;
+    auto& service = own.service;
+    auto& gate = own.gate;
     const auto before = gate.fetch_done->load();
     bool answer = tarvo::scene::check_terms(true, c.verify_current, gate);
     if (!answer) {
       EXPECT_TRUE(ui::is_loading_shown());
+      // The answer is held, so the check is still running when the gate is asked again.
       EXPECT_FALSE(tarvo::scene::check_terms(true, c.verify_current, gate));  // starts nothing more
-      ASSERT_TRUE(PageHarness::wait_until([&] { return gate.fetch_done->load() > before; }));
-      ASSERT_TRUE(PageHarness::wait_until([&] { return gate.task && gate.task->peek()->has_value(); }));
+      own.held->release();
+      wait_check(gate, before);
+      if (HasFatalFailure()) return;
       answer = tarvo::scene::check_terms(true, c.verify_current, gate);
     }
     EXPECT_EQ(answer, c.answer_now);
@@ -455,7 +468,9 @@ TEST_F(TermsTest, AskingAgainAfterACheckStartsNone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     OwnGate own(h, c.answer, std::nullopt);
-    auto& [service, inner, gate] = own;
+    own.held->release();
+    auto& service = own.service;
+    auto& gate = own.gate;
     const auto before = gate.fetch_done->load();
     EXPECT_FALSE(tarvo::scene::check_terms(true, true, gate));
     ASSERT_TRUE(PageHarness::wait_until([&] { return gate.fetch_done->load() > before; }));

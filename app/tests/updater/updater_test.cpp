@@ -15,6 +15,7 @@
 #include "engine/testing/zip_writer.h"
 #include "platform/testing/fakes.h"
 #include "support/testing/temp_dir.h"
+#include "support/testing/eventually.h"
 
 namespace {
 
@@ -209,17 +210,16 @@ TEST(Updater, TheInstallerReplacesTheProgramAfterItEnds) {
 
   ::kill(running, SIGTERM);
   ::waitpid(running, nullptr, 0);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!fs::exists(record) && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  ASSERT_TRUE(fs::exists(record));
+  // The new program writes its record line by line; it is whole once the last argument is in.
+  const std::string whole_record = dir.path().string() + "\n[a b]\n[-x]\n[\n]\n['\"]\n[$(touch pwned)]\n";
+  ASSERT_TRUE(support::testing::eventually([&] { return read(record).ends_with("[$(touch pwned)]\n"); }))
+      << "the new program never ran: " << read(record);
   EXPECT_EQ(read(exe), replacement);
   struct stat st{};
   ASSERT_EQ(::stat(exe.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0750u);
   EXPECT_FALSE(fs::exists(dir.path() / "update-staged" / "install-update.sh"));
-  EXPECT_EQ(read(record), dir.path().string() + "\n[a b]\n[-x]\n[\n]\n['\"]\n[$(touch pwned)]\n");
+  EXPECT_EQ(read(record), whole_record);
   EXPECT_FALSE(fs::exists(dir.path() / "pwned"));
   EXPECT_FALSE(fs::exists(fs::current_path() / "pwned"));
 }

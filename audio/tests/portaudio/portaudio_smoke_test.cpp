@@ -13,6 +13,7 @@
 #include "audio/backend/device.h"
 #include "audio/backend/portaudio.h"
 #include "audio/manager.h"
+#include "support/testing/eventually.h"
 
 namespace {
 
@@ -40,15 +41,7 @@ class CountingRenderer final : public audio::Renderer {
   std::shared_ptr<std::atomic<int>> blocks_;
 };
 
-template <class F>
-bool eventually(F done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
+using support::testing::eventually;
 
 }  // namespace
 

@@ -16,12 +16,15 @@
 #include "engine/desktop/presence.h"
 #include "log/testing/test_util.h"
 #include "platform/testing/socket_listener.h"
+#include "support/testing/eventually.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using engine::DiscordPresence;
 using engine::PresenceActivity;
+// What the fake waits for before it gives up: only a hung presence thread takes that long.
+constexpr std::chrono::milliseconds kWait = support::testing::kHangLimit;
 
 const DiscordPresence::Timings kFast{
     .idle = 10ms, .no_client_id = 20ms, .ready_wait = 300ms, .send_interval = 20ms, .backoff = 50ms};
@@ -121,20 +124,20 @@ TEST_F(PresenceTest, HandshakeThenOneCommandPerChange) {
   DiscordPresence presence(kFast);
   presence.set_client_id("123");
   presence.set_enabled(true);
-  ASSERT_TRUE(discord.accept(2s));
+  ASSERT_TRUE(discord.accept(kWait));
 
   const std::string handshake("\x00\x00\x00\x00\x19\x00\x00\x00{\"client_id\":\"123\",\"v\":1}", 33);
-  EXPECT_EQ(discord.read_bytes(33, 2s), handshake);
+  EXPECT_EQ(discord.read_bytes(33, kWait), handshake);
   discord.send_frame(1, "not json");
   discord.send_frame(1, "{\"cmd\":\"READY\",\"data\":{}}");
 
-  auto first = discord.read_frame(2s);
+  auto first = discord.read_frame(kWait);
   ASSERT_TRUE(first);
   EXPECT_EQ(first->opcode, 1u);
   EXPECT_TRUE(first->payload.starts_with("{\"args\":{\"activity\":null,\"pid\":")) << first->payload;
 
   presence.set_activity(PresenceActivity{"Chart", "Playing", 0});
-  auto second = discord.read_frame(2s);
+  auto second = discord.read_frame(kWait);
   ASSERT_TRUE(second);
   EXPECT_NE(second->payload.find("\"details\":\"Chart\",\"instance\":false,\"state\":\"Playing\"}"),
             std::string::npos)
@@ -143,7 +146,7 @@ TEST_F(PresenceTest, HandshakeThenOneCommandPerChange) {
   EXPECT_FALSE(discord.read_frame(200ms));
 
   presence.set_activity(PresenceActivity{"Chart", "Paused", 0});
-  auto third = discord.read_frame(2s);
+  auto third = discord.read_frame(kWait);
   ASSERT_TRUE(third);
   EXPECT_NE(third->payload.find("\"state\":\"Paused\""), std::string::npos);
   EXPECT_NE(without_nonce(third->payload), without_nonce(second->payload));
@@ -151,13 +154,13 @@ TEST_F(PresenceTest, HandshakeThenOneCommandPerChange) {
   EXPECT_LT(std::stoull(nonce_of(second->payload)), std::stoull(nonce_of(third->payload)));
 
   presence.set_activity(std::nullopt);
-  auto fourth = discord.read_frame(2s);
+  auto fourth = discord.read_frame(kWait);
   ASSERT_TRUE(fourth);
   EXPECT_TRUE(fourth->payload.starts_with("{\"args\":{\"activity\":null,")) << fourth->payload;
 
   // Switching off ends the connection: the socket is shut down, not left open.
   presence.set_enabled(false);
-  EXPECT_TRUE(discord.sees_end(2s));
+  EXPECT_TRUE(discord.sees_end(kWait));
 }
 
 TEST_F(PresenceTest, NoReadyStillSendsAfterTheWait) {
@@ -165,10 +168,10 @@ TEST_F(PresenceTest, NoReadyStillSendsAfterTheWait) {
   DiscordPresence presence(kFast);
   presence.set_client_id("9");
   presence.set_enabled(true);
-  ASSERT_TRUE(discord.accept(2s));
-  ASSERT_TRUE(discord.read_frame(2s));
+  ASSERT_TRUE(discord.accept(kWait));
+  ASSERT_TRUE(discord.read_frame(kWait));
   const auto before = std::chrono::steady_clock::now();
-  ASSERT_TRUE(discord.read_frame(2s));
+  ASSERT_TRUE(discord.read_frame(kWait));
   EXPECT_GE(std::chrono::steady_clock::now() - before, 250ms);
 }
 
@@ -180,8 +183,8 @@ TEST_F(PresenceTest, BlankClientIdConnectsNowhereUntilAnIdIsSet) {
   presence.set_client_id(" \t ");
   EXPECT_FALSE(discord.accept(150ms));
   presence.set_client_id(" 77 ");
-  ASSERT_TRUE(discord.accept(2s));
-  auto hs = discord.read_frame(2s);
+  ASSERT_TRUE(discord.accept(kWait));
+  auto hs = discord.read_frame(kWait);
   ASSERT_TRUE(hs);
   EXPECT_EQ(hs->opcode, 0u);
   EXPECT_EQ(hs->payload, "{\"client_id\":\" 77 \",\"v\":1}");
@@ -194,7 +197,7 @@ TEST_F(PresenceTest, MissingSocketsAreTriedAgainAfterTheBackoff) {
   std::this_thread::sleep_for(120ms);  // a few failed attempts over the ten names
   FakeDiscord discord(socket(9));
   ASSERT_TRUE(discord.ok());
-  EXPECT_TRUE(discord.accept(2s));
+  EXPECT_TRUE(discord.accept(kWait));
 }
 
 TEST_F(PresenceTest, SocketsOfOtherUsersAreSkipped) {
@@ -234,8 +237,8 @@ TEST_F(PresenceTest, SocketsOfOtherUsersAreSkipped) {
   DiscordPresence presence(kFast);
   presence.set_client_id("5");
   presence.set_enabled(true);
-  ASSERT_TRUE(ours.accept(3s));
-  auto hs = ours.read_frame(2s);
+  ASSERT_TRUE(ours.accept(kWait));
+  auto hs = ours.read_frame(kWait);
   ASSERT_TRUE(hs);
   EXPECT_EQ(hs->payload, "{\"client_id\":\"5\",\"v\":1}");
   EXPECT_FALSE(foreign_file.accept(0ms));

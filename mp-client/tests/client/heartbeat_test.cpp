@@ -70,7 +70,7 @@ TEST(HeartbeatCount, StopsAt255) {
   auto client = std::move(*made);
   auto peer = server.accept();
   ASSERT_TRUE(peer);
-  ASSERT_TRUE(eventually([&] { return timeouts(capture) >= 300; }, 10s));
+  ASSERT_TRUE(eventually([&] { return timeouts(capture) >= 300; }));
   EXPECT_EQ(client->ping_fail_count(), 255) << "the count wrapped";
 }
 

@@ -28,7 +28,7 @@ TEST_F(Requests, ASecondRequestOfAKindReplacesTheFirst) {
   auto second = spawn(client->request(chat("two"), mpc::ReplyKind::Chat));
   ASSERT_TRUE(next_request());
   // The first ends at once, without any answer or time passing.
-  ASSERT_EQ(first.wait_for(5s), std::future_status::ready);
+  ASSERT_EQ(first.wait_for(support::testing::kHangLimit), std::future_status::ready);
   auto r1 = first.get();
   ASSERT_FALSE(r1);
   EXPECT_EQ(r1.error().message(), "channel closed");
@@ -200,7 +200,7 @@ TEST_F(Requests, AfterTheLoopEndsRequestsFailAtOnce) {
   ASSERT_TRUE(next_request());
   peer->close();
   // No time passes on the clock: the waiting request ends because the loop did.
-  ASSERT_EQ(waiting.wait_for(5s), std::future_status::ready);
+  ASSERT_EQ(waiting.wait_for(support::testing::kHangLimit), std::future_status::ready);
   auto r = waiting.get();
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().message(), "connection closed");
@@ -240,7 +240,7 @@ TEST_F(Requests, AnAnswerBeforeTheCommandIsQueuedStillFindsItsRequest) {
   peer->send(chat_answer("early"));
   sync();
   peer->resume_discarding();
-  ASSERT_EQ(waiting.wait_for(5s), std::future_status::ready);
+  ASSERT_EQ(waiting.wait_for(support::testing::kHangLimit), std::future_status::ready);
   auto r = waiting.get();
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().message(), "early");

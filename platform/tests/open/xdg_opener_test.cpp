@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/desktop_open.h"
+#include "support/testing/eventually.h"
 #include "support/testing/temp_dir.h"
 
 namespace {
@@ -23,8 +24,8 @@ class XdgOpenerTest : public ::testing::Test {
   void SetUp() override {
     dir_ = temp_.path();
     if (const char* p = std::getenv("PATH")) saved_path_ = p;
-    std::ofstream(dir_ / "xdg-open")
-        << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args\"\n";
+    std::ofstream(dir_ / "xdg-open") << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > "
+                                        "\"$0.part\" && mv \"$0.part\" \"$0.args\"\n";
     ::chmod((dir_ / "xdg-open").c_str(), 0755);
     ::setenv("PATH", (dir_.string() + ":" + saved_path_).c_str(), 1);
   }
@@ -32,17 +33,12 @@ class XdgOpenerTest : public ::testing::Test {
 
   std::optional<std::string> arguments() {
     const auto file = dir_ / "xdg-open.args";
-    for (int i = 0; i < 400; ++i) {
-      if (std::filesystem::exists(file)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // let the script finish writing
-        std::ifstream in(file);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return std::nullopt;
+    // The script writes aside and renames, so a file that is there is whole.
+    if (!support::testing::eventually([&] { return std::filesystem::exists(file); })) return std::nullopt;
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
   }
 
   support::testing::TempDir temp_;

@@ -41,7 +41,7 @@ void Gate::hold() {
   std::unique_lock lock(mutex_);
   ++arrived_;
   cv_.notify_all();
-  cv_.wait_for(lock, std::chrono::seconds(10), [&] { return open_; });
+  cv_.wait_for(lock, support::testing::kHangLimit, [&] { return open_; });
 }
 
 bool Gate::wait_for_arrivals(std::size_t n, std::chrono::milliseconds timeout) {

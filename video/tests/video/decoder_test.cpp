@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "support/testing/temp_dir.h"
+#include "support/testing/eventually.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ std::int64_t published(video::VideoDecoder& d) {
 // satisfies `want` and stopped reading: the state a target leads to.
 template <class F>
 std::int64_t settle(video::VideoDecoder& d, F want) {
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  const auto deadline = std::chrono::steady_clock::now() + support::testing::kHangLimit;
   std::uint64_t reads = ~0ull;
   while (std::chrono::steady_clock::now() < deadline) {
     const std::int64_t pts = published(d);
@@ -115,7 +116,7 @@ TEST(VideoDecoder, FollowsItsTarget) {
   // Past the last picture: read to the end of the file, which is not an error (the last
   // shown picture stays); then nothing is read until the target moves.
   d->set_target(5000);
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  const auto deadline = std::chrono::steady_clock::now() + support::testing::kHangLimit;
   while (d->counters().ends.load() == 0 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(10ms);
   ASSERT_EQ(d->counters().ends.load(), 1u);
@@ -167,7 +168,7 @@ TEST(VideoDecoder, AFailureWithdrawsThePictureAndReportsOnce) {
     d->set_target(picture(i));
     std::this_thread::sleep_for(20ms);
   }
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  const auto deadline = std::chrono::steady_clock::now() + support::testing::kHangLimit;
   while (failures.load() == 0 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(10ms);
   ASSERT_EQ(failures.load(), 1);

@@ -106,7 +106,7 @@ class PageHarness {
   }
   const std::vector<std::string>& opened_urls() const { return opener.opened; }
 
-  // Runs `done` every 5 ms (at most 10 s of them) until it answers true.
+  // Runs `done` every 5 ms until it answers true; false only at the hang limit.
   static bool wait_until(const std::function<bool()>& done);
 
   HeadlessUi ui_host;

@@ -17,10 +17,14 @@
 #include <vector>
 
 #include "mp-common/commands.h"
+#include "support/testing/eventually.h"
 
 namespace tarvo_mp_common::testing {
 
 using namespace std::chrono_literals;
+// How long the fake waits for what the client must send before it gives up: only a client
+// that hangs takes that long, however busy the machine.
+inline constexpr std::chrono::milliseconds kPeerWait = support::testing::kHangLimit;
 
 class FakePeer {
  public:
@@ -30,9 +34,9 @@ class FakePeer {
   FakePeer& operator=(const FakePeer&) = delete;
 
   // The first byte the client wrote, once it has arrived.
-  std::optional<std::uint8_t> version(std::chrono::milliseconds limit = 5s);
+  std::optional<std::uint8_t> version(std::chrono::milliseconds limit = kPeerWait);
   // The client's next command; none after `limit` or once the client's side has ended.
-  std::optional<ClientCommand> next(std::chrono::milliseconds limit = 5s);
+  std::optional<ClientCommand> next(std::chrono::milliseconds limit = kPeerWait);
   // True when no command arrives within `quiet`.
   bool silent_for(std::chrono::milliseconds quiet) { return !next(quiet).has_value(); }
   // Answers every Ping with a Pong at once, without queuing it for next().
@@ -49,7 +53,7 @@ class FakePeer {
   void close();
   void reset();
   // True once the client's side ended (end of stream or a reset) within `limit`.
-  bool ended(std::chrono::milliseconds limit = 5s);
+  bool ended(std::chrono::milliseconds limit = kPeerWait);
 
  private:
   void read_loop();
@@ -82,7 +86,7 @@ class FakeServer {
   static bool can_bind(const std::string& address);
   std::uint16_t port() const { return port_; }
   // The next connection, or null after `limit`.
-  std::shared_ptr<FakePeer> accept(std::chrono::milliseconds limit = 5s);
+  std::shared_ptr<FakePeer> accept(std::chrono::milliseconds limit = kPeerWait);
 
  private:
   int fd_ = -1;

@@ -25,6 +25,7 @@
 #include <httplib.h>
 
 #include "service/client/service.h"
+#include "support/testing/eventually.h"
 
 namespace tarvo::testing {
 
@@ -52,15 +53,16 @@ struct FakeAnswer {
   std::vector<std::pair<std::string, std::string>> headers;
 };
 
-// Holds answers until released. Every wait is bounded, so a broken test fails rather than
-// hangs.
+// Holds answers until released. Every wait is bounded by the hang limit, so a broken test
+// fails rather than hangs, while a slow one on a busy machine still gets its answers in the
+// order it chose.
 class Gate {
  public:
   void release();
-  // Called in a handler: counts an arrival and waits (at most 10 s) for release().
+  // Called in a handler: counts an arrival and waits for release().
   void hold();
   // Waits (at most `timeout`) until `n` handlers are held.
-  bool wait_for_arrivals(std::size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  bool wait_for_arrivals(std::size_t n, std::chrono::milliseconds timeout = support::testing::kHangLimit);
 
  private:
   std::mutex mutex_;
