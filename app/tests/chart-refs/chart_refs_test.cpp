@@ -15,6 +15,7 @@
 #include "service/testing/fake_service.h"
 #include "app/testing/page_harness.h"
 #include "service/testing/service_scope.h"
+#include "support/testing/eventually.h"
 
 namespace {
 
@@ -163,10 +164,8 @@ class MultiGetTest : public ::testing::Test {
  protected:
   template <class T>
   T wait(support::Task<T>& task) {
-    for (int i = 0; i < 5000; ++i) {
-      if (auto r = task.take()) return std::move(*r);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    std::optional<T> r;
+    if (support::testing::eventually([&] { return (r = task.take()).has_value(); })) return std::move(*r);
     ADD_FAILURE() << "the job did not finish";
     return std::unexpected(support::Error("timeout"));
   }

@@ -26,6 +26,7 @@
 #include "platform/fd.h"
 #include "support/runtime.h"
 #include "support/testing/temp_dir.h"
+#include "support/testing/eventually.h"
 
 namespace {
 
@@ -80,13 +81,10 @@ struct ScriptedDialog {
   }
   // Until every queued answer has been taken by a run.
   void wait_taken() {
-    for (int i = 0; i < 2000; ++i) {
-      {
-        std::lock_guard lock(mutex);
-        if (answers.empty()) return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    (void)support::testing::eventually([&] {
+      std::lock_guard lock(mutex);
+      return answers.empty();
+    });
   }
   std::size_t run_count() {
     std::lock_guard lock(mutex);
@@ -107,11 +105,9 @@ class ExportTargetTest : public ::testing::Test {
     ui::set_program_runner_for_tests({});
   }
   std::optional<lib::ExportOutcome> wait_for(lib::ExportToken token) {
-    for (int i = 0; i < 2000; ++i) {
-      if (auto o = lib::take_export_file(token)) return o;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return std::nullopt;
+    std::optional<lib::ExportOutcome> o;
+    (void)support::testing::eventually([&] { return (o = lib::take_export_file(token)).has_value(); });
+    return o;
   }
   std::string chosen(const char* name) const { return (dir.path() / name).string(); }
 
@@ -124,8 +120,7 @@ class ExportTargetTest : public ::testing::Test {
 TEST_F(ExportTargetTest, EachOutcomeReachesItsRequestWhileFramesGoOn) {
   const auto token = lib::pick_export_file("charts.zip");
   // The dialog is open on the blocking pool; the window thread polls and gets nothing.
-  for (int i = 0; i < 200 && dialog.run_count() == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  (void)support::testing::eventually([&] { return dialog.run_count() != 0; });
   ASSERT_EQ(dialog.run_count(), 1u);
   EXPECT_FALSE(lib::export_file_pending(token));
   EXPECT_FALSE(lib::take_export_file(token));
@@ -230,8 +225,7 @@ TEST_F(ExportTargetTest, TwoRequestsEachTakeOnlyTheirOwnAnswer) {
 
 TEST_F(ExportTargetTest, AnAbandonedRequestsAnswerRemovesItsTemporaryFile) {
   const auto waiting = lib::pick_export_file("late.zip");
-  for (int i = 0; i < 200 && dialog.run_count() == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  (void)support::testing::eventually([&] { return dialog.run_count() != 0; });
   lib::abandon_export_file(waiting);
   dialog.answer(chosen("late.zip"), 0);
   dialog.wait_taken();

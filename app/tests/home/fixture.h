@@ -136,15 +136,13 @@ class HomeTest : public ::testing::Test {
     ui::Ui ui = h.ui();
     ASSERT_TRUE(page->render(ui, h.state()).has_value());
   }
-  // Updates (5 ms apart) until `done` answers true, at most 10 s.
+  // Updates (5 ms apart) until `done` answers true; false only at the hang limit.
   bool frames_until(const std::function<bool()>& done) {
-    for (int i = 0; i < 2000; ++i) {
+    return tarvo::testing::PageHarness::wait_until([&] {
       auto r = page->update(h.state());
       EXPECT_TRUE(r.has_value()) << r.error().one_line();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
+      return done();
+    });
   }
   // A tap at p; whether the page took the press and the release.
   std::pair<bool, bool> tap(Vec2 p) {

@@ -26,6 +26,7 @@
 #include "mp-client/testing/fakes.h"
 #include "mp-common/testing/fake_server.h"
 #include "ui/input.h"
+#include "support/testing/eventually.h"
 
 namespace panel_test {
 
@@ -170,7 +171,8 @@ class PanelTest : public ::testing::Test {
   // Frames (with a moment for the jobs between them) until `pred`, at most 10 s.
   template <class P>
   bool frames_until(P pred) {
-    for (int i = 0; i < 5000; ++i) {
+    const auto end = std::chrono::steady_clock::now() + support::testing::kHangLimit;
+    while (std::chrono::steady_clock::now() < end) {
       frame();
       if (pred()) return true;
       std::this_thread::sleep_for(2ms);
@@ -208,7 +210,7 @@ class PanelTest : public ::testing::Test {
     }
   }
   // The next command, while the panel keeps updating (some commands start in an update).
-  std::optional<CC> request_while_framing(std::chrono::milliseconds limit = 5000ms) {
+  std::optional<CC> request_while_framing(std::chrono::milliseconds limit = support::testing::kHangLimit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
       frame();

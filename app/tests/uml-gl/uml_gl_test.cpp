@@ -31,6 +31,7 @@
 #include "ui/ui.h"
 #include "uml-elements/page_files.h"
 #include "window/conf.h"
+#include "support/testing/eventually.h"
 
 namespace {
 
@@ -57,11 +58,7 @@ framework::Image two_colour_picture() {
 }
 
 bool wait_for_jobs(const Uml& doc) {
-  for (int i = 0; i < 2000; ++i) {
-    if (jobs_settled(doc)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
+  return support::testing::eventually([&] { return jobs_settled(doc); });
 }
 
 class UmlGl : public ::testing::Test {

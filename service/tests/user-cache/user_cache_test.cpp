@@ -13,6 +13,7 @@
 #include "service/client/user_cache.h"
 #include "log/log.h"
 #include "support/panic.h"
+#include "support/testing/eventually.h"
 
 using namespace tarvo;
 namespace tt = tarvo::testing;
@@ -56,14 +57,8 @@ class UserCacheTest : public tt::ClientTest {
   std::string avatar_key(const std::string& file) const {
     return fmt::format(R"(,"avatar":"{}/tarvo-api/files/{}")", api.origin(), file);
   }
-  // Waits, as a frame loop would, until `done` holds (at most 10 s).
-  bool frames_until(const std::function<bool()>& done) {
-    for (int i = 0; i < 2000; ++i) {
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-  }
+  // Waits, as a frame loop would, until `done` holds; false only at the hang limit.
+  bool frames_until(const std::function<bool()>& done) { return support::testing::eventually(done); }
   bool avatar_handed_over(int id) {
     return frames_until([&] { return cache.avatar(id).has_value(); });
   }

@@ -15,20 +15,13 @@
 #include "support/runtime.h"
 #include "support/snapshot.h"
 #include "support/testing.h"
+#include "support/testing/eventually.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
-// Spins until `done` holds; tests give up after five seconds rather than hang.
-template <class F>
-bool eventually(F done) {
-  for (int i = 0; i < 5000; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(1ms);
-  }
-  return done();
-}
+using support::testing::eventually;
 
 TEST(AsyncMutex, WaitersGetTheLockInArrivalOrderWithoutTyingUpWorkers) {
   support::Runtime rt;
