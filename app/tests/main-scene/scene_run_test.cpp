@@ -3,11 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <future>
 #include <memory>
-
-#include <asio/post.hpp>
 
 #include "service/client/cache.h"
 #include "service/client/model/chart.h"
@@ -18,6 +14,7 @@
 #include "support/runtime.h"
 #include "support/testing/eventually.h"
 #include "support/testing/temp_dir.h"
+#include "support/testing/workers_held.h"
 #include "window/events.h"
 
 namespace main_test {
@@ -58,32 +55,7 @@ class Opener final : public tarvo::scene::SongSceneOpener {
   PoppingScene* last = nullptr;
 };
 
-// Keeps every worker of a runtime busy from its construction until release() (or its end):
-// no job of the runtime runs meanwhile.
-class WorkersHeld {
- public:
-  explicit WorkersHeld(support::Runtime& rt) {
-    for (std::size_t i = 0; i < rt.worker_count(); ++i)
-      asio::post(rt.io(), [released = released_, busy = busy_] {
-        busy->fetch_add(1);
-        released.wait_for(support::testing::kHangLimit);
-      });
-    EXPECT_TRUE(support::testing::eventually([&] { return busy_->load() == rt.worker_count(); }));
-  }
-  ~WorkersHeld() { release(); }
-  WorkersHeld(const WorkersHeld&) = delete;
-  WorkersHeld& operator=(const WorkersHeld&) = delete;
-  void release() {
-    if (!done_) release_.set_value();
-    done_ = true;
-  }
-
- private:
-  std::promise<void> release_;
-  std::shared_future<void> released_ = release_.get_future().share();
-  std::shared_ptr<std::atomic<std::size_t>> busy_ = std::make_shared<std::atomic<std::size_t>>(0);
-  bool done_ = false;
-};
+using support::testing::WorkersHeld;
 
 class MainSceneRun : public MainSceneTest {
  public:

@@ -17,6 +17,7 @@
 #include "service/testing/service_scope.h"
 #include "engine/testing/zip_writer.h"
 #include "ui/input.h"
+#include "support/testing/workers_held.h"
 
 namespace {
 
@@ -60,10 +61,15 @@ class SearchTest : public testing::Test {
     api_.route("GET", "/tarvo-api/user", {200, R"({"count":9,"results":[)" + users + "]}"});
     api_.route("GET", "/tarvo-api/chart", {200, R"({"count":9,"results":[)" + charts + "]}"});
   }
+  // The workers are held over the update that starts the search: the same update also
+  // takes a finished search, and one the service refuses at once could finish in between.
   void search(const std::string& text) {
     ui::return_input(tarvo::page::search::kQueryRequest, text);
-    ASSERT_TRUE(page_->update(h_.state()));
-    ASSERT_TRUE(page_->search_task.has_value());
+    {
+      support::testing::WorkersHeld held(h_.runtime);
+      ASSERT_TRUE(page_->update(h_.state()));
+      ASSERT_TRUE(page_->search_task.has_value());
+    }
     settle();
   }
   // Frames until no job runs.
