@@ -168,16 +168,16 @@ class PanelTest : public ::testing::Test {
     auto r = step(dt);
     ASSERT_TRUE(r) << r.error().one_line();
   }
-  // Frames (with a moment for the jobs between them) until `pred`, at most 10 s.
+  // Frames (with a moment for the jobs between them) until `pred`; false only at the hang
+  // limit.
   template <class P>
   bool frames_until(P pred) {
-    const auto end = std::chrono::steady_clock::now() + support::testing::kHangLimit;
-    while (std::chrono::steady_clock::now() < end) {
+    return support::testing::eventually([&] {
       frame();
       if (pred()) return true;
       std::this_thread::sleep_for(2ms);
-    }
-    return pred();
+      return false;
+    });
   }
 
   void open() {
