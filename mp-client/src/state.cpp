@@ -1,6 +1,7 @@
 #include "mp-client/state.h"
 
 #include <asio/experimental/as_tuple.hpp>
+#include <asio/io_context.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
 
@@ -33,7 +34,13 @@ std::size_t text_bytes(const tarvo_mp_common::Message& m) {
 }  // namespace
 
 Completion::~Completion() {
-  if (!sent_) channel_->try_send(asio::error_code(), support::fail("channel closed"));
+  if (sent_) return;
+  // A runtime being taken down has abandoned its channels' waits, but a channel still
+  // counts the wait and would hand the value to it. Nothing waits any more then.
+  const auto executor = channel_->get_executor();
+  const auto* io = executor.target<asio::io_context::executor_type>();
+  if (io && io->context().stopped()) return;
+  channel_->try_send(asio::error_code(), support::fail("channel closed"));
 }
 
 void Completion::send(support::Result<Reply> outcome) {

@@ -245,3 +245,41 @@ TEST_F(Requests, AnAnswerBeforeTheCommandIsQueuedStillFindsItsRequest) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().message(), "early");
 }
+
+// The runtime taken down while a request waits for its answer, the request's frame holding
+// the last reference to the client: the client goes with the frame, and its unanswered
+// reply slot must not hand "channel closed" to the wait the runtime has already abandoned.
+TEST(RequestsTeardown, ARuntimeTakenDownUnderAWaitingRequestFreesItsClient) {
+  tarvo_mp_common::testing::FakeServer server;
+  std::shared_ptr<tarvo_mp_common::testing::FakePeer> peer;
+  std::weak_ptr<tarvo_mp_client::MpClient> gone;
+  {
+    support::Runtime rt;
+    auto resolver = std::make_shared<tarvo_mp_client::testing::FakeResolver>();
+    resolver->set_host("127.0.0.1", {{asio::ip::make_address("127.0.0.1"), 0}});
+    tarvo_mp_client::MpClient::Options o;
+    o.resolver = resolver;
+    o.clock = std::make_shared<tarvo_mp_client::testing::ManualClock>();
+    o.heartbeat_interval = std::chrono::hours(1);
+    auto made =
+        asio::co_spawn(rt.executor(),
+                       tarvo_mp_client::MpClient::connect("127.0.0.1:" + std::to_string(server.port()), o),
+                       asio::use_future)
+            .get();
+    ASSERT_TRUE(made) << made.error().one_line();
+    gone = *made;
+    peer = server.accept();
+    ASSERT_TRUE(peer);
+    asio::co_spawn(
+        rt.executor(),
+        [c = std::move(*made)]() -> asio::awaitable<void> {
+          (void)co_await c->request(chat("held"), tarvo_mp_client::ReplyKind::Chat);
+        },
+        asio::detached);
+    std::optional<CC> sent;
+    while ((sent = peer->next()) && std::holds_alternative<CC::Ping>(sent->value)) {
+    }
+    ASSERT_TRUE(sent) << "the request never reached the server";
+  }
+  EXPECT_TRUE(gone.expired());
+}

@@ -93,7 +93,7 @@ class ClientHarness : public ::testing::Test {
   }
 
   // The next command of the client, skipping heartbeat Pings.
-  std::optional<CC> next_request(std::chrono::milliseconds limit = 5000ms) {
+  std::optional<CC> next_request(std::chrono::milliseconds limit = support::testing::kHangLimit) {
     for (;;) {
       auto c = peer->next(limit);
       if (!c || !std::holds_alternative<CC::Ping>(c->value)) return c;
