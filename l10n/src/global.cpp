@@ -8,7 +8,7 @@
 namespace l10n {
 namespace {
 
-constexpr std::string_view kTarget = "l10n::global";
+constexpr std::string_view kTarget = "quil_l10n::global";
 
 std::optional<std::size_t> find_index(const LanguageIdentifier& id) {
   const auto& ids = lang_ids();

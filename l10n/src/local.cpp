@@ -8,7 +8,7 @@
 namespace l10n {
 namespace {
 
-constexpr std::string_view kTarget = "l10n::local";
+constexpr std::string_view kTarget = "quil_l10n::local";
 
 }  // namespace
 

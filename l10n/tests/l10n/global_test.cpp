@@ -52,8 +52,8 @@ TEST(L10nGlobal, UnparsableSystemLanguageWarnsTwice) {
   L10nGlobal global([] { return std::optional<std::string>("fr FR"); });
   EXPECT_EQ(global.order(), std::vector<std::size_t>{EN});
   std::vector<testing::Warning> expected = {
-      {"l10n::global", "Invalid locale detected, defaulting to `en-US`"},
-      {"l10n::global", "Locale detected: fr FR"},
+      {"quil_l10n::global", "Invalid locale detected, defaulting to `en-US`"},
+      {"quil_l10n::global", "Locale detected: fr FR"},
   };
   EXPECT_EQ(warnings.take(), expected);
   // Read again on a change, it is skipped without a warning.

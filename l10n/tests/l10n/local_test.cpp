@@ -87,7 +87,7 @@ TEST_F(L10nLocalTest, MissingKeyReturnsItselfAndWarnsEveryTime) {
     EXPECT_EQ(local.format(key), "no-such-key");
   }
   std::vector<testing::Warning> one = {
-      {"l10n::local", "no translation found for no-such-key, returning key"}};
+      {"quil_l10n::local", "no translation found for no-such-key, returning key"}};
   EXPECT_EQ(warnings.take(), (std::vector<testing::Warning>{one[0], one[0], one[0]}));
   EXPECT_FALSE(local.is_cached("no-such-key"));
 }
@@ -95,8 +95,9 @@ TEST_F(L10nLocalTest, MissingKeyReturnsItselfAndWarnsEveryTime) {
 TEST_F(L10nLocalTest, FormattingErrorsAreLoggedAndTextShown) {
   L10nLocal local(bundles, global);
   EXPECT_EQ(local.format("welcome"), "Bienvenue, {$user} !");
-  EXPECT_EQ(warnings.take(),
-            (std::vector<testing::Warning>{{"l10n::local", "l10n error welcome: unknown variable: $user"}}));
+  EXPECT_EQ(
+      warnings.take(),
+      (std::vector<testing::Warning>{{"quil_l10n::local", "l10n error welcome: unknown variable: $user"}}));
   std::vector<std::string> errors{"earlier"};
   EXPECT_EQ(local.format_pattern("welcome", nullptr, errors), "Bienvenue, {$user} !");
   EXPECT_EQ(errors, (std::vector<std::string>{"earlier", "unknown variable: $user"}));

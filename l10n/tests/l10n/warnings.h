@@ -25,7 +25,7 @@ class CapturedWarnings {
   std::vector<Warning> take() {
     std::vector<Warning> out;
     for (const tarvo_log::LogRecord& r : capture_.records())
-      if (r.level == tarvo_log::Level::Warn && r.target.starts_with("l10n"))
+      if (r.level == tarvo_log::Level::Warn && r.target.starts_with("quil_l10n::"))
         out.push_back({r.target, r.message.value_or("")});
     capture_.clear();
     return out;
