@@ -18,6 +18,7 @@
 #include "platform/fd.h"
 #include "platform/os_error.h"
 #include "support/panic.h"
+#include "support/utf8_text.h"
 
 namespace engine::ext {
 
@@ -33,6 +34,28 @@ constexpr std::size_t kSamplePieceBytes = 4 << 10;
 using support::Error;
 using support::ErrorKind;
 using support::Result;
+
+// A name or path as the writer's errors show it: the bytes escaped and cut, since they come
+// from the files being packed and may hold anything (terminal escapes, bytes that are no
+// UTF-8, a name of any length).
+std::string shown_name(std::string_view name) { return support::escaped_excerpt(name); }
+std::string shown_path(const std::filesystem::path& path) {
+  return support::escaped_excerpt(path.native(), 256);
+}
+
+// The format keeps a name's length in 16 bits, and libzip takes names as C strings.
+constexpr std::size_t kNameLimit = 65535;
+
+Result<void> check_name(std::string_view stored, std::string_view name) {
+  if (stored.find('\0') != std::string_view::npos)
+    return support::failf(ErrorKind::InvalidInput, "cannot add {}: the name holds a NUL byte",
+                          shown_name(name));
+  if (stored.size() > kNameLimit)
+    return support::failf(ErrorKind::InvalidInput,
+                          "cannot add {}: the name is {} bytes long, over the {} a zip entry can hold",
+                          shown_name(name), stored.size(), kNameLimit);
+  return {};
+}
 
 // Where the `index`-th of `kSamplePieces` pieces of `piece` bytes starts in `size` bytes:
 // each in the middle of its share of the entry, so that a format's headers at the start
@@ -190,7 +213,7 @@ class FileSource final : public ZipSource {
   explicit FileSource(std::filesystem::path path) : path_(std::move(path)) {}
   Result<void> open() override {
     const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return std::unexpected(::platform::os_error("cannot open " + path_.string(), errno));
+    if (fd < 0) return std::unexpected(::platform::os_error("cannot open " + shown_path(path_), errno));
     file_ = ::platform::UniqueFd(fd);
     return {};
   }
@@ -205,7 +228,7 @@ class FileSource final : public ZipSource {
       const ssize_t n = ::read(file_.get(), buffer.data(), want);
       if (n >= 0) return static_cast<std::size_t>(n);
       if (errno != EINTR)
-        return std::unexpected(::platform::os_error("cannot read " + path_.string(), errno));
+        return std::unexpected(::platform::os_error("cannot read " + shown_path(path_), errno));
     }
   }
   // Read through a descriptor of its own; any failure leaves the choice to the method asked
@@ -463,7 +486,7 @@ struct ZipWriter::Impl {
     if (zip_file_set_dostime(archive, index, options.time.time, options.time.date, 0) < 0 ||
         zip_file_set_external_attributes(archive, index, 0, ZIP_OPSYS_UNIX,
                                          (type | (options.unix_mode & 07777)) << 16) < 0)
-      return std::unexpected(zip_failure("cannot add " + name));
+      return std::unexpected(zip_failure("cannot add " + shown_name(name)));
     return {};
   }
 };
@@ -502,6 +525,7 @@ std::unique_ptr<ZipSource> ZipWriter::file_source(std::filesystem::path path) {
 Result<void> ZipWriter::add_file(const std::string& name, const ZipEntryOptions& options,
                                  std::unique_ptr<ZipSource> source) {
   support::check(!impl_->finished, "ZipWriter::add_file after finish");
+  TRY(check_name(name, name));
   const ZipMethod chosen =
       options.method == ZipMethod::Deflate && !deflate_pays(*source) ? ZipMethod::Stored : options.method;
   if (impl_->memory && impl_->bound) {
@@ -517,18 +541,18 @@ Result<void> ZipWriter::add_file(const std::string& name, const ZipEntryOptions&
   if (src == nullptr) {
     zip_error_fini(&entry->error);
     delete entry;
-    return support::failf("cannot add {}", name);
+    return support::failf("cannot add {}", shown_name(name));
   }
   const zip_int64_t index = zip_file_add(impl_->archive, name.c_str(), src, ZIP_FL_ENC_UTF_8);
   if (index < 0) {
     zip_source_free(src);
-    return std::unexpected(impl_->zip_failure("cannot add " + name));
+    return std::unexpected(impl_->zip_failure("cannot add " + shown_name(name)));
   }
   const auto i = static_cast<zip_uint64_t>(index);
   const zip_int32_t method = chosen == ZipMethod::Stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
   if (zip_set_file_compression(impl_->archive, i, method, chosen == ZipMethod::Stored ? 0 : options.level) <
       0)
-    return std::unexpected(impl_->zip_failure("cannot add " + name));
+    return std::unexpected(impl_->zip_failure("cannot add " + shown_name(name)));
   TRY(impl_->set_attributes(i, options, S_IFREG, name));
   ++impl_->entries;
   return {};
@@ -536,10 +560,12 @@ Result<void> ZipWriter::add_file(const std::string& name, const ZipEntryOptions&
 
 Result<void> ZipWriter::add_dir(const std::string& name, const ZipEntryOptions& options) {
   support::check(!impl_->finished, "ZipWriter::add_dir after finish");
+  const std::string stored = name.ends_with('/') ? name : name + "/";
+  TRY(check_name(stored, name));
   const zip_int64_t index = zip_dir_add(impl_->archive, name.c_str(), ZIP_FL_ENC_UTF_8);
-  if (index < 0) return std::unexpected(impl_->zip_failure("cannot add " + name));
+  if (index < 0) return std::unexpected(impl_->zip_failure("cannot add " + shown_name(name)));
   TRY(impl_->set_attributes(static_cast<zip_uint64_t>(index), options, S_IFDIR, name));
-  if (impl_->memory && impl_->bound) *impl_->bound += entry_bound(name + "/", 0, ZipMethod::Stored);
+  if (impl_->memory && impl_->bound) *impl_->bound += entry_bound(stored, 0, ZipMethod::Stored);
   ++impl_->entries;
   return {};
 }
@@ -574,10 +600,10 @@ std::vector<std::uint8_t> ZipWriter::take_bytes() {
 Result<void> zip_dir(const std::filesystem::path& folder, ZipWriter& writer) {
   std::error_code ec;
   std::filesystem::recursive_directory_iterator it(folder, std::filesystem::directory_options::none, ec);
-  if (ec) return std::unexpected(::platform::os_error("cannot list " + folder.string(), ec.value()));
+  if (ec) return std::unexpected(::platform::os_error("cannot list " + shown_path(folder), ec.value()));
   const std::filesystem::recursive_directory_iterator end;
   for (; it != end; it.increment(ec)) {
-    if (ec) return std::unexpected(::platform::os_error("cannot list " + folder.string(), ec.value()));
+    if (ec) return std::unexpected(::platform::os_error("cannot list " + shown_path(folder), ec.value()));
     const std::filesystem::path& path = it->path();
     std::string name;
     for (const auto& part : path.lexically_relative(folder)) {
@@ -596,7 +622,7 @@ Result<void> zip_dir(const std::filesystem::path& folder, ZipWriter& writer) {
     } else if (status.type() == std::filesystem::file_type::directory) {
       TRY(writer.add_dir(name, options));
     } else {
-      QUIL_DEBUG(kTarget, "zip_dir skips {}: neither file nor folder", path.string());
+      QUIL_DEBUG(kTarget, "zip_dir skips {}: neither file nor folder", shown_path(path));
     }
   }
   return {};

@@ -1,12 +1,13 @@
 // The zip writer: entries read back with their method, attributes and DOS times, sources
 // read only when their entry is written, both outputs, archives larger than the file
-// buffer, and errors of sources and outputs.
+// buffer, errors of sources and outputs, and the names an entry cannot have.
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -19,6 +20,7 @@
 #include "engine/unzip.h"
 #include "engine/zip.h"
 #include "platform/fd.h"
+#include "support/utf8.h"
 #include "support/testing/temp_dir.h"
 
 using engine::ext::DosTime;
@@ -342,6 +344,97 @@ TEST(ZipWriter, ReportsTheFirstErrorOfASourceOrTheOutput) {
   auto flushed = to_full->finish();
   ASSERT_FALSE(flushed.has_value());
   EXPECT_EQ(flushed.error().kind(), support::ErrorKind::Io);
+}
+
+// Whether `text` could stand in a log line or a dialog as it is: valid UTF-8 without a
+// control character.
+bool printable(const std::string& text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto d = support::decode_utf8_at(text, i);
+    if (!d || d->value < 0x20 || (d->value >= 0x7F && d->value <= 0x9F)) return false;
+    i += d->length;
+  }
+  return true;
+}
+
+TEST(ZipWriter, NamesAnEntryCannotHoldAreRefusedAndEveryErrorQuotesTheName) {
+  const std::string esc_name = "\x1b[31mred\x1b[0m.txt";
+  const std::string longest(65535, 'n'), too_long(70000, 'n');
+  struct Case {
+    const char* what;
+    std::function<support::Result<void>(ZipWriter&)> add;
+    std::string error;  // a part of the message; empty: the name is written, whole
+  };
+  const std::vector<Case> cases{
+      {"a NUL byte in a file's name",
+       [](ZipWriter& w) { return w.add_file(std::string("a\0b.txt", 7), {}, ZipWriter::bytes_source("x")); },
+       "cannot add a\\x00b.txt: the name holds a NUL byte"},
+      {"a NUL byte in a folder's name", [](ZipWriter& w) { return w.add_dir(std::string("d\0", 2), {}); },
+       "cannot add d\\x00: the name holds a NUL byte"},
+      {"the longest name",
+       [&](ZipWriter& w) { return w.add_file(longest, {}, ZipWriter::bytes_source("x")); }, ""},
+      {"a name over the longest",
+       [&](ZipWriter& w) { return w.add_file(too_long, {}, ZipWriter::bytes_source("x")); },
+       "the name is 70000 bytes long, over the 65535 a zip entry can hold"},
+      {"a folder whose slash makes it too long", [&](ZipWriter& w) { return w.add_dir(longest, {}); },
+       "the name is 65536 bytes long"},
+      {"a control character, which the format's UTF-8 names cannot hold",
+       [&](ZipWriter& w) { return w.add_file(esc_name, {}, ZipWriter::bytes_source("x")); },
+       "cannot add \\x1B[31mred\\x1B[0m.txt: "},
+      {"bytes that are no UTF-8",
+       [](ZipWriter& w) { return w.add_file("caf\xe9.txt", {}, ZipWriter::bytes_source("x")); },
+       "cannot add caf\\xE9.txt: "},
+      {"a name added twice",
+       [](ZipWriter& w) -> support::Result<void> {
+         TRY(w.add_dir("say \"hi\"", {}));
+         return w.add_dir("say \"hi\"", {});
+       },
+       "cannot add say \\\"hi\\\": "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto writer = ZipWriter::to_memory();
+    ASSERT_TRUE(writer.has_value());
+    auto added = c.add(*writer);
+    if (c.error.empty()) {
+      ASSERT_TRUE(added.has_value()) << added.error().message();
+      ASSERT_TRUE(writer->finish().has_value());
+      const auto entries = read_back(writer->take_bytes());
+      ASSERT_EQ(entries.size(), 1u);
+      EXPECT_EQ(entries[0].name, longest);
+      continue;
+    }
+    ASSERT_FALSE(added.has_value());
+    const std::string message = added.error().message();
+    EXPECT_THAT(message, ::testing::HasSubstr(c.error));
+    EXPECT_TRUE(printable(message)) << message;
+    EXPECT_LT(message.size(), 400u) << "the message grows with the name";
+    // The writer goes on, and the refused entry is not in the archive.
+    ASSERT_TRUE(writer->add_file("after", {}, ZipWriter::bytes_source("y")).has_value());
+    ASSERT_TRUE(writer->finish().has_value());
+    const auto entries = read_back(writer->take_bytes());
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.back().name, "after");
+    for (const auto& e : entries) EXPECT_TRUE(e.name == "after" || e.name == "say \"hi\"/") << e.name;
+  }
+
+  // What zip_dir finds on the disk is quoted too: a folder it cannot list, and a file whose
+  // name is refused.
+  support::testing::TempDir dir;
+  auto writer = ZipWriter::to_memory();
+  ASSERT_TRUE(writer.has_value());
+  auto listed = engine::ext::zip_dir(dir.path() / (esc_name + "-gone"), *writer);
+  ASSERT_FALSE(listed.has_value());
+  EXPECT_THAT(listed.error().message(), ::testing::HasSubstr("\\x1B[31mred\\x1B[0m.txt-gone"));
+  EXPECT_TRUE(printable(listed.error().message())) << listed.error().message();
+
+  const auto folder = dir.path() / "pack";
+  std::filesystem::create_directories(folder);
+  write_file(folder / (esc_name + "\xfe"), "bytes");
+  auto packed = engine::ext::zip_dir_to_memory(folder);
+  ASSERT_FALSE(packed.has_value());
+  EXPECT_THAT(packed.error().message(), ::testing::HasSubstr("cannot add \\x1B[31mred\\x1B[0m.txt\\xFE"));
+  EXPECT_TRUE(printable(packed.error().message())) << packed.error().message();
 }
 
 }  // namespace
