@@ -8,6 +8,7 @@
 
 #include "log/log.h"
 #include "platform/spawn.h"
+#include "platform/user_folders.h"
 #include "ui/input.h"
 #include "requests.h"
 #include "support/runtime.h"
@@ -38,16 +39,23 @@ ProgramRunner current_runner() {
 }
 
 // The dialog programs in the order they are tried, with the arguments that make each pick
-// one existing file.
-const std::vector<std::vector<std::string>> kDialogs{
-    std::vector<std::string>{"zenity", "--file-selection"},
-    std::vector<std::string>{"kdialog", "--getopenfilename"},
-};
+// one existing file, starting in `start` when there is one (without, they would start in
+// our working folder, the program's own).
+std::vector<std::vector<std::string>> open_dialog_commands(
+    const std::optional<std::filesystem::path>& start) {
+  std::vector<std::string> zenity{"zenity", "--file-selection"}, kdialog{"kdialog", "--getopenfilename"};
+  if (start) {
+    // zenity opens the folder of a name that ends in "/".
+    zenity.push_back("--filename=" + (*start / "").string());
+    kdialog.push_back(start->string());
+  }
+  return {std::move(zenity), std::move(kdialog)};
+}
 
 // Blocking-pool side of a file request: runs the first dialog program found and hands
 // its answer (or its failure) back to the slot.
 void run_file_dialog(const ProgramRunner& runner, std::string id, std::uint64_t request) {
-  auto answer = run_first_dialog(runner, kDialogs);
+  auto answer = run_first_dialog(runner, open_dialog_commands(::platform::dialog_start_folder()));
   std::lock_guard guard(slot_lock);
   if (slot.request != request) return;  // a newer request owns the slot now
   if (!answer) {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -25,8 +26,9 @@
 #include "ui/message.h"
 #include "platform/fd.h"
 #include "support/runtime.h"
-#include "support/testing/temp_dir.h"
 #include "support/testing/eventually.h"
+#include "support/testing/scoped_env.h"
+#include "support/testing/temp_dir.h"
 
 namespace {
 
@@ -49,6 +51,16 @@ std::vector<std::string> listing(const std::filesystem::path& dir) {
   for (const auto& e : std::filesystem::directory_iterator(dir)) out.push_back(e.path().filename().string());
   std::sort(out.begin(), out.end());
   return out;
+}
+
+// A home folder below `root` whose user-dirs.dirs names its "Downloads", which exists: the
+// folder returned.
+std::filesystem::path make_home(const std::filesystem::path& root) {
+  const auto home = root / "home";
+  std::filesystem::create_directories(home / ".config");
+  std::filesystem::create_directories(home / "Downloads");
+  std::ofstream(home / ".config" / "user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n";
+  return home / "Downloads";
 }
 
 // A dialog stand-in that answers each run from a queue, waiting while the queue is empty.
@@ -112,6 +124,12 @@ class ExportTargetTest : public ::testing::Test {
   std::string chosen(const char* name) const { return (dir.path() / name).string(); }
 
   support::testing::TempDir dir;
+  // The player's own folders, apart from the folder the tests list, set before the
+  // runtime's threads start.
+  support::testing::TempDir user;
+  std::filesystem::path downloads = make_home(user.path());
+  support::testing::ScopedEnv home{"HOME", (user.path() / "home").string()};
+  support::testing::ScopedEnv config_home{"XDG_CONFIG_HOME", std::nullopt};
   ScriptedDialog dialog;
   support::Runtime runtime;
   support::Runtime::EnterGuard entered;
@@ -126,7 +144,8 @@ TEST_F(ExportTargetTest, EachOutcomeReachesItsRequestWhileFramesGoOn) {
   EXPECT_FALSE(lib::take_export_file(token));
   const auto& argv = dialog.runs[0];
   EXPECT_EQ(argv, (std::vector<std::string>{"zenity", "--file-selection", "--save", "--confirm-overwrite",
-                                            "--title=Select export location", "--filename=charts.zip"}));
+                                            "--title=Select export location",
+                                            "--filename=" + (downloads / "charts.zip").string()}));
   dialog.answer(chosen("out.zip") + "\n", 0);
   auto outcome = wait_for(token);
   ASSERT_TRUE(outcome);
@@ -271,7 +290,47 @@ TEST_F(ExportTargetTest, AStandInZenityOnThePath) {
   ASSERT_TRUE(o);
   ASSERT_TRUE(std::holds_alternative<lib::ExportTarget>(*o)) << std::get<support::Error>(*o).message();
   EXPECT_EQ(std::get<lib::ExportTarget>(*o).chosen_path(), answer);
-  EXPECT_NE(read_file(dir.path() / "args").find("--filename=export.zip"), std::string::npos);
+  EXPECT_NE(read_file(dir.path() / "args").find("--filename=" + (downloads / "export.zip").string() + "\n"),
+            std::string::npos);
+}
+
+// The dialog starts in the player's own folder, not in ours (the program's folder, where the
+// start puts the working folder): the download folder, else home, with the offered name.
+TEST_F(ExportTargetTest, TheSaveDialogStartsInTheDownloadFolderElseHome) {
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::string offered;
+  };
+  const std::string home_dir = (user.path() / "home").string();
+  const std::vector<Case> cases{
+      {"the download folder", [] {}, (downloads / "song.zip").string()},
+      {"home once the download folder is gone", [&] { std::filesystem::remove(downloads); },
+       home_dir + "/song.zip"},
+      {"the name alone without a home", [] { ::unsetenv("HOME"); }, "song.zip"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    std::mutex lock;
+    std::vector<std::vector<std::string>> runs;
+    // zenity is not installed, kdialog is and is cancelled: both programs' arguments are seen.
+    ui::set_program_runner_for_tests(
+        [&](const std::vector<std::string>& argv) -> support::Result<ui::DialogRun> {
+          std::lock_guard guard(lock);
+          runs.push_back(argv);
+          if (argv[0] == "zenity") return support::fail("not found", support::ErrorKind::NotFound);
+          return ui::DialogRun{"", 1};
+        });
+    auto o = wait_for(lib::pick_export_file("song.zip"));
+    ASSERT_TRUE(o);
+    EXPECT_TRUE(std::holds_alternative<lib::ExportCancelled>(*o));
+    std::lock_guard guard(lock);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].back(), "--filename=" + c.offered);
+    EXPECT_EQ(runs[1], (std::vector<std::string>{"kdialog", "--title", "Select export location",
+                                                 "--getsavefilename", c.offered}));
+  }
 }
 
 }  // namespace

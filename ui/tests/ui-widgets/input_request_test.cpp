@@ -3,6 +3,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -19,6 +21,8 @@
 #include "ui/message.h"
 #include "framework/context.h"
 #include "support/runtime.h"
+#include "support/testing/scoped_env.h"
+#include "support/testing/temp_dir.h"
 
 namespace {
 
@@ -360,6 +364,56 @@ TEST_F(FileRequests, ALaterRequestSupersedesADialogStillOpen) {
   // Both jobs have ended: only the newer request's answer is there.
   EXPECT_EQ(take_file(), (FileAnswer{"two", "/second"}));
   EXPECT_FALSE(take_file());
+}
+
+// The open dialog starts in the player's own folder, not in ours (the program's folder,
+// where the start puts the working folder): the download folder, else home.
+TEST_F(FileRequests, TheDialogStartsInTheDownloadFolderElseHome) {
+  support::testing::TempDir dir;
+  const auto home = dir.path() / "home";
+  std::filesystem::create_directories(home / ".config");
+  std::filesystem::create_directories(home / "Downloads");
+  std::ofstream(home / ".config" / "user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n";
+  support::testing::ScopedEnv home_env("HOME", home.string());
+  support::testing::ScopedEnv config_env("XDG_CONFIG_HOME", std::nullopt);
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::optional<std::string> start;
+  };
+  const std::vector<Case> cases{
+      {"the download folder", [] {}, (home / "Downloads").string()},
+      {"home once the download folder is gone", [&] { std::filesystem::remove(home / "Downloads"); },
+       home.string()},
+      {"no folder without a home", [] { ::unsetenv("HOME"); }, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    std::mutex lock;
+    std::vector<std::vector<std::string>> runs;
+    // zenity is not installed, kdialog is and is cancelled: both programs' arguments are seen.
+    set_program_runner_for_tests([&](const std::vector<std::string>& argv) -> support::Result<DialogRun> {
+      std::lock_guard guard(lock);
+      runs.push_back(argv);
+      if (argv[0] == "zenity") return std::unexpected(not_found());
+      return DialogRun{"", 1};
+    });
+    with_runtime([] { request_file("pick"); },
+                 [&] {
+                   std::lock_guard guard(lock);
+                   return runs.size() == 2;
+                 });
+    std::lock_guard guard(lock);
+    using Args = std::vector<std::string>;
+    if (c.start) {
+      EXPECT_EQ(runs[0], (Args{"zenity", "--file-selection", "--filename=" + *c.start + "/"}));
+      EXPECT_EQ(runs[1], (Args{"kdialog", "--getopenfilename", *c.start}));
+    } else {
+      EXPECT_EQ(runs[0], (Args{"zenity", "--file-selection"}));
+      EXPECT_EQ(runs[1], (Args{"kdialog", "--getopenfilename"}));
+    }
+  }
 }
 
 TEST(FileSlot, TakeLeavesTheIdAndDropsAPathWithoutOne) {

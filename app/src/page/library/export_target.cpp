@@ -15,6 +15,7 @@
 #include "l10n/local.h"
 #include "log/log.h"
 #include "platform/os_error.h"
+#include "platform/user_folders.h"
 #include "ui/input.h"
 #include "ui/message.h"
 #include "support/runtime.h"
@@ -114,12 +115,14 @@ support::Result<void> ExportTarget::discard() {
   return {};
 }
 
-std::vector<std::vector<std::string>> save_dialog_commands(const std::string& title,
-                                                           const std::string& file_name) {
+std::vector<std::vector<std::string>> save_dialog_commands(
+    const std::string& title, const std::string& file_name,
+    const std::optional<std::filesystem::path>& start) {
+  const std::string offered = start ? (*start / file_name).string() : file_name;
   return {
       {"zenity", "--file-selection", "--save", "--confirm-overwrite", "--title=" + title,
-       "--filename=" + file_name},
-      {"kdialog", "--title", title, "--getsavefilename", file_name},
+       "--filename=" + offered},
+      {"kdialog", "--title", title, "--getsavefilename", offered},
   };
 }
 
@@ -131,8 +134,10 @@ ExportToken pick_export_file(std::string file_name) {
     token = ++s.next;
     s.waiting.insert(token);
   }
-  auto job = [runner = ui::program_runner(),
-              dialogs = save_dialog_commands(tr("multi-export-title"), file_name), token]() {
+  auto job = [runner = ui::program_runner(), title = tr("multi-export-title"),
+              file_name = std::move(file_name), token]() {
+    // Found here, off the window thread: it reads the user's folder settings.
+    const auto dialogs = save_dialog_commands(title, file_name, ::platform::dialog_start_folder());
     ExportOutcome outcome = outcome_of(ui::run_first_dialog(runner, dialogs));
     auto& s = slot();
     std::unique_lock guard(s.mutex);

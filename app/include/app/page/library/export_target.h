@@ -86,8 +86,10 @@ void abandon_export_file(ExportToken token);
 // The "exported" toast (the library catalog), kind ok, 2 s.
 void notify_exported();
 
-// The dialog programs for a request, in the order they are tried.
+// The dialog programs for a request, in the order they are tried, offering `file_name` in
+// the folder `start` (the user's own, see platform::dialog_start_folder) when there is one.
 std::vector<std::vector<std::string>> save_dialog_commands(const std::string& title,
-                                                           const std::string& file_name);
+                                                           const std::string& file_name,
+                                                           const std::optional<std::filesystem::path>& start);
 
 }  // namespace tarvo::page::library
