@@ -5,9 +5,10 @@
 //
 // The road: home page → Play → the first chapter → Welcome → mods: Autoplay on → play →
 // results (1000000 and the AP badge) → Proceed → song scene → back to the home page →
-// close. Then the offline road: Event, Messages, Friends and the login form's button each
-// give one error that one press of OK dismisses, the home page takes presses again, and
-// the log stays quiet.
+// close. A best record of Welcome's is then put into the data file, and two more starts on
+// the same folders each show it on Welcome's song scene. Then the offline road: Event,
+// Messages, Friends and the login form's button each give one error that one press of OK
+// dismisses, the home page takes presses again, and the log stays quiet.
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,7 @@
 #include "log/log.h"
 #include "play/scene/ending.h"
 #include "program_run.h"
+#include "service/data/data.h"
 #include "sound_server.h"
 // Last: it brings the X headers, whose macros clash with names in the headers above.
 #include "x_screen.h"
@@ -172,6 +174,28 @@ class Journey : public ::testing::Test {
     return window.shot(file);
   }
 
+  // Home → Play → the first chapter → Welcome, at the chapter's difficulty (hard); the song
+  // scene's picture, kept as step `name`; none when no chapter scene came.
+  std::optional<Shot> open_welcome(const std::string& name) {
+    window.click(tilted(at.play, at.play, home::kPlayTilt));
+    step("collections");
+    window.click(centre(tarvo::page::coll::collection_card_rect(0)));
+    // The chapter scene once its difficulty switch shows hard's orange.
+    const Rect difficulty = tarvo::scene::kDifficultySwitch;
+    const auto chapter = window.wait_for(
+        [&](const Shot& s) {
+          return s.ui(difficulty.x + 0.02f, difficulty.y + difficulty.h / 2).distance(Pixel{249, 115, 22}) <=
+                 24;
+        },
+        20s);
+    if (!chapter) return std::nullopt;
+    step("chapter");
+    const Rect card = tarvo::scene::song_card_rect(0);
+    window.click({tarvo::scene::kSongListOrigin.x + card.x + card.w / 2,
+                  tarvo::scene::kSongListOrigin.y + card.y + card.h / 2});
+    return step(name);
+  }
+
   // Closes the window; the program must end by itself with status 0 and no error lines.
   void close_cleanly() {
     window.close();
@@ -230,24 +254,41 @@ std::pair<std::size_t, std::vector<double>> closest_rank_icon(const Shot& s, Rec
   return {static_cast<std::size_t>(best), errors};
 }
 
-// The ink of each digit of the score, left to right: the columns of the score's row that
-// hold bright pixels, split where a column holds none.
-std::vector<int> digit_ink(const Shot& s, Vec2 origin) {
-  std::vector<int> out;
-  bool in_digit = false;
-  // The digits' upper part: below it the next digit of the roll may peep into the clip.
-  const int top = s.py(origin.y + 0.005f), bottom = s.py(origin.y + 0.06f);
-  // The illustration ends left of the score, the badge begins right of x = 0.6.
-  for (int col = s.px(origin.x - 0.005f); col <= s.px(0.6f); ++col) {
-    int ink = 0;
-    for (int row = top; row <= bottom; ++row) ink += s.at(col, row).brightness() > 600;
+// The ink of each glyph in the box from x0 to x1 and y0 to y1, left to right: the sum of
+// `ink` over the columns that hold some, split where a column holds none.
+template <class F>
+std::vector<double> glyph_ink(const Shot& s, float x0, float x1, float y0, float y1, F&& ink_of) {
+  std::vector<double> out;
+  bool in_glyph = false;
+  const int top = s.py(y0), bottom = s.py(y1);
+  for (int col = s.px(x0); col <= s.px(x1); ++col) {
+    double ink = 0;
+    for (int row = top; row <= bottom; ++row) ink += ink_of(s.at(col, row));
     if (ink > 0) {
-      if (!in_digit) out.push_back(0);
+      if (!in_glyph) out.push_back(0);
       out.back() += ink;
     }
-    in_digit = ink > 0;
+    in_glyph = ink > 0;
   }
   return out;
+}
+
+// The ink of each digit of the results' score, in bright pixels. The digits' upper part:
+// below it the next digit of the roll may peep into the clip. The illustration ends left of
+// the score, the badge begins right of x = 0.6.
+std::vector<double> digit_ink(const Shot& s, Vec2 origin) {
+  return glyph_ink(s, origin.x - 0.005f, 0.6f, origin.y + 0.005f, origin.y + 0.06f,
+                   [](const Pixel& p) { return p.brightness() > 600 ? 1.0 : 0.0; });
+}
+
+// The ink of each digit of the song scene's best score: its line stands on the corner's
+// row, the badge ends left of it, and the play button begins right of x = 0.6. The digits
+// are small, so a pixel counts by how far it is lit above the dimmed illustration (at most
+// 45 % of white): a thin stem then weighs the same wherever it falls between pixels.
+std::vector<double> record_digit_ink(const Shot& s, float aspect) {
+  const Vec2 corner = tarvo::scene::record_score_corner(aspect);
+  return glyph_ink(s, corner.x - 0.005f, 0.6f, corner.y - 0.12f, corner.y,
+                   [](const Pixel& p) { return std::max(0, p.brightness() - 360) / 405.0; });
 }
 
 TEST_F(Journey, NewcomerPlaysWelcomeOnAutoplayAndComesBackHome) {
@@ -260,28 +301,8 @@ TEST_F(Journey, NewcomerPlaysWelcomeOnAutoplayAndComesBackHome) {
       << "the game's output is not on the dummy sound server; its ports:\n"
       << sound.ports();
 
-  // Home → Play: the collections page.
-  window.click(tilted(at.play, at.play, home::kPlayTilt));
-  step("collections");
-  // The first chapter.
-  window.click(centre(tarvo::page::coll::collection_card_rect(0)));
-  // The chapter scene once its difficulty switch shows hard's orange.
-  const Rect difficulty = tarvo::scene::kDifficultySwitch;
-  ASSERT_TRUE(window.wait_for(
-      [&](const Shot& s) {
-        return s.ui(difficulty.x + 0.02f, difficulty.y + difficulty.h / 2).distance(Pixel{249, 115, 22}) <=
-               24;
-      },
-      20s))
-      << "no chapter scene after pressing the first chapter's card";
-  step("chapter");
-  // Welcome, the first card.
-  {
-    const Rect card = tarvo::scene::song_card_rect(0);
-    window.click({tarvo::scene::kSongListOrigin.x + card.x + card.w / 2,
-                  tarvo::scene::kSongListOrigin.y + card.y + card.h / 2});
-  }
-  step("song");
+  // Home → Play → the first chapter → Welcome.
+  ASSERT_TRUE(open_welcome("song")) << "no chapter scene after pressing the first chapter's card";
 
   // Mods: a built-in song's bar holds the menu, the info and then the mods icon.
   window.click(centre(tarvo::scene::icon_bar_slot(2, a)));
@@ -317,7 +338,7 @@ TEST_F(Journey, NewcomerPlaysWelcomeOnAutoplayAndComesBackHome) {
   const Shot ending = step("results");
 
   // 1000000: seven digits, a narrow first one and six alike.
-  const std::vector<int> ink = digit_ink(ending, play::scene::score_origin(a));
+  const std::vector<double> ink = digit_ink(ending, play::scene::score_origin(a));
   ASSERT_EQ(ink.size(), 7u) << "the score's row does not hold seven digits";
   for (std::size_t k = 2; k < 7; ++k)
     EXPECT_NEAR(ink[k], ink[1], ink[1] * 0.1) << "digit " << k << " differs from the zero before it";
@@ -349,7 +370,48 @@ TEST_F(Journey, NewcomerPlaysWelcomeOnAutoplayAndComesBackHome) {
   RecordProperty("play_to_results_ms", std::to_string(play_to_results_ms));
   std::cout << "journey: start to home page " << start_to_home_ms << " ms, play to results "
             << play_to_results_ms << " ms\n";
-  close_cleanly();
+  ASSERT_NO_FATAL_FAILURE(close_cleanly());
+
+  // An autoplay play records nothing: a play by hand would have left Welcome's hard chart
+  // this best record, in the data file of the same data root. 0961111 is a V without a full
+  // combo, and its digits are told apart by their ink: a 9 and a 6 hold about as much as
+  // the 0 before them, each of the four 1s about half of it (with no record, the scene
+  // shows 0000000: seven alike).
+  const auto data_folder = run.data_home / "Tarvo" / "data";
+  const tarvo::data::SimpleRecord best_record{961111, {0.9876f}, false};
+  {
+    auto loaded = tarvo::data::load_data_file(data_folder);
+    ASSERT_TRUE(loaded) << loaded.error().one_line();
+    ASSERT_FALSE(loaded->moved_aside) << "the journey left a data file that does not read";
+    loaded->data.local_records[":welcome:hd"] = best_record;
+    auto written = tarvo::data::write_data_file(data_folder, loaded->data);
+    ASSERT_TRUE(written) << written.error().one_line();
+  }
+  // Two starts: the first shows what was written, the second what the first kept.
+  for (const char* round : {"restart", "restart-again"}) {
+    SCOPED_TRACE(round);
+    ASSERT_NO_FATAL_FAILURE(start({"JACK_DEFAULT_SERVER=" + sound.name(), "JACK_NO_START_SERVER=1"}));
+    const std::optional<Shot> opened = open_welcome(std::string("song-") + round);
+    ASSERT_TRUE(opened) << "no chapter scene after pressing the first chapter's card";
+    const Shot& song = *opened;
+    const std::vector<double> ink = record_digit_ink(song, a);
+    ASSERT_EQ(ink.size(), 7u) << "the best score's row does not hold seven digits";
+    for (std::size_t k : {1, 2})
+      EXPECT_GT(ink[k], ink[0] * 0.85) << "digit " << k << " is thinner than a 9 or a 6";
+    for (std::size_t k = 3; k < 7; ++k)
+      EXPECT_LT(ink[k], ink[0] * 0.7) << "digit " << k << " is no 1: as wide as the 0 before it";
+    const auto [badge, badge_errors] = closest_rank_icon(song, tarvo::scene::record_badge_rect(a));
+    EXPECT_EQ(badge, static_cast<std::size_t>(play::scene::Rank::V))
+        << "the record's badge looks most like " << chart::core::RANK_ICON_FILES[badge] << " (difference "
+        << badge_errors[badge] << ", V " << badge_errors[static_cast<std::size_t>(play::scene::Rank::V)]
+        << ")";
+    ASSERT_NO_FATAL_FAILURE(close_cleanly());
+  }
+  auto kept = tarvo::data::load_data_file(data_folder);
+  ASSERT_TRUE(kept) << kept.error().one_line();
+  const auto stored = kept->data.local_records.find(":welcome:hd");
+  ASSERT_NE(stored, kept->data.local_records.end()) << "the data file lost Welcome's record";
+  EXPECT_EQ(stored->second, best_record);
 }
 
 // With the service out of reach, each online entry of the home page asks for the terms,

@@ -163,8 +163,11 @@ class GameWindow {
     if (x_) XCloseDisplay(x_);
   }
 
-  // Opens the display and waits for the window of class RAVIVARURA.
+  // Opens the display and waits for the window of class RAVIVARURA (again after a restart:
+  // the window of the program before is gone).
   void open() {
+    if (x_) XCloseDisplay(x_);
+    window_.reset();
     x_ = XOpenDisplay(nullptr);
     ASSERT_NE(x_, nullptr) << "cannot open the display";
     ASSERT_TRUE(input_.connected()) << "the input player cannot reach the display";

@@ -266,11 +266,13 @@ asio::awaitable<Result<StartupNotes>> init_data(Data& data, StartupContext ctx) 
     data.collection_uuids.insert(data.collection_uuids.begin(), id);
   }
 
-  // Local results of charts whose folders are gone.
+  // Local results of charts whose folders are gone. A built-in chart's key (":song:level")
+  // names no folder: its files come from the assets, so its result always stays.
   auto charts_again = dir(ctx.root, "data/charts");
   if (!charts_again) co_return std::unexpected(std::move(charts_again).error());
-  std::erase_if(data.local_records,
-                [&](const auto& kv) { return presence(*charts_again + "/" + kv.first) == Presence::gone; });
+  std::erase_if(data.local_records, [&](const auto& kv) {
+    return !kv.first.starts_with(':') && presence(*charts_again + "/" + kv.first) == Presence::gone;
+  });
 
   // The old autoplay switch becomes the autoplay mod, at every start while it is set.
   if (data.config.autoplay) {

@@ -159,6 +159,19 @@ TEST(StartupPass, BringsTheRecordInLineWithTheFolders) {
          EXPECT_FALSE(d.local_records.contains("download/5"));
          EXPECT_TRUE(log.contains(Level::Warn, "custom/loop"));
        }},
+      {"a built-in chart's result stays, a gone folder's beside it goes",
+       [](Root& r, Data& d) {
+         // The built-in chart's own folder below the charts holds only its offset.
+         stdfs::create_directories(r / "data/charts/_welcome_hd");
+         d.local_records = {{":welcome:hd", tarvo::data::SimpleRecord{961111, {0.9876f}, false}},
+                            {"custom/gone", tarvo::data::SimpleRecord{700000, {0.8f}, false}}};
+       },
+       [](Root&, const Data& d, const auto&) {
+         ASSERT_EQ(d.local_records.size(), 1u);
+         const auto kept = d.local_records.find(":welcome:hd");
+         ASSERT_NE(kept, d.local_records.end());
+         EXPECT_EQ(kept->second, (tarvo::data::SimpleRecord{961111, {0.9876f}, false}));
+       }},
       {"unlisted chart folders are registered; unnumbered downloads are passed over",
        [](Root& r, Data&) {
          write_file(r / "data/charts/custom/described/info.yml", "name: Described\n");

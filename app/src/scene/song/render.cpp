@@ -61,6 +61,10 @@ Rect icon_bar_slot(std::size_t k, float aspect) {
   return {0.89f - 0.11f * static_cast<float>(k), 0.03f - aspect, 0.08f, 0.08f};
 }
 
+Rect record_badge_rect(float aspect) { return {-0.94f, aspect - 0.31f, 0.25f, 0.25f}; }
+
+framework::Vec2 record_score_corner(float aspect) { return {-0.68f, aspect - 0.185f}; }
+
 support::Result<void> SongScene::render(engine::TimeManager& clock, ui::Ui& ui) {
   const float t = static_cast<float>(clock.now());
   const float rt = static_cast<float>(clock.real_time());
@@ -87,9 +91,10 @@ support::Result<void> SongScene::render(engine::TimeManager& clock, ui::Ui& ui) 
       ui.text(info.name).pos(-0.87f, 0.04f - a).size(1.2f).max_width(1.46f).multiline(true).draw();
   ui.text(info.composer).pos(r1.x + 0.02f, r1.y + r1.h + 0.03f).size(0.5f).color(white(0.8f)).draw();
   const auto badge = static_cast<std::size_t>(record_badge(record));
-  fill_texture(ui, rank_icons[badge], {-0.94f, a - 0.31f, 0.25f, 0.25f}, ScaleType::Fit);
+  fill_texture(ui, rank_icons[badge], record_badge_rect(a), ScaleType::Fit);
+  const framework::Vec2 score_corner = record_score_corner(a);
   const Rect r2 = ui.text(fmt::format("{:07}", record ? record->score : 0))
-                      .pos(-0.68f, a - 0.185f)
+                      .pos(score_corner.x, score_corner.y)
                       .anchor(0, 1)
                       .size(1.2f)
                       .draw();

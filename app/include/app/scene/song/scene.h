@@ -185,6 +185,9 @@ float panel_width(SongPanel panel);
 framework::Rect play_button_rect(float aspect);
 framework::Rect icon_bar_slot(std::size_t k, float aspect);
 framework::Rect mod_switch_rect(std::size_t row, float title_h, float aspect);
+// The best record's rank badge, and the bottom-left corner of its score's seven digits.
+framework::Rect record_badge_rect(float aspect);
+framework::Vec2 record_score_corner(float aspect);
 
 // ---- The scene ------------------------------------------------------------------------
 
