@@ -210,7 +210,9 @@ window::Conf window_conf(const window::Icon& icon) {
 }
 
 support::Result<int> launch_window(MainRoutine main, LaunchHooks hooks) {
-  TRY(window::check_display());
+  // The check's connection is the window's: a display server that resets when its last
+  // client leaves could refuse a second one opened after the check's closed.
+  window::DisplayConnection display = TRY(window::check_display());
   choose_data_root();
   enter_asset_folder();
   crash::set_dump_root(absolute(data_root().get().value_or(".")));
@@ -219,7 +221,8 @@ support::Result<int> launch_window(MainRoutine main, LaunchHooks hooks) {
   conf.hidden = hooks.hidden;
   int status = 0;
   // A fault that leaves the routine has been reported by the hooks on its way here.
-  if (!support::catch_panic([&] { framework::run_main_window(conf, main(status)); })) status = 1;
+  if (!support::catch_panic([&] { framework::run_main_window(std::move(display), conf, main(status)); }))
+    status = 1;
   if (hooks.after_window) hooks.after_window();
   return status;
 }

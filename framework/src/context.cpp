@@ -144,6 +144,13 @@ std::unique_ptr<window::EventHandler> make_stage(window::GraphicsContext& ctx) {
   return std::make_unique<Stage>();
 }
 
+void run_main_window(window::DisplayConnection display, const window::Conf& conf,
+                     support::FrameTask<void> main) {
+  set_main_routine(std::move(main));
+  window::run_main_window(std::move(display), conf,
+                          [](window::GraphicsContext& ctx) { return make_stage(ctx); });
+}
+
 void run_main_window(const window::Conf& conf, support::FrameTask<void> main) {
   set_main_routine(std::move(main));
   window::run_main_window(conf, [](window::GraphicsContext& ctx) { return make_stage(ctx); });

@@ -76,10 +76,11 @@ struct LaunchHooks {
   std::optional<window::Icon> icon;
 };
 
-// Chooses the data root, enters the asset folder, reads the display settings and runs the
-// window with `main` until its message loop ends. Returns the exit status the routine left,
-// or 1 when a fault left the routine (its hooks have reported it). Without a display to open it is the display's
-// error, and nothing runs.
+// Opens the display, chooses the data root, enters the asset folder, reads the display
+// settings and runs the window on that same connection with `main` until its message loop
+// ends. Returns the exit status the routine left, or 1 when a fault left the routine (its
+// hooks have reported it). Without a display to open it is the display's error, and
+// nothing runs.
 support::Result<int> launch_window(MainRoutine main, LaunchHooks hooks = {});
 
 // The screen DPI held until the window reports one that is kept.

@@ -41,7 +41,8 @@ struct ProgramRun {
   std::optional<platform::Child> child;
 
   // `exe` is the program to start (the built one, or a copy in a tree of the test's);
-  // `extra` adds "NAME=value" entries to its environment (the sound server to use, say).
+  // `extra` adds "NAME=value" entries to its environment (the sound server to use, say),
+  // each in place of a variable of that name kept from the test's (the display, say).
   void start(const std::string& exe, const std::vector<std::string>& extra = {}) {
     for (const auto& p : {home, data_home, runtime}) std::filesystem::create_directories(p);
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
@@ -55,7 +56,13 @@ struct ProgramRun {
                                  "NO_COLOR=1"};
     for (const char* keep : {"DISPLAY", "PATH", "XAUTHORITY", "LANG"})
       if (const char* v = std::getenv(keep)) env.push_back(std::string(keep) + "=" + v);
-    env.insert(env.end(), extra.begin(), extra.end());
+    for (const std::string& entry : extra) {
+      if (const auto equals = entry.find('='); equals != std::string::npos) {
+        const std::string name = entry.substr(0, equals + 1);
+        std::erase_if(env, [&](const std::string& kept) { return kept.starts_with(name); });
+      }
+      env.push_back(entry);
+    }
     platform::UniqueFd err(::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     ASSERT_TRUE(err.valid()) << "cannot make " << errors;
     platform::SpawnOptions options;

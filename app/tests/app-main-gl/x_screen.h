@@ -27,7 +27,9 @@
 
 namespace appmaingl {
 
-inline std::optional<Window> find_by_class(Display* x, Window under, const char* wm_class) {
+// The first window below `under` of class `wm_class` that `accept` takes.
+template <class Accept>
+std::optional<Window> find_by_class(Display* x, Window under, const char* wm_class, const Accept& accept) {
   Window root = 0, parent = 0;
   Window* children = nullptr;
   unsigned int count = 0;
@@ -36,14 +38,19 @@ inline std::optional<Window> find_by_class(Display* x, Window under, const char*
   for (unsigned int i = 0; i < count && !found; ++i) {
     XClassHint hint{};
     if (XGetClassHint(x, children[i], &hint)) {
-      if (hint.res_class && std::string(hint.res_class) == wm_class) found = children[i];
+      if (hint.res_class && std::string(hint.res_class) == wm_class && accept(children[i]))
+        found = children[i];
       if (hint.res_name) XFree(hint.res_name);
       if (hint.res_class) XFree(hint.res_class);
     }
-    if (!found) found = find_by_class(x, children[i], wm_class);
+    if (!found) found = find_by_class(x, children[i], wm_class, accept);
   }
   if (children) XFree(children);
   return found;
+}
+
+inline std::optional<Window> find_by_class(Display* x, Window under, const char* wm_class) {
+  return find_by_class(x, under, wm_class, [](Window) { return true; });
 }
 
 struct Pixel {

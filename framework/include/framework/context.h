@@ -24,6 +24,7 @@
 #include "window/conf.h"
 #include "window/events.h"
 #include "window/graphics/context.h"
+#include "window/run.h"
 
 namespace framework {
 
@@ -148,8 +149,11 @@ class Stage final : public window::EventHandler {
 // routine asks for once the graphics context exists).
 std::unique_ptr<window::EventHandler> make_stage(window::GraphicsContext& ctx);
 
-// Stores the main routine and runs the window; returns when the routine has completed and
-// the window closed.
+// Stores the main routine and runs the window on `display`; returns when the routine has
+// completed and the window closed.
+void run_main_window(window::DisplayConnection display, const window::Conf& conf,
+                     support::FrameTask<void> main);
+// The same on a connection of its own.
 void run_main_window(const window::Conf& conf, support::FrameTask<void> main);
 
 // Queries of one frame's input, time and size (logical pixels unless said otherwise).

@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <fmt/format.h>
 #include "support/panic.h"
@@ -33,11 +34,6 @@ std::string display_error_text() {
     return "cannot open the X display (DISPLAY is not set): is a desktop session running?";
   return fmt::format("cannot open the X display \"{}\": is a desktop session running?", name);
 }
-
-struct DisplayConnection {
-  ::Display* display;
-  ~DisplayConnection() { XCloseDisplay(display); }
-};
 
 class X11Backend final : public LoopBackend {
  public:
@@ -91,17 +87,24 @@ void check_context_features(const x11::GlxLibrary& glx, bool gl2_class) {
 
 }  // namespace
 
-support::Result<void> check_display() {
+void DisplayConnection::close() {
+  if (display_ != nullptr) XCloseDisplay(std::exchange(display_, nullptr));
+}
+
+support::Result<DisplayConnection> check_display() {
   ::Display* x = XOpenDisplay(nullptr);
   if (x == nullptr) return support::fail(display_error_text());
-  XCloseDisplay(x);
-  return {};
+  return DisplayConnection(x);
 }
 
 void run_main_window(const Conf& conf, const HandlerFactory& make_handler) {
-  ::Display* x = XOpenDisplay(nullptr);
-  if (x == nullptr) support::panic(display_error_text());
-  DisplayConnection connection{x};
+  auto display = check_display();
+  if (!display) support::panic(display.error().message());
+  run_main_window(std::move(*display), conf, make_handler);
+}
+
+void run_main_window(DisplayConnection connection, const Conf& conf, const HandlerFactory& make_handler) {
+  ::Display* x = connection.get();
   XSetErrorHandler(log_x_error);
 
   auto glx = x11::GlxLibrary::load();
