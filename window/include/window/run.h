@@ -16,9 +16,10 @@ namespace window {
 
 class GraphicsContext;
 
-// An open connection to the X display, owned: closed when dropped. The start's display check hands its connection to the window, so the display is
-// opened once: a server that resets when its last client leaves may refuse a connection
-// made just after the previous one closed.
+// An open connection to the X display, owned: closed when dropped. The start's display
+// check hands its connection to the window, so the display is opened once: a server that
+// resets when its last client leaves may refuse a connection made just after the previous
+// one closed.
 class DisplayConnection {
  public:
   explicit DisplayConnection(_XDisplay* display) : display_(display) {}
