@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "chart/core/chart.h"
@@ -16,6 +17,7 @@
 #include "engine/testing/memory_fs.h"
 #include "support/panic.h"
 #include "support/runtime.h"
+#include "support/testing/exact_text.h"
 
 namespace {
 
@@ -55,8 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     out.videos.emplace_back(nullptr, spec.attach, spec.path);
     return {};
   };
-  auto task =
-      chart::parse::parse_extra(std::string(reinterpret_cast<const char*>(data), size), folder, builder);
+  // Read as parse_extra reads, over a block of the text's exact size, then built.
+  const support::testing::ExactText text(data, size);
+  auto read = chart::parse::read_extra(text.view());
+  if (!read) return 0;
+  auto task = chart::parse::build_extra(std::move(*read), folder, builder);
   while (!task.poll()) std::this_thread::sleep_for(std::chrono::microseconds(20));
   auto extra = task.take_result();
   if (extra) {

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <string>
 #include <string_view>
 
 #include "chart/parse/rpe/convert.h"
@@ -12,6 +11,7 @@
 #include "engine/testing/memory_fs.h"
 #include "support/frame_task.h"
 #include "support/runtime.h"
+#include "support/testing/exact_text.h"
 
 namespace {
 
@@ -63,15 +63,20 @@ chart::parse::RpeMedia fake_media() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static support::Runtime runtime;
   static support::Runtime::EnterGuard guard = runtime.enter();
+  // The text is read as parse_rpe reads it, but over a block of its exact size, so that a
+  // read past its end is reported; the record it gives is then converted as parse_rpe
+  // converts it.
+  const support::testing::ExactText text(data, size);
+  (void)chart::parse::rpe_feature_flags(text.view());
+  auto read = chart::parse::read_rpe_chart(text.view());
+  if (!read) return 0;
   engine::testing::MemoryFs fs = fuzz_fs();  // fresh each run: it remembers its reads
-  const std::string text(reinterpret_cast<const char*>(data), size);
   for (bool speed : {false, true}) {
-    auto task = chart::parse::parse_rpe(text, fs, chart::core::ChartExtra(), speed, fake_media());
+    auto task = chart::parse::convert_rpe(*read, fs, chart::core::ChartExtra(), speed, fake_media());
     while (!task.poll()) {
     }
     auto model = task.take_result();
     (void)model;
   }
-  (void)chart::parse::rpe_feature_flags(text);
   return 0;
 }

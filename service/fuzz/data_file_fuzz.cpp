@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "service/data/data.h"
+#include "support/testing/exact_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -13,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!first) return 0;
   std::string written;
   if (!tarvo::data::Data::serialize(*first, written)) std::abort();
-  auto back = tarvo::data::Data::deserialize(written);
+  const support::testing::ExactText exact(written);  // a read past its end is reported
+  auto back = tarvo::data::Data::deserialize(exact.view());
   if (!back || !(*back == *first)) std::abort();
   return 0;
 }

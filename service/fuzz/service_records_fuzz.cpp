@@ -18,18 +18,21 @@
 #include "service/client/model/update.h"
 #include "service/client/model/user.h"
 #include "support/json/write.h"
+#include "support/testing/exact_text.h"
 
 namespace {
 
 using namespace tarvo::client;
 
+// Each body is read over a block of its exact size, so a read past its end is reported
+// (a body may be a written string).
 template <class T>
 void check(std::string_view body) {
-  auto first = read<T>(body);
+  auto first = read<T>(support::testing::ExactText(body).view());
   if (!first) return;
   auto written = support::json::write(*first);
   if (!written) std::abort();
-  auto back = read<T>(*written);
+  auto back = read<T>(support::testing::ExactText(*written).view());
   if (!back || !(*back == *first)) std::abort();
 }
 

@@ -9,6 +9,7 @@
 #include "service/data/records.h"
 #include "support/json/read.h"
 #include "support/json/write.h"
+#include "support/testing/exact_text.h"
 
 namespace {
 
@@ -18,7 +19,8 @@ void check(std::string_view text) {
   if (!first) return;
   auto written = support::json::write(*first);
   if (!written) std::abort();
-  auto back = support::json::read<T>(*written);
+  const support::testing::ExactText exact(*written);  // a read past its end is reported
+  auto back = support::json::read<T>(exact.view());
   if (!back || !(*back == *first)) std::abort();
   auto again = support::json::write(*back);
   if (!again || *again != *written) std::abort();

@@ -188,7 +188,13 @@ support::FrameTask<Result<VideoSpec>> video_spec(const ExtVideo& v, core::BpmLis
 
 support::FrameTask<Result<core::ChartExtra>> parse_extra(std::string text, engine::fs::FileSystem& fs,
                                                          ExtraBuilder builder) {
-  const Extra extra = CO_TRY(read_extra(text));
+  Extra extra = CO_TRY(read_extra(text));
+  auto build = build_extra(std::move(extra), fs, std::move(builder));
+  co_return co_await std::move(build);
+}
+
+support::FrameTask<Result<core::ChartExtra>> build_extra(Extra extra, engine::fs::FileSystem& fs,
+                                                         ExtraBuilder builder) {
   core::BpmList bpm = CO_TRY(bpm_form_to_list(extra.bpm));
   core::ChartExtra out;
   for (std::size_t id = 0; id < extra.effects.size(); ++id) {

@@ -231,12 +231,16 @@ struct ExtraBuilder {
   static ExtraBuilder real();
 };
 
-// Reads extra.json and builds its effects (in file order, each error under
-// "effect-location") and then its videos (errors under "video-load-failed"); shader and
-// video files come from the chart's file system. Nothing is kept of a failed call.
-// A frame-polled routine: it awaits the file reads.
+// Reads extra.json (read_extra) and builds it as build_extra does.
 support::FrameTask<support::Result<core::ChartExtra>> parse_extra(
     std::string text, engine::fs::FileSystem& fs, ExtraBuilder builder = ExtraBuilder::real());
+
+// Builds extras already read: their effects (in file order, each error under
+// "effect-location") and then their videos (errors under "video-load-failed"); shader and
+// video files come from the chart's file system. Nothing is kept of a failed call.
+// A frame-polled routine: it awaits the file reads.
+support::FrameTask<support::Result<core::ChartExtra>> build_extra(
+    Extra extra, engine::fs::FileSystem& fs, ExtraBuilder builder = ExtraBuilder::real());
 
 }  // namespace chart::parse
 

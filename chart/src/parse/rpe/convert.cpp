@@ -486,8 +486,12 @@ FrameTask<Result<core::ChartModel>> parse_rpe(std::string text, engine::fs::File
                                               core::ChartExtra extra, bool rpe_170_speed, RpeMedia media) {
   auto read = with_context(read_rpe_chart(text), [] { return tl("json-parse-failed"); });
   if (!read) co_return fail_with(std::move(read).error());
-  const RPEChart& chart = *read;
+  auto convert = convert_rpe(std::move(*read), fs, std::move(extra), rpe_170_speed, std::move(media));
+  co_return co_await std::move(convert);
+}
 
+FrameTask<Result<core::ChartModel>> convert_rpe(RPEChart chart, engine::fs::FileSystem& fs,
+                                                core::ChartExtra extra, bool rpe_170_speed, RpeMedia media) {
   RpeChartState state(fs, media);
   state.version_170 = chart.meta.rpe_version.value >= 170;
   state.rpe_170_speed = rpe_170_speed;

@@ -83,12 +83,18 @@ support::Result<double> rpe_end_time(core::BpmList& bpm, const RPEChart& chart);
 support::FrameTask<support::Result<core::JudgeLine>> parse_rpe_judge_line(const RPEJudgeLine& line,
                                                                           RpeChartState& state);
 
-// The whole chart: read ("json-parse-failed" over the reader's message), converted line by
-// line ("judge-line-location-name" over a line's failure), parents checked, simultaneous
-// notes marked, and the model built with `extra` handed over as it is.
+// The whole chart: read ("json-parse-failed" over the reader's message), then converted
+// as convert_rpe does.
 support::FrameTask<support::Result<core::ChartModel>> parse_rpe(std::string text, engine::fs::FileSystem& fs,
                                                                 core::ChartExtra extra, bool rpe_170_speed,
                                                                 RpeMedia media = RpeMedia::standard());
+
+// A chart already read: converted line by line ("judge-line-location-name" over a line's
+// failure), parents checked, simultaneous notes marked, and the model built with `extra`
+// handed over as it is.
+support::FrameTask<support::Result<core::ChartModel>> convert_rpe(RPEChart chart, engine::fs::FileSystem& fs,
+                                                                  core::ChartExtra extra, bool rpe_170_speed,
+                                                                  RpeMedia media = RpeMedia::standard());
 
 // What the chart import wants to know of an RPE chart: whether some line has a speed event
 // eased beyond linear, and whether some line drives an interface element.
