@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "support/testing/scoped_env.h"
 #include "support/testing/temp_dir.h"
 
 namespace testutil {
@@ -14,24 +15,20 @@ using support::testing::read_file;
 using support::testing::TempDir;
 using support::testing::write_file;
 
-// Sets TZ for the scope and restores it.
+// Sets TZ for the scope and restores it; the C library reads it again each way.
 class ScopedTz {
  public:
   explicit ScopedTz(const char* tz) {
-    if (const char* old = std::getenv("TZ")) old_ = old;
-    setenv("TZ", tz, 1);
+    tz_.emplace("TZ", tz);
     tzset();
   }
   ~ScopedTz() {
-    if (old_)
-      setenv("TZ", old_->c_str(), 1);
-    else
-      unsetenv("TZ");
+    tz_.reset();
     tzset();
   }
 
  private:
-  std::optional<std::string> old_;
+  std::optional<support::testing::ScopedEnv> tz_;
 };
 
 }  // namespace testutil
